@@ -1,0 +1,1 @@
+// Board rules and the computer player live here.
