@@ -41,8 +41,9 @@ public:
     bool contains(std::string_view text) const;
     void clear();
 
-private:
     struct Impl;
+
+private:
     Impl* impl_;
 };
 
