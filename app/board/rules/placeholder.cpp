@@ -1,1 +1,0 @@
-// Board rules and the computer player live here.

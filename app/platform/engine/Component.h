@@ -1,0 +1,84 @@
+#pragma once
+// Base of every behaviour attached to a GameObject.
+//
+// Lifecycle, in the order the engine calls it (see Engine.h for the frame order):
+//   awake()      once, when the object is first shown (created active, or first activated)
+//   onEnable()   each time the object becomes shown (right after awake the first time)
+//   start()      once, at the beginning of the first frame after the first onEnable
+//   fixedUpdate() every fixed step (50 a second) while shown
+//   update()     every frame while shown
+//   onDisable()  each time the object becomes hidden, and before onDestroy if shown
+//   onDestroy()  once, when the object is destroyed (only if awake ran)
+//   onApplicationFocus(bool) when the app gains or loses the focus, while shown
+// Within one object, components are called in the order they were added; an object's components
+// are called before its children's.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine/Routine.h"
+
+namespace talvine::engine {
+
+class GameObject;
+class Engine;
+struct RenderList;
+
+using TimerId = std::uint64_t;
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Engine& engine() const;
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationFocus(bool /*focused*/) {}
+
+    // Widgets: drawing, taps and the automation dump.
+    virtual void render(RenderList& /*out*/) const {}
+    virtual bool tappable() const { return false; }
+    virtual bool catchesTaps() const { return tappable(); } // stops a tap from reaching what lies below
+    virtual void tap() {}
+    virtual void layout() {} // place children; called every frame and before drawing
+    virtual void describe(nlohmann::json& /*out*/) const {}
+
+    // Timers owned by this component; they end when it is hidden or destroyed.
+    TimerId invoke(double seconds, std::function<void()> action);
+    TimerId invokeRepeating(double delaySeconds, double intervalSeconds, std::function<void()> action);
+    void cancelInvoke(TimerId id);
+    void cancelAllInvokes();
+
+    // Step routines owned by this component; they end when it is hidden or destroyed.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* object_ = nullptr;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false; // onEnable ran and onDisable has not yet
+    bool startQueued_ = false;
+};
+
+} // namespace talvine::engine

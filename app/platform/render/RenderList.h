@@ -1,0 +1,45 @@
+#pragma once
+// What one frame draws: a flat list of commands in drawing order, built from the shown object
+// tree. The window and the headless screenshot both execute the same list.
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/resources/Sprite.h"
+
+namespace talvine::engine {
+
+struct Slice {
+    int left = 0, top = 0, right = 0, bottom = 0; // source pixels kept unstretched (9-slice)
+    bool any() const { return left || top || right || bottom; }
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct DrawCommand {
+    enum class Kind { Sprite, Rect, Text } kind = Kind::Rect;
+    Affine transform; // world transform of the box centre
+    Vec2 size;        // the box, in local units
+    Color color;      // tint (sprites), fill (rects) or text colour; alpha includes opacity
+    Sprite sprite;
+    Slice slice;
+    float sliceScale = 1; // border pixels drawn at this many design units each
+    bool preserveAspect = false;
+    // Text.
+    std::string text;
+    int fontSize = 28;
+    int minFontSize = 0; // > 0: shrink until the text fits the box
+    bool bold = false;
+    bool wrap = true;
+    HAlign halign = HAlign::Center;
+    VAlign valign = VAlign::Middle;
+};
+
+struct RenderList {
+    std::vector<DrawCommand> commands;
+    Color clear = Color::rgb(0x10142a);
+    void clearAll() { commands.clear(); }
+};
+
+} // namespace talvine::engine

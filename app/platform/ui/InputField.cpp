@@ -1,0 +1,118 @@
+#include "platform/ui/InputField.h"
+
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/GameObject.h"
+
+namespace talvine::ui {
+
+namespace {
+InputField* g_focused = nullptr;
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+std::size_t countChars(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if (!isContinuation(c)) ++n;
+    return n;
+}
+} // namespace
+
+InputField* Keyboard::focused() { return g_focused; }
+void Keyboard::focus(InputField* field) { g_focused = field; }
+void Keyboard::release(InputField* field) {
+    if (g_focused == field) g_focused = nullptr;
+}
+
+std::string InputField::filter(const std::string& in) const {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c < 0x20 || c == 0x7f) continue; // no control characters in a one-line field
+        if (contentType == ContentType::IntegerNumber && !(std::isdigit(c) || (c == '-' && out.empty()))) continue;
+        if (contentType == ContentType::Phone && !(std::isdigit(c) || c == '+')) continue;
+        out.push_back(static_cast<char>(c));
+    }
+    if (characterLimit > 0) {
+        std::size_t chars = 0, cut = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (isContinuation(static_cast<unsigned char>(out[i]))) continue;
+            if (chars == static_cast<std::size_t>(characterLimit)) {
+                cut = i;
+                break;
+            }
+            ++chars;
+        }
+        out.resize(cut);
+    }
+    return out;
+}
+
+void InputField::setText(std::string t) {
+    std::string filtered = filter(t);
+    if (filtered == text_) return;
+    text_ = std::move(filtered);
+    if (onValueChanged) onValueChanged(text_);
+}
+
+std::string InputField::shownText() const {
+    if (contentType != ContentType::Password) return text_;
+    return std::string(countChars(text_), '*');
+}
+
+void InputField::typeText(const std::string& utf8) { setText(text_ + utf8); }
+
+void InputField::backspace() {
+    if (text_.empty()) return;
+    std::size_t end = text_.size() - 1;
+    while (end > 0 && isContinuation(static_cast<unsigned char>(text_[end]))) --end;
+    std::string shorter = text_.substr(0, end);
+    setText(shorter);
+}
+
+void InputField::submit() {
+    Keyboard::release(this);
+    if (onEndEdit) onEndEdit(text_);
+}
+
+bool InputField::focused() const { return Keyboard::focused() == this; }
+
+void InputField::tap() {
+    if (!interactable) return;
+    if (InputField* other = Keyboard::focused(); other && other != this) other->submit();
+    Keyboard::focus(this);
+}
+
+void InputField::onDisable() {
+    if (focused()) Keyboard::release(this);
+}
+
+void InputField::render(engine::RenderList& out) const {
+    const auto& o = gameObject();
+    engine::DrawCommand c;
+    c.kind = engine::DrawCommand::Kind::Text;
+    const float inset = 20;
+    c.transform = o.worldTransform();
+    c.size = {o.size.x - 2 * inset, o.size.y};
+    const bool empty = text_.empty();
+    c.text = empty ? placeholder : shownText();
+    if (focused()) c.text += "|";
+    c.color = empty ? placeholderColor : textColor;
+    c.fontSize = fontSize;
+    c.minFontSize = fontSize / 2;
+    c.wrap = false;
+    c.halign = engine::HAlign::Left;
+    if (!c.text.empty()) out.commands.push_back(std::move(c));
+}
+
+void InputField::describe(nlohmann::json& out) const {
+    // Passwords are described as they are shown: masked.
+    out["text"] = shownText();
+    out["placeholder"] = placeholder;
+    if (focused()) out["focused"] = true;
+}
+
+} // namespace talvine::ui

@@ -1,0 +1,28 @@
+#pragma once
+// A text in the object's box: font size, colour, bold, alignment, wrapping, optional shrink-to-fit.
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/render/RenderList.h"
+
+namespace talvine::ui {
+
+class Text : public engine::Component {
+public:
+    Text() = default;
+    explicit Text(std::string t, int size = 28, Color c = Color::rgb(0xffffff)) : text(std::move(t)), fontSize(size), color(c) {}
+
+    std::string text;
+    int fontSize = 28;
+    Color color = Color::rgb(0xffffff);
+    bool bold = false;
+    bool wrap = true;
+    int minFontSize = 0; // > 0: shrink down to this size when the text does not fit
+    engine::HAlign halign = engine::HAlign::Center;
+    engine::VAlign valign = engine::VAlign::Middle;
+
+    void render(engine::RenderList& out) const override;
+    void describe(nlohmann::json& out) const override;
+};
+
+} // namespace talvine::ui
