@@ -1,0 +1,73 @@
+#include "board/rules/MinMax.h"
+
+#include "board/rules/Bitboard.h"
+#include "platform/random/Random.h"
+
+namespace talvine {
+
+namespace {
+
+using bitboard::Mask;
+
+int scoreOf(Mask x, Mask o) {
+    const int letter = bitboard::firstLineLetter(x, o);
+    const int win = letter == 0 ? 0 : (letter == State::X ? -90 : 90);
+    return win + bitboard::patternScore(x, o);
+}
+
+// Score of the position after letter drops into col at row; the record itself is left alone.
+int scoreAfterDrop(Mask x, Mask o, int row, int col, int letter) {
+    const Mask b = bitboard::bit(row, col);
+    return letter == State::X ? scoreOf(x | b, o) : scoreOf(x, o | b);
+}
+
+// An equal score takes over on a fair coin, so equally good columns are all played.
+bool replaces(int v, int best, bool higherWins) {
+    if (v == best) return random::range(0, 2) == 0;
+    return higherWins ? v > best : v < best;
+}
+
+GamePlay search(const MinMax& engine, State& board, int depth, bool maximising) {
+    if (board.checkGameOver() || depth == engine.maxDepth)
+        return GamePlay::possibleMove(board.lastMove.row, board.lastMove.col, board.utilityFunction());
+    GamePlay best = GamePlay::moveToCompare(maximising ? -9999999 : 999999999);
+    for (const State& child : board.getChildren(maximising ? engine.computerLetter : State::X)) {
+        const int v = maximising ? engine.min(child, depth + 1).value : engine.max(child, depth + 1).value;
+        if (replaces(v, best.value, maximising)) best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
+    }
+    return best;
+}
+
+} // namespace
+
+GamePlay MinMax::max(State board, int depth) const { return search(*this, board, depth, true); }
+
+GamePlay MinMax::min(State board, int depth) const { return search(*this, board, depth, false); }
+
+GamePlay MinMax::getNextMove(const State& board) const {
+    const Mask x = board.x_;
+    const Mask o = board.o_;
+    const Mask occupied = x | o;
+    if (occupied == bitboard::BoardMask) return GamePlay::possibleMove(-1, -1, scoreOf(x, o));
+    // The general search, unrolled for one ply on the masks: no copies, no lists.
+    if (maxDepth != 1 || bitboard::firstLineLetter(x, o) != 0) return max(State::boardWithExpansion(board), 0);
+    GamePlay best = GamePlay::moveToCompare(-9999999);
+    for (int col = 0; col < State::Columns; ++col) {
+        const int row = bitboard::lowestFreeRow(occupied, col);
+        if (row < 0) continue;
+        const int v = scoreAfterDrop(x, o, row, col, computerLetter);
+        if (replaces(v, best.value, true)) best = GamePlay::possibleMove(row, col, v);
+    }
+    return best;
+}
+
+std::array<std::optional<int>, State::Columns> MinMax::columnScores(const State& board) const {
+    std::array<std::optional<int>, State::Columns> scores;
+    for (int col = 0; col < State::Columns; ++col) {
+        const int row = bitboard::lowestFreeRow(board.x_ | board.o_, col);
+        if (row >= 0) scores[col] = scoreAfterDrop(board.x_, board.o_, row, col, computerLetter);
+    }
+    return scores;
+}
+
+} // namespace talvine

@@ -1,0 +1,29 @@
+#pragma once
+// The computer player: a one-ply minimax search over State, equal scores broken at random.
+#include "board/rules/GamePlay.h"
+#include "board/rules/State.h"
+
+#include <array>
+#include <optional>
+
+namespace talvine {
+
+class MinMax {
+public:
+    explicit MinMax(int letter) : computerLetter(letter) {}
+
+    // The computer's move on board: the best-scoring drop (row, col, score); (-1, -1, score) when no column is
+    // playable. Allocation-free; same result and the same random draws as max(copy of board, 0).
+    GamePlay getNextMove(const State& board) const;
+    // The maximising half of the search: tries computerLetter in every playable column.
+    GamePlay max(State board, int depth) const;
+    // The minimising half of the search: tries X in every playable column.
+    GamePlay min(State board, int depth) const;
+    // For each column, the score after computerLetter drops there; empty where the column is full.
+    std::array<std::optional<int>, State::Columns> columnScores(const State& board) const;
+
+    int maxDepth = 1;
+    int computerLetter;
+};
+
+} // namespace talvine
