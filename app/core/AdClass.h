@@ -1,0 +1,15 @@
+#pragma once
+// A lobby advert: its downloaded picture and the address opened when it is tapped.
+#include <string>
+
+#include "platform/resources/Sprite.h"
+
+namespace talvine {
+
+class AdClass {
+public:
+    Sprite image;
+    std::string link;
+};
+
+} // namespace talvine

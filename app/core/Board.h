@@ -1,0 +1,13 @@
+#pragma once
+// Size and line length of the next match.
+
+namespace talvine {
+
+class Board {
+public:
+    int Row = 6;
+    int Column = 7;
+    int Match = 4; // tokens in a line that win
+};
+
+} // namespace talvine

@@ -1,0 +1,67 @@
+#pragma once
+// The app's static event hub: screens that do not hold each other notify each other here. Handlers
+// subscribe when their screen is shown and unsubscribe when it is hidden. Also the share function.
+#include <string>
+
+#include "core/Event.h"
+#include "core/RoomResult.h"
+
+namespace talvine {
+
+class BoardDelegate {
+public:
+    BoardDelegate() = delete;
+
+    // Handler types.
+    using StartGame = Handler<>;
+    using ChangeTurn = Handler<>;
+    using OpenOTPContainer = Handler<std::string, std::string, std::string, std::string, std::string>;
+    using VarifyOTP = Handler<>;
+    using MakeBotAction = Handler<>;
+    using UserVerificationDone = Handler<std::string, bool>;
+    using GameOver = Handler<>;
+    using ServerMessage = Handler<std::string, std::string>;
+    using RoomCreated = Handler<RoomResult>;
+    using RoomJoin = Handler<RoomResult>;
+    using RoomSubscribe = Handler<RoomResult>;
+
+    // Events.
+    static inline Event<> onStartGame;
+    static inline Event<> onChangeTurn;
+    static inline Event<std::string, std::string, std::string, std::string, std::string> onOpenOTPContainer;
+    static inline Event<> onVarifyOTP;
+    static inline Event<> onMakeBotAction;
+    static inline Event<std::string, bool> onUserVerificationDone;
+    static inline Event<> onGameOver;
+    static inline Event<std::string, std::string> onServerMessage;
+    static inline Event<RoomResult> onRoomCreated;
+    static inline Event<RoomResult> onRoomJoin;
+    static inline Event<RoomResult> onRoomSubscribe;
+
+    // Raise operations.
+    static void startGame() { onStartGame.raise(); }
+    static void changeTurn() { onChangeTurn.raise(); }
+    static void sendOTP(const std::string& name, const std::string& type, const std::string& description,
+                        const std::string& extraa, const std::string& data) {
+        onOpenOTPContainer.raise(name, type, description, extraa, data);
+    }
+    static void doneOTP() { onVarifyOTP.raise(); }
+    static void makeBotTurn() { onMakeBotAction.raise(); }
+    static void refreshDone(const std::string& message, bool status) { onUserVerificationDone.raise(message, status); }
+    static void GameFinish() { onGameOver.raise(); }
+    static void chatRecevied(const std::string& sender, const std::string& message) {
+        onServerMessage.raise(sender, message);
+    }
+    static void roomCreated(const RoomResult& eventObj) { onRoomCreated.raise(eventObj); }
+    static void roomJoined(const RoomResult& eventObj) { onRoomJoin.raise(eventObj); }
+    static void roomSubscribe(const RoomResult& eventObj) { onRoomSubscribe.raise(eventObj); }
+
+    // Hands a text to the phone's share function (a send intent on Android; the clipboard on the
+    // desktop).
+    static void shareText(const std::string& message);
+
+    // Empties every list (tests).
+    static void clearAll();
+};
+
+} // namespace talvine

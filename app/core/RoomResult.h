@@ -1,0 +1,20 @@
+#pragma once
+// The room service's outcome of a room operation: a result code (0 = success) and the room data.
+#include <cstdint>
+#include <string>
+
+namespace talvine {
+
+struct RoomData {
+    std::string id;
+    std::string owner;
+    std::int32_t maxUsers = 0;
+    std::string name;
+};
+
+struct RoomResult {
+    std::uint8_t result = 0;
+    RoomData data;
+};
+
+} // namespace talvine
