@@ -29,6 +29,18 @@ inline int lowestFreeRow(Mask occupied, int column) {
     return 5 - std::countr_one(cells);
 }
 
+// Set bits of m. Without a popcount instruction the builtin becomes a library call, which dominated the search.
+inline int count(Mask m) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    m = m - ((m >> 1) & 0x5555555555555555ULL);
+    m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((m * 0x0101010101010101ULL) >> 56);
+#else
+    return std::popcount(m);
+#endif
+}
+
 inline bool hasFour(Mask m) {
     for (int d : Shifts) {
         const Mask pair = m & (m >> d);
@@ -39,18 +51,20 @@ inline bool hasFour(Mask m) {
 
 inline int pairs(Mask m) {
     int n = 0;
-    for (int d : Shifts) n += std::popcount(m & (m >> d));
+    for (int d : Shifts) n += count(m & (m >> d));
     return n;
 }
 
 inline int triples(Mask m) {
     int n = 0;
-    for (int d : Shifts) n += std::popcount(m & (m >> d) & (m >> (2 * d)));
+    for (int d : Shifts) n += count(m & (m >> d) & (m >> (2 * d)));
     return n;
 }
 
-// The window weights of the score, without the line bonus.
-inline int patternScore(Mask x, Mask o) { return 5 * triples(o) + pairs(o) - 10 * triples(x) - 4 * pairs(x); }
+// The window weights of the score, without the line bonus: O's windows count for the computer, X's against.
+inline int oWindows(Mask o) { return 5 * triples(o) + pairs(o); }
+inline int xWindows(Mask x) { return -10 * triples(x) - 4 * pairs(x); }
+inline int patternScore(Mask x, Mask o) { return oWindows(o) + xWindows(x); }
 
 struct Line {
     int letter = 0;       // X or O, 0 when no line

@@ -3,6 +3,8 @@
 #include "board/rules/Bitboard.h"
 #include "platform/random/Random.h"
 
+#include <stdexcept>
+
 namespace talvine {
 
 namespace {
@@ -40,6 +42,10 @@ GamePlay search(const MinMax& engine, State& board, int depth, bool maximising) 
 
 } // namespace
 
+MinMax::MinMax(int letter) : computerLetter(letter) {
+    if (letter != State::X && letter != State::O) throw std::invalid_argument("the computer plays X or O");
+}
+
 GamePlay MinMax::max(State board, int depth) const { return search(*this, board, depth, true); }
 
 GamePlay MinMax::min(State board, int depth) const { return search(*this, board, depth, false); }
@@ -51,11 +57,18 @@ GamePlay MinMax::getNextMove(const State& board) const {
     if (occupied == bitboard::BoardMask) return GamePlay::possibleMove(-1, -1, scoreOf(x, o));
     // The general search, unrolled for one ply on the masks: no copies, no lists.
     if (maxDepth != 1 || bitboard::firstLineLetter(x, o) != 0) return max(State::boardWithExpansion(board), 0);
+    // The parent holds no line, so a drop can only make a line of its own letter, and the other letter's
+    // windows are the same in every child.
+    const bool dropsO = computerLetter == State::O;
+    const Mask own = dropsO ? o : x;
+    const int unchanged = dropsO ? bitboard::xWindows(x) : bitboard::oWindows(o);
     GamePlay best = GamePlay::moveToCompare(-9999999);
     for (int col = 0; col < State::Columns; ++col) {
         const int row = bitboard::lowestFreeRow(occupied, col);
         if (row < 0) continue;
-        const int v = scoreAfterDrop(x, o, row, col, computerLetter);
+        const Mask child = own | bitboard::bit(row, col);
+        const int line = bitboard::hasFour(child) ? (dropsO ? 90 : -90) : 0;
+        const int v = unchanged + line + (dropsO ? bitboard::oWindows(child) : bitboard::xWindows(child));
         if (replaces(v, best.value, true)) best = GamePlay::possibleMove(row, col, v);
     }
     return best;

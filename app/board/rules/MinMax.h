@@ -10,7 +10,8 @@ namespace talvine {
 
 class MinMax {
 public:
-    explicit MinMax(int letter) : computerLetter(letter) {}
+    // The computer plays letter (X or O; anything else throws std::invalid_argument).
+    explicit MinMax(int letter);
 
     // The computer's move on board: the best-scoring drop (row, col, score); (-1, -1, score) when no column is
     // playable. Allocation-free; same result and the same random draws as max(copy of board, 0).

@@ -55,7 +55,6 @@ TEST(MinMax, EqualScoresSpreadOverTheTiedColumns) {
 
 TEST(MinMax, FastMoveMatchesTheGeneralSearch) {
     std::mt19937 rng(42);
-    const MinMax computer(O);
     int compared = 0;
     for (int round = 0; round < 2000; ++round) {
         State s;
@@ -66,6 +65,7 @@ TEST(MinMax, FastMoveMatchesTheGeneralSearch) {
         }
         State probe = s;
         if (probe.checkGameOver()) continue;
+        const MinMax computer(round % 3 ? O : X);
         random::seed(round);
         const GamePlay fast = computer.getNextMove(s);
         random::seed(round);
