@@ -36,7 +36,7 @@ struct HttpOptions {
     // Whole request, connect included: a stuck server fails the request instead of hanging it.
     std::chrono::milliseconds totalTimeout{30'000};
     std::size_t maxReplyBytes = 16u << 20;
-    // Extra trusted certificates (PEM file) on top of the system's; empty for the system store only.
+    // A PEM bundle of trusted certificates used instead of the system store; empty for the system store.
     std::string caFile;
 };
 
