@@ -1,1 +1,82 @@
-int main() { return 0; }
+// talvine: the game app. Opens the window, or with --headless --automation answers automation
+// commands on standard input (see the README).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/automation/Automation.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/render/Window.h"
+#include "platform/settings/Settings.h"
+#include "scenes/Scenes.h"
+
+namespace {
+const char* kUsage = R"(usage: talvine [options]
+  --settings FILE        settings file (JSON)
+  --set KEY=VALUE        override one setting (repeatable)
+  --backend-url URL      the backend's address
+  --api-key-file FILE    file holding the backend's API key
+  --data DIR             where preferences and the device id are kept
+  --scene NAME           first scene (default "Register")
+  --headless             no window, no audio device
+  --automation           read JSON commands on standard input (with --headless)
+  --verbose              log to standard error in automation mode too
+  --help                 this text
+)";
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace talvine;
+    std::vector<std::string> rest;
+    std::string error;
+    auto settings = Settings::fromArgs(argc, argv, rest, error);
+    if (!settings) {
+        std::cerr << "talvine: " << error << "\n" << kUsage;
+        return 2;
+    }
+    bool headless = false, automated = false, verbose = false;
+    std::string firstScene = "Register";
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& arg = rest[i];
+        if (arg == "--headless") headless = true;
+        else if (arg == "--automation") automated = true;
+        else if (arg == "--verbose") verbose = true;
+        else if (arg == "--scene" && i + 1 < rest.size()) firstScene = rest[++i];
+        else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "talvine: unknown argument '" << arg << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    if (automated && !verbose) log::setConsole(false);
+
+    Settings::setCurrent(*settings);
+    PrefsStore::open(settings->dataDir);
+    Device::open(settings->dataDir);
+    if (headless) audio::useRecorder();
+    else audio::useMixer();
+
+    engine::Engine engine;
+    scenes::registerAll(engine);
+    if (!engine.hasScene(firstScene)) {
+        std::cerr << "talvine: no scene named '" << firstScene << "'\n";
+        return 2;
+    }
+    engine.loadSceneNow(firstScene);
+
+    if (automated) {
+        automation::Automation automation(engine);
+        return automation.run(std::cin, std::cout);
+    }
+    if (headless) {
+        const bool never = false;
+        return engine::runHeadless(engine, never);
+    }
+    return engine::runWindow(engine, {});
+}

@@ -1,0 +1,153 @@
+#include "platform/render/Window.h"
+
+#include <chrono>
+#include <thread>
+
+#include <SDL.h>
+
+#include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
+#include "platform/share/Share.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Layout.h"
+
+namespace talvine::engine {
+
+namespace {
+Micros elapsedSince(std::chrono::steady_clock::time_point& last) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+    last = now;
+    return std::clamp<Micros>(micros, 0, kMaxRealFrame);
+}
+
+// Finger coordinates are fractions of the window; map them through the letterboxed canvas.
+Vec2 fingerToDesign(SDL_Window* window, float fx, float fy) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const float scale = std::min(w / float(kDesignWidth), h / float(kDesignHeight));
+    const float offX = (w - kDesignWidth * scale) / 2, offY = (h - kDesignHeight * scale) / 2;
+    return {(fx * w - offX) / scale, (fy * h - offY) / scale};
+}
+
+// Mouse-wheel scrolling goes to the list under the pointer.
+void scrollAt(Engine& engine, Vec2 point, float delta) {
+    std::function<ui::VerticalList*(GameObject&)> find = [&](GameObject& o) -> ui::VerticalList* {
+        if (o.destroyed() || !o.activeSelf()) return nullptr;
+        for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+            if (auto* hit = find(**it)) return hit;
+        if (auto* list = o.getComponent<ui::VerticalList>()) {
+            const Vec2 local = o.worldTransform().applyInverse(point);
+            if (std::fabs(local.x) <= o.size.x / 2 && std::fabs(local.y) <= o.size.y / 2) return list;
+        }
+        return nullptr;
+    };
+    const auto roots = engine.roots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (auto* list = find(**it)) {
+            list->scrollBy(delta);
+            return;
+        }
+}
+} // namespace
+
+int runWindow(Engine& engine, const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log::error(std::string("No display: ") + SDL_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive once, as finger events
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        log::error(std::string("The window couldn't be opened: ") + SDL_GetError());
+        return 1;
+    }
+    std::string error;
+    auto canvas = Canvas::forWindow(window, error);
+    if (!canvas) {
+        log::error("No renderer for the window: " + error);
+        SDL_DestroyWindow(window);
+        return 1;
+    }
+    share::setClipboardWriter([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
+
+    RenderList list;
+    bool running = true;
+    bool typing = false;
+    int shots = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                running = false;
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) ui::tapAt(engine, {float(e.button.x), float(e.button.y)});
+                break;
+            case SDL_FINGERUP:
+                ui::tapAt(engine, fingerToDesign(window, e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                float lx = 0, ly = 0;
+                SDL_RenderWindowToLogical(SDL_GetRenderer(window), mx, my, &lx, &ly);
+                scrollAt(engine, {lx, ly}, -e.wheel.preciseY * 60);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                ui::typeText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_BACKSPACE) ui::pressBackspace();
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) ui::pressEnter();
+                else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                    if (char* clip = SDL_GetClipboardText()) {
+                        ui::typeText(clip);
+                        SDL_free(clip);
+                    }
+                } else if (e.key.keysym.sym == SDLK_F12) {
+                    const auto file = options.screenshotDir / ("talvine-" + std::to_string(++shots) + ".png");
+                    if (canvas->savePng(file, error)) log::info("Screenshot saved to " + file.string());
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.setFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.setFocus(false);
+                break;
+            default:
+                break;
+            }
+        }
+        // The on-screen keyboard follows the focused field.
+        const bool wantText = ui::Keyboard::visible();
+        if (wantText != typing) {
+            typing = wantText;
+            if (typing) SDL_StartTextInput();
+            else SDL_StopTextInput();
+        }
+        engine.frame(elapsedSince(last));
+        collectFrame(engine, list);
+        canvas->draw(list);
+        canvas->present();
+    }
+    share::setClipboardWriter(nullptr);
+    canvas.reset();
+    SDL_DestroyWindow(window);
+    return 0;
+}
+
+int runHeadless(Engine& engine, const bool& stop) {
+    auto last = std::chrono::steady_clock::now();
+    while (!stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        engine.frame(elapsedSince(last));
+    }
+    return 0;
+}
+
+} // namespace talvine::engine

@@ -1,0 +1,24 @@
+#pragma once
+// The real-time loop in an SDL window: portrait 9:16, scaled to the window, mouse and touch taps,
+// keyboard text for the focused field, window focus as app focus. F12 saves a screenshot.
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace talvine::engine {
+
+struct WindowOptions {
+    std::string title = "Talvine";
+    int width = 450; // the window's starting size; the canvas scales to whatever it becomes
+    int height = 800;
+    std::filesystem::path screenshotDir = ".";
+};
+
+// Runs until the window is closed. Returns the process exit code.
+int runWindow(Engine& engine, const WindowOptions& options);
+
+// Runs frames in real time without drawing (headless, not automated) until `stop` turns true.
+int runHeadless(Engine& engine, const bool& stop);
+
+} // namespace talvine::engine

@@ -1,0 +1,21 @@
+#include "scenes/Scenes.h"
+
+#include "core/GameManager.h"
+
+namespace talvine::scenes {
+
+void registerAll(engine::Engine& engine) {
+    engine.registerScene("Register", buildRegister);
+    engine.registerScene("Lobby", buildLobby);
+    engine.registerScene("Board", buildBoard);
+    engine.registerScene("Offline", buildOffline);
+    engine.registerScene("ShareEarn", buildShareEarn);
+    engine.registerScene("MaintainaceScene", buildMaintenance);
+    engine.registerScene("NewGameVersion", buildNewGameVersion);
+    engine.registerScene("LobiScene", buildLobiScene);
+    engine.registerScene("Showcase", buildShowcase);
+}
+
+void addAppWideObjects(engine::Scene& scene) { scene.createRoot("GameManager").addComponent<GameManager>(); }
+
+} // namespace talvine::scenes

@@ -1,0 +1,53 @@
+#pragma once
+// Builders for the app's widgets, so every screen shares one look: the fonts, colours, panel and
+// button pictures of assets/. Positions are relative to the parent's centre in design units
+// (the screen is 720 x 1280, y down).
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+namespace talvine::kit {
+
+namespace palette {
+constexpr Color textOnDark = Color::rgb(0xffffff);
+constexpr Color textOnLight = Color::rgb(0x2a2540);
+constexpr Color textMuted = Color::rgb(0x8c88a0);
+constexpr Color gold = Color::rgb(0xffd34d);
+constexpr Color error = Color::rgb(0xe5484d);
+constexpr Color dim = Color::rgb(0x000000, 150);
+} // namespace palette
+
+enum class ButtonStyle { Green, Blue, Red, Orange, Grey };
+
+// The full-screen root of a scene, with its background picture.
+engine::GameObject& canvas(engine::Scene& scene, const std::string& background = "images/background");
+// A full-screen root for app-wide objects (kept across scenes); drawn above the scene.
+engine::GameObject& overlayCanvas(engine::GameObject& root);
+
+engine::GameObject& label(engine::GameObject& parent, const std::string& name, const std::string& text, Vec2 position,
+                          Vec2 size, int fontSize = 30, Color color = palette::textOnDark, bool bold = false);
+engine::GameObject& picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
+                            Vec2 position, Vec2 size);
+// A rounded card that stops taps from reaching what lies below it.
+engine::GameObject& panel(engine::GameObject& parent, const std::string& name, Vec2 position, Vec2 size,
+                          bool dark = false);
+// A dimmed full-screen layer that stops taps (behind pop-ups).
+engine::GameObject& dimmer(engine::GameObject& parent, const std::string& name);
+engine::GameObject& button(engine::GameObject& parent, const std::string& name, const std::string& text,
+                           Vec2 position, Vec2 size, ButtonStyle style = ButtonStyle::Green, int fontSize = 32);
+engine::GameObject& iconButton(engine::GameObject& parent, const std::string& name, const std::string& icon,
+                               Vec2 position, float size = 88);
+engine::GameObject& inputField(engine::GameObject& parent, const std::string& name, const std::string& placeholder,
+                               Vec2 position, Vec2 size,
+                               ui::InputField::ContentType type = ui::InputField::ContentType::Standard);
+engine::GameObject& slider(engine::GameObject& parent, const std::string& name, Vec2 position, Vec2 size);
+
+// The text of a button built by button().
+ui::Text* buttonText(engine::GameObject& button);
+
+} // namespace talvine::kit
