@@ -55,7 +55,7 @@ GamePlay MinMax::getNextMove(const State& board) const {
     const Mask o = board.o_;
     const Mask occupied = x | o;
     if (occupied == bitboard::BoardMask) return GamePlay::possibleMove(-1, -1, scoreOf(x, o));
-    // The general search, unrolled for one ply on the masks: no copies, no lists.
+    // Deeper searches and finished games take the general path; one ply runs on the masks without copies.
     if (maxDepth != 1 || bitboard::firstLineLetter(x, o) != 0) return max(State::boardWithExpansion(board), 0);
     // The parent holds no line, so a drop can only make a line of its own letter, and the other letter's
     // windows are the same in every child.
