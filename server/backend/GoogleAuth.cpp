@@ -1,0 +1,135 @@
+#include "backend/GoogleAuth.h"
+
+#include "common/Crypto.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace talvine::backend {
+
+using nlohmann::json;
+namespace crypto = server::crypto;
+
+namespace {
+
+struct PkeyFree {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+PkeyPtr rsaKeyFromJwk(const json& jwk) {
+    auto n = crypto::base64UrlDecode(jwk.value("n", ""));
+    auto e = crypto::base64UrlDecode(jwk.value("e", ""));
+    if (!n || !e || n->empty() || e->empty()) return nullptr;
+    BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(n->data()), static_cast<int>(n->size()), nullptr);
+    BIGNUM* be = BN_bin2bn(reinterpret_cast<const unsigned char*>(e->data()), static_cast<int>(e->size()), nullptr);
+    OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
+    OSSL_PARAM* params = nullptr;
+    EVP_PKEY_CTX* ctx = nullptr;
+    EVP_PKEY* key = nullptr;
+    if (bn && be && bld && OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_N, bn) &&
+        OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_E, be) && (params = OSSL_PARAM_BLD_to_param(bld)) &&
+        (ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr)) && EVP_PKEY_fromdata_init(ctx) > 0) {
+        if (EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params) <= 0) key = nullptr;
+    }
+    EVP_PKEY_CTX_free(ctx);
+    OSSL_PARAM_free(params);
+    OSSL_PARAM_BLD_free(bld);
+    BN_free(bn);
+    BN_free(be);
+    return PkeyPtr(key);
+}
+
+bool verifyRs256(EVP_PKEY* key, const std::string& signedPart, const std::string& signature) {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    bool ok = md && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+              EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                               reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size()) == 1;
+    EVP_MD_CTX_free(md);
+    return ok;
+}
+
+std::optional<json> decodePart(const std::string& part) {
+    auto raw = crypto::base64UrlDecode(part);
+    if (!raw) return std::nullopt;
+    json j = json::parse(*raw, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+std::int64_t numberClaim(const json& claims, const char* name) {
+    auto it = claims.find(name);
+    if (it == claims.end() || !it->is_number()) return -1;
+    return it->get<std::int64_t>();
+}
+
+} // namespace
+
+std::string verifyGoogleIdToken(const std::string& idToken, const GoogleSettings& settings, std::int64_t now,
+                                GoogleIdentity& identity) {
+    if (settings.issuers.empty() || settings.clientId.empty() || settings.jwksFile.empty())
+        return "Google login is not configured";
+    auto dot1 = idToken.find('.');
+    auto dot2 = dot1 == std::string::npos ? std::string::npos : idToken.find('.', dot1 + 1);
+    if (dot2 == std::string::npos || idToken.find('.', dot2 + 1) != std::string::npos) return "not a JWT";
+    auto header = decodePart(idToken.substr(0, dot1));
+    auto claims = decodePart(idToken.substr(dot1 + 1, dot2 - dot1 - 1));
+    auto signature = crypto::base64UrlDecode(idToken.substr(dot2 + 1));
+    if (!header || !claims || !signature) return "malformed JWT";
+    if (header->value("alg", "") != "RS256") return "unsupported algorithm";
+    std::string kid = header->value("kid", "");
+
+    std::ifstream in(settings.jwksFile);
+    if (!in) return "cannot read the JWKS file";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json jwks = json::parse(ss.str(), nullptr, false);
+    if (jwks.is_discarded() || !jwks.is_object() || !jwks.contains("keys") || !jwks["keys"].is_array())
+        return "the JWKS file is not valid";
+    bool verified = false;
+    for (const auto& jwk : jwks["keys"]) {
+        if (!jwk.is_object() || jwk.value("kty", "") != "RSA") continue;
+        if (!kid.empty() && jwk.value("kid", "") != kid) continue;
+        if (jwk.contains("alg") && jwk.value("alg", "") != "RS256") continue;
+        auto key = rsaKeyFromJwk(jwk);
+        if (key && verifyRs256(key.get(), idToken.substr(0, dot2), *signature)) {
+            verified = true;
+            break;
+        }
+    }
+    if (!verified) return "bad signature";
+
+    std::string iss = claims->value("iss", "");
+    bool issuerOk = false;
+    for (const auto& i : settings.issuers) issuerOk = issuerOk || i == iss;
+    if (!issuerOk) return "wrong issuer";
+    bool audOk = false;
+    if (auto aud = claims->find("aud"); aud != claims->end()) {
+        if (aud->is_string()) audOk = aud->get<std::string>() == settings.clientId;
+        if (aud->is_array())
+            for (const auto& a : *aud) audOk = audOk || (a.is_string() && a.get<std::string>() == settings.clientId);
+    }
+    if (!audOk) return "wrong audience";
+    std::int64_t exp = numberClaim(*claims, "exp");
+    if (exp < 0 || exp + settings.leewaySeconds < now) return "expired";
+    std::int64_t iat = numberClaim(*claims, "iat");
+    if (iat > now + settings.leewaySeconds) return "issued in the future";
+    if (auto ev = claims->find("email_verified"); ev != claims->end()) {
+        bool verifiedEmail = ev->is_boolean() ? ev->get<bool>() : (ev->is_string() && ev->get<std::string>() == "true");
+        if (!verifiedEmail) return "e-mail not verified";
+    }
+    identity.subject = claims->value("sub", "");
+    identity.email = claims->value("email", "");
+    identity.name = claims->value("name", "");
+    if (identity.subject.empty() || identity.email.empty()) return "subject or e-mail missing";
+    return {};
+}
+
+} // namespace talvine::backend

@@ -1,0 +1,167 @@
+#include "backend/HttpServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <spdlog/spdlog.h>
+
+#include <thread>
+#include <vector>
+
+namespace talvine::backend {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, std::size_t maxBody, const HttpServer::Handler& handler)
+        : stream_(std::move(socket)), maxBody_(maxBody), handler_(handler) {}
+
+    void start() { read(); }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->body_limit(maxBody_);
+        parser_->header_limit(16 * 1024);
+        stream_.expires_after(std::chrono::seconds(60));
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
+            ec == asio::error::connection_reset || ec == asio::error::operation_aborted) {
+            close();
+            return;
+        }
+        if (ec) {
+            // Unreadable HTTP: answer once and close, so the client learns what went wrong.
+            bool tooBig = ec == http::error::body_limit || ec == http::error::header_limit ||
+                          ec == http::error::buffer_overflow;
+            HttpReply r;
+            r.status = tooBig ? 413 : 400;
+            r.body = tooBig ? R"({"status":"NOT_OK","message":"The request is too large.","data":[]})"
+                            : R"({"status":"NOT_OK","message":"The request is not valid HTTP.","data":[]})";
+            write(r, false);
+            return;
+        }
+        auto& req = parser_->get();
+        HttpRequest in;
+        in.method = std::string(req.method_string());
+        in.target = std::string(req.target());
+        in.body = std::move(req.body());
+        in.contentType = std::string(req[http::field::content_type]);
+        in.authorization = std::string(req[http::field::authorization]);
+        HttpReply out;
+        try {
+            out = handler_(in);
+        } catch (const std::exception& e) {
+            spdlog::error("handler failed: {}", e.what());
+            out.status = 500;
+            out.body = R"({"status":"NOT_OK","message":"The service had an internal error.","data":[]})";
+        }
+        write(out, req.keep_alive());
+    }
+
+    void write(const HttpReply& r, bool keepAlive) {
+        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);
+        res->set(http::field::server, "talvine-backend");
+        res->set(http::field::content_type, r.contentType);
+        for (const auto& [k, v] : r.headers) res->set(k, v);
+        res->body() = r.body;
+        res->keep_alive(keepAlive);
+        res->prepare_payload();
+        http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+            if (ec || !keepAlive) {
+                self->close();
+                return;
+            }
+            self->read();
+        });
+    }
+
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.socket().close(ec);
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::size_t maxBody_;
+    const HttpServer::Handler& handler_;
+};
+
+} // namespace
+
+struct HttpServer::Impl {
+    asio::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    std::size_t maxBody;
+    Handler handler;
+
+    void accept() {
+        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec) {
+                if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+                spdlog::warn("accept failed: {}", ec.message());
+            } else {
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<Session>(std::move(socket), maxBody, handler)->start();
+            }
+            accept();
+        });
+    }
+};
+
+HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->maxBody = maxBodyBytes;
+    impl_->handler = std::move(handler);
+    tcp::endpoint ep(asio::ip::make_address(host), port);
+    impl_->acceptor.open(ep.protocol());
+    impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
+    impl_->acceptor.bind(ep);
+    impl_->acceptor.listen(asio::socket_base::max_listen_connections);
+}
+
+HttpServer::~HttpServer() = default;
+
+unsigned short HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
+std::string HttpServer::host() const { return impl_->acceptor.local_endpoint().address().to_string(); }
+
+void HttpServer::run(std::size_t threads, bool handleSignals) {
+    std::optional<asio::signal_set> signals;
+    if (handleSignals) {
+        signals.emplace(impl_->ioc, SIGINT, SIGTERM);
+        signals->async_wait([this](beast::error_code ec, int sig) {
+            if (!ec) spdlog::info("signal {} received, shutting down", sig);
+            stop();
+        });
+    }
+    impl_->accept();
+    std::vector<std::thread> pool;
+    for (std::size_t i = 1; i < threads; ++i) pool.emplace_back([this] { impl_->ioc.run(); });
+    impl_->ioc.run();
+    for (auto& t : pool) t.join();
+}
+
+void HttpServer::stop() {
+    asio::post(impl_->ioc, [this] {
+        beast::error_code ec;
+        impl_->acceptor.close(ec);
+        impl_->ioc.stop();
+    });
+}
+
+} // namespace talvine::backend

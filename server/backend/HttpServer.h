@@ -1,0 +1,29 @@
+#pragma once
+// The HTTP/1.1 front: accepts on one address, reads each request with a body limit, hands it to a
+// handler on one of the worker threads and writes the reply. Keep-alive; no TLS (run behind a proxy).
+#include "backend/Service.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace talvine::backend {
+
+class HttpServer {
+public:
+    using Handler = std::function<HttpReply(const HttpRequest&)>;
+    HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler);
+    ~HttpServer();
+
+    unsigned short port() const;
+    std::string host() const;
+    // Runs the event loop on `threads` threads until stop() or SIGINT/SIGTERM (when handleSignals).
+    void run(std::size_t threads, bool handleSignals);
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace talvine::backend

@@ -1,0 +1,669 @@
+#include "backend/SqliteStore.h"
+
+#include "common/Crypto.h"
+#include "common/Sqlite.h"
+
+#include <algorithm>
+#include <set>
+
+namespace talvine::backend {
+
+using server::sql::Database;
+using server::sql::Statement;
+using server::sql::Transaction;
+using Kind = server::sql::Transaction::Kind;
+
+namespace {
+
+// Each entry moves the schema one version up; never edit an entry once released, add a new one.
+const std::vector<std::string>& migrations() {
+    static const std::vector<std::string> list = {
+        R"sql(
+CREATE TABLE users (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    mobile TEXT UNIQUE,
+    email TEXT NOT NULL DEFAULT '',
+    google_sub TEXT UNIQUE,
+    password_hash TEXT,
+    image TEXT NOT NULL DEFAULT '',
+    r_code TEXT NOT NULL UNIQUE,
+    parent_id INTEGER REFERENCES users(id),
+    coin INTEGER NOT NULL DEFAULT 0 CHECK (coin >= 0),
+    deposit_coin INTEGER NOT NULL DEFAULT 0 CHECK (deposit_coin >= 0),
+    device TEXT NOT NULL DEFAULT '',
+    game_version TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE tokens (
+    hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    device TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL,
+    revoked INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX tokens_user ON tokens(user_id);
+CREATE TABLE otps (
+    id TEXT PRIMARY KEY,
+    mobile TEXT NOT NULL,
+    type TEXT NOT NULL,
+    code_hash TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    paytm TEXT NOT NULL DEFAULT '',
+    data TEXT NOT NULL DEFAULT '',
+    attempts INTEGER NOT NULL DEFAULT 0,
+    used INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE INDEX otps_mobile ON otps(mobile, created_at);
+CREATE TABLE ledger (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    account TEXT NOT NULL CHECK (account IN ('coin', 'deposit')),
+    delta INTEGER NOT NULL CHECK (delta <> 0),
+    kind TEXT NOT NULL,
+    ref TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_user ON ledger(user_id);
+-- Balances move only with a ledger entry: the entry's insert applies it, and a balance that would go
+-- below zero fails the insert and with it the transaction.
+CREATE TRIGGER ledger_apply AFTER INSERT ON ledger BEGIN
+    UPDATE users SET
+        coin = coin + CASE WHEN NEW.account = 'coin' THEN NEW.delta ELSE 0 END,
+        deposit_coin = deposit_coin + CASE WHEN NEW.account = 'deposit' THEN NEW.delta ELSE 0 END
+    WHERE id = NEW.user_id;
+END;
+CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger BEGIN SELECT RAISE(ABORT, 'ledger entries are final'); END;
+CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger BEGIN SELECT RAISE(ABORT, 'ledger entries are final'); END;
+CREATE TABLE orders (
+    id TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    coin INTEGER NOT NULL CHECK (coin > 0),
+    status INTEGER NOT NULL DEFAULT 0,
+    provider TEXT NOT NULL DEFAULT 'local',
+    provider_ref TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL,
+    closed_at INTEGER
+);
+CREATE INDEX orders_user ON orders(user_id, created_at);
+CREATE TABLE withdrawals (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    amount INTEGER NOT NULL CHECK (amount > 0),
+    mobile TEXT NOT NULL,
+    transfer_type INTEGER NOT NULL,
+    status INTEGER NOT NULL DEFAULT 0,
+    created_at INTEGER NOT NULL,
+    settled_at INTEGER
+);
+CREATE INDEX withdrawals_user ON withdrawals(user_id, created_at);
+CREATE TABLE video_rewards (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    amount INTEGER NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX video_rewards_user ON video_rewards(user_id, created_at);
+CREATE TABLE usage_log (
+    id INTEGER PRIMARY KEY,
+    device TEXT NOT NULL,
+    action TEXT NOT NULL,
+    game_version TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE TABLE games (
+    id TEXT PRIMARY KEY,
+    room_id TEXT NOT NULL,
+    stake INTEGER NOT NULL CHECK (stake >= 0),
+    status TEXT NOT NULL,
+    winner_id INTEGER REFERENCES users(id),
+    winning_amount INTEGER NOT NULL DEFAULT 0,
+    commission INTEGER NOT NULL DEFAULT 0,
+    started_at INTEGER NOT NULL,
+    finished_at INTEGER
+);
+CREATE TABLE game_players (
+    game_id TEXT NOT NULL REFERENCES games(id),
+    user_id INTEGER NOT NULL REFERENCES users(id),
+    seat INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    from_deposit INTEGER NOT NULL,
+    from_coin INTEGER NOT NULL,
+    PRIMARY KEY (game_id, user_id)
+);
+CREATE INDEX game_players_user ON game_players(user_id);
+)sql",
+    };
+    return list;
+}
+
+const char* kUserColumns = "u.id, u.name, COALESCE(u.mobile, ''), u.email, u.image, u.r_code, u.coin, u.deposit_coin";
+
+UserRecord readUser(const Statement& s) {
+    UserRecord u;
+    u.id = s.integer(0);
+    u.name = s.text(1);
+    u.mobile = s.text(2);
+    u.email = s.text(3);
+    u.image = s.text(4);
+    u.rCode = s.text(5);
+    u.coin = s.integer(6);
+    u.depositCoin = s.integer(7);
+    return u;
+}
+
+std::optional<UserRecord> loadUser(Database& db, std::int64_t id) {
+    auto s = db.prepare(std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.id = ?");
+    s.bind(1, id);
+    if (!s.step()) return std::nullopt;
+    auto u = readUser(s);
+    s.run();
+    return u;
+}
+
+void addEntry(Database& db, std::int64_t userId, const char* account, std::int64_t delta, const char* kind,
+              const std::string& ref, std::int64_t now) {
+    if (delta == 0) return;
+    db.prepare("INSERT INTO ledger (user_id, account, delta, kind, ref, created_at) VALUES (?, ?, ?, ?, ?, ?)")
+        .bindAll(userId, std::string(account), delta, std::string(kind), ref, now)
+        .run();
+}
+
+std::string newReferralCode() {
+    static const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string code = "TV";
+    for (int i = 0; i < 6; ++i) code.push_back(alphabet[server::crypto::randomBelow(32)]);
+    return code;
+}
+
+std::int64_t insertUser(Database& db, const NewUser& u, std::int64_t now) {
+    std::optional<std::int64_t> parent;
+    if (!u.parentRCode.empty()) {
+        auto s = db.prepare("SELECT id FROM users WHERE r_code = ?");
+        s.bind(1, u.parentRCode);
+        if (s.step()) parent = s.integer(0);
+        s.run();
+    }
+    for (int attempt = 0;; ++attempt) {
+        std::string code = newReferralCode();
+        auto exists = db.prepare("SELECT 1 FROM users WHERE r_code = ?");
+        exists.bind(1, code);
+        bool taken = exists.step();
+        exists.run();
+        if (taken) {
+            if (attempt > 20) throw std::runtime_error("no free referral code");
+            continue;
+        }
+        auto s = db.prepare("INSERT INTO users (name, mobile, email, google_sub, password_hash, image, r_code, "
+                            "parent_id, device, game_version, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, u.name);
+        if (u.mobile.empty()) s.bindNull(2); else s.bind(2, u.mobile);
+        s.bind(3, u.email);
+        if (u.googleSub.empty()) s.bindNull(4); else s.bind(4, u.googleSub);
+        if (u.passwordHash.empty()) s.bindNull(5); else s.bind(5, u.passwordHash);
+        s.bind(6, u.image).bind(7, code);
+        if (parent) s.bind(8, *parent); else s.bindNull(8);
+        s.bind(9, u.device).bind(10, u.gameVersion).bind(11, now);
+        s.run();
+        return db.lastInsertId();
+    }
+}
+
+void insertToken(Database& db, std::int64_t userId, const std::string& tokenHash, const std::string& device,
+                 std::int64_t now) {
+    db.prepare("INSERT INTO tokens (hash, user_id, device, created_at) VALUES (?, ?, ?, ?)")
+        .bindAll(tokenHash, userId, device, now)
+        .run();
+}
+
+void loadPlayers(Database& db, GameRow& g) {
+    auto s = db.prepare(
+        "SELECT user_id, name, from_deposit, from_coin FROM game_players WHERE game_id = ? ORDER BY seat");
+    s.bind(1, g.gameId);
+    g.players.clear();
+    while (s.step()) g.players.push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
+}
+
+std::optional<GameRow> loadGame(Database& db, const std::string& gameId) {
+    auto s = db.prepare("SELECT id, room_id, stake, status, COALESCE(winner_id, 0), winning_amount, commission, "
+                        "COALESCE(finished_at, started_at) FROM games WHERE id = ?");
+    s.bind(1, gameId);
+    if (!s.step()) return std::nullopt;
+    GameRow g{s.text(0), s.text(1), s.integer(2), s.text(3), s.integer(4), s.integer(5), s.integer(6), s.integer(7), {}};
+    s.run();
+    loadPlayers(db, g);
+    return g;
+}
+
+} // namespace
+
+int SqliteStore::schemaVersion() { return static_cast<int>(migrations().size()); }
+
+SqliteStore::SqliteStore(const std::string& path, std::size_t connections) {
+    {
+        Database db(path);
+        int have = db.userVersion();
+        if (have > schemaVersion())
+            throw std::runtime_error("the database was written by a newer version (schema " + std::to_string(have) +
+                                     ")");
+        for (int v = have; v < schemaVersion(); ++v) {
+            Transaction t(db, Kind::Write);
+            db.exec(migrations()[static_cast<std::size_t>(v)]);
+            db.setUserVersion(v + 1);
+            t.commit();
+        }
+    }
+    pool_ = std::make_unique<server::sql::Pool>(path, std::max<std::size_t>(1, connections));
+}
+
+SqliteStore::~SqliteStore() = default;
+
+bool SqliteStore::mobileRegistered(const std::string& mobile) {
+    auto db = pool_->acquire();
+    auto s = db->prepare("SELECT 1 FROM users WHERE mobile = ?");
+    s.bind(1, mobile);
+    bool found = s.step();
+    s.run();
+    return found;
+}
+
+std::optional<std::pair<std::int64_t, std::string>> SqliteStore::passwordOf(const std::string& mobile) {
+    auto db = pool_->acquire();
+    auto s = db->prepare("SELECT id, password_hash FROM users WHERE mobile = ? AND password_hash IS NOT NULL");
+    s.bind(1, mobile);
+    if (!s.step()) return std::nullopt;
+    std::pair<std::int64_t, std::string> r{s.integer(0), s.text(1)};
+    s.run();
+    return r;
+}
+
+std::optional<UserRecord> SqliteStore::issueToken(std::int64_t userId, const std::string& tokenHash,
+                                                  const std::string& device, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto u = loadUser(*db, userId);
+    if (!u) return std::nullopt;
+    insertToken(*db, userId, tokenHash, device, now);
+    t.commit();
+    return u;
+}
+
+std::optional<UserRecord> SqliteStore::userByToken(const std::string& tokenHash) {
+    auto db = pool_->acquire();
+    auto s = db->prepare(std::string("SELECT ") + kUserColumns +
+                         " FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.hash = ? AND t.revoked = 0");
+    s.bind(1, tokenHash);
+    if (!s.step()) return std::nullopt;
+    auto u = readUser(s);
+    s.run();
+    return u;
+}
+
+std::optional<UserRecord> SqliteStore::userById(std::int64_t id) {
+    auto db = pool_->acquire();
+    return loadUser(*db, id);
+}
+
+void SqliteStore::changePassword(std::int64_t userId, const std::string& passwordHash) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    db->prepare("UPDATE users SET password_hash = ? WHERE id = ?").bindAll(passwordHash, userId).run();
+    db->prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").bindAll(userId).run();
+    t.commit();
+}
+
+UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    std::int64_t id = 0;
+    {
+        auto s = db->prepare("SELECT id FROM users WHERE google_sub = ?");
+        s.bind(1, user.googleSub);
+        if (s.step()) id = s.integer(0);
+        s.run();
+    }
+    if (id == 0) id = insertUser(*db, user, now);
+    else db->prepare("UPDATE users SET email = ? WHERE id = ?").bindAll(user.email, id).run();
+    insertToken(*db, id, tokenHash, user.device, now);
+    auto u = loadUser(*db, id);
+    t.commit();
+    return *u;
+}
+
+bool SqliteStore::createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto c = db->prepare("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?");
+    c.bindAll(otp.mobile, now - 3600);
+    c.step();
+    std::int64_t recent = c.integer(0);
+    c.run();
+    if (recent >= maxPerHour) return false;
+    // A new code replaces the number's earlier ones of the same purpose.
+    db->prepare("UPDATE otps SET used = 1 WHERE mobile = ? AND type = ? AND used = 0").bindAll(otp.mobile, otp.type).run();
+    db->prepare("INSERT INTO otps (id, mobile, type, code_hash, description, paytm, data, created_at, expires_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(otp.id, otp.mobile, otp.type, otp.codeHash, otp.description, otp.paytm, otp.data, now, otp.expiresAt)
+        .run();
+    t.commit();
+    return true;
+}
+
+OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                                 int maxAttempts, const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
+                                 std::int64_t* createdUserId) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    OtpRow row;
+    {
+        auto s = db->prepare("SELECT id, mobile, type, data, code_hash, attempts, used, expires_at FROM otps WHERE id = ?");
+        s.bind(1, recordId);
+        if (!s.step()) return OtpVerify::Unknown;
+        row = {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), static_cast<int>(s.integer(5)),
+               s.integer(6) != 0, s.integer(7)};
+        s.run();
+    }
+    if (row.used) return OtpVerify::Used;
+    if (row.expiresAt <= now) return OtpVerify::Expired;
+    if (row.attempts >= maxAttempts) return OtpVerify::TooManyAttempts;
+    if (!server::crypto::constantTimeEquals(row.codeHash, codeHash)) {
+        db->prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
+        t.commit();
+        return OtpVerify::Wrong;
+    }
+    db->prepare("UPDATE otps SET used = 1 WHERE id = ?").bindAll(recordId).run();
+    if (row.type == "SIGN_UP") {
+        auto user = makeUser(row);
+        if (!user) {
+            t.commit();
+            return OtpVerify::RecordInvalid;
+        }
+        auto s = db->prepare("SELECT 1 FROM users WHERE mobile = ?");
+        s.bind(1, user->mobile);
+        bool exists = s.step();
+        s.run();
+        if (exists) {
+            t.commit();
+            return OtpVerify::AlreadyRegistered;
+        }
+        std::int64_t id = insertUser(*db, *user, now);
+        if (createdUserId) *createdUserId = id;
+    }
+    t.commit();
+    return OtpVerify::Accepted;
+}
+
+void SqliteStore::addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
+                           std::int64_t now) {
+    auto db = pool_->acquire();
+    db->prepare("INSERT INTO usage_log (device, action, game_version, created_at) VALUES (?, ?, ?, ?)")
+        .bindAll(device, action, gameVersion, now)
+        .run();
+}
+
+void SqliteStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                              const std::string& provider, std::int64_t now) {
+    auto db = pool_->acquire();
+    db->prepare("INSERT INTO orders (id, user_id, coin, provider, created_at) VALUES (?, ?, ?, ?, ?)")
+        .bindAll(orderId, userId, coin, provider, now)
+        .run();
+}
+
+std::optional<Order> SqliteStore::order(const std::string& orderId) {
+    auto db = pool_->acquire();
+    auto s = db->prepare("SELECT o.id, o.user_id, u.name, o.coin, o.status, o.created_at FROM orders o "
+                         "JOIN users u ON u.id = o.user_id WHERE o.id = ?");
+    s.bind(1, orderId);
+    if (!s.step()) return std::nullopt;
+    Order o{s.text(0), s.integer(1), s.text(2), s.integer(3), static_cast<int>(s.integer(4)), s.integer(5)};
+    s.run();
+    return o;
+}
+
+OrderChange SqliteStore::completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto s = db->prepare("SELECT user_id, coin, status FROM orders WHERE id = ?");
+    s.bind(1, orderId);
+    if (!s.step()) return OrderChange::NotFound;
+    std::int64_t userId = s.integer(0), coin = s.integer(1);
+    int status = static_cast<int>(s.integer(2));
+    s.run();
+    if (status == 1) return OrderChange::AlreadyPaid;
+    if (status != 0) return OrderChange::AlreadyClosed;
+    db->prepare("UPDATE orders SET status = 1, provider_ref = ?, closed_at = ? WHERE id = ? AND status = 0")
+        .bindAll(providerRef, now, orderId)
+        .run();
+    addEntry(*db, userId, "deposit", coin, "deposit", "order:" + orderId, now);
+    t.commit();
+    return OrderChange::Done;
+}
+
+OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto s = db->prepare("SELECT status FROM orders WHERE id = ?");
+    s.bind(1, orderId);
+    if (!s.step()) return OrderChange::NotFound;
+    int status = static_cast<int>(s.integer(0));
+    s.run();
+    if (status == 1) return OrderChange::AlreadyPaid;
+    if (status != 0) return OrderChange::AlreadyClosed;
+    db->prepare("UPDATE orders SET status = 2, closed_at = ? WHERE id = ?").bindAll(now, orderId).run();
+    t.commit();
+    return OrderChange::Done;
+}
+
+std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, std::int64_t amount,
+                                                           const std::string& mobile, int transferType,
+                                                           std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto u = loadUser(*db, userId);
+    if (!u || u->coin < amount) return std::nullopt;
+    db->prepare("INSERT INTO withdrawals (user_id, amount, mobile, transfer_type, created_at) VALUES (?, ?, ?, ?, ?)")
+        .bindAll(userId, amount, mobile, transferType, now)
+        .run();
+    std::int64_t id = db->lastInsertId();
+    addEntry(*db, userId, "coin", -amount, "withdrawal_hold", "withdrawal:" + std::to_string(id), now);
+    t.commit();
+    return id;
+}
+
+static Withdrawal readWithdrawal(const Statement& s) {
+    return {s.integer(0), s.integer(1), s.integer(2), s.text(3), static_cast<int>(s.integer(4)),
+            static_cast<int>(s.integer(5)), s.integer(6)};
+}
+
+std::vector<Withdrawal> SqliteStore::withdrawals(std::optional<int> status) {
+    auto db = pool_->acquire();
+    std::vector<Withdrawal> out;
+    auto s = db->prepare("SELECT id, user_id, amount, mobile, transfer_type, status, created_at FROM withdrawals "
+                         "WHERE ? < 0 OR status = ? ORDER BY id");
+    s.bindAll(status.value_or(-1), status.value_or(-1));
+    while (s.step()) out.push_back(readWithdrawal(s));
+    return out;
+}
+
+WithdrawalChange SqliteStore::settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto s = db->prepare("SELECT user_id, amount, status FROM withdrawals WHERE id = ?");
+    s.bind(1, id);
+    if (!s.step()) return WithdrawalChange::NotFound;
+    std::int64_t userId = s.integer(0), amount = s.integer(1);
+    int status = static_cast<int>(s.integer(2));
+    s.run();
+    if (status != 0) return WithdrawalChange::NotPending;
+    db->prepare("UPDATE withdrawals SET status = ?, settled_at = ? WHERE id = ?").bindAll(paid ? 1 : 2, now, id).run();
+    if (!paid) addEntry(*db, userId, "coin", amount, "withdrawal_refund", "withdrawal:" + std::to_string(id), now);
+    t.commit();
+    return WithdrawalChange::Done;
+}
+
+bool SqliteStore::grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart,
+                                   int cap, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto c = db->prepare("SELECT COUNT(*) FROM video_rewards WHERE user_id = ? AND created_at >= ?");
+    c.bindAll(userId, dayStart);
+    c.step();
+    std::int64_t today = c.integer(0);
+    c.run();
+    if (today >= cap) return false;
+    db->prepare("INSERT INTO video_rewards (user_id, amount, created_at) VALUES (?, ?, ?)")
+        .bindAll(userId, amount, now)
+        .run();
+    addEntry(*db, userId, toDeposit ? "deposit" : "coin", amount, "video_reward",
+             "video:" + std::to_string(db->lastInsertId()), now);
+    t.commit();
+    return true;
+}
+
+std::vector<PaymentRow> SqliteStore::payments(std::int64_t userId, int limit) {
+    auto db = pool_->acquire();
+    std::vector<PaymentRow> out;
+    auto s = db->prepare("SELECT id, coin, status, created_at FROM orders WHERE user_id = ? "
+                         "ORDER BY created_at DESC, rowid DESC LIMIT ?");
+    s.bindAll(userId, limit);
+    while (s.step()) out.push_back({s.text(0), s.integer(1), static_cast<int>(s.integer(2)), s.integer(3)});
+    return out;
+}
+
+std::vector<Withdrawal> SqliteStore::withdrawalsOf(std::int64_t userId, int limit) {
+    auto db = pool_->acquire();
+    std::vector<Withdrawal> out;
+    auto s = db->prepare("SELECT id, user_id, amount, mobile, transfer_type, status, created_at FROM withdrawals "
+                         "WHERE user_id = ? ORDER BY created_at DESC, id DESC LIMIT ?");
+    s.bindAll(userId, limit);
+    while (s.step()) out.push_back(readWithdrawal(s));
+    return out;
+}
+
+std::vector<GameRow> SqliteStore::gamesOf(std::int64_t userId, int limit) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Read);
+    std::vector<std::string> ids;
+    {
+        auto s = db->prepare("SELECT g.id FROM games g JOIN game_players p ON p.game_id = g.id "
+                             "WHERE p.user_id = ? AND g.status <> 'running' "
+                             "ORDER BY g.finished_at DESC, g.rowid DESC LIMIT ?");
+        s.bindAll(userId, limit);
+        while (s.step()) ids.push_back(s.text(0));
+    }
+    std::vector<GameRow> out;
+    for (const auto& id : ids)
+        if (auto g = loadGame(*db, id)) out.push_back(std::move(*g));
+    t.commit();
+    return out;
+}
+
+GameStart SqliteStore::startGame(const std::string& gameId, const std::string& roomId, std::int64_t stake,
+                                 const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
+                                 std::vector<std::int64_t>* refused) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    if (auto existing = loadGame(*db, gameId)) {
+        std::set<std::int64_t> want(players.begin(), players.end()), have;
+        for (const auto& p : existing->players) have.insert(p.userId);
+        if (out) *out = *existing;
+        return (existing->stake == stake && want == have && existing->roomId == roomId) ? GameStart::AlreadyStarted
+                                                                                         : GameStart::Conflict;
+    }
+    std::vector<UserRecord> users;
+    bool unknown = false;
+    for (auto id : players) {
+        auto u = loadUser(*db, id);
+        if (!u) {
+            unknown = true;
+            if (refused) refused->push_back(id);
+        } else if (u->coin + u->depositCoin < stake) {
+            if (refused) refused->push_back(id);
+        }
+        if (u) users.push_back(*u);
+    }
+    if (unknown) return GameStart::UnknownPlayer;
+    if (refused && !refused->empty()) return GameStart::CannotPay;
+    db->prepare("INSERT INTO games (id, room_id, stake, status, started_at) VALUES (?, ?, ?, 'running', ?)")
+        .bindAll(gameId, roomId, stake, now)
+        .run();
+    int seat = 0;
+    for (const auto& u : users) {
+        std::int64_t fromDeposit = std::min(u.depositCoin, stake);
+        std::int64_t fromCoin = stake - fromDeposit;
+        addEntry(*db, u.id, "deposit", -fromDeposit, "game_stake", "game:" + gameId, now);
+        addEntry(*db, u.id, "coin", -fromCoin, "game_stake", "game:" + gameId, now);
+        db->prepare("INSERT INTO game_players (game_id, user_id, seat, name, from_deposit, from_coin) "
+                    "VALUES (?, ?, ?, ?, ?, ?)")
+            .bindAll(gameId, u.id, seat++, u.name, fromDeposit, fromCoin)
+            .run();
+    }
+    auto g = loadGame(*db, gameId);
+    t.commit();
+    if (out) *out = *g;
+    return GameStart::Started;
+}
+
+GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
+                                   int commissionPercent, std::int64_t now, GameRow* out) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    auto g = loadGame(*db, gameId);
+    if (!g) return GameFinish::NotFound;
+    std::string status = result == "win" ? "won" : result;
+    if (g->status != "running") {
+        if (out) *out = *g;
+        bool same = g->status == status && (status != "won" || g->winnerId == winnerId);
+        return same ? GameFinish::AlreadyFinished : GameFinish::Conflict;
+    }
+    std::int64_t pot = g->stake * static_cast<std::int64_t>(g->players.size());
+    std::int64_t commission = 0, winning = 0;
+    if (status == "won") {
+        bool isPlayer = std::any_of(g->players.begin(), g->players.end(),
+                                    [&](const GamePlayer& p) { return p.userId == winnerId; });
+        if (!isPlayer) return GameFinish::NotAPlayer;
+        commission = pot * commissionPercent / 100;
+        winning = pot - commission;
+        addEntry(*db, winnerId, "coin", winning, "game_win", "game:" + gameId, now);
+    } else {
+        for (const auto& p : g->players) {
+            addEntry(*db, p.userId, "deposit", p.fromDeposit, "game_refund", "game:" + gameId, now);
+            addEntry(*db, p.userId, "coin", p.fromCoin, "game_refund", "game:" + gameId, now);
+        }
+    }
+    auto s = db->prepare("UPDATE games SET status = ?, winner_id = ?, winning_amount = ?, commission = ?, "
+                         "finished_at = ? WHERE id = ?");
+    s.bind(1, status);
+    if (status == "won") s.bind(2, winnerId); else s.bindNull(2);
+    s.bind(3, winning).bind(4, commission).bind(5, now).bind(6, gameId);
+    s.run();
+    auto done = loadGame(*db, gameId);
+    t.commit();
+    if (out) *out = *done;
+    return GameFinish::Finished;
+}
+
+LedgerTotals SqliteStore::ledgerTotals() {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Read);
+    LedgerTotals r;
+    auto one = [&](const char* sqlText) {
+        auto s = db->prepare(sqlText);
+        s.step();
+        std::int64_t v = s.integer(0);
+        s.run();
+        return v;
+    };
+    r.entries = one("SELECT COALESCE(SUM(delta), 0) FROM ledger");
+    r.balances = one("SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users");
+    r.mismatchedUsers = one(
+        "SELECT COUNT(*) FROM users u WHERE "
+        "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
+        "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'deposit')");
+    t.commit();
+    return r;
+}
+
+} // namespace talvine::backend

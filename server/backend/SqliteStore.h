@@ -1,0 +1,68 @@
+#pragma once
+// The SQLite store: one file in WAL mode, versioned migrations, a connection per concurrent caller.
+#include "backend/Store.h"
+
+#include <memory>
+#include <string>
+
+namespace talvine::server::sql {
+class Pool;
+class Database;
+} // namespace talvine::server::sql
+
+namespace talvine::backend {
+
+class SqliteStore final : public Store {
+public:
+    // Opens or creates the file and applies every migration it has not seen yet.
+    SqliteStore(const std::string& path, std::size_t connections);
+    ~SqliteStore() override;
+
+    static int schemaVersion();
+
+    bool mobileRegistered(const std::string& mobile) override;
+    std::optional<std::pair<std::int64_t, std::string>> passwordOf(const std::string& mobile) override;
+    std::optional<UserRecord> issueToken(std::int64_t userId, const std::string& tokenHash, const std::string& device,
+                                         std::int64_t now) override;
+    std::optional<UserRecord> userByToken(const std::string& tokenHash) override;
+    std::optional<UserRecord> userById(std::int64_t id) override;
+    void changePassword(std::int64_t userId, const std::string& passwordHash) override;
+    UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) override;
+
+    bool createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) override;
+    OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now, int maxAttempts,
+                        const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
+                        std::int64_t* createdUserId) override;
+
+    void addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
+                  std::int64_t now) override;
+
+    void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin, const std::string& provider,
+                     std::int64_t now) override;
+    std::optional<Order> order(const std::string& orderId) override;
+    OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now) override;
+    OrderChange cancelOrder(const std::string& orderId, std::int64_t now) override;
+    std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount, const std::string& mobile,
+                                                  int transferType, std::int64_t now) override;
+    std::vector<Withdrawal> withdrawals(std::optional<int> status) override;
+    WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) override;
+    bool grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart, int cap,
+                          std::int64_t now) override;
+
+    std::vector<PaymentRow> payments(std::int64_t userId, int limit) override;
+    std::vector<Withdrawal> withdrawalsOf(std::int64_t userId, int limit) override;
+    std::vector<GameRow> gamesOf(std::int64_t userId, int limit) override;
+
+    GameStart startGame(const std::string& gameId, const std::string& roomId, std::int64_t stake,
+                        const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
+                        std::vector<std::int64_t>* refused) override;
+    GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
+                          int commissionPercent, std::int64_t now, GameRow* out) override;
+
+    LedgerTotals ledgerTotals() override;
+
+private:
+    std::unique_ptr<server::sql::Pool> pool_;
+};
+
+} // namespace talvine::backend

@@ -1,0 +1,179 @@
+#pragma once
+// Storage behind one interface: each operation is one transaction. SqliteStore implements it; a
+// PostgreSQL store would implement the same operations.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvine::backend {
+
+struct UserRecord {
+    std::int64_t id = 0;
+    std::string name;
+    std::string mobile;
+    std::string email;
+    std::string image;
+    std::string rCode;
+    std::int64_t coin = 0;        // withdrawable winnings
+    std::int64_t depositCoin = 0; // deposited, playable, not withdrawable
+};
+
+struct NewUser {
+    std::string name;
+    std::string mobile; // empty for a Google account
+    std::string email;
+    std::string googleSub;
+    std::string passwordHash; // empty for a Google account
+    std::string image;
+    std::string parentRCode; // may be empty or unknown (then no inviter is linked)
+    std::string device;
+    std::string gameVersion;
+};
+
+struct OtpRow {
+    std::string id;
+    std::string mobile;
+    std::string type;
+    std::string data;
+    std::string codeHash;
+    int attempts = 0;
+    bool used = false;
+    std::int64_t expiresAt = 0;
+};
+
+struct NewOtp {
+    std::string id;
+    std::string mobile;
+    std::string type;
+    std::string codeHash;
+    std::string description;
+    std::string paytm;
+    std::string data;
+    std::int64_t expiresAt = 0;
+};
+
+enum class OtpVerify { Accepted, Wrong, Unknown, Expired, Used, TooManyAttempts, RecordInvalid, AlreadyRegistered };
+
+struct Order {
+    std::string id;
+    std::int64_t userId = 0;
+    std::string userName;
+    std::int64_t coin = 0;
+    int status = 0; // 0 open, 1 paid, 2 cancelled or failed
+    std::int64_t createdAt = 0;
+};
+
+enum class OrderChange { Done, AlreadyPaid, AlreadyClosed, NotFound };
+
+struct Withdrawal {
+    std::int64_t id = 0;
+    std::int64_t userId = 0;
+    std::int64_t amount = 0;
+    std::string mobile;
+    int transferType = 1;
+    int status = 0; // 0 pending, 1 paid, 2 failed (coins returned)
+    std::int64_t createdAt = 0;
+};
+
+enum class WithdrawalChange { Done, NotFound, NotPending };
+
+struct PaymentRow {
+    std::string orderId;
+    std::int64_t coin = 0;
+    int status = 0;
+    std::int64_t date = 0;
+};
+
+struct GamePlayer {
+    std::int64_t userId = 0;
+    std::string name;
+    std::int64_t fromDeposit = 0;
+    std::int64_t fromCoin = 0;
+};
+
+struct GameRow {
+    std::string gameId;
+    std::string roomId;
+    std::int64_t stake = 0;
+    std::string status; // "running", "won", "draw", "abandoned"
+    std::int64_t winnerId = 0;
+    std::int64_t winningAmount = 0;
+    std::int64_t commission = 0;
+    std::int64_t date = 0;
+    std::vector<GamePlayer> players;
+};
+
+enum class GameStart { Started, AlreadyStarted, Conflict, CannotPay, UnknownPlayer };
+enum class GameFinish { Finished, AlreadyFinished, Conflict, NotFound, NotAPlayer };
+
+struct LedgerTotals {
+    std::int64_t entries = 0;  // sum of all ledger entries
+    std::int64_t balances = 0; // sum of coin and deposit_coin over all users
+    std::int64_t mismatchedUsers = 0; // users whose own entries do not add up to their balances
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Accounts and tokens.
+    virtual bool mobileRegistered(const std::string& mobile) = 0;
+    // The user id and password hash for a number, if registered with a password.
+    virtual std::optional<std::pair<std::int64_t, std::string>> passwordOf(const std::string& mobile) = 0;
+    virtual std::optional<UserRecord> issueToken(std::int64_t userId, const std::string& tokenHash,
+                                                 const std::string& device, std::int64_t now) = 0;
+    virtual std::optional<UserRecord> userByToken(const std::string& tokenHash) = 0;
+    virtual std::optional<UserRecord> userById(std::int64_t id) = 0;
+    // New hash and every token of the user revoked, together.
+    virtual void changePassword(std::int64_t userId, const std::string& passwordHash) = 0;
+    // Finds the Google account by subject or creates it, and issues a token, together.
+    virtual UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) = 0;
+
+    // One-time passwords. False when the number already had maxPerHour codes in the last hour.
+    virtual bool createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) = 0;
+    // Checks a code and, for a sign-up, creates the account in the same transaction. makeUser turns
+    // the stored record into the account to create (nullopt: the record is not acceptable).
+    virtual OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                                int maxAttempts, const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
+                                std::int64_t* createdUserId) = 0;
+
+    // Usage log.
+    virtual void addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
+                          std::int64_t now) = 0;
+
+    // Wallet.
+    virtual void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                             const std::string& provider, std::int64_t now) = 0;
+    virtual std::optional<Order> order(const std::string& orderId) = 0;
+    // Credits the order's coins exactly once.
+    virtual OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now) = 0;
+    virtual OrderChange cancelOrder(const std::string& orderId, std::int64_t now) = 0;
+    // Holds the amount as pending; nullopt when the withdrawable balance is short.
+    virtual std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount,
+                                                          const std::string& mobile, int transferType,
+                                                          std::int64_t now) = 0;
+    virtual std::vector<Withdrawal> withdrawals(std::optional<int> status) = 0;
+    // paid: the held coins leave for good; failed: they go back to the withdrawable balance.
+    virtual WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) = 0;
+    // Grants amount unless the user already had cap rewards since dayStart; returns whether granted.
+    virtual bool grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart,
+                                  int cap, std::int64_t now) = 0;
+
+    // Histories, newest first.
+    virtual std::vector<PaymentRow> payments(std::int64_t userId, int limit) = 0;
+    virtual std::vector<Withdrawal> withdrawalsOf(std::int64_t userId, int limit) = 0;
+    virtual std::vector<GameRow> gamesOf(std::int64_t userId, int limit) = 0;
+
+    // Games run by the arena; both idempotent by game id.
+    virtual GameStart startGame(const std::string& gameId, const std::string& roomId, std::int64_t stake,
+                                const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
+                                std::vector<std::int64_t>* refused) = 0;
+    virtual GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
+                                  int commissionPercent, std::int64_t now, GameRow* out) = 0;
+
+    virtual LedgerTotals ledgerTotals() = 0;
+};
+
+} // namespace talvine::backend

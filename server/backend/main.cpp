@@ -1,0 +1,302 @@
+// talvine-backend: the HTTP backend (default), plus operator commands on a data folder.
+#include "backend/Defaults.h"
+#include "backend/HttpServer.h"
+#include "backend/Service.h"
+#include "backend/Sms.h"
+#include "backend/SqliteStore.h"
+#include "common/Clock.h"
+#include "common/ConfigStore.h"
+#include "common/Crypto.h"
+#include "common/Logging.h"
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace talvine;
+using nlohmann::json;
+
+namespace {
+
+const char* kUsage = R"(Usage:
+  talvine-backend --listen HOST:PORT --data DIR --api-key-file FILE [--config FILE]
+                  [--sms-outbox FILE] [--internal-secret-file FILE] [--log-level LEVEL]
+      Runs the service. Logs "listening on HOST:PORT" when ready (port 0 picks a free port).
+      --listen HOST:PORT          address to accept on (loopback unless behind a proxy)
+      --data DIR                  data folder: the SQLite file talvine.db and the live configuration
+      --api-key-file FILE         file holding the API key that every app request must carry
+      --config FILE               JSON configuration laid over the built-in defaults
+      --sms-outbox FILE           where text messages go when no gateway is configured
+                                  (default DIR/sms-outbox.jsonl, one JSON object per line)
+      --internal-secret-file FILE shared secret of the arena's internal API (off without it)
+      --log-level LEVEL           debug, info (default), warn or error
+
+  talvine-backend config --data DIR get KEY
+  talvine-backend config --data DIR set KEY VALUE
+      Reads or changes the configuration (KEY is a dotted path such as game_constrains.game_running);
+      a running service picks a change up without a restart.
+
+  talvine-backend withdrawal --data DIR list [pending|paid|failed]
+  talvine-backend withdrawal --data DIR paid ID
+  talvine-backend withdrawal --data DIR failed ID
+      Lists withdrawals, or marks a pending one paid (money sent) or failed (coins returned).
+
+  talvine-backend ledger --data DIR
+      Checks that the ledger entries add up to the balances.
+
+  talvine-backend --help
+)";
+
+struct Args {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> positional;
+};
+
+Args parseArgs(int argc, char** argv, int from) {
+    Args a;
+    for (int i = from; i < argc; ++i) {
+        std::string s = argv[i];
+        if (s.rfind("--", 0) == 0 && s.size() > 2) {
+            auto eq = s.find('=');
+            if (eq != std::string::npos) {
+                a.options[s.substr(2, eq - 2)] = s.substr(eq + 1);
+            } else if (s == "--help") {
+                a.options["help"] = "1";
+            } else if (i + 1 < argc) {
+                a.options[s.substr(2)] = argv[++i];
+            } else {
+                throw std::runtime_error("option " + s + " needs a value");
+            }
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    return a;
+}
+
+std::string readSecretFile(const std::string& path, const char* what) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(std::string("cannot read the ") + what + " file " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    auto b = s.find_first_not_of(" \t\r\n");
+    auto e = s.find_last_not_of(" \t\r\n");
+    if (b == std::string::npos) throw std::runtime_error(std::string("the ") + what + " file " + path + " is empty");
+    return s.substr(b, e - b + 1);
+}
+
+// A random secret kept in the data folder, made on first use (readable by the owner only).
+std::string dataSecret(const fs::path& file) {
+    if (!fs::exists(file)) {
+        std::string tmp = file.string() + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::trunc);
+            out << server::crypto::randomHex(32) << "\n";
+        }
+        ::chmod(tmp.c_str(), 0600);
+        fs::rename(tmp, file);
+    }
+    return readSecretFile(file.string(), "data secret");
+}
+
+fs::path dataDir(const Args& a) {
+    auto it = a.options.find("data");
+    if (it == a.options.end()) throw std::runtime_error("--data DIR is required");
+    fs::path d = it->second;
+    fs::create_directories(d);
+    return d;
+}
+
+// The base file the service was started with, so the operator commands see the same layers.
+std::string baseConfigOf(const fs::path& dir) {
+    std::ifstream in(dir / "config-file.path");
+    std::string p;
+    std::getline(in, p);
+    return p;
+}
+
+server::ConfigStore openConfig(const fs::path& dir) {
+    return server::ConfigStore(backend::defaultConfig(), baseConfigOf(dir), (dir / "config.json").string());
+}
+
+int configCommand(const Args& a) {
+    fs::path dir = dataDir(a);
+    auto cfg = openConfig(dir);
+    if (a.positional.size() == 2 && a.positional[0] == "get") {
+        json eff = cfg.effective();
+        const json* v = server::ConfigStore::find(eff, a.positional[1]);
+        if (!v) {
+            std::cerr << "no such key: " << a.positional[1] << "\n";
+            return 1;
+        }
+        std::cout << (v->is_string() ? v->get<std::string>() : v->dump(2)) << "\n";
+        return 0;
+    }
+    if (a.positional.size() == 3 && a.positional[0] == "set") {
+        cfg.set(a.positional[1], a.positional[2]);
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
+}
+
+int withdrawalCommand(const Args& a) {
+    fs::path dir = dataDir(a);
+    backend::SqliteStore store((dir / "talvine.db").string(), 1);
+    const auto& p = a.positional;
+    if (!p.empty() && p[0] == "list" && p.size() <= 2) {
+        std::optional<int> status;
+        if (p.size() == 2) {
+            if (p[1] == "pending") status = 0;
+            else if (p[1] == "paid") status = 1;
+            else if (p[1] == "failed") status = 2;
+            else throw std::runtime_error("list takes pending, paid or failed");
+        }
+        for (const auto& w : store.withdrawals(status)) {
+            json line = {{"id", w.id}, {"user_id", w.userId}, {"amount", w.amount}, {"mobile", w.mobile},
+                         {"transfer_type", w.transferType},
+                         {"status", w.status == 0 ? "pending" : w.status == 1 ? "paid" : "failed"},
+                         {"date", server::formatUtc(w.createdAt)}};
+            std::cout << line.dump() << "\n";
+        }
+        return 0;
+    }
+    if (p.size() == 2 && (p[0] == "paid" || p[0] == "failed")) {
+        std::int64_t id = 0;
+        try {
+            id = std::stoll(p[1]);
+        } catch (...) {
+            throw std::runtime_error("ID must be a number");
+        }
+        auto r = store.settleWithdrawal(id, p[0] == "paid", server::SystemClock().now());
+        if (r == backend::WithdrawalChange::NotFound) {
+            std::cerr << "no withdrawal " << id << "\n";
+            return 1;
+        }
+        if (r == backend::WithdrawalChange::NotPending) {
+            std::cerr << "withdrawal " << id << " is not pending\n";
+            return 1;
+        }
+        std::cout << "withdrawal " << id << " marked " << p[0] << "\n";
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
+}
+
+int ledgerCommand(const Args& a) {
+    fs::path dir = dataDir(a);
+    backend::SqliteStore store((dir / "talvine.db").string(), 1);
+    auto t = store.ledgerTotals();
+    std::cout << "entries " << t.entries << ", balances " << t.balances << ", users out of balance "
+              << t.mismatchedUsers << "\n";
+    return (t.entries == t.balances && t.mismatchedUsers == 0) ? 0 : 1;
+}
+
+// Uses the gateway when the configuration names one, the outbox otherwise; read at every message.
+class ConfiguredSms final : public backend::SmsSender {
+public:
+    ConfiguredSms(server::ConfigStore& cfg, std::string outbox) : cfg_(cfg), outbox_(std::move(outbox)) {}
+    bool send(const backend::TextMessage& m) override {
+        auto snap = cfg_.snapshot();
+        const json* t = server::ConfigStore::find(*snap.root, "sms.gateway_url_template");
+        if (t && t->is_string() && !t->get<std::string>().empty())
+            return backend::HttpGatewaySmsSender(t->get<std::string>()).send(m);
+        return outbox_.send(m);
+    }
+
+private:
+    server::ConfigStore& cfg_;
+    backend::OutboxSmsSender outbox_;
+};
+
+int serve(const Args& a) {
+    auto need = [&](const char* name) {
+        auto it = a.options.find(name);
+        if (it == a.options.end() || it->second.empty()) throw std::runtime_error(std::string("--") + name + " is required");
+        return it->second;
+    };
+    std::string listen = need("listen");
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos) throw std::runtime_error("--listen takes HOST:PORT");
+    std::string host = listen.substr(0, colon);
+    int port = std::stoi(listen.substr(colon + 1));
+    if (port < 0 || port > 65535) throw std::runtime_error("port out of range");
+    fs::path dir = dataDir(a);
+    backend::ServiceSecrets secrets;
+    secrets.apiKey = readSecretFile(need("api-key-file"), "API key");
+    if (auto it = a.options.find("internal-secret-file"); it != a.options.end())
+        secrets.internalSecret = readSecretFile(it->second, "internal secret");
+    secrets.otpPepper = dataSecret(dir / "otp.key");
+
+    std::string baseConfig;
+    if (auto it = a.options.find("config"); it != a.options.end()) {
+        if (!fs::exists(it->second)) throw std::runtime_error("no configuration file " + it->second);
+        baseConfig = fs::absolute(it->second).string();
+    }
+    {
+        std::ofstream out(dir / "config-file.path", std::ios::trunc);
+        out << baseConfig << "\n";
+    }
+    server::ConfigStore config(backend::defaultConfig(), baseConfig, (dir / "config.json").string());
+    auto cfg = config.snapshot();
+    std::int64_t threads = 0;
+    if (auto* t = server::ConfigStore::find(*cfg.root, "http.threads"); t && t->is_number()) threads = t->get<std::int64_t>();
+    if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
+    std::int64_t maxBody = 16384;
+    if (auto* m = server::ConfigStore::find(*cfg.root, "http.max_body_bytes"); m && m->is_number())
+        maxBody = std::max<std::int64_t>(1024, m->get<std::int64_t>());
+
+    backend::SqliteStore store((dir / "talvine.db").string(), static_cast<std::size_t>(threads) + 2);
+    std::string outbox = (dir / "sms-outbox.jsonl").string();
+    if (auto it = a.options.find("sms-outbox"); it != a.options.end()) outbox = it->second;
+    ConfiguredSms sms(config, outbox);
+    server::SystemClock clock;
+    backend::Service service(store, config, sms, clock, secrets);
+    backend::HttpServer server(host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
+                               [&](const backend::HttpRequest& r) { return service.handle(r); });
+    spdlog::info("listening on {}:{}", server.host(), server.port());
+    server.run(static_cast<std::size_t>(threads), true);
+    spdlog::info("stopped");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        server::crypto::init();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::string command = argc > 1 ? argv[1] : "";
+        bool sub = command == "config" || command == "withdrawal" || command == "ledger";
+        Args a = parseArgs(argc, argv, sub ? 2 : 1);
+        std::string level = a.options.count("log-level") ? a.options["log-level"] : "info";
+        server::setupLogging("talvine-backend", level);
+        if (a.options.count("help")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (command == "config") return configCommand(a);
+        if (command == "withdrawal") return withdrawalCommand(a);
+        if (command == "ledger") return ledgerCommand(a);
+        if (!a.positional.empty()) {
+            std::cerr << "unknown command " << a.positional[0] << "\n" << kUsage;
+            return 2;
+        }
+        return serve(a);
+    } catch (const std::exception& e) {
+        std::cerr << "talvine-backend: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,146 @@
+#include "common/Sqlite.h"
+
+#include <sqlite3.h>
+
+namespace talvine::server::sql {
+
+bool Error::isConstraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
+bool Error::isBusy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
+
+static void check(sqlite3* db, int rc, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw Error(rc, std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+    check(db_, sqlite3_bind_int64(stmt_, index, value), "bind");
+    return *this;
+}
+Statement& Statement::bind(int index, std::string_view value) {
+    check(db_, sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
+          "bind");
+    return *this;
+}
+Statement& Statement::bindNull(int index) {
+    check(db_, sqlite3_bind_null(stmt_, index), "bind");
+    return *this;
+}
+bool Statement::step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    int ext = sqlite3_extended_errcode(db_);
+    std::string msg = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw Error(ext, "step: " + msg);
+}
+void Statement::run() {
+    while (step()) {
+    }
+}
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::string Statement::text(int column) const {
+    const unsigned char* p = sqlite3_column_text(stmt_, column);
+    if (!p) return {};
+    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+Database::Database(const std::string& path, int busyTimeoutMs) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(rc, "cannot open database " + path + ": " + msg);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+}
+
+Database::~Database() {
+    for (auto& [_, s] : cache_) sqlite3_finalize(s);
+    sqlite3_close(db_);
+}
+
+void Database::exec(const std::string& sqlText) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sqlText.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw Error(sqlite3_extended_errcode(db_), "exec: " + msg);
+    }
+}
+
+Statement Database::prepare(const std::string& sqlText) {
+    auto it = cache_.find(sqlText);
+    if (it == cache_.end()) {
+        sqlite3_stmt* s = nullptr;
+        check(db_, sqlite3_prepare_v3(db_, sqlText.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr), "prepare");
+        it = cache_.emplace(sqlText, s).first;
+    }
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return Statement(db_, it->second);
+}
+
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+int Database::changes() const { return sqlite3_changes(db_); }
+
+int Database::userVersion() {
+    auto s = prepare("PRAGMA user_version");
+    s.step();
+    int v = static_cast<int>(s.integer(0));
+    s.run();
+    return v;
+}
+void Database::setUserVersion(int v) { exec("PRAGMA user_version=" + std::to_string(v)); }
+
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    db_.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            db_.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+}
+
+Pool::Pool(const std::string& path, std::size_t size) : path_(path) {
+    for (std::size_t i = 0; i < size; ++i) free_.push_back(std::make_unique<Database>(path));
+}
+
+Pool::Lease Pool::acquire() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!free_.empty()) {
+            auto db = std::move(free_.back());
+            free_.pop_back();
+            return Lease(*this, std::move(db));
+        }
+    }
+    // More callers than pooled connections: open one more; it joins the pool when returned.
+    return Lease(*this, std::make_unique<Database>(path_));
+}
+
+void Pool::release(std::unique_ptr<Database> db) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(db));
+}
+
+Pool::Lease::~Lease() {
+    if (db_) pool_->release(std::move(db_));
+}
+
+} // namespace talvine::server::sql
