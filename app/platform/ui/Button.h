@@ -19,6 +19,7 @@ public:
     void removeAllHandlers();
 
     bool tappable() const override { return interactable; }
+    bool catchesTaps() const override { return true; } // a disabled button still covers what lies below
     void tap() override;
     void describe(nlohmann::json& out) const override;
 
