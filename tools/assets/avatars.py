@@ -95,21 +95,33 @@ def _hair_front(c, f, head):
             c.fill(m, with_alpha(col, 200))
             return
     elif st in ('short', 'bob', 'long', 'bun', 'pigtails'):
-        cap = intersect(shell, c.rect(0, 0, 256, CY - 30))
-        fringe = union(c.ellipse(CX + 20, CY - 40, 44, 15), c.ellipse(CX - 28, CY - 38, 30, 12))
+        cap = intersect(shell, c.rect(0, 0, 256, CY - 36))
+        edge = [(CX - RX - 6, CY - 14), (CX - 40, CY - 28), (CX - 22, CY - 34), (CX - 2, CY - 30),
+                (CX + 18, CY - 22), (CX + 36, CY - 20), (CX + RX - 4, CY - 14), (CX + RX + 6, CY - 10),
+                (CX + RX + 6, CY - 80), (CX - RX - 6, CY - 80)]
+        from gfx import soften_corners
+        fringe = soften_corners(c.poly(edge), 4 * c.s)
         m = union(cap, temples, intersect(fringe, shell))
         if st in ('bob', 'long'):
             m = union(m, c.rrect(CX - RX - 6, CY - 30, CX - RX + 9, CY + 34, 8),
                       c.rrect(CX + RX - 9, CY - 30, CX + RX + 6, CY + 34, 8))
     elif st == 'spiky':
-        pts = [(CX - RX - 4, CY - 10)]
-        for i in range(9):
-            x = CX - RX + i * (2 * RX) / 8
-            pts.append((x - 6, CY - RY + 6 - (12 if i % 2 else 4)))
-            pts.append((x + 2, CY - RY - 22 - (i % 3) * 6))
-        pts.append((CX + RX + 4, CY - 10))
-        base = intersect(c.ellipse(CX, CY - 6, RX + 4, RY + 2), c.rect(0, 0, 256, CY - 22))
-        m = union(base, c.poly(pts))
+        import math
+        base = union(intersect(shell, c.rect(0, 0, 256, CY - 28)), temples)
+        pts = []
+        for k in range(11):
+            ang = math.radians(195 + k * 15)
+            nxt = math.radians(195 + (k + 0.5) * 15)
+            r_out = 1.32 if k % 2 else 1.22
+            pts.append((CX + (RX + 2) * math.cos(ang), CY - 6 + (RY + 2) * math.sin(ang)))
+            pts.append((CX + (RX + 2) * r_out * math.cos(nxt), CY - 6 + (RY + 2) * r_out * math.sin(nxt)))
+        pts.append((CX + (RX + 2) * math.cos(math.radians(360)), CY - 6))
+        from gfx import soften_corners
+        spikes = soften_corners(c.poly(pts + [(CX, CY - 20)]), 1.5 * c.s)
+        fringe = c.poly([(CX - RX, CY - 22), (CX - 30, CY - 44), (CX - 18, CY - 26), (CX - 4, CY - 46),
+                         (CX + 8, CY - 26), (CX + 24, CY - 46), (CX + 34, CY - 26), (CX + RX, CY - 24),
+                         (CX + RX, CY - 60), (CX - RX, CY - 60)])
+        m = union(base, spikes, intersect(fringe, shell))
     elif st == 'curly':
         m = c.blank()
         for i in range(9):
@@ -117,19 +129,18 @@ def _hair_front(c, f, head):
             m = union(m, c.circle(x, CY - RY + 18 + (i % 2) * 6, 15))
         m = union(m, intersect(c.ellipse(CX, CY - 8, RX + 6, RY + 4), c.rect(0, 0, 256, CY - 40)))
     elif st == 'mohawk':
-        pts = []
-        for i in range(7):
-            y = CY - RY + 10 - i * 2
-            pts.append((CX - 10 + i * 0, y))
-        m = union(c.ellipse(CX, CY - RY + 6, 13, 44),
-                  intersect(c.ellipse(CX, CY - 6, RX + 2, RY), c.rect(CX - 14, 0, CX + 14, CY - 30)))
-        m = intersect(m, c.rect(0, 0, 256, CY - 24))
-        side = intersect(c.ellipse(CX, CY - 6, RX + 2, RY), top)
-        c.fill(side, with_alpha(shade(col, -0.1), 90))
+        from gfx import soften_corners
+        t = CY - RY
+        pts = [(CX - 16, t + 30), (CX - 30, t - 6), (CX - 12, t + 2), (CX - 14, t - 30), (CX + 0, t - 4),
+               (CX + 6, t - 40), (CX + 14, t - 2), (CX + 30, t - 24), (CX + 18, t + 30)]
+        m = soften_corners(c.poly(pts), 1.5 * c.s)
+        side = intersect(shell, c.rect(0, 0, 256, CY - 24))
+        c.fill(side, with_alpha(shade(col, -0.1), 80))
     elif st == 'swoop':
-        cap = intersect(c.ellipse(CX, CY - 8, RX + 5, RY + 3), c.rect(0, 0, 256, CY - 16))
-        swoop = c.ellipse(CX - 14, CY - 44, 60, 26)
-        m = union(cap, intersect(swoop, c.ellipse(CX, CY - 2, RX + 6, RY + 2)))
+        cap = intersect(shell, c.rect(0, 0, 256, CY - 36))
+        sweep = intersect(c.ellipse(CX - 14, CY - 46, 58, 20), shell)
+        tuft = c.ellipse(CX - 6, CY - RY + 2, 46, 18)
+        m = union(cap, temples, sweep, tuft)
     elif st == 'buzz':
         cap = intersect(c.ellipse(CX, CY - 4, RX + 2, RY), c.rect(0, 0, 256, CY - 28))
         c.fill(cap, with_alpha(col, 200))
@@ -219,10 +230,10 @@ def _accessory_under_hair(c, f):
                 c.fill(c.circle(CX + side * (24 + dx), CY + 26 + dy, 1.8),
                        with_alpha(shade(f['skin'], -0.4), 200))
     elif a == 'beard':
-        beard = minus(intersect(c.ellipse(CX, CY + 10, RX + 2, RY + 6),
-                                c.rect(0, CY + 18, 256, 256)),
-                      c.ellipse(CX, CY + 34, 22, 13))
-        c.fill(beard, c.vgrad([(0, shade(f['hair'], -0.05)), (1, shade(f['hair'], -0.3))],
+        jaw = intersect(c.ellipse(CX, CY + 6, RX + 2, RY + 8), c.rect(0, CY + 4, 256, 256))
+        cheeks = c.ellipse(CX, CY + 14, RX - 12, RY - 30)
+        beard = minus(minus(jaw, cheeks), c.ellipse(CX, CY + 36, 17, 10))
+        c.fill(beard, c.vgrad([(0, shade(f['hair'], 0.12)), (1, shade(f['hair'], -0.15))],
                               CY + 18, CY + RY + 16))
     elif a == 'mustache':
         m = union(c.ellipse(CX - 10, CY + 28, 13, 6), c.ellipse(CX + 10, CY + 28, 13, 6))

@@ -204,6 +204,20 @@ class Canvas:
                 (int((cx - rx) * self.s), int((cy - ry) * self.s)))
         return colorize(g, stops)
 
+    def angular(self, stops, cx, cy, start=-90):
+        """Conic gradient: t runs 0..1 clockwise from the angle start."""
+        n = 512
+        data = []
+        sx, sy = n / self.W, n / self.H
+        ccx, ccy = cx * self.s * sx, cy * self.s * sy
+        for y in range(n):
+            for x in range(n):
+                a = math.degrees(math.atan2((y + 0.5 - ccy) / sy, (x + 0.5 - ccx) / sx)) - start
+                data.append(int((a % 360.0) / 360.0 * 255))
+        g = Image.new('L', (n, n))
+        g.putdata(data)
+        return colorize(g.resize((self.W, self.H), Image.BILINEAR), stops)
+
     def solid(self, c):
         return Image.new('RGBA', (self.W, self.H), rgba(c))
 

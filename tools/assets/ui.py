@@ -160,9 +160,10 @@ def draw_coin(c, cx, cy, r, on=True, shadow=True):
     c.fill(inner, c.rgrad([(0, shade(mid, 0.35)), (0.8, mid), (1, bot)], cx - r * 0.2,
                           cy - r * 0.25, r * 1.1))
     # embossed star
-    s = c.star(cx, cy + r * 0.03, r * 0.46, r * 0.2, 5, -90, round_r=r * 0.02)
-    c.fill(ImageChops.offset(s, 0, int(r * 0.05 * c.s)), with_alpha(deep, 150))
-    c.fill(s, c.vgrad([(0, shade(top, 0.3)), (1, mid)], cy - r * 0.5, cy + r * 0.5))
+    s = c.star(cx, cy + r * 0.02, r * 0.5, r * 0.22, 5, -90, round_r=r * 0.02)
+    c.shadow(s, 0, r * 0.03, r * 0.04, with_alpha(deep, 170))
+    c.fill(s, c.vgrad([(0, shade(top, 0.35)), (1, shade(mid, 0.05))], cy - r * 0.5, cy + r * 0.5))
+    c.inner_shadow(s, 0, -r * 0.03, r * 0.02, with_alpha(bot, 160))
     # dotted rim
     dots = c.blank()
     for i in range(24):
@@ -217,18 +218,22 @@ def switch(on):
 # ---------------------------------------------------------------- loading
 def loading():
     c = Canvas(128, 128)
-    track = c.ring(64, 64, 54, 42)
-    c.fill(track, (255, 255, 255, 45))
-    # comet arc, bright head with a fading tail; symmetric about the centre
-    n = 60
-    for i in range(n):
-        a0 = -90 + i * 300 / n
-        seg = c.arc(64, 64, 48, a0, a0 + 300 / n + 1.5, 12, caps=False, steps=2)
-        t = (i + 1) / n
-        col = mix('#5BC8FF', '#FFFFFF', t)
-        c.fill(seg, with_alpha(col, int(20 + 235 * t ** 1.4)))
-    head = c.circle(64 + 48 * math.cos(math.radians(210)), 64 + 48 * math.sin(math.radians(210)), 6)
-    c.glow(head, 5, (255, 255, 255, 255), 1.5)
+    track = c.ring(64, 64, 55, 41)
+    c.fill(track, (255, 255, 255, 40))
+    # comet: a conic fade from a clear tail to a bright head, with a round head cap
+    head_angle = 260
+    arc = intersect(c.ring(64, 64, 54, 42),
+                    c.poly([(64, 64)] + [(64 + 120 * math.cos(math.radians(-90 + k)),
+                                          64 + 120 * math.sin(math.radians(-90 + k)))
+                                         for k in range(0, head_angle + 1, 5)]))
+    paint = c.angular([(0, (91, 200, 255, 0)), (0.35, (91, 200, 255, 120)),
+                       (head_angle / 360.0, (255, 255, 255, 255)), (1, (255, 255, 255, 255))],
+                      64, 64, -90)
+    a = math.radians(-90 + head_angle)
+    head = c.circle(64 + 48 * math.cos(a), 64 + 48 * math.sin(a), 6)
+    c.glow(union(head, intersect(arc, c.ring(64, 64, 56, 40))), 4, (120, 220, 255, 120))
+    c.fill(arc, paint)
+    c.glow(head, 5, (255, 255, 255, 255), 1.4)
     c.fill(head, (255, 255, 255, 255))
     return c.result()
 
