@@ -1,0 +1,246 @@
+#include "BackendProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace talvine::test {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+static std::string program() { return std::string(TALVINE_BIN_DIR) + "/talvine-backend"; }
+
+BackendProcess::BackendProcess(const json& extraConfig) {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("talvine-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    fs::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "api.key") << kApiKey << "\n";
+    std::ofstream(dir_ / "internal.secret") << kInternalSecret << "\n";
+    json cfg = {{"password_hash", {{"opslimit", 1}, {"memlimit_kib", 8}}}, {"http", {{"threads", 4}}}};
+    for (auto it = extraConfig.begin(); it != extraConfig.end(); ++it) {
+        if (cfg.contains(it.key()) && cfg[it.key()].is_object() && it->is_object()) cfg[it.key()].update(*it);
+        else cfg[it.key()] = *it;
+    }
+    configFile_ = dir_ / "config.json";
+    std::ofstream(configFile_) << cfg.dump(2);
+    start();
+}
+
+BackendProcess::~BackendProcess() {
+    if (pid_ > 0) stop(SIGKILL);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void BackendProcess::start() {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::vector<std::string> args = {program(), "--listen", "127.0.0.1:0", "--data", dataDir().string(),
+                                     "--api-key-file", (dir_ / "api.key").string(), "--config", configFile_.string(),
+                                     "--internal-secret-file", (dir_ / "internal.secret").string()};
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    {
+        std::lock_guard lock(logMutex_);
+        log_.clear();
+    }
+    port_ = 0;
+    // Read the log on a thread, so the pipe never fills; the first "listening on" line gives the port.
+    int readFd = fds[0];
+    auto promise = std::make_shared<std::promise<unsigned short>>();
+    auto future = promise->get_future();
+    if (reader_.joinable()) reader_.join();
+    reader_ = std::thread([this, readFd, promise] {
+        char buf[4096];
+        bool announced = false;
+        ssize_t n;
+        while ((n = ::read(readFd, buf, sizeof buf)) > 0) {
+            std::lock_guard lock(logMutex_);
+            log_.append(buf, static_cast<std::size_t>(n));
+            auto pos = log_.find("listening on 127.0.0.1:");
+            if (!announced && pos != std::string::npos && log_.find('\n', pos) != std::string::npos) {
+                announced = true;
+                promise->set_value(static_cast<unsigned short>(std::stoi(log_.substr(pos + 23))));
+            }
+        }
+        ::close(readFd);
+        if (!announced) promise->set_value(0);
+    });
+    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        FAIL() << "backend did not start: " << log();
+    }
+    port_ = future.get();
+    ASSERT_NE(port_, 0) << "backend did not start: " << log();
+    client_ = std::make_unique<server::HttpClient>("127.0.0.1", port_);
+}
+
+void BackendProcess::stop(int signal) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, signal);
+    ::waitpid(pid_, &status_, 0);
+    pid_ = -1;
+    if (reader_.joinable()) reader_.join();
+    client_.reset();
+}
+
+int BackendProcess::waitExit() { return status_; }
+
+std::string BackendProcess::log() {
+    std::lock_guard lock(logMutex_);
+    return log_;
+}
+
+server::HttpResponse BackendProcess::post(const std::string& body, const std::string& target) {
+    return client_->postForm(target, body);
+}
+
+server::HttpResponse BackendProcess::get(const std::string& target) { return client_->request("GET", target); }
+
+json BackendProcess::action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
+                            const std::string& token, const std::string& device) {
+    server::Form f;
+    f.add("TAG", tag);
+    for (const auto& [k, v] : fields) f.add(k, v);
+    f.add("key", kApiKey);
+    f.add("gameVersion", "1.0");
+    f.add("device", device);
+    f.add("token", token);
+    f.add("fcm", "");
+    auto r = post(f.encode());
+    EXPECT_EQ(r.status, 200) << r.body;
+    json j = json::parse(r.body, nullptr, false);
+    EXPECT_TRUE(j.is_object()) << r.body;
+    return j;
+}
+
+json BackendProcess::internal(const std::string& op, const json& body, const std::string& secret) {
+    auto r = client_->request("POST", "/internal/v1/" + op, body.dump(), "application/json",
+                              {{"Authorization", "Bearer " + secret}});
+    json j = json::parse(r.body, nullptr, false);
+    if (j.is_object()) j["http_status"] = r.status;
+    return j;
+}
+
+int BackendProcess::command(const std::vector<std::string>& args, std::string* out) {
+    std::string cmd = "'" + program() + "'";
+    for (const auto& a : args) {
+        std::string q;
+        for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        cmd += " '" + q + "'";
+    }
+    cmd += " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int st = ::pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string BackendProcess::lastCode(const std::string& mobile) {
+    std::ifstream in(dataDir() / "sms-outbox.jsonl");
+    std::string line, code;
+    while (std::getline(in, line)) {
+        json j = json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("to", "") == mobile) code = j.value("code", "");
+    }
+    return code;
+}
+
+std::string registrationRecord(const std::string& name, const std::string& mobile, const std::string& password,
+                               const std::string& parentCode, const std::string& key) {
+    // Member order as the app writes it.
+    return "{\"name\":" + json(name).dump() + ",\"mobile\":" + json(mobile).dump() + ",\"password\":" +
+           json(password).dump() + ",\"parent_r_code\":" + json(parentCode).dump() +
+           ",\"image\":\"Avatar (6)\",\"key\":" + json(key).dump() + ",\"gameVersion\":\"1.0\",\"device\":\"device-1\"}";
+}
+
+BackendProcess::Account BackendProcess::registerUser(const std::string& mobileIn, const std::string& password,
+                                                     const std::string& name, const std::string& parentCode) {
+    std::string mobile = mobileIn;
+    if (mobile.empty()) {
+        std::ostringstream m;
+        m << "9" << std::setw(9) << std::setfill('0') << ++nextMobile_;
+        mobile = m.str();
+    }
+    Account a;
+    a.mobile = mobile;
+    a.password = password;
+    EXPECT_EQ(action("USER_EXIST", {{"mobile", mobile}})["status"], "NOT_OK");
+    auto otp = action("OTP", {{"mobile", mobile},
+                              {"type", "SIGN_UP"},
+                              {"description", name + " want to sign up"},
+                              {"paytm", ""},
+                              {"data", registrationRecord(name, mobile, password, parentCode)}});
+    EXPECT_EQ(otp["status"], "OK") << otp.dump();
+    if (otp["status"] != "OK") return a;
+    std::string record = otp["data"][0];
+    auto verified = action("VERIFY_OTP", {{"record", record}, {"otp", lastCode(mobile)}});
+    EXPECT_EQ(verified["status"], "OK") << verified.dump();
+    auto login = action("LOGIN", {{"mobile", mobile}, {"password", password}});
+    EXPECT_EQ(login["status"], "OK") << login.dump();
+    if (login["status"] != "OK") return a;
+    a.id = login["data"][0]["id"];
+    a.token = login["data"][0]["token"];
+    return a;
+}
+
+void BackendProcess::deposit(const Account& a, std::int64_t coins) {
+    auto order = action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", std::to_string(coins)}},
+                        a.token);
+    ASSERT_EQ(order["status"], "OK") << order.dump();
+    std::string id = order["data"]["order_id"];
+    auto page = post("order_id=" + id + "&action=pay", "/public/V0.5/app_payment.php");
+    ASSERT_EQ(page.status, 200);
+    ASSERT_NE(page.body.find("data-state=\"paid\""), std::string::npos) << page.body;
+}
+
+void BackendProcess::winCoins(const Account& a, std::int64_t coins) {
+    // With the default 10 % commission a two-player pot of 2s pays 1.8s; pick the stake so the prize is exact.
+    auto opponent = registerUser("", "opponent pw", "Rival");
+    json cfgCommission;
+    std::string out;
+    command({"config", "--data", dataDir().string(), "get", "wallet.commission_percent"}, &out);
+    int pct = std::stoi(out);
+    ASSERT_EQ((coins * 100) % (2 * (100 - pct)), 0) << "pick a prize the commission divides";
+    std::int64_t stake = coins * 100 / (2 * (100 - pct));
+    deposit(a, stake);
+    deposit(opponent, stake);
+    std::string game = "g" + std::to_string(a.id) + "-" + std::to_string(++nextGame_);
+    auto s = internal("game/start", {{"game_id", game}, {"room_id", "room-" + game}, {"stake", stake},
+                                     {"players", {a.id, opponent.id}}});
+    ASSERT_EQ(s["status"], "OK") << s.dump();
+    auto f = internal("game/finish", {{"game_id", game}, {"result", "win"}, {"winner", a.id}});
+    ASSERT_EQ(f["status"], "OK") << f.dump();
+    ASSERT_EQ(f["data"]["winning_amount"], coins);
+}
+
+json BackendProcess::userInfo(const Account& a) {
+    auto r = action("USER_INFO", {{"token", a.token}}, a.token);
+    EXPECT_EQ(r["status"], "OK") << r.dump();
+    return r.contains("data") && r["data"].is_object() ? r["data"]["user"][0] : json();
+}
+
+} // namespace talvine::test

@@ -1,0 +1,83 @@
+#pragma once
+// Starts the real talvine-backend on loopback with a fresh data folder, and talks to it like the app does.
+#include "common/Form.h"
+#include "common/HttpClient.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace talvine::test {
+
+inline const std::string kApiKey = "k3ytalvinetestkey0123456789abcdefghijklmnopqrstu"; // 49 characters
+inline const std::string kInternalSecret = "arena-shared-secret-for-tests";
+
+class BackendProcess {
+public:
+    // extraConfig is merged into the test configuration (cheap password hashing).
+    explicit BackendProcess(const nlohmann::json& extraConfig = nlohmann::json::object());
+    ~BackendProcess();
+
+    void start();
+    void stop(int signal = 15); // waits for the exit
+    int waitExit();             // exit status of the last stop
+    void restart() {
+        stop();
+        start();
+    }
+    unsigned short port() const { return port_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path dataDir() const { return dir_ / "data"; }
+    std::string log();
+
+    // One app request: TAG, the caller's fields, then the envelope.
+    nlohmann::json action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
+                          const std::string& token = "", const std::string& device = "device-1");
+    server::HttpResponse post(const std::string& body, const std::string& target = "/public/V0.5/");
+    server::HttpResponse get(const std::string& target);
+    nlohmann::json internal(const std::string& op, const nlohmann::json& body, const std::string& secret = kInternalSecret);
+    // Runs the program with arguments (operator commands); returns exit code and fills out with stdout.
+    int command(const std::vector<std::string>& args, std::string* out = nullptr);
+
+    // The last code sent to a number, from the outbox.
+    std::string lastCode(const std::string& mobile);
+
+    struct Account {
+        std::int64_t id = 0;
+        std::string token;
+        std::string mobile;
+        std::string password;
+    };
+    // USER_EXIST, OTP, VERIFY_OTP with the outbox code, LOGIN.
+    Account registerUser(const std::string& mobile, const std::string& password = "secret pw",
+                         const std::string& name = "Player", const std::string& parentCode = "");
+    // Pays an order through the local payment page.
+    void deposit(const Account& a, std::int64_t coins);
+    // Makes the account win `coins` in a game against a fresh opponent (withdrawable coins).
+    void winCoins(const Account& a, std::int64_t coins);
+    nlohmann::json userInfo(const Account& a);
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path configFile_;
+    int pid_ = -1;
+    int status_ = 0;
+    unsigned short port_ = 0;
+    std::thread reader_;
+    std::mutex logMutex_;
+    std::string log_;
+    std::unique_ptr<server::HttpClient> client_;
+    int nextMobile_ = 0;
+    int nextGame_ = 0;
+};
+
+std::string registrationRecord(const std::string& name, const std::string& mobile, const std::string& password,
+                               const std::string& parentCode, const std::string& key = kApiKey);
+
+} // namespace talvine::test
