@@ -129,13 +129,13 @@ def _two_players(c):
 
 
 def _online(c):
-    ring = c.ring(48, 48, 36, 28)
-    lines = union(c.stroke([(16, 48), (80, 48)], 6), c.stroke([(48, 14), (48, 82)], 6))
-    lat = union(intersect(c.stroke([(20, 32), (76, 32)], 5), c.circle(48, 48, 30)),
-                intersect(c.stroke([(20, 64), (76, 64)], 5), c.circle(48, 48, 30)))
-    mer = intersect(c.ring(48, 48 + 0, 33, 27), c.circle(48, 48, 32))
-    ell = minus(c.ellipse(48, 48, 17, 32), c.ellipse(48, 48, 11, 27))
-    return union(ring, lines, lat, intersect(ell, c.circle(48, 48, 31)), mer)
+    ring = c.ring(48, 48, 36, 29)
+    inside = c.circle(48, 48, 30)
+    equator = c.stroke([(14, 48), (82, 48)], 6)
+    lat = union(c.stroke([(14, 30), (82, 30)], 5), c.stroke([(14, 66), (82, 66)], 5))
+    meridian = minus(c.ellipse(48, 48, 17, 33), c.ellipse(48, 48, 11, 33))
+    axis = c.stroke([(48, 14), (48, 82)], 5)
+    return union(ring, intersect(union(equator, lat, meridian, axis), inside))
 
 
 def _private(c):

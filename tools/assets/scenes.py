@@ -82,16 +82,16 @@ def background_board():
 def logo():
     c = Canvas(512, 256)
     # glow behind
-    c.fill(c.ellipse(256, 128, 250, 120).filter(ImageFilter.GaussianBlur(20 * c.s)),
-           (255, 220, 120, 90))
-    plate = c.rrect(40, 40, 472, 226, 40)
-    c.shadow(plate, 0, 8, 8, (0, 0, 40, 150))
-    c.fill(plate, c.vgrad([(0, P.PLATE_LIGHT), (0.2, '#3A84F5'), (1, P.PLATE_DARK)], 40, 226))
-    c.fill(minus(plate, c.rrect(44, 44, 468, 222, 36)),
-           c.vgrad([(0, (255, 255, 255, 170)), (1, (255, 255, 255, 0))], 40, 226))
+    c.fill(c.ellipse(256, 126, 196, 78).filter(ImageFilter.GaussianBlur(14 * c.s)),
+           (255, 220, 120, 110))
+    plate = c.rrect(40, 34, 472, 220, 40)
+    c.shadow(plate, 0, 7, 6, (0, 0, 40, 150))
+    c.fill(plate, c.vgrad([(0, P.PLATE_LIGHT), (0.2, '#3A84F5'), (1, P.PLATE_DARK)], 34, 220))
+    c.fill(minus(plate, c.rrect(44, 38, 468, 216, 36)),
+           c.vgrad([(0, (255, 255, 255, 170)), (1, (255, 255, 255, 0))], 34, 220))
     c.inner_shadow(plate, 0, -4, 4, (0, 0, 40, 100))
     xs = [104, 205, 307, 408]
-    rows = [(92, ['Yellow', None, 'Yellow', 'Red']), (176, ['Red', 'Red', 'Red', 'Red'])]
+    rows = [(86, ['Yellow', None, 'Yellow', 'Red']), (170, ['Red', 'Red', 'Red', 'Red'])]
     for y, kinds in rows:
         for x, kind in zip(xs, kinds):
             hole = c.circle(x, y, 38)
@@ -103,10 +103,10 @@ def logo():
             elif kind == 'Yellow':
                 ui.draw_token(c, x, y, 36, P.YELLOW, P.YELLOW_LIGHT, P.YELLOW_DARK)
     # winning line through the bottom row
-    line = c.stroke([(xs[0], 176), (xs[-1], 176)], 10)
+    line = c.stroke([(xs[0], 170), (xs[-1], 170)], 10)
     c.glow(line, 8, (255, 240, 150, 255), 1.5)
     c.fill(line, (255, 255, 255, 235))
-    for x, y, r in ((470, 44, 26), (46, 220, 18), (150, 30, 14)):
+    for x, y, r in ((468, 40, 24), (48, 214, 18), (150, 26, 13)):
         s = c.star(x, y, r, r * 0.22, 4, -90)
         c.glow(s, 4, (255, 240, 170, 255), 1.3)
         c.fill(s, (255, 255, 255, 255))
