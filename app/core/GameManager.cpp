@@ -37,6 +37,10 @@ void GameManager::Music(bool on) { writeSwitch("MUSIC", on); }
 bool GameManager::Vibration() const { return readSwitch("VIBRATION"); }
 void GameManager::Vibration(bool on) { writeSwitch("VIBRATION", on); }
 
+void GameManager::AddAction(const std::string& action) {
+    if (actionReporter) actionReporter(action);
+}
+
 Sprite GameManager::getUserImage(const std::string& Image) const { return resources::loadSprite("Avatar/" + Image); }
 Sprite GameManager::getTokenImage(const std::string& Image) const { return resources::loadSprite("Token/" + Image); }
 

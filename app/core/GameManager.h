@@ -73,6 +73,11 @@ public:
     Sprite getUserImage(const std::string& Image) const;
     Sprite getTokenImage(const std::string& Image) const;
 
+    // The usage log: a short text reported to the backend, its reply ignored. The request channel
+    // plugs in as the reporter; without one the text goes nowhere.
+    void AddAction(const std::string& action);
+    static inline std::function<void(const std::string&)> actionReporter;
+
     // Called once the record has become the live instance, before its object is kept across
     // scenes; the usage log hooks in here to report the app's opening.
     static inline std::function<void(GameManager&)> onCreated;

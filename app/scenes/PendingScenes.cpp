@@ -15,10 +15,19 @@ void emblemScreen(engine::Scene& scene, const std::string& title) {
 }
 } // namespace
 
-void buildRegister(engine::Scene& scene) { emblemScreen(scene, "Welcome"); }
-void buildLobby(engine::Scene& scene) { emblemScreen(scene, "Lobby"); }
-void buildBoard(engine::Scene& scene) { emblemScreen(scene, "Board"); }
-void buildOffline(engine::Scene& scene) { emblemScreen(scene, "Offline"); }
+// Until accounts exist, the start screen and the lobby lead to the games that need no server.
+struct GoOffline : engine::Component {
+    void start() override { engine().loadScene("Offline"); }
+};
+
+void buildRegister(engine::Scene& scene) {
+    emblemScreen(scene, "Welcome");
+    scene.roots().back()->addComponent<GoOffline>();
+}
+void buildLobby(engine::Scene& scene) {
+    emblemScreen(scene, "Lobby");
+    scene.roots().back()->addComponent<GoOffline>();
+}
 void buildShareEarn(engine::Scene& scene) { emblemScreen(scene, "Share and earn"); }
 void buildMaintenance(engine::Scene& scene) { emblemScreen(scene, "Maintenance"); }
 void buildNewGameVersion(engine::Scene& scene) { emblemScreen(scene, "New version"); }

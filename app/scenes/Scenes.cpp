@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "core/GameManager.h"
+#include "online/MultiplayerController.h"
 
 namespace talvine::scenes {
 
@@ -16,6 +17,9 @@ void registerAll(engine::Engine& engine) {
     engine.registerScene("Showcase", buildShowcase);
 }
 
-void addAppWideObjects(engine::Scene& scene) { scene.createRoot("GameManager").addComponent<GameManager>(); }
+void addAppWideObjects(engine::Scene& scene) {
+    scene.createRoot("GameManager").addComponent<GameManager>();
+    scene.createRoot("MultiplayerController").addComponent<MultiplayerController>();
+}
 
 } // namespace talvine::scenes

@@ -1,0 +1,272 @@
+#include "board/BoardManager.h"
+
+#include <stdexcept>
+
+#include "board/TokenCell.h"
+#include "core/BoardDelegate.h"
+#include "core/GameManager.h"
+#include "online/MultiplayerController.h"
+#include "online/messages/MessageTags.h"
+#include "online/messages/ServerMessage.h"
+#include "platform/audio/Audio.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+namespace talvine {
+
+namespace {
+GameManager& game() {
+    GameManager* gm = GameManager::getInstance();
+    if (!gm) throw std::logic_error("no app state");
+    return *gm;
+}
+} // namespace
+
+void BoardManager::start() {
+    createBoard();
+    TokenCell::onSelectColumn.subscribe(Handler<int, Sprite, int>::of(this, &BoardManager::onSelectColumn));
+    BoardDelegate::onMakeBotAction.subscribe(BoardDelegate::MakeBotAction::of(this, &BoardManager::onMakeBotAction));
+    if (chatPanel) chatPanel->setActive(false);
+}
+
+void BoardManager::onDestroy() {
+    // These two last as long as the controller, so a finished board never hears a later game's events.
+    TokenCell::onSelectColumn.unsubscribe(Handler<int, Sprite, int>::of(this, &BoardManager::onSelectColumn));
+    BoardDelegate::onMakeBotAction.unsubscribe(BoardDelegate::MakeBotAction::of(this, &BoardManager::onMakeBotAction));
+}
+
+void BoardManager::onEnable() {
+    BoardDelegate::onServerMessage.subscribe(BoardDelegate::ServerMessage::of(this, &BoardManager::onServerMessage));
+    BoardDelegate::onStartGame.subscribe(BoardDelegate::StartGame::of(this, &BoardManager::onStartGame));
+}
+
+void BoardManager::onDisable() {
+    BoardDelegate::onServerMessage.unsubscribe(BoardDelegate::ServerMessage::of(this, &BoardManager::onServerMessage));
+    BoardDelegate::onStartGame.unsubscribe(BoardDelegate::StartGame::of(this, &BoardManager::onStartGame));
+}
+
+void BoardManager::createBoard() {
+    GameManager& gm = game();
+    gm.TurnPlayer = nullptr;
+    gm.GameOver = false;
+    drawn_ = false;
+    if (WinnerText) WinnerText->text = "";
+    const int rows = gm.CurrentBoard ? gm.CurrentBoard->Row : 6;
+    const int columns = gm.CurrentBoard ? gm.CurrentBoard->Column : 7;
+
+    cell.assign(rows, std::vector<TokenCell*>(columns, nullptr));
+    if (Board) {
+        Board->destroyChildren();
+        if (auto* grid = Board->getComponent<ui::GridLayout>()) grid->columns = columns;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                engine::GameObject& clone =
+                    engine::instantiate(CellSample, *Board, "Cell " + std::to_string(row) + "," + std::to_string(column));
+                clone.position = {0, 0};
+                clone.scale = {1, 1};
+                TokenCell* tc = clone.getComponent<TokenCell>();
+                cell[row][column] = tc;
+                if (tc) {
+                    tc->initCell(row, column);
+                    tc->UpdateColor(blank);
+                    tc->stopAnimation();
+                }
+                clone.setActive(true);
+            }
+    }
+    if (timerSlider) timerSlider->gameObject().setActive(false);
+
+    computerPlayer = std::make_unique<MinMax>(State::O);
+    theBoard = State();
+    _rules = std::make_unique<GameRules>(rows, columns);
+    gm.StartGame = true;
+    if (!gm.Multiplayer) invoke(2.0, [this] { startGame(); });
+}
+
+void BoardManager::startGame() {
+    GameManager& gm = game();
+    gm.TurnPlayer = gm.CurrentUser;
+    BoardDelegate::changeTurn();
+    startTimer();
+}
+
+TokenCell* BoardManager::at(int row, int column) const {
+    if (row < 0 || row >= int(cell.size()) || column < 0 || column >= int(cell[row].size())) return nullptr;
+    return cell[row][column];
+}
+
+const CellState* BoardManager::cellState(int row, int column) const { return at(row, column); }
+
+void BoardManager::onSelectColumn(int col, Sprite token, int playerindex) {
+    GameManager& gm = game();
+    if (gm.GameOver) return;
+    const int letter = gm.TurnPlayer == gm.CurrentUser ? State::X : State::O;
+    if (dropping_) {
+        if (gm.Multiplayer) queued_.push_back({col, std::move(token), playerindex, letter});
+        return;
+    }
+    beginDrop({col, std::move(token), playerindex, letter});
+}
+
+void BoardManager::beginDrop(const Drop& drop) {
+    stopTimer();
+    stopAnimationForAll();
+    if (theBoard.checkFullColumn(drop.col)) return;
+    const int nextcell = _rules ? _rules->getTopTokenInRow(*this, drop.col) : -1;
+    if (nextcell == -1) return;
+    theBoard.makeMove(drop.col, drop.letter);
+    dropping_ = true;
+    startRoutine(updateCell(nextcell, drop.col, drop.token, drop.playerindex));
+}
+
+void BoardManager::onMakeBotAction() { MakeMove(); }
+
+void BoardManager::MakeMove() {
+    GameManager& gm = game();
+    if (gm.GameOver || dropping_) return;
+    const GamePlay move = computerPlayer->getNextMove(theBoard);
+    log::info("Computer Move " + std::to_string(move.col));
+    stopTimer();
+    stopAnimationForAll();
+    if (move.col < 0 || theBoard.checkFullColumn(move.col)) return;
+    const int nextcell = _rules->getTopTokenInRow(*this, move.col);
+    if (nextcell == -1) return;
+    theBoard.makeMove(move.col, State::O);
+    dropping_ = true;
+    startRoutine(updateCell(nextcell, move.col, gm.Opponent->TokenHolder, gm.Opponent->ID));
+}
+
+engine::Routine BoardManager::updateCell(int nextcell, int col, Sprite token, int playerindex) {
+    const int rows = int(cell.size());
+    for (int r = rows - 1; r > nextcell; --r) {
+        co_await engine::WaitSeconds{0.01};
+        if (TokenCell* c = at(r, col)) c->UpdateColor(token);
+        co_await engine::WaitSeconds{0.01};
+        if (TokenCell* c = at(r, col)) c->UpdateColor(blank);
+    }
+    TokenCell* landing = at(nextcell, col);
+    if (landing) {
+        landing->isBlank = false;
+        landing->startAnimation();
+        landing->UpdateColor(token, playerindex);
+    }
+    dropping_ = false;
+    GameManager& gm = game();
+    if (gm.Sound() && landing)
+        if (auto* source = landing->gameObject().getComponent<audio::AudioSource>()) {
+            try {
+                source->play();
+            } catch (...) {
+            }
+        }
+
+    if (gm.Multiplayer) {
+        // Moves the game server announced while this token fell.
+        while (!queued_.empty() && !dropping_) {
+            Drop next = std::move(queued_.front());
+            queued_.pop_front();
+            try {
+                beginDrop(next);
+            } catch (const std::exception&) {
+                // A move outside the board is dropped like any unreadable message.
+            }
+        }
+        co_return;
+    }
+    if (!theBoard.checkGameOver()) {
+        ChangeTurn();
+        co_return;
+    }
+    if (theBoard.winner == State::X) {
+        gm.Winner = gm.CurrentUser->ID;
+        winnerCell(theBoard.winCells);
+    } else if (theBoard.winner == State::O) {
+        gm.Winner = gm.Opponent->ID;
+        winnerCell(theBoard.winCells);
+    } else {
+        drawn_ = true;
+        if (WinnerText) WinnerText->text = "Draw Match";
+    }
+    gm.GameOver = true;
+    BoardDelegate::GameFinish();
+}
+
+void BoardManager::ChangeTurn() {
+    GameManager& gm = game();
+    if (gm.GameOver || gm.Multiplayer) return;
+    gm.TurnPlayer = gm.TurnPlayer == gm.Opponent ? gm.CurrentUser : gm.Opponent;
+    BoardDelegate::changeTurn();
+    startTimer();
+}
+
+void BoardManager::startTimer() {
+    if (timerSlider && game().Multiplayer) timerSlider->gameObject().setActive(true);
+}
+
+void BoardManager::stopTimer() {
+    if (timerSlider) timerSlider->gameObject().setActive(false);
+}
+
+void BoardManager::stopAnimationForAll() {
+    for (auto& row : cell)
+        for (TokenCell* c : row)
+            if (c) c->stopAnimation();
+}
+
+void BoardManager::winnerCell(const std::vector<WinCell>& list) {
+    const int rows = int(cell.size());
+    for (const WinCell& w : list) {
+        log::info("Row : " + std::to_string(w.row) + "    Column : " + std::to_string(w.column));
+        if (TokenCell* c = at(rows - 1 - w.row, w.column)) c->setWinner();
+    }
+}
+
+void BoardManager::onServerMessage(std::string, std::string msg) {
+    try {
+        handleServerMessage(msg);
+    } catch (const std::exception&) {
+        // An unreadable message is dropped; what it already did stays done.
+    }
+}
+
+void BoardManager::handleServerMessage(const std::string& msg) {
+    auto message = messages::ServerMessage::parse(msg);
+    if (!message) return;
+    GameManager& gm = game();
+    const int me = gm.CurrentUser->ID;
+    if (message->is(messages::tags::Turn)) {
+        if (message->integer("PLAYER") == me) {
+            if (auto* link = MultiplayerController::getInstance()) link->TurnRecived();
+            gm.TurnPlayer = gm.CurrentUser;
+            log::info("My Turn");
+        } else {
+            gm.TurnPlayer = gm.Opponent;
+            log::info("Opponent Turn");
+        }
+        BoardDelegate::changeTurn();
+        startTimer();
+    } else if (message->is(messages::tags::MoveDone)) {
+        const int col = message->integer("VALUE");
+        const auto& mover = message->integer("PLAYER") == me ? gm.CurrentUser : gm.Opponent;
+        onSelectColumn(col, mover->TokenHolder, mover->ID);
+    } else if (message->is(messages::tags::WinnerPlayer)) {
+        const int rows = int(cell.size());
+        for (const auto& entry : message->records("CELL")) {
+            TokenCell* c = at(rows - 1 - entry.integer("row"), entry.integer("column"));
+            if (!c) throw std::out_of_range("winning cell outside the board");
+            c->setWinner();
+        }
+        gm.Winner = message->integer("PLAYER") == me ? gm.CurrentUser->ID : gm.Opponent->ID;
+        gm.GameOver = true;
+        BoardDelegate::GameFinish();
+    } else if (message->is(messages::tags::DrawGame)) {
+        drawn_ = true;
+        if (WinnerText) WinnerText->text = "Draw Match";
+        gm.GameOver = true;
+        BoardDelegate::GameFinish();
+    }
+}
+
+} // namespace talvine

@@ -1,0 +1,87 @@
+#pragma once
+// Runs the game on the board screen in every mode: builds the cell grid, turns a chosen column into
+// a falling token, keeps its game record in step with the grid, passes the turn offline, plays the
+// computer's move, marks the winning cells and ends the game. Online it carries out what the game
+// server announces.
+//
+// Input while a token is falling: a tap waits for nothing and is ignored (the player taps again once
+// the token has landed); a move announced by the game server is queued and dropped, in order, as
+// soon as the previous token has landed. So the grid and the record always hold the same tokens.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "board/rules/CellGrid.h"
+#include "board/rules/GameRules.h"
+#include "board/rules/MinMax.h"
+#include "board/rules/State.h"
+#include "board/rules/WinCell.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/resources/Sprite.h"
+
+namespace talvine {
+namespace ui {
+class Slider;
+class Text;
+} // namespace ui
+class TokenCell;
+
+class BoardManager : public engine::Component, public CellGrid {
+public:
+    // Supplied by the scene.
+    engine::GameObject* Board = nullptr;
+    engine::Template CellSample;
+    ui::Text* WinnerText = nullptr;
+    Sprite blank;
+    engine::GameObject* chatPanel = nullptr;
+    ui::Slider* timerSlider = nullptr;
+
+    std::unique_ptr<GameRules> _rules;
+    std::vector<std::vector<TokenCell*>> cell; // [row from the bottom][column]
+    State theBoard;
+    std::unique_ptr<MinMax> computerPlayer;
+
+    void createBoard();
+    void startGame();
+    void onSelectColumn(int col, Sprite token, int playerindex);
+    void onMakeBotAction();
+    void MakeMove();
+    void ChangeTurn();
+    void startTimer();
+    void stopTimer();
+    void stopAnimationForAll();
+    void winnerCell(const std::vector<WinCell>& list);
+    void onServerMessage(std::string sender, std::string msg);
+    void onStartGame() {}
+
+    // True while a dropped token is still falling.
+    bool dropping() const { return dropping_; }
+    // The last game ended in a draw.
+    bool drawn() const { return drawn_; }
+
+    const CellState* cellState(int row, int column) const override;
+
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    struct Drop {
+        int col;
+        Sprite token;
+        int playerindex;
+        int letter;
+    };
+    void beginDrop(const Drop& drop); // checks the column, records the move, starts the fall
+    engine::Routine updateCell(int nextcell, int col, Sprite token, int playerindex);
+    TokenCell* at(int row, int column) const;
+    void handleServerMessage(const std::string& msg);
+
+    bool dropping_ = false;
+    bool drawn_ = false;
+    std::deque<Drop> queued_;
+};
+
+} // namespace talvine

@@ -1,0 +1,29 @@
+#pragma once
+// One seat: the participant's avatar, name, token colour and turn marker.
+#include "core/UserController.h"
+#include "platform/engine/Component.h"
+
+namespace talvine {
+namespace ui {
+class Image;
+class Text;
+} // namespace ui
+
+class Player : public engine::Component {
+public:
+    ui::Image* Avatar = nullptr;
+    ui::Text* Name = nullptr;
+    ui::Image* TokenHolder = nullptr;
+    ui::Image* TurnHolder = nullptr;
+
+    void initPlayer(const UserController& user);
+    void StartTurn();
+    void StopTurn();
+
+    void start() override; // takes the children "Avatar", "Text", "Token" and "TurnHolder"
+
+private:
+    void findParts();
+};
+
+} // namespace talvine

@@ -1,0 +1,26 @@
+#pragma once
+// Owns the two seats: gives out the token colours when a game starts, moves the turn marker and
+// asks for the computer's move one second into its turn.
+#include "platform/engine/Component.h"
+
+namespace talvine {
+
+class Player;
+
+class PlayerController : public engine::Component {
+public:
+    Player* CurrentPlayer = nullptr;
+    Player* Opponent = nullptr;
+
+    void onStartGame();
+    void onChangeTurn();
+    void onGameOver();
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    engine::Routine makeBotAction();
+};
+
+} // namespace talvine

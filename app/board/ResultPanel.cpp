@@ -1,0 +1,74 @@
+#include "board/ResultPanel.h"
+
+#include "board/BoardManager.h"
+#include "board/BoardScene.h"
+#include "core/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace talvine {
+
+void ResultPanel::awake() {
+    ads::videoAds().addListener(this);
+    ads::videoAds().initialize(gameId, false);
+}
+
+void ResultPanel::onDestroy() { ads::videoAds().removeListener(this); }
+
+void ResultPanel::onEnable() {
+    if (TitleText) TitleText->text = "";
+    if (MessageText) MessageText->text = "";
+    for (ui::Image* star : Stars)
+        if (star) star->setSprite(DarkStar);
+    if (CoinImage) CoinImage->setSprite(DarkCoin);
+    ShowAds = true;
+    startRoutine(startAnimation());
+}
+
+engine::Routine ResultPanel::startAnimation() {
+    GameManager& gm = *GameManager::getInstance();
+    constexpr double kStep = 0.1;
+    if (board && board->drawn()) {
+        // Nobody won: no stars, no coin, and no outcome is reported.
+        if (Banner) Banner->setSprite(drawBanner);
+        if (TitleText) TitleText->text = "Draw Match";
+        co_await engine::WaitSeconds{kStep};
+        if (MessageText) MessageText->text = "Nobody wins this time. Play again!";
+        co_return;
+    }
+    if (gm.Winner != gm.CurrentUser->ID) {
+        if (Banner) Banner->setSprite(lossBanner);
+        if (TitleText) TitleText->text = "You Loss!";
+        if (CoinImage) CoinImage->setSprite(DarkCoin);
+        co_await engine::WaitSeconds{kStep};
+        if (MessageText) MessageText->text = "Practice makes a man perfect.";
+        gm.AddAction("Game Loss");
+        co_return;
+    }
+    if (Banner) Banner->setSprite(winBanner);
+    for (ui::Image* star : Stars) {
+        co_await engine::WaitSeconds{kStep};
+        if (star) star->setSprite(lightStar);
+    }
+    if (TitleText) TitleText->text = "You Won";
+    co_await engine::WaitSeconds{kStep};
+    if (CoinImage) CoinImage->setSprite(lightCoin);
+    co_await engine::WaitSeconds{kStep};
+    if (MessageText) MessageText->text = gm.Opponent->Bot ? "You won the match" : "Please take your reward";
+    gm.AddAction("Game Win");
+}
+
+void ResultPanel::OnVideoAdsReady(const std::string& placement) {
+    if (placement != myPlacementId || !ShowAds) return;
+    ShowAds = false;
+    ads::videoAds().show(myPlacementId);
+}
+
+void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result) {
+    if (result == ads::ShowResult::Failed) log::warning("The ad did not finish due to an error.");
+}
+
+void ResultPanel::backToLobby() { leaveBoardForLobby("Load 2"); }
+
+} // namespace talvine

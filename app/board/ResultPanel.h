@@ -1,0 +1,50 @@
+#pragma once
+// Tells the user the outcome with a short animation, records it as a usage action, shows one video
+// advert per showing and leads back to the lobby.
+#include <string>
+#include <vector>
+
+#include "platform/ads/VideoAds.h"
+#include "platform/engine/Component.h"
+#include "platform/resources/Sprite.h"
+
+namespace talvine {
+namespace ui {
+class Image;
+class Text;
+} // namespace ui
+class BoardManager;
+
+class ResultPanel : public engine::Component, public ads::VideoAdsListener {
+public:
+    std::vector<ui::Image*> Stars;
+    Sprite lightStar, DarkStar;
+    ui::Image* CoinImage = nullptr;
+    Sprite lightCoin, DarkCoin;
+    ui::Text* TitleText = nullptr;
+    ui::Text* MessageText = nullptr;
+    std::string gameId;
+    std::string myPlacementId = "video";
+    bool ShowAds = false;
+    // The board of this screen, to tell a draw from a loss.
+    const BoardManager* board = nullptr;
+    // The banner behind the title and its three pictures (win, loss, draw).
+    ui::Image* Banner = nullptr;
+    Sprite winBanner, lossBanner, drawBanner;
+
+    void backToLobby();
+
+    void awake() override;
+    void onEnable() override;
+    void onDestroy() override;
+
+    void OnVideoAdsReady(const std::string& placement) override;
+    void OnVideoAdsDidError(const std::string&) override {}
+    void OnVideoAdsDidStart(const std::string&) override {}
+    void OnVideoAdsDidFinish(const std::string& placement, ads::ShowResult result) override;
+
+private:
+    engine::Routine startAnimation();
+};
+
+} // namespace talvine

@@ -1,0 +1,71 @@
+#include "board/TokenCell.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/BoardDelegate.h"
+#include "core/GameManager.h"
+#include "online/MultiplayerController.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Image.h"
+
+namespace talvine {
+
+void TokenCell::initCell(int r, int c) {
+    isBlank = true;
+    row = r;
+    column = c;
+    playerIndex = -1;
+    if (SelectedCircle) SelectedCircle->setActive(false);
+}
+
+void TokenCell::UpdateColor(const Sprite& sprite) {
+    if (TokenImage) TokenImage->setSprite(sprite);
+}
+
+void TokenCell::UpdateColor(const Sprite& sprite, int player) {
+    UpdateColor(sprite);
+    playerIndex = player;
+}
+
+void TokenCell::startAnimation() {
+    if (Glow) Glow->setActive(true);
+}
+
+void TokenCell::stopAnimation() {
+    if (Glow) Glow->setActive(false);
+}
+
+void TokenCell::setWinner() {
+    if (SelectedCircle) SelectedCircle->setActive(true);
+}
+
+void TokenCell::clickOnCell() {
+    GameManager* gm = GameManager::getInstance();
+    if (!gm || gm->GameOver) return;
+    const auto& turn = gm->TurnPlayer;
+    if (!gm->Multiplayer) {
+        if (!turn || turn->Bot) return;
+        onSelectColumn.raise(column, turn->TokenHolder, turn->ID);
+        return;
+    }
+    // Online the game server decides whether the move stands; the token drops when it says so.
+    if (turn && turn == gm->CurrentUser)
+        if (auto* link = MultiplayerController::getInstance()) link->MakeMove(column);
+}
+
+void TokenCell::onGameOver() { stopAnimation(); }
+
+void TokenCell::onEnable() { BoardDelegate::onGameOver.subscribe(BoardDelegate::GameOver::of(this, &TokenCell::onGameOver)); }
+
+void TokenCell::onDisable() {
+    BoardDelegate::onGameOver.unsubscribe(BoardDelegate::GameOver::of(this, &TokenCell::onGameOver));
+}
+
+void TokenCell::describe(nlohmann::json& out) const {
+    out["row"] = row;
+    out["column"] = column;
+    out["isBlank"] = isBlank;
+    out["playerIndex"] = playerIndex;
+}
+
+} // namespace talvine

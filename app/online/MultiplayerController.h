@@ -1,0 +1,38 @@
+#pragma once
+// The app's link to the game server: writes the game-server messages and sends them as room chat.
+// One instance for the whole run. The room-service connection plugs in as the chat sender; until
+// one is connected, sends go nowhere (a send that cannot go out is dropped without report).
+#include <functional>
+#include <string>
+
+#include "platform/engine/Component.h"
+
+namespace talvine {
+
+class MultiplayerController : public engine::Component {
+public:
+    static MultiplayerController* getInstance() { return instance_; }
+
+    // Message writers; each hands its text to sendChat.
+    void MakeGameRequest();
+    void MakeMove(int move);
+    void TurnRecived();
+    void LeaveGame();
+    void MoveComplete();
+
+    // Sends a chat text to the joined room; "" is not sent; failures are swallowed.
+    void sendChat(const std::string& msg);
+    void SendChatMessage(const std::string& message) { sendChat(message); }
+    void sendMsg(const std::string&) {}
+
+    // The room-service client's send (set when a client exists).
+    std::function<void(const std::string&)> chatSender;
+
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    static inline MultiplayerController* instance_ = nullptr;
+};
+
+} // namespace talvine

@@ -1,0 +1,47 @@
+#pragma once
+// The video-ads service: named placements, listeners told when a placement is ready, an advert
+// started, finished (with a result) or failed. The running app installs one service; without one,
+// a service that never has an advert ready stands in.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvine::ads {
+
+enum class ShowResult { Failed, Skipped, Finished };
+
+class VideoAdsListener {
+public:
+    virtual ~VideoAdsListener() = default;
+    virtual void OnVideoAdsReady(const std::string& placement) = 0;
+    virtual void OnVideoAdsDidError(const std::string& message) = 0;
+    virtual void OnVideoAdsDidStart(const std::string& placement) = 0;
+    virtual void OnVideoAdsDidFinish(const std::string& placement, ShowResult result) = 0;
+};
+
+class VideoAdsService {
+public:
+    virtual ~VideoAdsService() = default;
+    virtual void initialize(const std::string& gameId, bool testMode) = 0;
+    virtual bool isReady(const std::string& placement) const = 0;
+    virtual void show(const std::string& placement) = 0;
+
+    // Listeners are told about every placement. A listener must be removed before it is destroyed.
+    void addListener(VideoAdsListener* listener);
+    void removeListener(VideoAdsListener* listener);
+
+protected:
+    // Calls every listener registered when the notification began.
+    void notifyReady(const std::string& placement);
+    void notifyError(const std::string& message);
+    void notifyStart(const std::string& placement);
+    void notifyFinish(const std::string& placement, ShowResult result);
+
+private:
+    std::vector<VideoAdsListener*> listeners_;
+};
+
+VideoAdsService& videoAds();
+void setVideoAds(std::shared_ptr<VideoAdsService> service);
+
+} // namespace talvine::ads

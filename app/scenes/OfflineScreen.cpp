@@ -1,0 +1,31 @@
+// The offline screen: the two games that need no server.
+#include "lobby/OfflineScript.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+void buildOffline(engine::Scene& scene) {
+    addAppWideObjects(scene);
+    GameObject& root = kit::canvas(scene);
+    auto& script = root.addComponent<OfflineScript>();
+    kit::picture(root, "Logo", "images/logo", {0, -400}, {512, 256});
+    kit::label(root, "Title", "Talvine", {0, -220}, {640, 90}, 72, kit::palette::gold, true);
+    GameObject& card = kit::panel(root, "Card", {0, 140}, {600, 520});
+    kit::label(card, "Heading", "You are offline", {0, -190}, {520, 56}, 38, kit::palette::textOnLight, true);
+    kit::label(card, "Info", "These games need no connection.", {0, -130}, {520, 50}, 26, kit::palette::textMuted);
+
+    GameObject& computer = kit::button(card, "PlayComputer", "Play vs Computer", {30, -10}, {440, 110},
+                                       kit::ButtonStyle::Green, 34);
+    kit::picture(computer, "Icon", "images/icon-computer", {-250, 0}, {88, 88});
+    computer.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOffline(); });
+
+    GameObject& twoPlayers = kit::button(card, "PlayTwoPlayers", "Two Players", {30, 140}, {440, 110},
+                                         kit::ButtonStyle::Blue, 34);
+    kit::picture(twoPlayers, "Icon", "images/icon-two-players", {-250, 0}, {88, 88});
+    twoPlayers.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOfflineTwoPlayer(); });
+}
+
+} // namespace talvine::scenes
