@@ -41,6 +41,7 @@ def make_board():
     save_png(ui.cell_blank(), out('images', 'cell-blank.png'))
     save_png(ui.cell_highlight(), out('images', 'cell-highlight.png'))
     save_png(ui.board_frame(), out('images', 'board-frame.png'))
+    save_png(ui.cell_selected(), out('images', 'cell-selected.png'))
 
 
 def make_ui():
@@ -60,6 +61,11 @@ def make_ui():
     save_png(ui.seat_plate(), out('images', 'seat-plate.png'))
     save_png(ui.turn_marker(), out('images', 'turn-marker.png'))
     save_png(ui.user_default(), out('images', 'user-default.png'))
+    save_png(ui.slider_track(), out('images', 'slider-track.png'))
+    save_png(ui.slider_fill(), out('images', 'slider-fill.png'))
+    save_png(ui.slider_knob(), out('images', 'slider-knob.png'))
+    save_png(ui.bubble(True), out('images', 'bubble-mine.png'))
+    save_png(ui.bubble(False), out('images', 'bubble-other.png'))
 
 
 def make_icons():
@@ -102,6 +108,10 @@ NINE_SLICE = {
     'images/input-field.png': (24, 24, 24, 24),
     'images/seat-plate.png': (36, 32, 36, 32),
     'images/board-frame.png': (40, 40, 40, 40),
+    'images/slider-track.png': (24, 20, 24, 20),
+    'images/slider-fill.png': (24, 20, 24, 20),
+    'images/bubble-mine.png': (28, 28, 28, 28),
+    'images/bubble-other.png': (28, 28, 28, 28),
 }
 
 PURPOSE = [
@@ -111,6 +121,12 @@ PURPOSE = [
     ('images/cell-blank.png', 'one empty board cell: plate with a round hole (hole radius 48, '
      'centred); 7 x 6 of them tile into the board'),
     ('images/cell-highlight.png', 'gold ring over a cell of the winning line / last move'),
+    ('images/cell-selected.png', 'soft white ring over the cell of the last move'),
+    ('images/slider-track.png', 'turn-timer slider: track'),
+    ('images/slider-fill.png', 'turn-timer slider: filled part, drawn inside the track'),
+    ('images/slider-knob.png', 'turn-timer slider: knob'),
+    ('images/bubble-mine.png', 'chat bubble of the user (tail bottom right)'),
+    ('images/bubble-other.png', 'chat bubble of the opponent (tail bottom left)'),
     ('images/board-frame.png', 'rounded frame behind the cell grid; its middle is the plate colour'),
     ('images/star-on.png', 'lit result star'),
     ('images/star-off.png', 'unlit result star'),

@@ -105,18 +105,16 @@ def cell_highlight():
 def board_frame():
     """128 x 128, 9-slice with 40 px borders; its middle is the plate colour."""
     c = Canvas(128, 128)
-    outer = c.rrect(4, 4, 124, 124, 30)
-    c.shadow(outer, 0, 5, 5, (0, 0, 20, 140))
+    outer = c.rrect(6, 5, 122, 118, 28)
+    c.shadow(outer, 0, 3, 2, (0, 0, 20, 140))
     c.fill(outer, c.vgrad([(0, P.PLATE_LIGHT), (0.12, '#3D86F7'), (0.9, P.PLATE_DARK),
-                           (1, '#0F3585')], 4, 124))
-    rim = minus(outer, c.rrect(7, 7, 121, 121, 27))
+                           (1, '#0F3585')], 5, 118))
+    rim = minus(outer, c.rrect(9, 8, 119, 115, 25))
     c.fill(rim, c.vgrad([(0, (255, 255, 255, 160)), (0.5, (255, 255, 255, 20)),
-                         (1, (0, 0, 0, 60))], 4, 124))
-    inner = c.rrect(16, 16, 112, 112, 18)
+                         (1, (0, 0, 0, 60))], 5, 118))
+    inner = c.rrect(18, 17, 110, 106, 16)
     c.fill(inner, P.PLATE)
     c.inner_shadow(inner, 0, 3, 3, (0, 10, 60, 150))
-    for x, y in ((14, 14), (114, 14), (14, 114), (114, 114)):
-        pass
     return c.result()
 
 
@@ -241,39 +239,39 @@ def loading():
 # ---------------------------------------------------------------- 9-slices
 def panel(dark=False):
     c = Canvas(96, 96)
-    card = c.rrect(3, 2, 93, 91, 26)
-    c.shadow(card, 0, 3, 2.5, (20, 10, 60, 110))
+    card = c.rrect(4, 3, 92, 88, 24)
+    c.shadow(card, 0, 2.5, 1.6, (20, 10, 60, 110))
     if dark:
         c.fill(card, c.vgrad([(0, '#3A3392'), (0.35, P.PANEL_DARK), (0.65, P.PANEL_DARK),
-                              (1, '#1F1A57')], 2, 91))
-        edge = minus(card, c.rrect(6, 5, 90, 88, 23))
-        c.fill(edge, c.vgrad([(0, P.PANEL_DARK_EDGE), (1, '#3A3392')], 2, 91))
-        top = minus(c.rrect(6, 5, 90, 88, 23), c.rrect(6, 7, 90, 88, 23))
+                              (1, '#1F1A57')], 3, 88))
+        edge = minus(card, c.rrect(7, 6, 89, 85, 21))
+        c.fill(edge, c.vgrad([(0, P.PANEL_DARK_EDGE), (1, '#3A3392')], 3, 88))
+        top = minus(c.rrect(7, 6, 89, 85, 21), c.rrect(7, 8, 89, 85, 21))
         c.fill(top, (255, 255, 255, 50))
     else:
         c.fill(card, c.vgrad([(0, '#FFFFFF'), (0.35, P.PANEL), (0.65, P.PANEL),
-                              (1, '#F7EAD2')], 2, 91))
-        edge = minus(card, c.rrect(6, 5, 90, 88, 23))
-        c.fill(edge, c.vgrad([(0, '#FFFFFF'), (0.6, P.PANEL_EDGE), (1, '#D9BF92')], 2, 91))
-        c.inner_shadow(c.rrect(6, 5, 90, 88, 23), 0, 1.5, 1.5, (150, 110, 60, 60))
+                              (1, '#F7EAD2')], 3, 88))
+        edge = minus(card, c.rrect(7, 6, 89, 85, 21))
+        c.fill(edge, c.vgrad([(0, '#FFFFFF'), (0.6, P.PANEL_EDGE), (1, '#D9BF92')], 3, 88))
+        c.inner_shadow(c.rrect(7, 6, 89, 85, 21), 0, 1.5, 1.5, (150, 110, 60, 60))
     return c.result()
 
 
 def button(colour):
     top, bottom, lip = P.BUTTONS[colour]
     c = Canvas(96, 96)
-    body = c.rrect(3, 3, 93, 92, 26)
-    c.shadow(body, 0, 3, 2.5, (0, 0, 0, 100))
+    body = c.rrect(4, 3, 92, 89, 24)
+    c.shadow(body, 0, 2, 1.5, (0, 0, 0, 100))
     c.fill(body, lip)
-    face = c.rrect(3, 3, 93, 86, 26)
+    face = c.rrect(4, 3, 92, 83, 24)
     c.fill(face, c.vgrad([(0, shade(top, 0.15)), (0.34, top), (0.66, bottom),
-                          (1, shade(bottom, -0.08))], 3, 86))
-    edge = minus(face, c.rrect(5, 5, 91, 84, 24))
+                          (1, shade(bottom, -0.08))], 3, 83))
+    edge = minus(face, c.rrect(6, 5, 90, 81, 22))
     c.fill(edge, c.vgrad([(0, (255, 255, 255, 150)), (0.5, (255, 255, 255, 30)),
-                          (1, (0, 0, 0, 30))], 3, 86))
+                          (1, (0, 0, 0, 30))], 3, 83))
     # gloss band kept inside the top border so it does not stretch
-    gloss = c.rrect(11, 7, 85, 30, 12)
-    c.fill(gloss, c.vgrad([(0, (255, 255, 255, 150)), (1, (255, 255, 255, 20))], 7, 30))
+    gloss = c.rrect(12, 7, 84, 29, 11)
+    c.fill(gloss, c.vgrad([(0, (255, 255, 255, 150)), (1, (255, 255, 255, 20))], 7, 29))
     return c.result()
 
 
@@ -290,11 +288,11 @@ def input_field():
 def seat_plate():
     """128 x 80 name plate, 9-slice with 36 px left/right and 32 px top/bottom borders."""
     c = Canvas(128, 80)
-    pill = c.rrect(3, 4, 125, 74, 32)
-    c.shadow(pill, 0, 3, 3, (0, 0, 30, 130))
-    c.fill(pill, c.vgrad([(0, '#FFE27A'), (0.5, P.GOLD), (1, P.GOLD_DARK)], 4, 74))
-    inner = c.rrect(7, 8, 121, 70, 28)
-    c.fill(inner, c.vgrad([(0, '#3E37A0'), (0.5, P.PANEL_DARK), (1, '#1D1852')], 8, 70))
+    pill = c.rrect(4, 4, 124, 72, 30)
+    c.shadow(pill, 0, 2, 1.5, (0, 0, 30, 130))
+    c.fill(pill, c.vgrad([(0, '#FFE27A'), (0.5, P.GOLD), (1, P.GOLD_DARK)], 4, 72))
+    inner = c.rrect(8, 8, 120, 68, 26)
+    c.fill(inner, c.vgrad([(0, '#3E37A0'), (0.5, P.PANEL_DARK), (1, '#1D1852')], 8, 68))
     c.inner_shadow(inner, 0, 3, 3, (0, 0, 0, 130))
     gloss = c.rrect(16, 11, 112, 28, 8)
     c.fill(gloss, c.vgrad([(0, (255, 255, 255, 60)), (1, (255, 255, 255, 0))], 11, 28))
@@ -327,4 +325,59 @@ def user_default():
     c.inner_shadow(disc, 0, 4, 5, (60, 70, 90, 90))
     rim = c.ring(128, 128, 127, 121)
     c.fill(rim, c.vgrad([(0, '#FFFFFF'), (1, '#C9CED9')], 0, 256))
+    return c.result()
+
+
+def cell_selected():
+    """Soft white ring marking the cell of the last move."""
+    c = Canvas(128, 128)
+    ring = c.ring(64, 64, HOLE_R + 4, HOLE_R - 2)
+    c.glow(ring, 5, (200, 235, 255, 255), 1.3)
+    c.fill(ring, (255, 255, 255, 220))
+    return c.result()
+
+
+def slider_track():
+    """96 x 48 turn-timer track, 9-slice with 24 px left/right and 20 px top/bottom borders."""
+    c = Canvas(96, 48)
+    t = c.rrect(2, 6, 94, 42, 18)
+    c.fill(t, c.vgrad([(0, '#0E1640'), (1, '#2A3680')], 6, 42))
+    c.inner_shadow(t, 0, 3, 3, (0, 0, 0, 160))
+    c.fill(minus(t, c.rrect(2, 6, 94, 40.5, 18)), (255, 255, 255, 70))
+    return c.result()
+
+
+def slider_fill():
+    """96 x 48 turn-timer fill, same borders as the track; drawn inside it."""
+    c = Canvas(96, 48)
+    f = c.rrect(6, 10, 90, 38, 14)
+    c.fill(f, c.vgrad([(0, '#B8FF7A'), (0.5, '#54D23E'), (1, '#2E9E36')], 10, 38))
+    g = c.rrect(12, 12, 84, 22, 5)
+    c.fill(g, c.vgrad([(0, (255, 255, 255, 170)), (1, (255, 255, 255, 20))], 12, 22))
+    return c.result()
+
+
+def slider_knob():
+    c = Canvas(56, 56)
+    k = c.circle(28, 27, 22)
+    c.shadow(k, 0, 2, 2, (0, 0, 0, 120))
+    c.fill(k, c.vgrad([(0, '#FFF6C4'), (0.5, P.GOLD), (1, P.GOLD_DARK)], 5, 49))
+    c.fill(c.circle(28, 27, 15), c.vgrad([(0, P.GOLD_DARK), (1, '#FFE27A')], 12, 42))
+    c.fill(intersect(k, c.ellipse(28, 16, 14, 8)).filter(ImageFilter.GaussianBlur(1.5 * c.s)),
+           (255, 255, 255, 160))
+    return c.result()
+
+
+def bubble(mine):
+    """96 x 72 chat bubble, 9-slice with 28 px borders; the tail sits in a bottom corner."""
+    c = Canvas(96, 72)
+    body = c.rrect(6, 3, 90, 62, 20)
+    tail = c.poly([(76, 48), (91, 66), (62, 60)] if mine else [(20, 48), (5, 66), (34, 60)])
+    m = union(body, tail)
+    c.shadow(m, 0, 2, 1.2, (0, 0, 40, 90))
+    if mine:
+        c.fill(m, c.vgrad([(0, '#8EF08A'), (1, '#4CC94E')], 3, 70))
+    else:
+        c.fill(m, c.vgrad([(0, '#FFFFFF'), (1, '#E9ECF5')], 3, 70))
+    c.fill(minus(body, c.rrect(6, 5, 90, 62, 20)), (255, 255, 255, 140))
     return c.result()
