@@ -189,13 +189,51 @@ def _vibration(c):
     return union(phone, waves)
 
 
+def _withdraw(c):
+    note = minus(c.rrect(10, 44, 86, 84, 8), c.rrect(16, 50, 80, 78, 4))
+    coin = c.circle(48, 64, 9)
+    arrow = union(c.stroke([(48, 12), (48, 36)], 9), c.poly([(32, 24), (48, 6), (64, 24)]))
+    return union(note, coin, arrow)
+
+
+def _info(c):
+    ring = c.ring(48, 48, 38, 30)
+    dot = c.circle(48, 30, 6)
+    bar = c.rrect(43, 41, 53, 68, 4)
+    return union(ring, dot, bar)
+
+
+def _check(c):
+    return c.stroke([(20, 50), (40, 70), (78, 28)], 13)
+
+
+def _copy(c):
+    back = minus(c.rrect(14, 12, 60, 64, 8), c.rrect(21, 19, 53, 57, 3))
+    front = c.rrect(34, 30, 82, 84, 8)
+    gap = c.rrect(30, 26, 86, 88, 11)
+    return union(minus(back, gap), minus(front, c.rrect(41, 37, 75, 77, 3)))
+
+
+def _home(c):
+    from gfx import soften_corners
+    roof = soften_corners(c.poly([(48, 12), (88, 46), (78, 50), (48, 24), (18, 50), (8, 46)]), 2 * c.s)
+    body = c.poly([(22, 44), (48, 22), (74, 44), (74, 84), (22, 84)])
+    door = c.rrect(40, 58, 56, 84, 3)
+    return union(roof, minus(body, door))
+
+
+def _star(c):
+    return c.star(48, 51, 40, 17, 5, -90, round_r=2)
+
+
 ICONS = {
     'menu': _menu, 'settings': _gear, 'close': _close, 'back': _back, 'share': _share,
     'video': _video, 'history': _history, 'wallet': _wallet, 'add': _add, 'chat': _chat,
     'send': _send, 'lock': _lock, 'user': _user, 'logout': _logout, 'password': _password,
     'computer': _computer, 'two-players': _two_players, 'online': _online,
     'private': _private, 'trophy': _trophy, 'play': _play, 'music': _music,
-    'sound': _sound, 'vibration': _vibration,
+    'sound': _sound, 'vibration': _vibration, 'withdraw': _withdraw, 'info': _info,
+    'check': _check, 'copy': _copy, 'home': _home, 'star': _star,
 }
 
 

@@ -274,6 +274,14 @@ Buttons (top, bottom, lip): """ + ', '.join('%s %s' % (k, '/'.join(v)) for k, v 
 - The loading ring is rotationally symmetric in outline; its bright head
   shows the direction of turning (clockwise).
 - Avatar pictures are round (radius 127) on transparent corners.
+- Turn-timer slider: stretch slider-track to the slider's width and
+  slider-fill to the filled width (both 9-slice, same borders, same height);
+  slider-knob (56 x 56) sits centred on the fill's right end.
+- Chat bubbles stretch around the text; keep about 28 px of padding.
+- Extra icons beyond the screens' list (withdraw, info, check, copy, home,
+  star) are there for the menu, the message box and the room code.
+- The 9-slice pictures keep their soft shadows inside the picture: the
+  visible card of panel.png spans x 4..92, y 3..88 of 96 (the shadow below).
 
 ## Licence
 
