@@ -1,0 +1,181 @@
+// Expiries and windows, on a hand-advanced clock, through the service's request function (no sockets).
+#include "BackendProcess.h"
+
+#include "backend/Defaults.h"
+#include "backend/Service.h"
+#include "backend/Sms.h"
+#include "backend/SqliteStore.h"
+#include "common/Clock.h"
+#include "common/ConfigStore.h"
+#include "common/Crypto.h"
+#include "common/Sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+using namespace talvine;
+
+namespace {
+
+// The text-message gateway cannot run here: this sender keeps the messages the service hands over.
+class KeptMessages final : public backend::SmsSender {
+public:
+    bool send(const backend::TextMessage& m) override {
+        sent.push_back(m);
+        return up;
+    }
+    std::vector<backend::TextMessage> sent;
+    bool up = true;
+};
+
+class ServiceOnClock : public ::testing::Test {
+protected:
+    ServiceOnClock()
+        : dir_(fs::temp_directory_path() / ("talvine-service-" + server::crypto::randomHex(6))),
+          made_(prepare(dir_)),
+          config_(backend::defaultConfig(), "", (dir_ / "config.json").string()),
+          store_((dir_ / "talvine.db").string(), 2),
+          service_(store_, config_, sms_, clock_, {test::kApiKey, "", "pepper"}) {}
+    static bool prepare(const fs::path& dir) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "config.json") << R"({"password_hash":{"opslimit":1,"memlimit_kib":8}})";
+        return true;
+    }
+    ~ServiceOnClock() override { fs::remove_all(dir_); }
+
+    json call(const std::string& tag, std::vector<std::pair<std::string, std::string>> fields,
+              const std::string& token = "", const std::string& device = "dev") {
+        server::Form f;
+        f.add("TAG", tag);
+        for (auto& [k, v] : fields) f.add(k, v);
+        f.add("key", test::kApiKey);
+        f.add("gameVersion", "1.0");
+        f.add("device", device);
+        f.add("token", token);
+        return json::parse(service_.handleForm(f));
+    }
+    json requestCode(const std::string& mobile) {
+        return call("OTP", {{"mobile", mobile}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+                            {"data", test::registrationRecord("N", mobile, "pw", "")}});
+    }
+    std::string registerAndLogin(const std::string& mobile) {
+        std::string record = requestCode(mobile)["data"][0];
+        EXPECT_EQ(call("VERIFY_OTP", {{"record", record}, {"otp", sms_.sent.back().code}})["status"], "OK");
+        return call("LOGIN", {{"mobile", mobile}, {"password", "pw"}})["data"][0]["token"];
+    }
+
+    fs::path dir_;
+    bool made_;
+    server::ManualClock clock_;
+    KeptMessages sms_;
+    server::ConfigStore config_;
+    backend::SqliteStore store_;
+    backend::Service service_;
+};
+
+TEST_F(ServiceOnClock, CodeExpiresAfterTenMinutes) {
+    auto r = requestCode("9200000001");
+    ASSERT_EQ(r["status"], "OK");
+    ASSERT_EQ(sms_.sent.size(), 1u);
+    EXPECT_EQ(sms_.sent[0].to, "9200000001");
+    EXPECT_NE(sms_.sent[0].text.find(sms_.sent[0].code), std::string::npos);
+    clock_.advance(600);
+    auto late = call("VERIFY_OTP", {{"record", r["data"][0]}, {"otp", sms_.sent[0].code}});
+    EXPECT_EQ(late["status"], "NOT_OK");
+    EXPECT_NE(late["message"].get<std::string>().find("expired"), std::string::npos);
+
+    auto fresh = requestCode("9200000001");
+    clock_.advance(599);
+    EXPECT_EQ(call("VERIFY_OTP", {{"record", fresh["data"][0]}, {"otp", sms_.sent.back().code}})["status"], "OK");
+}
+
+TEST_F(ServiceOnClock, ANewCodeReplacesTheEarlierOneAndTheHourlyLimitReopens) {
+    auto first = requestCode("9200000002");
+    std::string firstCode = sms_.sent.back().code;
+    auto second = requestCode("9200000002");
+    EXPECT_EQ(call("VERIFY_OTP", {{"record", first["data"][0]}, {"otp", firstCode}})["status"], "NOT_OK");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(requestCode("9200000002")["status"], "OK");
+    EXPECT_EQ(requestCode("9200000002")["status"], "NOT_OK"); // sixth within the hour
+    clock_.advance(3601);
+    EXPECT_EQ(requestCode("9200000002")["status"], "OK");
+}
+
+TEST_F(ServiceOnClock, AFailedTextMessageIsReported) {
+    sms_.up = false;
+    EXPECT_EQ(requestCode("9200000003")["status"], "NOT_OK");
+}
+
+TEST_F(ServiceOnClock, LoginLimitsPerNumberAndPerDeviceReopenAfterTheWindow) {
+    registerAndLogin("9200000004");
+    for (int i = 0; i < 5; ++i) call("LOGIN", {{"mobile", "9200000004"}, {"password", "bad"}}, "", "dev" + std::to_string(i));
+    EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}})["status"], "NOT_OK");
+    clock_.advance(901);
+    EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}})["status"], "OK");
+
+    // One device guessing across many numbers is stopped too.
+    for (int i = 0; i < 20; ++i) call("LOGIN", {{"mobile", "93000000" + std::to_string(10 + i)}, {"password", "x"}}, "", "guesser");
+    EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}}, "", "guesser")["status"], "NOT_OK");
+    EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}}, "", "other")["status"], "OK");
+}
+
+TEST_F(ServiceOnClock, VideoRewardCapStartsAgainTheNextDay) {
+    clock_.set(1'700'006'400); // midnight UTC
+    std::string token = registerAndLogin("9200000005");
+    auto user = call("USER_INFO", {{"token", token}}, token)["data"]["user"][0];
+    std::string id = std::to_string(user["id"].get<int>());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(call("VIDEO_REWARD", {{"user_id", id}}, token)["status"], "OK");
+    EXPECT_EQ(call("VIDEO_REWARD", {{"user_id", id}}, token)["status"], "NOT_OK");
+    clock_.advance(86399);
+    EXPECT_EQ(call("VIDEO_REWARD", {{"user_id", id}}, token)["status"], "NOT_OK");
+    clock_.advance(1);
+    EXPECT_EQ(call("VIDEO_REWARD", {{"user_id", id}}, token)["status"], "OK");
+    config_.set("wallet.video_reward_coins", "7");
+    clock_.advance(86400);
+    EXPECT_EQ(call("VIDEO_REWARD", {{"user_id", id}}, token)["message"], "You earned 7 coins.");
+    EXPECT_EQ(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["deposit_coin"], 37);
+}
+
+TEST_F(ServiceOnClock, StoredPasswordsAndTokensAreHashes) {
+    std::string token = registerAndLogin("9200000006");
+    server::sql::Database db((dir_ / "talvine.db").string());
+    auto s = db.prepare("SELECT password_hash FROM users");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0).rfind("$argon2id$", 0), 0u);
+    s.run();
+    auto t = db.prepare("SELECT COUNT(*) FROM tokens WHERE hash = ?");
+    t.bind(1, token);
+    t.step();
+    EXPECT_EQ(t.integer(0), 0);
+    t.run();
+    auto o = db.prepare("SELECT data FROM otps");
+    while (o.step()) EXPECT_EQ(o.text(0).find("\"password\""), std::string::npos);
+}
+
+TEST(ConfigStore, SetKeepsTheKindOfEachValue) {
+    fs::path dir = fs::temp_directory_path() / ("talvine-config-" + server::crypto::randomHex(6));
+    fs::create_directories(dir);
+    server::ConfigStore cfg(backend::defaultConfig(), "", (dir / "config.json").string());
+    cfg.set("game_constrains.app_version", "2.0");
+    cfg.set("FORCE_UPDATE", "1");
+    cfg.set("ads", R"({"status":1,"ad":[{"image":"http://127.0.0.1/a.png","link":"http://x"}]})");
+    EXPECT_THROW(cfg.set("FORCE_UPDATE", "yes"), std::runtime_error);
+    EXPECT_THROW(cfg.set("ads", "[1,2]"), std::runtime_error);
+    EXPECT_THROW(cfg.set("Game_Price.ONLINE.9.price", "5"), std::runtime_error);
+    EXPECT_THROW(cfg.set("a..b", "5"), std::runtime_error);
+    auto eff = cfg.effective();
+    EXPECT_EQ(eff["game_constrains"]["app_version"], "2.0");
+    EXPECT_EQ(eff["game_constrains"]["game_running"], 1); // siblings keep their defaults
+    EXPECT_EQ(eff["FORCE_UPDATE"], 1);
+    EXPECT_EQ(eff["ads"]["ad"][0]["link"], "http://x");
+    // A broken overrides file is ignored, not fatal.
+    std::ofstream(dir / "config.json") << "{ not json";
+    cfg.reload();
+    EXPECT_EQ(cfg.snapshot().root->at("FORCE_UPDATE"), 0);
+    fs::remove_all(dir);
+}
+
+} // namespace

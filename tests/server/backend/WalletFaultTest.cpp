@@ -1,0 +1,202 @@
+// The ledger under concurrency and under a crash of the service.
+#include "BackendProcess.h"
+
+#include "common/Sqlite.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <latch>
+#include <set>
+
+using nlohmann::json;
+using talvine::server::Form;
+using talvine::server::HttpClient;
+using talvine::test::BackendProcess;
+using Account = BackendProcess::Account;
+
+namespace {
+
+std::string appForm(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
+                    const std::string& token) {
+    Form f;
+    f.add("TAG", tag);
+    for (const auto& [k, v] : fields) f.add(k, v);
+    f.add("key", talvine::test::kApiKey);
+    f.add("gameVersion", "1.0");
+    f.add("device", "device-1");
+    f.add("token", token);
+    f.add("fcm", "");
+    return f.encode();
+}
+
+TEST(WalletConcurrency, FiftySimultaneousWithdrawalsOfTheWholeBalanceAcceptExactlyOne) {
+    BackendProcess b;
+    auto a = b.registerUser("9100000001");
+    b.winCoins(a, 180);
+    ASSERT_EQ(b.userInfo(a)["coin"], 180);
+    const int n = 50;
+    std::latch ready(n);
+    std::atomic<int> accepted{0}, refused{0};
+    std::vector<std::thread> threads;
+    std::string body = appForm(
+        "ACCOUNT", {{"transfer_type", "1"}, {"user_id", std::to_string(a.id)}, {"mobile", a.mobile}, {"amount", "180"}},
+        a.token);
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&] {
+            HttpClient c("127.0.0.1", b.port());
+            c.request("GET", "/health"); // connect first, so the requests leave together
+            ready.arrive_and_wait();
+            auto r = c.postForm("/public/V0.5/", body);
+            auto j = json::parse(r.body);
+            (j["status"] == "OK" ? accepted : refused)++;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(refused, n - 1);
+    EXPECT_EQ(b.userInfo(a)["coin"], 0);
+    EXPECT_EQ(b.action("REDEEM_HISTORY", {{"user_id", std::to_string(a.id)}}, a.token)["data"].size(), 1u);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+TEST(WalletConcurrency, APaymentCompletedManyTimesAtOnceCreditsOnce) {
+    BackendProcess b;
+    auto a = b.registerUser("9100000002");
+    auto order = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", "300"}}, a.token);
+    std::string id = order["data"]["order_id"];
+    const int n = 20;
+    std::latch ready(n);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&] {
+            HttpClient c("127.0.0.1", b.port());
+            c.request("GET", "/health");
+            ready.arrive_and_wait();
+            auto r = c.postForm("/public/V0.5/app_payment.php", "order_id=" + id + "&action=pay");
+            EXPECT_NE(r.body.find("data-state=\"paid\""), std::string::npos);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 300);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+// Every action a load thread saw acknowledged, to be found again after the crash.
+struct Acknowledged {
+    std::mutex m;
+    std::vector<std::string> orders;
+    std::vector<std::string> games;
+    std::vector<std::int64_t> withdrawals;
+    std::map<std::int64_t, int> rewards;
+};
+
+TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowledgedLost) {
+    BackendProcess b({{"wallet", {{"video_reward_daily_cap", 1000000}}}, {"http", {{"threads", 4}}}});
+    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "game_constrains.minimum_coin_limit", "1"}), 0);
+    const int pairs = 4;
+    std::vector<std::pair<Account, Account>> players;
+    for (int i = 0; i < pairs; ++i) {
+        auto x = b.registerUser(""), y = b.registerUser("");
+        b.deposit(x, 100000);
+        b.deposit(y, 100000);
+        players.emplace_back(x, y);
+    }
+    Acknowledged ack;
+    std::atomic<bool> down{false};
+    std::atomic<int> done{0};
+    std::vector<std::thread> load;
+    for (int i = 0; i < pairs; ++i) {
+        load.emplace_back([&, i] {
+            const Account& x = players[static_cast<std::size_t>(i)].first;
+            const Account& y = players[static_cast<std::size_t>(i)].second;
+            HttpClient c("127.0.0.1", b.port());
+            auto internal = [&](const std::string& op, const json& body) {
+                auto r = c.request("POST", "/internal/v1/" + op, body.dump(), "application/json",
+                                   {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});
+                return json::parse(r.body);
+            };
+            try {
+                for (int round = 0; !down; ++round) {
+                    // A deposit through the payment page.
+                    auto o = json::parse(c.postForm("/public/V0.5/", appForm("MAKE_PAYMENT_REQUEST",
+                        {{"user_id", std::to_string(x.id)}, {"coin", "10"}}, x.token)).body);
+                    std::string oid = o["data"]["order_id"];
+                    auto page = c.postForm("/public/V0.5/app_payment.php", "order_id=" + oid + "&action=pay");
+                    if (page.body.find("data-state=\"paid\"") != std::string::npos) {
+                        std::lock_guard l(ack.m);
+                        ack.orders.push_back(oid);
+                    }
+                    // A settled game.
+                    std::string gid = "p" + std::to_string(i) + "-" + std::to_string(round);
+                    if (internal("game/start", {{"game_id", gid}, {"room_id", gid}, {"stake", 10},
+                                                {"players", {x.id, y.id}}})["status"] == "OK" &&
+                        internal("game/finish", {{"game_id", gid}, {"result", round % 3 ? "win" : "draw"},
+                                                 {"winner", round % 2 ? x.id : y.id}})["status"] == "OK") {
+                        std::lock_guard l(ack.m);
+                        ack.games.push_back(gid);
+                    }
+                    // A video reward and a small withdrawal.
+                    auto v = json::parse(c.postForm("/public/V0.5/", appForm("VIDEO_REWARD",
+                        {{"user_id", std::to_string(y.id)}}, y.token)).body);
+                    if (v["status"] == "OK") {
+                        std::lock_guard l(ack.m);
+                        ack.rewards[y.id]++;
+                    }
+                    auto w = json::parse(c.postForm("/public/V0.5/", appForm("ACCOUNT",
+                        {{"transfer_type", "1"}, {"user_id", std::to_string(x.id)}, {"mobile", x.mobile}, {"amount", "1"}},
+                        x.token)).body);
+                    if (w["status"] == "OK") {
+                        std::lock_guard l(ack.m);
+                        ack.withdrawals.push_back(w["data"]["id"]);
+                    }
+                    done++;
+                }
+            } catch (const std::exception&) {
+                // The service went away in the middle of a request: that one was not acknowledged.
+            }
+        });
+    }
+    while (done < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    b.stop(SIGKILL);
+    down = true;
+    for (auto& t : load) t.join();
+    ASSERT_FALSE(ack.orders.empty());
+    ASSERT_FALSE(ack.games.empty());
+
+    b.start();
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+    talvine::server::sql::Database db((b.dataDir() / "talvine.db").string());
+    for (const auto& id : ack.orders) {
+        auto s = db.prepare("SELECT o.status, (SELECT COUNT(*) FROM ledger WHERE ref = 'order:' || o.id) FROM orders o WHERE o.id = ?");
+        s.bind(1, id);
+        ASSERT_TRUE(s.step()) << id;
+        EXPECT_EQ(s.integer(0), 1) << id;
+        EXPECT_EQ(s.integer(1), 1) << id;
+        s.run();
+    }
+    for (const auto& id : ack.games) {
+        auto s = db.prepare("SELECT status FROM games WHERE id = ?");
+        s.bind(1, id);
+        ASSERT_TRUE(s.step()) << id;
+        EXPECT_NE(s.text(0), "running") << id;
+        s.run();
+    }
+    for (auto id : ack.withdrawals) {
+        auto s = db.prepare("SELECT COUNT(*) FROM withdrawals w JOIN ledger l ON l.ref = 'withdrawal:' || w.id WHERE w.id = ?");
+        s.bind(1, id);
+        s.step();
+        EXPECT_EQ(s.integer(0), 1) << id;
+        s.run();
+    }
+    for (auto [user, count] : ack.rewards) {
+        auto s = db.prepare("SELECT COUNT(*) FROM video_rewards WHERE user_id = ?");
+        s.bind(1, user);
+        s.step();
+        EXPECT_GE(s.integer(0), count);
+        s.run();
+    }
+    // The service goes on working on the recovered file.
+    EXPECT_EQ(b.userInfo(players[0].first)["id"], players[0].first.id);
+}
+
+} // namespace
