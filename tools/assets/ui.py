@@ -32,8 +32,14 @@ def draw_token(c, cx, cy, r, base, light, dark, shadow=True):
                   c.ellipse(cx, cy - r * 0.02, r * 0.95, r * 0.52))
     gloss = intersect(gloss, c.circle(cx, cy, r * 0.92))
     gloss = gloss.filter(ImageFilter.GaussianBlur(r * 0.03 * c.s))
-    c.fill(gloss, c.vgrad([(0, (255, 255, 255, 170)), (1, (255, 255, 255, 10))],
-                          cy - r * 0.86, cy - r * 0.2))
+    c.fill(gloss, c.vgrad([(0, (255, 255, 255, 215)), (1, (255, 255, 255, 0))],
+                          cy - r * 0.9, cy - r * 0.25))
+    # thin lit edge along the top of the rim
+    edge = minus(disc, c.circle(cx, cy + r * 0.035, r * 0.985))
+    c.fill(edge, (255, 255, 255, 120))
+    dome = intersect(c.ellipse(cx, cy - r * 0.3, r * 0.5, r * 0.3), c.circle(cx, cy, r * 0.58))
+    c.fill(dome.filter(ImageFilter.GaussianBlur(r * 0.04 * c.s)),
+           c.vgrad([(0, (255, 255, 255, 150)), (1, (255, 255, 255, 0))], cy - r * 0.6, cy - r * 0.05))
     spark = c.ellipse(cx - r * 0.42, cy - r * 0.46, r * 0.13, r * 0.08)
     c.glow(spark, r * 0.04, (255, 255, 255, 230))
     # bottom reflected light
