@@ -268,7 +268,8 @@ Buttons (top, bottom, lip): """ + ', '.join('%s %s' % (k, '/'.join(v)) for k, v 
 ## Notes for layout
 
 - Board: cells are 128 x 128 and tile edge to edge; the hole has radius 48
-  around the cell centre. A token picture (disc radius 56 of 128) drawn over
+  around the cell centre. A token picture (disc radius 56 at (64, 62), its
+  shadow below) drawn over
   the cell at the same size covers the hole and its bevel.
 - The turn marker is 288 x 288, centred on a 256 avatar.
 - The loading ring is rotationally symmetric in outline; its bright head
