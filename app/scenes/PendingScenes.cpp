@@ -6,31 +6,25 @@
 namespace talvine::scenes {
 
 namespace {
-void emblemScreen(engine::Scene& scene, const std::string& title) {
+// Until accounts exist, the start screen and the lobby lead to the games that need no server.
+struct GoOffline : engine::Component {
+    void start() override { engine().loadScene("Offline"); }
+};
+} // namespace
+
+void pendingScreen(engine::Scene& scene, const std::string& title, bool goOffline) {
     addAppWideObjects(scene);
     engine::GameObject& root = kit::canvas(scene);
     kit::picture(root, "Logo", "images/logo", {0, -260}, {512, 256});
     kit::label(root, "Title", "Talvine", {0, -60}, {640, 90}, 72, kit::palette::gold, true);
     kit::label(root, "Subtitle", title, {0, 30}, {640, 60}, 32);
+    if (goOffline) root.addComponent<GoOffline>();
 }
-} // namespace
 
-// Until accounts exist, the start screen and the lobby lead to the games that need no server.
-struct GoOffline : engine::Component {
-    void start() override { engine().loadScene("Offline"); }
-};
-
-void buildRegister(engine::Scene& scene) {
-    emblemScreen(scene, "Welcome");
-    scene.roots().back()->addComponent<GoOffline>();
-}
-void buildLobby(engine::Scene& scene) {
-    emblemScreen(scene, "Lobby");
-    scene.roots().back()->addComponent<GoOffline>();
-}
-void buildShareEarn(engine::Scene& scene) { emblemScreen(scene, "Share and earn"); }
-void buildMaintenance(engine::Scene& scene) { emblemScreen(scene, "Maintenance"); }
-void buildNewGameVersion(engine::Scene& scene) { emblemScreen(scene, "New version"); }
-void buildLobiScene(engine::Scene& scene) { emblemScreen(scene, "Lobby"); }
+void buildRegister(engine::Scene& scene) { pendingScreen(scene, "Welcome", true); }
+void buildShareEarn(engine::Scene& scene) { pendingScreen(scene, "Share and earn", false); }
+void buildMaintenance(engine::Scene& scene) { pendingScreen(scene, "Maintenance", false); }
+void buildNewGameVersion(engine::Scene& scene) { pendingScreen(scene, "New version", false); }
+void buildLobiScene(engine::Scene& scene) { pendingScreen(scene, "Lobby", false); }
 
 } // namespace talvine::scenes

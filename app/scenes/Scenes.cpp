@@ -20,6 +20,7 @@ void registerAll(engine::Engine& engine) {
 void addAppWideObjects(engine::Scene& scene) {
     scene.createRoot("GameManager").addComponent<GameManager>();
     scene.createRoot("MultiplayerController").addComponent<MultiplayerController>();
+    addSharedPanels(scene);
 }
 
 } // namespace talvine::scenes

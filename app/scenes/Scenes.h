@@ -1,5 +1,7 @@
 #pragma once
 // Every scene of the app, registered by name in build order ("Register" first, index 0).
+#include <string>
+
 #include "platform/engine/Engine.h"
 
 namespace talvine::scenes {
@@ -9,6 +11,8 @@ void registerAll(engine::Engine& engine);
 // The app-wide single objects (app state, and the services later screens add). Every scene that
 // can be the first one carries them; copies arriving with later scenes destroy themselves.
 void addAppWideObjects(engine::Scene& scene);
+// The message box, the music player and the other shared panels (part of the app-wide objects).
+void addSharedPanels(engine::Scene& scene);
 
 // Scene builders.
 void buildRegister(engine::Scene& scene);
@@ -20,5 +24,8 @@ void buildMaintenance(engine::Scene& scene);
 void buildNewGameVersion(engine::Scene& scene);
 void buildLobiScene(engine::Scene& scene);
 void buildShowcase(engine::Scene& scene); // every widget on one screen (development aid)
+
+// A screen still to be built: the emblem and a title; goOffline leads on to the offline games.
+void pendingScreen(engine::Scene& scene, const std::string& title, bool goOffline);
 
 } // namespace talvine::scenes
