@@ -33,7 +33,7 @@ Player& seat(GameObject& parent, const std::string& name, Vec2 position) {
     GameObject& plate = o.addChild("Plate");
     plate.position = {0, 118};
     plate.size = {240, 52};
-    plate.addComponent<ui::Image>(resources::loadSprite("images/seat-plate")).slice = {24, 24, 24, 24};
+    plate.addComponent<ui::Image>(resources::loadSprite("images/seat-plate")).slice = {36, 32, 36, 32};
     kit::label(o, "Text", "", {0, 116}, {224, 44}, 28, kit::palette::textOnDark, true).getComponent<ui::Text>()->wrap = false;
     return o.addComponent<Player>();
 }
@@ -118,7 +118,7 @@ void buildBoard(engine::Scene& scene) {
     GameObject& boardFrame = root.addChild("BoardFrame");
     boardFrame.position = {0, 70};
     boardFrame.size = {7 * kCell + 36, 6 * kCell + 36};
-    boardFrame.addComponent<ui::Image>(resources::loadSprite("images/board-frame")).slice = {32, 32, 32, 32};
+    boardFrame.addComponent<ui::Image>(resources::loadSprite("images/board-frame")).slice = {40, 40, 40, 40};
 
     GameObject& grid = root.addChild("Board");
     grid.position = {0, 70};

@@ -110,7 +110,10 @@ GameObject& inputField(GameObject& parent, const std::string& name, const std::s
 
 GameObject& slider(GameObject& parent, const std::string& name, Vec2 position, Vec2 size) {
     GameObject& o = place(parent.addChild(name), position, size);
-    o.addComponent<ui::Slider>();
+    auto& slider = o.addComponent<ui::Slider>();
+    slider.trackSprite = resources::loadSprite("images/slider-track");
+    slider.fillSprite = resources::loadSprite("images/slider-fill");
+    slider.slice = {24, 20, 24, 20};
     return o;
 }
 

@@ -15,9 +15,9 @@ namespace talvine::kit {
 
 namespace palette {
 constexpr Color textOnDark = Color::rgb(0xffffff);
-constexpr Color textOnLight = Color::rgb(0x2a2540);
-constexpr Color textMuted = Color::rgb(0x8c88a0);
-constexpr Color gold = Color::rgb(0xffd34d);
+constexpr Color textOnLight = Color::rgb(0x3a2a5c);
+constexpr Color textMuted = Color::rgb(0x7d7096);
+constexpr Color gold = Color::rgb(0xffd54a);
 constexpr Color error = Color::rgb(0xe5484d);
 constexpr Color dim = Color::rgb(0x000000, 150);
 } // namespace palette
