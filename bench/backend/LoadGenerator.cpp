@@ -1,0 +1,212 @@
+// HTTP load generator: a fixed number of kept-alive connections, each sending one request after the other
+// for a bounded time; reports requests per second and the 50th and 99th latency percentiles.
+//
+//   talvine-backend-load login --port P --data DIR --key-file FILE     prints a login token (registers a user)
+//   talvine-backend-load run --port P --name NAME [--method POST] [--path /public/V0.5/] [--body TEXT]
+//                            [--connections 64] [--seconds 10] [--warmup 2] [--threads 4]
+#include "common/Form.h"
+#include "common/HttpClient.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+std::map<std::string, std::string> options(int argc, char** argv) {
+    std::map<std::string, std::string> o;
+    for (int i = 2; i + 1 < argc; i += 2) o[std::string(argv[i]).substr(2)] = argv[i + 1];
+    return o;
+}
+
+std::string get(const std::map<std::string, std::string>& o, const std::string& k, const std::string& d = "") {
+    auto it = o.find(k);
+    return it == o.end() ? d : it->second;
+}
+
+struct Shared {
+    Clock::time_point measureFrom, measureTo;
+    std::atomic<bool> stop{false};
+    std::atomic<long> errors{0};
+    std::mutex m;
+    std::vector<double> latenciesUs;
+    long measured = 0;
+    std::size_t lastBodySize = 0;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(asio::io_context& ioc, tcp::endpoint ep, const std::string& request, Shared& shared)
+        : socket_(ioc), ep_(ep), request_(request), shared_(shared) {}
+    void start() {
+        socket_.async_connect(ep_, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) {
+                self->shared_.errors++;
+                return;
+            }
+            self->socket_.set_option(tcp::no_delay(true));
+            self->send();
+        });
+    }
+    const std::vector<double>& latencies() const { return lat_; }
+
+private:
+    void send() {
+        if (shared_.stop) return;
+        started_ = Clock::now();
+        asio::async_write(socket_, asio::buffer(request_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->shared_.errors++;
+                return;
+            }
+            self->receive();
+        });
+    }
+    void receive() {
+        res_ = {};
+        http::async_read(socket_, buffer_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec || self->res_.result_int() != 200) {
+                self->shared_.errors++;
+                return;
+            }
+            auto end = Clock::now();
+            if (self->started_ >= self->shared_.measureFrom && end <= self->shared_.measureTo) {
+                self->lat_.push_back(std::chrono::duration<double, std::micro>(end - self->started_).count());
+                ++self->count_;
+            }
+            self->shared_.lastBodySize = self->res_.body().size();
+            self->send();
+        });
+    }
+
+    tcp::socket socket_;
+    tcp::endpoint ep_;
+    const std::string& request_;
+    Shared& shared_;
+    beast::flat_buffer buffer_;
+    http::response<http::string_body> res_;
+    Clock::time_point started_;
+    std::vector<double> lat_;
+    long count_ = 0;
+};
+
+int run(const std::map<std::string, std::string>& o) {
+    unsigned short port = static_cast<unsigned short>(std::stoi(get(o, "port")));
+    std::string method = get(o, "method", "POST"), path = get(o, "path", "/public/V0.5/"), body = get(o, "body");
+    int connections = std::stoi(get(o, "connections", "64"));
+    double seconds = std::stod(get(o, "seconds", "10")), warmup = std::stod(get(o, "warmup", "2"));
+    int threads = std::stoi(get(o, "threads", "4"));
+    std::ostringstream req;
+    req << method << " " << path << " HTTP/1.1\r\nHost: 127.0.0.1:" << port << "\r\n";
+    if (method == "POST")
+        req << "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " << body.size() << "\r\n";
+    req << "\r\n" << body;
+    std::string request = req.str();
+
+    Shared shared;
+    auto now = Clock::now();
+    shared.measureFrom = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(warmup));
+    shared.measureTo = shared.measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    asio::io_context ioc;
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
+    std::vector<std::shared_ptr<Connection>> conns;
+    for (int i = 0; i < connections; ++i) {
+        conns.push_back(std::make_shared<Connection>(ioc, ep, request, shared));
+        conns.back()->start();
+    }
+    asio::steady_timer timer(ioc, shared.measureTo);
+    timer.async_wait([&](beast::error_code) {
+        shared.stop = true;
+        ioc.stop();
+    });
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
+    ioc.run();
+    for (auto& t : pool) t.join();
+    auto& lat = shared.latenciesUs;
+    for (const auto& c : conns) lat.insert(lat.end(), c->latencies().begin(), c->latencies().end());
+    std::sort(lat.begin(), lat.end());
+    auto pct = [&](double p) { return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))]; };
+    std::printf("%-28s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)\n",
+                get(o, "name", path).c_str(), static_cast<double>(lat.size()) / seconds, pct(0.50), pct(0.99),
+                static_cast<long>(lat.size()), shared.errors.load(), shared.lastBodySize);
+    return 0;
+}
+
+int login(const std::map<std::string, std::string>& o) {
+    unsigned short port = static_cast<unsigned short>(std::stoi(get(o, "port")));
+    std::string key;
+    std::ifstream(get(o, "key-file")) >> key;
+    std::string mobile = get(o, "mobile", "9876500001");
+    talvine::server::HttpClient c("127.0.0.1", port);
+    auto action = [&](std::vector<std::pair<std::string, std::string>> fields) {
+        talvine::server::Form f;
+        for (auto& [k, v] : fields) f.add(k, v);
+        f.add("key", key);
+        f.add("gameVersion", "1.0");
+        f.add("device", "bench");
+        f.add("token", "");
+        f.add("fcm", "");
+        return json::parse(c.postForm("/public/V0.5/", f.encode()).body);
+    };
+    json record = {{"name", "Bench"}, {"mobile", mobile}, {"password", "bench pw"}, {"parent_r_code", ""},
+                   {"image", "Avatar (6)"}, {"key", key}, {"gameVersion", "1.0"}, {"device", "bench"}};
+    if (action({{"TAG", "USER_EXIST"}, {"mobile", mobile}})["status"] == "NOT_OK") {
+        auto otp = action({{"TAG", "OTP"}, {"mobile", mobile}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+                           {"data", record.dump()}});
+        std::ifstream in(get(o, "data") + "/sms-outbox.jsonl");
+        std::string line, code;
+        while (std::getline(in, line)) code = json::parse(line).value("code", "");
+        action({{"TAG", "VERIFY_OTP"}, {"record", otp["data"][0].get<std::string>()}, {"otp", code}});
+    }
+    auto r = action({{"TAG", "LOGIN"}, {"mobile", mobile}, {"password", "bench pw"}});
+    if (r["status"] != "OK") {
+        std::cerr << "login failed: " << r.dump() << "\n";
+        return 1;
+    }
+    std::cout << r["data"][0]["token"].get<std::string>() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: talvine-backend-load login|run --option value ...\n";
+        return 2;
+    }
+    std::string cmd = argv[1];
+    auto o = options(argc, argv);
+    try {
+        if (cmd == "login") return login(o);
+        if (cmd == "run") return run(o);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << "unknown command\n";
+    return 2;
+}
