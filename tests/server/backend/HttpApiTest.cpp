@@ -1,11 +1,14 @@
 // The app's actions over real HTTP against the real program and a real SQLite file.
 #include "BackendProcess.h"
 
+#include "common/Crypto.h"
 #include "common/Sqlite.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 
 using nlohmann::json;
@@ -472,6 +475,53 @@ TEST_F(Backend, StopsCleanlyOnSigterm) {
     EXPECT_NE(b.log().find("stopped"), std::string::npos);
     b.start(); // the same data folder opens again
     EXPECT_EQ(b.action("USER_EXIST", {{"mobile", "9000000001"}})["status"], "NOT_OK");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
+    namespace fs = std::filesystem;
+    namespace crypto = talvine::server::crypto;
+    crypto::init();
+    fs::path secretFile = fs::temp_directory_path() / ("talvine-gateway-" + crypto::randomHex(6));
+    std::ofstream(secretFile) << "gateway-secret\n";
+    BackendProcess b(json{{"payment", {{"provider", "gateway"}, {"gateway_url", "https://pay.example/checkout"},
+                                       {"gateway_secret_file", secretFile.string()},
+                                       {"public_base_url", "https://game.example/public/V0.5/"}}}});
+    auto a = b.registerUser("9000000110");
+    auto order = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", "120"}}, a.token);
+    std::string id = order["data"]["order_id"];
+
+    auto page = b.get("/public/V0.5/app_payment.php?order_id=" + id);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("action=\"https://pay.example/checkout\""), std::string::npos);
+    EXPECT_NE(page.body.find(crypto::hmacSha256Hex("gateway-secret", id + "|120")), std::string::npos);
+    EXPECT_NE(page.body.find("https://game.example/public/V0.5/payment_callback.php"), std::string::npos);
+    EXPECT_EQ(b.post("order_id=" + id + "&action=pay", "/public/V0.5/app_payment.php").status, 403);
+
+    auto callback = [&](const std::string& order, const std::string& status, const std::string& amount,
+                        const std::string& key = "gateway-secret") {
+        std::string sig = crypto::hmacSha256Hex(key, order + "|" + status + "|T-77|" + amount);
+        return b.post("order_id=" + order + "&status=" + status + "&txn_id=T-77&amount=" + amount + "&signature=" + sig,
+                      "/public/V0.5/payment_callback.php");
+    };
+    EXPECT_EQ(callback(id, "success", "120", "forged").status, 403);
+    EXPECT_EQ(callback(id, "success", "999").status, 400);
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 0);
+    for (int i = 0; i < 3; ++i) {
+        auto r = callback(id, "success", "120");
+        EXPECT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(json::parse(r.body)["data"]["state"], "paid");
+    }
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 120);
+    auto other = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", "50"}}, a.token);
+    std::string id2 = other["data"]["order_id"];
+    EXPECT_EQ(json::parse(callback(id2, "failed", "50").body)["data"]["state"], "cancelled");
+    EXPECT_EQ(json::parse(callback(id2, "success", "50").body)["data"]["state"], "cancelled");
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 120);
+    fs::remove(secretFile);
 }
 
 } // namespace
