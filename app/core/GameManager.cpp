@@ -22,7 +22,7 @@ void GameManager::awake() {
     AdArray.clear();
     CurrentUser = std::make_shared<UserController>();
     Opponent = std::make_shared<UserController>();
-    if (onCreated) onCreated(*this);
+    AddAction("Open App");
     engine().dontDestroyOnLoad(gameObject());
 }
 
@@ -36,10 +36,6 @@ bool GameManager::Music() const { return readSwitch("MUSIC"); }
 void GameManager::Music(bool on) { writeSwitch("MUSIC", on); }
 bool GameManager::Vibration() const { return readSwitch("VIBRATION"); }
 void GameManager::Vibration(bool on) { writeSwitch("VIBRATION", on); }
-
-void GameManager::AddAction(const std::string& action) {
-    if (actionReporter) actionReporter(action);
-}
 
 Sprite GameManager::getUserImage(const std::string& Image) const { return resources::loadSprite("Avatar/" + Image); }
 Sprite GameManager::getTokenImage(const std::string& Image) const { return resources::loadSprite("Token/" + Image); }

@@ -73,14 +73,18 @@ public:
     Sprite getUserImage(const std::string& Image) const;
     Sprite getTokenImage(const std::string& Image) const;
 
-    // The usage log: a short text reported to the backend, its reply ignored. The request channel
-    // plugs in as the reporter; without one the text goes nowhere.
+    // Server methods (the refresh of the configuration and user record, log-out, the usage log).
+    void RefreshGameServer();                                // sends "USER_INFO"
+    void ServerRequest(bool e, const std::string& response); // the refresh reply
+    int saveGameConstraints(const nlohmann::json& data1);    // 0 open, 1 sent elsewhere, 2 unreadable
+    bool saveUser(const nlohmann::json& data);
+    void updateAccount(const nlohmann::json& data);
+    void logOut();
+    // The usage log: a short text reported to the backend ("ADD_ACTION"), its reply ignored. Tests
+    // may set actionReporter to see the texts instead.
     void AddAction(const std::string& action);
+    void ServerRequestForAction(bool, const std::string&) {}
     static inline std::function<void(const std::string&)> actionReporter;
-
-    // Called once the record has become the live instance, before its object is kept across
-    // scenes; the usage log hooks in here to report the app's opening.
-    static inline std::function<void(GameManager&)> onCreated;
 
     void awake() override;
     void onDestroy() override;

@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "backend/WebRequestManager.h"
 #include "core/GameManager.h"
 #include "online/MultiplayerController.h"
 
@@ -18,6 +19,8 @@ void registerAll(engine::Engine& engine) {
 }
 
 void addAppWideObjects(engine::Scene& scene) {
+    // The request channel comes first: the app state reports the app's opening when it is made.
+    scene.createRoot("WebRequestManager").addComponent<WebRequestManager>();
     scene.createRoot("GameManager").addComponent<GameManager>();
     scene.createRoot("MultiplayerController").addComponent<MultiplayerController>();
     addSharedPanels(scene);

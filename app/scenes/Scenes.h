@@ -25,6 +25,9 @@ void buildNewGameVersion(engine::Scene& scene);
 void buildLobiScene(engine::Scene& scene);
 void buildShowcase(engine::Scene& scene); // every widget on one screen (development aid)
 
+// Panels other screens hold: the password change panel (hidden when built) under parent.
+engine::GameObject& buildChangePasswordPanel(engine::GameObject& parent);
+
 // A screen still to be built: the emblem and a title; goOffline leads on to the offline games.
 void pendingScreen(engine::Scene& scene, const std::string& title, bool goOffline);
 

@@ -13,7 +13,7 @@ namespace {
 struct SliderNudge : engine::Component {
     ui::Slider* slider = nullptr;
     ui::Text* readout = nullptr;
-    void start() override {
+    void awake() override {
         auto* button = gameObject().getComponent<ui::Button>();
         button->onClick([this] {
             slider->setValue(slider->value() >= slider->maxValue() ? slider->minValue() : slider->value() + 5);

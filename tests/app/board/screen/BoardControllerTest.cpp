@@ -155,8 +155,7 @@ struct Outcome {
 };
 
 TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeSequence) {
-    std::vector<std::string> usage;
-    GameManager::actionReporter = [&](const std::string& a) { usage.push_back(a); };
+    usage.clear();
     // First player (red) wins a column: the device user's win in a two-player game.
     openBoard(prepareTwoPlayerGame);
     engine.advance(2.0);
@@ -191,12 +190,10 @@ TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeS
     EXPECT_TRUE(logs.contains("Load 2"));
     engine.advance(0.01);
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
-    GameManager::actionReporter = nullptr;
 }
 
 TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
-    std::vector<std::string> usage;
-    GameManager::actionReporter = [&](const std::string& a) { usage.push_back(a); };
+    usage.clear();
     openBoard(prepareTwoPlayerGame);
     engine.advance(2.0);
     for (int col : {0, 1, 2, 1, 2, 1, 3, 1}) {
@@ -226,7 +223,6 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
     EXPECT_EQ(engine.findByPath("Canvas/ResultPanel/Card/Star1")->getComponent<ui::Image>()->spriteName(),
               "images/star-off");
     EXPECT_EQ(usage, std::vector<std::string>{"Game Loss"}) << "a draw reports no outcome";
-    GameManager::actionReporter = nullptr;
 }
 
 TEST_F(BoardController, TheLandingSoundPlaysOnlyWhenSoundIsOn) {

@@ -23,7 +23,8 @@ namespace talvine::testing {
 struct BoardFixture : ::testing::Test {
     log::LogCapture logs;
     engine::Engine engine;
-    std::vector<std::string> sent; // texts handed to the game server
+    std::vector<std::string> sent;  // texts handed to the game server
+    std::vector<std::string> usage; // usage actions reported
     int turnChanges = 0;
 
     void SetUp() override {
@@ -33,6 +34,7 @@ struct BoardFixture : ::testing::Test {
         audio::clearPlayed();
         BoardDelegate::clearAll();
         TokenCell::onSelectColumn.clear();
+        GameManager::actionReporter = [this](const std::string& a) { usage.push_back(a); };
         scenes::registerAll(engine);
         engine.loadSceneNow("Offline");
         engine.advance(0.01);
@@ -40,7 +42,10 @@ struct BoardFixture : ::testing::Test {
         BoardDelegate::onChangeTurn.subscribe(
             BoardDelegate::ChangeTurn::function(this, "count", [this] { ++turnChanges; }));
     }
-    void TearDown() override { BoardDelegate::clearAll(); }
+    void TearDown() override {
+        BoardDelegate::clearAll();
+        GameManager::actionReporter = nullptr;
+    }
 
     GameManager& gm() { return *GameManager::getInstance(); }
 

@@ -51,22 +51,24 @@ const json* findNode(const json& nodes, const std::string& path) {
 
 TEST_F(AutomationTest, DrivesAScreenThroughTapsTypingTheClockAndADump) {
     const auto shot = (dir / "showcase.png").string();
+    // No backend is configured: the app's first usage report fails and it moves to the offline
+    // screen a few frames later, so the screen is driven before the clock moves.
     auto out = run({
         R"({"cmd":"load","scene":"Showcase"})",
-        R"({"cmd":"advance","seconds":0.05})",
         R"({"cmd":"tap","path":"Canvas/Play"})",
         R"({"cmd":"type","path":"Canvas/Name","text":"Asha & Ravi = 2"})",
         R"({"cmd":"dump"})",
         R"({"cmd":"screenshot","file":")" + shot + R"("})",
+        R"({"cmd":"advance","seconds":0.1})",
         R"({"cmd":"quit"})",
         R"({"cmd":"dump"})", // after quit: not read
     });
     ASSERT_EQ(out.size(), 7u);
     for (const json& a : out) EXPECT_TRUE(a["ok"].get<bool>()) << a.dump();
     EXPECT_EQ(out[0]["scene"], "Showcase");
-    EXPECT_DOUBLE_EQ(out[1]["time"].get<double>(), 0.05);
+    EXPECT_DOUBLE_EQ(out[5]["time"].get<double>(), 0.1);
 
-    const json& tree = out[4]["objects"];
+    const json& tree = out[3]["objects"];
     const json* slider = findNode(tree, "Canvas/Timer");
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ((*slider)["value"], 25) << "the tap reached the button's handler";
