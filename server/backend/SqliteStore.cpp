@@ -180,19 +180,10 @@ std::string newReferralCode() {
 
 std::int64_t insertUser(Database& db, const NewUser& u, std::int64_t now) {
     std::optional<std::int64_t> parent;
-    if (!u.parentRCode.empty()) {
-        auto s = db.prepare("SELECT id FROM users WHERE r_code = ?");
-        s.bind(1, u.parentRCode);
-        if (s.step()) parent = s.integer(0);
-        s.run();
-    }
+    if (!u.parentRCode.empty()) parent = db.scalar("SELECT id FROM users WHERE r_code = ?", u.parentRCode);
     for (int attempt = 0;; ++attempt) {
         std::string code = newReferralCode();
-        auto exists = db.prepare("SELECT 1 FROM users WHERE r_code = ?");
-        exists.bind(1, code);
-        bool taken = exists.step();
-        exists.run();
-        if (taken) {
+        if (db.scalar("SELECT 1 FROM users WHERE r_code = ?", code)) {
             if (attempt > 20) throw std::runtime_error("no free referral code");
             continue;
         }
@@ -262,11 +253,7 @@ SqliteStore::~SqliteStore() = default;
 
 bool SqliteStore::mobileRegistered(const std::string& mobile) {
     auto db = pool_->acquire();
-    auto s = db->prepare("SELECT 1 FROM users WHERE mobile = ?");
-    s.bind(1, mobile);
-    bool found = s.step();
-    s.run();
-    return found;
+    return db->scalar("SELECT 1 FROM users WHERE mobile = ?", mobile).has_value();
 }
 
 std::optional<std::pair<std::int64_t, std::string>> SqliteStore::passwordOf(const std::string& mobile) {
@@ -317,13 +304,7 @@ void SqliteStore::changePassword(std::int64_t userId, const std::string& passwor
 UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    std::int64_t id = 0;
-    {
-        auto s = db->prepare("SELECT id FROM users WHERE google_sub = ?");
-        s.bind(1, user.googleSub);
-        if (s.step()) id = s.integer(0);
-        s.run();
-    }
+    std::int64_t id = db->scalar("SELECT id FROM users WHERE google_sub = ?", user.googleSub).value_or(0);
     if (id == 0) id = insertUser(*db, user, now);
     else db->prepare("UPDATE users SET email = ? WHERE id = ?").bindAll(user.email, id).run();
     insertToken(*db, id, tokenHash, user.device, now);
@@ -335,12 +316,8 @@ UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& toke
 bool SqliteStore::createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    auto c = db->prepare("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?");
-    c.bindAll(otp.mobile, now - 3600);
-    c.step();
-    std::int64_t recent = c.integer(0);
-    c.run();
-    if (recent >= maxPerHour) return false;
+    if (*db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", otp.mobile, now - 3600) >= maxPerHour)
+        return false;
     // A new code replaces the number's earlier ones of the same purpose.
     db->prepare("UPDATE otps SET used = 1 WHERE mobile = ? AND type = ? AND used = 0").bindAll(otp.mobile, otp.type).run();
     db->prepare("INSERT INTO otps (id, mobile, type, code_hash, description, paytm, data, created_at, expires_at) "
@@ -380,11 +357,7 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
             t.commit();
             return OtpVerify::RecordInvalid;
         }
-        auto s = db->prepare("SELECT 1 FROM users WHERE mobile = ?");
-        s.bind(1, user->mobile);
-        bool exists = s.step();
-        s.run();
-        if (exists) {
+        if (db->scalar("SELECT 1 FROM users WHERE mobile = ?", user->mobile)) {
             t.commit();
             return OtpVerify::AlreadyRegistered;
         }
@@ -507,12 +480,8 @@ bool SqliteStore::grantVideoReward(std::int64_t userId, std::int64_t amount, boo
                                    int cap, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    auto c = db->prepare("SELECT COUNT(*) FROM video_rewards WHERE user_id = ? AND created_at >= ?");
-    c.bindAll(userId, dayStart);
-    c.step();
-    std::int64_t today = c.integer(0);
-    c.run();
-    if (today >= cap) return false;
+    if (*db->scalar("SELECT COUNT(*) FROM video_rewards WHERE user_id = ? AND created_at >= ?", userId, dayStart) >= cap)
+        return false;
     db->prepare("INSERT INTO video_rewards (user_id, amount, created_at) VALUES (?, ?, ?)")
         .bindAll(userId, amount, now)
         .run();
@@ -649,13 +618,7 @@ LedgerTotals SqliteStore::ledgerTotals() {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Read);
     LedgerTotals r;
-    auto one = [&](const char* sqlText) {
-        auto s = db->prepare(sqlText);
-        s.step();
-        std::int64_t v = s.integer(0);
-        s.run();
-        return v;
-    };
+    auto one = [&](const char* sqlText) { return db->scalar(sqlText).value_or(0); };
     r.entries = one("SELECT COALESCE(SUM(delta), 0) FROM ledger");
     r.balances = one("SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users");
     r.mismatchedUsers = one(

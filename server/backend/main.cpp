@@ -151,9 +151,10 @@ int configCommand(const Args& a) {
     return 2;
 }
 
+backend::SqliteStore openStore(const Args& a) { return backend::SqliteStore((dataDir(a) / "talvine.db").string(), 1); }
+
 int withdrawalCommand(const Args& a) {
-    fs::path dir = dataDir(a);
-    backend::SqliteStore store((dir / "talvine.db").string(), 1);
+    auto store = openStore(a);
     const auto& p = a.positional;
     if (!p.empty() && p[0] == "list" && p.size() <= 2) {
         std::optional<int> status;
@@ -196,8 +197,7 @@ int withdrawalCommand(const Args& a) {
 }
 
 int ledgerCommand(const Args& a) {
-    fs::path dir = dataDir(a);
-    backend::SqliteStore store((dir / "talvine.db").string(), 1);
+    auto store = openStore(a);
     auto t = store.ledgerTotals();
     std::cout << "entries " << t.entries << ", balances " << t.balances << ", users out of balance "
               << t.mismatchedUsers << "\n";

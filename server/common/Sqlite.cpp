@@ -92,13 +92,7 @@ Statement Database::prepare(const std::string& sqlText) {
 std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Database::changes() const { return sqlite3_changes(db_); }
 
-int Database::userVersion() {
-    auto s = prepare("PRAGMA user_version");
-    s.step();
-    int v = static_cast<int>(s.integer(0));
-    s.run();
-    return v;
-}
+int Database::userVersion() { return static_cast<int>(scalar("PRAGMA user_version").value_or(0)); }
 void Database::setUserVersion(int v) { exec("PRAGMA user_version=" + std::to_string(v)); }
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {

@@ -64,6 +64,15 @@ public:
     void exec(const std::string& sqlText);
     // A statement from the cache, reset and with its bindings cleared.
     Statement prepare(const std::string& sqlText);
+    // The first column of the first row of a query, if it has a row.
+    template <typename... Args> std::optional<std::int64_t> scalar(const std::string& sqlText, const Args&... args) {
+        auto s = prepare(sqlText);
+        s.bindAll(args...);
+        if (!s.step()) return std::nullopt;
+        std::int64_t v = s.integer(0);
+        s.run();
+        return v;
+    }
     std::int64_t lastInsertId() const;
     int changes() const;
     int userVersion();

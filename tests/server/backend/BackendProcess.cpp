@@ -118,15 +118,7 @@ server::HttpResponse BackendProcess::get(const std::string& target) { return cli
 
 json BackendProcess::action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                             const std::string& token, const std::string& device) {
-    server::Form f;
-    f.add("TAG", tag);
-    for (const auto& [k, v] : fields) f.add(k, v);
-    f.add("key", kApiKey);
-    f.add("gameVersion", "1.0");
-    f.add("device", device);
-    f.add("token", token);
-    f.add("fcm", "");
-    auto r = post(f.encode());
+    auto r = post(appForm(tag, fields, token, device).encode());
     EXPECT_EQ(r.status, 200) << r.body;
     json j = json::parse(r.body, nullptr, false);
     EXPECT_TRUE(j.is_object()) << r.body;
@@ -167,6 +159,19 @@ std::string BackendProcess::lastCode(const std::string& mobile) {
         if (j.is_object() && j.value("to", "") == mobile) code = j.value("code", "");
     }
     return code;
+}
+
+server::Form appForm(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
+                     const std::string& token, const std::string& device) {
+    server::Form f;
+    f.add("TAG", tag);
+    for (const auto& [k, v] : fields) f.add(k, v);
+    f.add("key", kApiKey);
+    f.add("gameVersion", "1.0");
+    f.add("device", device);
+    f.add("token", token);
+    f.add("fcm", "");
+    return f;
 }
 
 std::string registrationRecord(const std::string& name, const std::string& mobile, const std::string& password,

@@ -77,6 +77,10 @@ private:
     int nextGame_ = 0;
 };
 
+// The form the app sends: TAG, the caller's fields, then the envelope.
+server::Form appForm(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
+                     const std::string& token = "", const std::string& device = "device-1");
+
 std::string registrationRecord(const std::string& name, const std::string& mobile, const std::string& password,
                                const std::string& parentCode, const std::string& key = kApiKey);
 

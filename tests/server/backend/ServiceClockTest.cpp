@@ -49,14 +49,7 @@ protected:
 
     json call(const std::string& tag, std::vector<std::pair<std::string, std::string>> fields,
               const std::string& token = "", const std::string& device = "dev") {
-        server::Form f;
-        f.add("TAG", tag);
-        for (auto& [k, v] : fields) f.add(k, v);
-        f.add("key", test::kApiKey);
-        f.add("gameVersion", "1.0");
-        f.add("device", device);
-        f.add("token", token);
-        return json::parse(service_.handleForm(f));
+        return json::parse(service_.handleForm(test::appForm(tag, fields, token, device)));
     }
     json requestCode(const std::string& mobile) {
         return call("OTP", {{"mobile", mobile}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},

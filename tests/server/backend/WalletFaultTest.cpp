@@ -20,15 +20,7 @@ namespace {
 
 std::string appForm(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                     const std::string& token) {
-    Form f;
-    f.add("TAG", tag);
-    for (const auto& [k, v] : fields) f.add(k, v);
-    f.add("key", talvine::test::kApiKey);
-    f.add("gameVersion", "1.0");
-    f.add("device", "device-1");
-    f.add("token", token);
-    f.add("fcm", "");
-    return f.encode();
+    return talvine::test::appForm(tag, fields, token).encode();
 }
 
 TEST(WalletConcurrency, FiftySimultaneousWithdrawalsOfTheWholeBalanceAcceptExactlyOne) {
