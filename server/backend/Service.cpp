@@ -424,6 +424,12 @@ std::string Service::otp(const Form& f, Context& ctx) {
     if (type.empty() || type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos)
         return notOk("Unknown code type.");
     std::string data = f.value("data");
+    const json& cfg = ctx.cfg();
+    std::int64_t ttl = cfgInt(cfg, "otp", "ttl_seconds", 600);
+    int perHour = static_cast<int>(cfgInt(cfg, "otp", "max_per_hour", 5));
+    const std::string limited = "Too many codes were requested for this number. Please try again later.";
+    // Refuse before hashing the password: a flood of requests must not buy a flood of argon2 runs.
+    if (store_.otpsSince(mobile, ctx.now - 3600) >= perHour) return notOk(limited);
     if (type == "SIGN_UP") {
         if (store_.mobileRegistered(mobile)) return notOk("This mobile number is already registered.");
         std::string error;
@@ -434,9 +440,6 @@ std::string Service::otp(const Form& f, Context& ctx) {
         record->erase("password");
         data = record->dump();
     }
-    const json& cfg = ctx.cfg();
-    std::int64_t ttl = cfgInt(cfg, "otp", "ttl_seconds", 600);
-    int perHour = static_cast<int>(cfgInt(cfg, "otp", "max_per_hour", 5));
     std::string code = std::to_string(crypto::randomBelow(1'000'000));
     code.insert(0, 6 - code.size(), '0');
     NewOtp row;
@@ -448,8 +451,7 @@ std::string Service::otp(const Form& f, Context& ctx) {
     row.paytm = f.value("paytm");
     row.data = data;
     row.expiresAt = ctx.now + ttl;
-    if (!store_.createOtp(row, perHour, ctx.now))
-        return notOk("Too many codes were requested for this number. Please try again later.");
+    if (!store_.createOtp(row, perHour, ctx.now)) return notOk(limited);
     TextMessage msg;
     msg.to = mobile;
     msg.code = code;

@@ -313,6 +313,11 @@ UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& toke
     return *u;
 }
 
+int SqliteStore::otpsSince(const std::string& mobile, std::int64_t since) {
+    auto db = pool_->acquire();
+    return static_cast<int>(db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", mobile, since).value_or(0));
+}
+
 bool SqliteStore::createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);

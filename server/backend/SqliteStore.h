@@ -29,6 +29,7 @@ public:
     void changePassword(std::int64_t userId, const std::string& passwordHash) override;
     UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) override;
 
+    int otpsSince(const std::string& mobile, std::int64_t since) override;
     bool createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) override;
     OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now, int maxAttempts,
                         const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,

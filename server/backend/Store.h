@@ -131,6 +131,8 @@ public:
     // Finds the Google account by subject or creates it, and issues a token, together.
     virtual UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) = 0;
 
+    // Codes sent to a number since a moment (a cheap look before the work of making one).
+    virtual int otpsSince(const std::string& mobile, std::int64_t since) = 0;
     // One-time passwords. False when the number already had maxPerHour codes in the last hour.
     virtual bool createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) = 0;
     // Checks a code and, for a sign-up, creates the account in the same transaction. makeUser turns

@@ -172,3 +172,27 @@ TEST(ConfigStore, SetKeepsTheKindOfEachValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SqliteStoreSchema, OpensItsOwnFileAgainAndRefusesANewerOne) {
+    fs::path dir = fs::temp_directory_path() / ("talvine-schema-" + server::crypto::randomHex(6));
+    fs::create_directories(dir);
+    std::string path = (dir / "talvine.db").string();
+    {
+        backend::SqliteStore store(path, 1);
+        store.addUsage("d", "Open App", "1.0", 1);
+    }
+    {
+        backend::SqliteStore again(path, 1); // migrations already applied: nothing runs twice
+        EXPECT_EQ(again.ledgerTotals().entries, 0);
+        server::sql::Database db(path);
+        EXPECT_EQ(db.userVersion(), backend::SqliteStore::schemaVersion());
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM usage_log"), 1);
+        db.setUserVersion(backend::SqliteStore::schemaVersion() + 1);
+    }
+    EXPECT_THROW(backend::SqliteStore(path, 1), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+} // namespace
