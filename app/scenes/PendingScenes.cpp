@@ -21,7 +21,6 @@ void pendingScreen(engine::Scene& scene, const std::string& title, bool goOfflin
     if (goOffline) root.addComponent<GoOffline>();
 }
 
-void buildRegister(engine::Scene& scene) { pendingScreen(scene, "Welcome", true); }
 void buildShareEarn(engine::Scene& scene) { pendingScreen(scene, "Share and earn", false); }
 void buildMaintenance(engine::Scene& scene) { pendingScreen(scene, "Maintenance", false); }
 void buildNewGameVersion(engine::Scene& scene) { pendingScreen(scene, "New version", false); }

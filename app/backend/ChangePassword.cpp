@@ -1,0 +1,51 @@
+#include "backend/ChangePassword.h"
+
+#include <nlohmann/json.hpp>
+
+#include "backend/WebRequestManager.h"
+#include "core/GameManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/ui/InputField.h"
+
+namespace talvine {
+
+void ChangePassword::start() {
+    if (loading) loading->setActive(false);
+}
+
+void ChangePassword::update() {
+    // The spinner turns with the frame rate, clockwise on screen.
+    if (loading && loading->activeInHierarchy()) loading->rotation += 3;
+}
+
+bool ChangePassword::ValidateField() const {
+    if (!password || !Confpassword) return false;
+    return !password->text().empty() && !Confpassword->text().empty() && password->text() == Confpassword->text();
+}
+
+void ChangePassword::SendAction() {
+    if (ValidateField()) sendData();
+}
+
+void ChangePassword::sendData() {
+    WebRequestManager::getInstance()->startRequest(
+        {{"TAG", "NEW_PASSWORD"}, {"mobile", GameManager::getInstance()->CurrentUser->Mobile}, {"password", password->text()}},
+        [this](bool e, std::string r) { ServerRequest(e, r); });
+    if (loading) loading->setActive(true);
+}
+
+void ChangePassword::ServerRequest(bool e, const std::string& response) {
+    if (loading) loading->setActive(false);
+    if (!e) return;
+    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
+    if (!reply.is_object()) return;
+    if (reply.value("status", "") == "OK") {
+        PrefsStore::get().deleteAll();
+        engine().loadSceneAsync("Register");
+    }
+}
+
+void ChangePassword::CloseAction() { gameObject().setActive(false); }
+
+} // namespace talvine

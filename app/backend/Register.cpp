@@ -1,0 +1,155 @@
+#include "backend/Register.h"
+
+#include <nlohmann/json.hpp>
+
+#include "backend/ReplyReader.h"
+#include "backend/WebRequestManager.h"
+#include "core/BoardDelegate.h"
+#include "core/GameManager.h"
+#include "lobby/MessagePanel.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+
+namespace talvine {
+
+namespace {
+std::string textOf(const ui::InputField* field) { return field ? field->text() : std::string(); }
+} // namespace
+
+void Register::start() {
+    if (AatarImage) AatarImage->setSprite(GameManager::getInstance()->getUserImage(AvatarName));
+}
+
+void Register::onEnable() {
+    AvatarPanel::onSelectAvatar.subscribe(AvatarPanel::SelectAvatar::of(this, &Register::onSelectAvatar));
+    BoardDelegate::onUserVerificationDone.subscribe(
+        BoardDelegate::UserVerificationDone::of(this, &Register::onUserVerificationDone));
+    BoardDelegate::onVarifyOTP.subscribe(BoardDelegate::VarifyOTP::of(this, &Register::onVarifyOTP));
+}
+
+void Register::onDisable() {
+    AvatarPanel::onSelectAvatar.unsubscribe(AvatarPanel::SelectAvatar::of(this, &Register::onSelectAvatar));
+    BoardDelegate::onUserVerificationDone.unsubscribe(
+        BoardDelegate::UserVerificationDone::of(this, &Register::onUserVerificationDone));
+    BoardDelegate::onVarifyOTP.unsubscribe(BoardDelegate::VarifyOTP::of(this, &Register::onVarifyOTP));
+}
+
+void Register::fail(const std::string& message) {
+    if (loading) loading->setActive(false);
+    MessagePanel::getInstance()->showMessage("Error", message);
+}
+
+bool Register::Validation() {
+    const char* problem = nullptr;
+    if (textOf(Name).empty()) problem = "Enter your name.";
+    else if (textOf(mobile).empty()) problem = "Enter your mobile number.";
+    else if (textOf(mobile).size() != 10) problem = "Enter 10 digit mobile number.";
+    else if (textOf(password).empty()) problem = "Enter your password.";
+    if (!problem) return true;
+    MessagePanel::getInstance()->showMessage("Error", problem);
+    return false;
+}
+
+void Register::register_() {
+    if (!Validation()) return;
+    GameManager::getInstance()->AddAction("Register ");
+    if (loading) loading->setActive(true);
+    WebRequestManager::getInstance()->startRequest({{"TAG", "USER_EXIST"}, {"mobile", textOf(mobile)}},
+                                                   [this](bool e, std::string r) { userExistResponse(e, r); });
+}
+
+std::string Register::getJSONRecord() const {
+    // Members in this order, every value a text.
+    nlohmann::ordered_json record;
+    record["name"] = textOf(Name);
+    record["mobile"] = textOf(mobile);
+    record["password"] = textOf(password);
+    record["parent_r_code"] = textOf(referal);
+    record["image"] = AvatarName;
+    record["key"] = Settings::current().apiKey;
+    record["gameVersion"] = Device::appVersion();
+    record["device"] = Device::uniqueIdentifier();
+    return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void Register::userExistResponse(bool e, const std::string& response) {
+    if (!e) return;
+    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
+    if (!reply.is_object()) return;
+    try {
+        if (reply.value("status", "") == "NOT_OK") {
+            GameManager::getInstance()->AddAction("OTP Waiting");
+            BoardDelegate::sendOTP(textOf(mobile), "SIGN_UP", textOf(Name) + " want to sign up", "", getJSONRecord());
+            return;
+        }
+        fail(reply::text(reply, "message"));
+    } catch (const std::exception&) {
+    }
+}
+
+void Register::onVarifyOTP() {
+    GameManager::getInstance()->AddAction("OTP Verify");
+    if (loading) loading->setActive(true);
+    WebRequestManager::getInstance()->startRequest(
+        {{"TAG", "LOGIN"}, {"mobile", textOf(mobile)}, {"password", textOf(password)}},
+        [this](bool e, std::string r) { ServerRequest(e, r); });
+}
+
+void Register::ServerRequest(bool e, const std::string& response) {
+    if (!e) return;
+    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
+    if (!reply.is_object()) return;
+    try {
+        if (reply.value("status", "") == "OK") {
+            GameManager::getInstance()->AddAction("Register Success");
+            const nlohmann::json& record = reply.at("data").at(0);
+            PrefsStore::get().setString("TOKEN", record.is_object() ? reply::text(record, "token") : "");
+            GameManager::getInstance()->RefreshGameServer();
+            return;
+        }
+        fail(reply::text(reply, "message"));
+    } catch (const std::exception&) {
+    }
+}
+
+void Register::onUserVerificationDone(std::string message, bool status) {
+    if (status) {
+        GameManager::getInstance()->AddAction("Move To Lobby");
+        engine().loadSceneAsync("Lobby");
+        return;
+    }
+    fail(message);
+}
+
+void Register::chooseAvatar() {
+    if (AvatarPage) AvatarPage->setActive(true);
+}
+
+void Register::onSelectAvatar(std::string avatar) {
+    log::info(avatar);
+    AvatarName = avatar;
+    if (AatarImage) AatarImage->setSprite(GameManager::getInstance()->getUserImage(avatar));
+    if (AvatarPage) AvatarPage->setActive(false);
+}
+
+void Register::showLogin() {
+    if (login) login->setActive(true);
+    gameObject().setActive(false);
+}
+
+void AvatarPanel::start() {
+    GameManager* gm = GameManager::getInstance();
+    for (engine::GameObject* button : engine().findWithTag("Avatar"))
+        if (auto* image = button->getComponent<ui::Image>()) image->setSprite(gm->getUserImage(button->name()));
+}
+
+void AvatarPanel::chooseAvatar(engine::GameObject& btn) { onSelectAvatar.raise(btn.name()); }
+
+void AvatarPanel::BackAction() { gameObject().setActive(false); }
+
+} // namespace talvine

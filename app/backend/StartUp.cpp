@@ -1,0 +1,72 @@
+#include "backend/StartUp.h"
+
+#include "core/BoardDelegate.h"
+#include "core/GameManager.h"
+#include "platform/browser/Browser.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/ui/Text.h"
+
+namespace talvine {
+
+void StartUp::start() {
+    if (Register) Register->setActive(false);
+    std::string token;
+    try {
+        token = PrefsStore::get().getString("TOKEN");
+    } catch (const std::exception&) {
+        token.clear();
+    }
+    if (token.empty()) {
+        if (Register) Register->setActive(true);
+        if (loading) loading->setActive(false);
+        gameObject().setActive(false);
+        return;
+    }
+    if (loading) loading->setActive(true);
+    GameManager::getInstance()->RefreshGameServer();
+}
+
+void StartUp::onEnable() {
+    BoardDelegate::onUserVerificationDone.subscribe(
+        BoardDelegate::UserVerificationDone::of(this, &StartUp::onUserVerificationDone));
+}
+
+void StartUp::onDisable() {
+    BoardDelegate::onUserVerificationDone.unsubscribe(
+        BoardDelegate::UserVerificationDone::of(this, &StartUp::onUserVerificationDone));
+}
+
+void StartUp::onUserVerificationDone(std::string, bool status) {
+    if (status) {
+        log::info("Load 1");
+        engine().loadScene("Lobby");
+        if (loading) loading->setActive(false);
+        return;
+    }
+    if (loading) loading->setActive(false);
+    if (Register) Register->setActive(true);
+}
+
+void MantenancePanel::start() {
+    if (detail) detail->text = GameManager::getInstance()->StopReason;
+}
+
+void MantenancePanel::onEnable() {
+    BoardDelegate::onUserVerificationDone.subscribe(
+        BoardDelegate::UserVerificationDone::of(this, &MantenancePanel::onUserVerificationDone));
+}
+
+void MantenancePanel::onDisable() {
+    BoardDelegate::onUserVerificationDone.unsubscribe(
+        BoardDelegate::UserVerificationDone::of(this, &MantenancePanel::onUserVerificationDone));
+}
+
+void MantenancePanel::onUserVerificationDone(std::string, bool status) {
+    if (status) engine().loadSceneAsync("LobiScene");
+}
+
+void NewVersionPopUp::okay() { browser::openUrl(GameManager::getInstance()->UpdatedLinkForApp); }
+
+} // namespace talvine
