@@ -376,17 +376,21 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
 void SqliteStore::addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
                            std::int64_t now) {
     auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
     db->prepare("INSERT INTO usage_log (device, action, game_version, created_at) VALUES (?, ?, ?, ?)")
         .bindAll(device, action, gameVersion, now)
         .run();
+    t.commit();
 }
 
 void SqliteStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
                               const std::string& provider, std::int64_t now) {
     auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
     db->prepare("INSERT INTO orders (id, user_id, coin, provider, created_at) VALUES (?, ?, ?, ?, ?)")
         .bindAll(orderId, userId, coin, provider, now)
         .run();
+    t.commit();
 }
 
 std::optional<Order> SqliteStore::order(const std::string& orderId) {

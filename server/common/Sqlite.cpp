@@ -96,6 +96,7 @@ int Database::userVersion() { return static_cast<int>(scalar("PRAGMA user_versio
 void Database::setUserVersion(int v) { exec("PRAGMA user_version=" + std::to_string(v)); }
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    if (kind == Kind::Write && db_.writeLock()) writer_ = std::unique_lock(*db_.writeLock());
     db_.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 Transaction::~Transaction() {
@@ -109,10 +110,17 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     db_.exec("COMMIT");
     done_ = true;
+    if (writer_.owns_lock()) writer_.unlock();
 }
 
 Pool::Pool(const std::string& path, std::size_t size) : path_(path) {
-    for (std::size_t i = 0; i < size; ++i) free_.push_back(std::make_unique<Database>(path));
+    for (std::size_t i = 0; i < size; ++i) free_.push_back(open());
+}
+
+std::unique_ptr<Database> Pool::open() {
+    auto db = std::make_unique<Database>(path_);
+    db->setWriteLock(&writeMutex_);
+    return db;
 }
 
 Pool::Lease Pool::acquire() {
@@ -125,7 +133,7 @@ Pool::Lease Pool::acquire() {
         }
     }
     // More callers than pooled connections: open one more; it joins the pool when returned.
-    return Lease(*this, std::make_unique<Database>(path_));
+    return Lease(*this, open());
 }
 
 void Pool::release(std::unique_ptr<Database> db) {

@@ -77,9 +77,13 @@ public:
     int changes() const;
     int userVersion();
     void setUserVersion(int v);
+    // Writers of one process queue on this lock instead of in SQLite's sleeping busy handler.
+    void setWriteLock(std::mutex* lock) { writeLock_ = lock; }
+    std::mutex* writeLock() const { return writeLock_; }
 
 private:
     sqlite3* db_ = nullptr;
+    std::mutex* writeLock_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
@@ -93,6 +97,7 @@ public:
 
 private:
     Database& db_;
+    std::unique_lock<std::mutex> writer_;
     bool done_ = false;
 };
 
@@ -117,8 +122,10 @@ public:
 private:
     friend class Lease;
     void release(std::unique_ptr<Database> db);
+    std::unique_ptr<Database> open();
     std::string path_;
     std::mutex mutex_;
+    std::mutex writeMutex_;
     std::vector<std::unique_ptr<Database>> free_;
 };
 
