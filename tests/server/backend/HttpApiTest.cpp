@@ -525,3 +525,43 @@ TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
 }
 
 } // namespace
+
+#include "backend/HttpServer.h"
+#include "backend/Sms.h"
+
+namespace {
+
+TEST(TextMessageGateway, CodesGoThroughTheConfiguredUrlInsteadOfTheOutbox) {
+    // A stand-in gateway on loopback that records what it was asked to send.
+    std::mutex m;
+    std::vector<std::string> targets;
+    talvine::backend::HttpServer gateway("127.0.0.1", 0, 4096, [&](const talvine::backend::HttpRequest& r) {
+        std::lock_guard l(m);
+        targets.push_back(r.target);
+        return talvine::backend::HttpReply{200, "text/plain", "queued", {}};
+    });
+    std::thread runner([&] { gateway.run(1, false); });
+    std::string url = "http://127.0.0.1:" + std::to_string(gateway.port()) + "/send?to={to}&msg={text}";
+    {
+        BackendProcess b(json{{"sms", {{"gateway_url_template", url}}}});
+        auto otp = b.action("OTP", {{"mobile", "9000000120"}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+                                    {"data", talvine::test::registrationRecord("G", "9000000120", "pw", "")}});
+        EXPECT_EQ(otp["status"], "OK") << otp.dump();
+        EXPECT_EQ(b.lastCode("9000000120"), ""); // nothing in the outbox
+        b.stop();
+        EXPECT_EQ(b.log().find("is your Talvine verification code"), std::string::npos); // the code is not logged
+    }
+    gateway.stop();
+    runner.join();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].rfind("/send?to=9000000120&msg=", 0), 0u) << targets[0];
+    EXPECT_NE(targets[0].find("+is+your+Talvine+verification+code"), std::string::npos) << targets[0];
+
+    talvine::backend::TextMessage msg{"99 & 1", "a=b c", "SIGN_UP", "123456"};
+    EXPECT_EQ(talvine::backend::HttpGatewaySmsSender::expand("https://x/?n={to}&t={text}&again={to}", msg),
+              "https://x/?n=99+%26+1&t=a%3Db+c&again=99+%26+1");
+    // A gateway that cannot be reached is a failed send, which the app is told about.
+    EXPECT_FALSE(talvine::backend::HttpGatewaySmsSender("http://127.0.0.1:1/send?to={to}").send(msg));
+}
+
+} // namespace
