@@ -1,0 +1,220 @@
+#include "lobby/LobbyController.h"
+
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "core/BoardDelegate.h"
+#include "core/GameManager.h"
+#include "lobby/LobbySeams.h"
+#include "lobby/OfflineScript.h"
+#include "platform/browser/Browser.h"
+#include "platform/engine/Engine.h"
+#include "platform/http/HttpClient.h"
+#include "platform/log/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace talvine {
+
+using nlohmann::json;
+
+namespace {
+
+struct Download {
+    bool ok = false;
+    std::string body;
+};
+
+// Starts a picture download; the result arrives on the main thread. A refused address (such as the
+// empty one) fails like any other download.
+engine::Pending<Download> fetch(HttpClient& http, engine::Engine& engine, const std::string& url) {
+    engine::Pending<Download> result;
+    http.get(url, [result, &engine](HttpResponse r) {
+        Download d{r.transportOk && r.status >= 200 && r.status < 300, std::move(r.body)};
+        engine.post([result, d = std::move(d)]() mutable { result.set(std::move(d)); });
+    });
+    return result;
+}
+
+std::string textMember(const json& entry, const char* key) {
+    if (!entry.is_object()) return {};
+    auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+void AdScript::ClickMe() {
+    if (link.empty()) return;
+    try {
+        GameManager::getInstance()->AddAction("Click on ads");
+        browser::openUrl(link);
+    } catch (const std::exception&) {
+        // An advert that cannot be opened is not worth a message.
+    }
+}
+
+LobbyController::LobbyController() = default;
+LobbyController::~LobbyController() = default;
+
+void LobbyController::refresh() {
+    if (lobby::Seams::refreshUserRecord) lobby::Seams::refreshUserRecord();
+    else GameManager::getInstance()->RefreshGameServer();
+}
+
+void LobbyController::onEnable() {
+    GameManager& gm = *GameManager::getInstance();
+    if (lobby::Seams::showVideoAds) lobby::Seams::showVideoAds();
+    if (youtubeIcon) youtubeIcon->setActive(false);
+    gm.AddAction("Lobby");
+    if (AdImage && AdImage->gameObject().activeInHierarchy()) AdImage->gameObject().setActive(false);
+    refresh();
+    gm.CurrentBoard = std::make_shared<Board>();
+    gm.OpponentFind = false;
+    BoardDelegate::onUserVerificationDone.subscribe(
+        BoardDelegate::UserVerificationDone::of(this, &LobbyController::onUserVerificationDone));
+    if (gm.Notice) {
+        if (NoticeText) NoticeText->text = gm.NoticeText;
+        if (NoticePanel) NoticePanel->setActive(true);
+    }
+}
+
+void LobbyController::onDisable() {
+    BoardDelegate::onUserVerificationDone.unsubscribe(
+        BoardDelegate::UserVerificationDone::of(this, &LobbyController::onUserVerificationDone));
+}
+
+void LobbyController::start() {
+    UpdatePlayerData();
+    if (TablePricePanel) TablePricePanel->setActive(false);
+    GameManager::getInstance()->GameOver = false;
+}
+
+void LobbyController::onApplicationFocus(bool focused) {
+    if (focused) refresh();
+}
+
+void LobbyController::onUserVerificationDone(std::string, bool) { UpdatePlayerData(); }
+
+void LobbyController::UpdatePlayerData() {
+    GameManager& gm = *GameManager::getInstance();
+    const UserController& user = *gm.CurrentUser;
+    if (Name) Name->text = user.Name;
+    // Summed wide: two large balances must not wrap around into a negative figure.
+    if (coin) coin->text = std::to_string(static_cast<long long>(user.Coin) + user.DepositCoin);
+    if (userPic) {
+        Sprite avatar = gm.getUserImage(user.Avatar);
+        userPic->setSprite(avatar ? avatar : resources::loadSprite("images/user-default"));
+    }
+    if (gm.Youtube && youtubeIcon) youtubeIcon->setActive(true);
+    if (gm.Ad_Running) startRoutine(loadImageAds());
+}
+
+engine::Routine LobbyController::loadImageAds() {
+    GameManager& gm = *GameManager::getInstance();
+    bool startSlider = false;
+    // The list as the backend sent it; anything but a list of entries ends the carousel here.
+    const json* list = nullptr;
+    if (gm.Ad_Data.is_object()) {
+        auto it = gm.Ad_Data.find("ad");
+        if (it != gm.Ad_Data.end() && it->is_array()) list = &*it;
+    }
+    if (!list) co_return;
+    const json urlData = *list; // a copy: a refresh may replace Ad_Data while this routine waits
+    std::size_t imageCounter = 0;
+
+    if (gm.AdArray.size() >= urlData.size()) {
+        co_await engine::WaitSeconds{1};
+    } else {
+        gm.AdArray.clear();
+        if (!http_) http_ = std::make_shared<HttpClient>();
+        for (std::size_t i = 0; i < urlData.size(); ++i) {
+            const json& entry = urlData[i];
+            const Download web = co_await fetch(*http_, engine(), textMember(entry, "image"));
+            Sprite picture = web.ok ? resources::spriteFromBytes(web.body, "advert " + std::to_string(i)) : nullptr;
+            if (!picture) {
+                log::warning("An advert picture could not be downloaded");
+                if (AdImage) AdImage->setSprite(resources::loadSprite("images/user-default"));
+                continue;
+            }
+            AdClass ad;
+            ad.image = std::move(picture);
+            ad.link = textMember(entry, "link");
+            gm.AdArray.push_back(std::move(ad));
+        }
+    }
+    startSlider = true;
+    imageCounter = 0;
+
+    engine::GameObject* carousel = AdImage ? &AdImage->gameObject() : nullptr;
+    while (startSlider) {
+        if (carousel && !carousel->activeSelf()) carousel->setActive(true);
+        // Another routine may have emptied or shortened the list meanwhile.
+        if (imageCounter >= gm.AdArray.size()) co_return;
+        const AdClass& ad = gm.AdArray[imageCounter];
+        if (AdImage) AdImage->setSprite(ad.image);
+        if (carousel)
+            if (auto* script = carousel->getComponent<AdScript>()) script->init(ad.link);
+        if (++imageCounter == gm.AdArray.size()) imageCounter = 0;
+        co_await engine::WaitSeconds{3};
+    }
+}
+
+void LobbyController::LoadGameOffline() {
+    GameManager::getInstance()->AddAction("Practice Game");
+    prepareComputerGame();
+    engine().loadSceneAsync("Board");
+}
+
+void LobbyController::LoadGameOfflineTwoPlayer() {
+    GameManager::getInstance()->AddAction("Two Player Practice");
+    prepareTwoPlayerGame();
+    engine().loadSceneAsync("Board");
+}
+
+void LobbyController::LoadGameMultiplayerOnline() {
+    GameManager& gm = *GameManager::getInstance();
+    gm.AddAction("Load Online Game");
+    gm.TableType = 1;
+    LoadMultiplayerGame();
+}
+
+void LobbyController::LoadGameMultiplayerPrivate() {
+    GameManager::getInstance()->TableType = 2;
+    LoadMultiplayerGame();
+}
+
+void LobbyController::LoadMultiplayerGame() {
+    GameManager& gm = *GameManager::getInstance();
+    gm.Multiplayer = true;
+    gm.Opponent->Bot = false;
+    if (TablePricePanel) TablePricePanel->setActive(true);
+}
+
+void LobbyController::openMenuPanel() {
+    if (MenuPanelObject) MenuPanelObject->setActive(true);
+}
+
+void LobbyController::openAddCoinPanel() {
+    if (AddCoinPanel) AddCoinPanel->setActive(true);
+}
+
+void LobbyController::hideNotice() {
+    if (NoticePanel) NoticePanel->setActive(false);
+}
+
+void LobbyController::clickOnVideo() {
+    const std::string& link = GameManager::getInstance()->YouTubeLink;
+    if (!link.empty()) browser::openUrl(link);
+}
+
+void LobbyController::ShowRewardAd() {
+    if (lobby::Seams::showRewardVideo) lobby::Seams::showRewardVideo();
+}
+
+void LobbyController::ClickOnAd() {
+    const std::string& link = GameManager::getInstance()->AdURL;
+    if (!link.empty()) browser::openUrl(link);
+}
+
+} // namespace talvine

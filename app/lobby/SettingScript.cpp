@@ -1,0 +1,49 @@
+#include "lobby/SettingScript.h"
+
+#include "core/GameManager.h"
+#include "lobby/MusicController.h"
+#include "platform/engine/GameObject.h"
+
+namespace talvine {
+
+void SettingScript::showSwitch(ui::Image* image, bool on) const {
+    if (image) image->setSprite(on ? On : Off);
+}
+
+void SettingScript::onEnable() {
+    const GameManager& gm = *GameManager::getInstance();
+    showSwitch(Sound, gm.Sound());
+    showSwitch(Music, gm.Music());
+    showSwitch(Vibration, gm.Vibration());
+}
+
+void SettingScript::changeSound() {
+    GameManager& gm = *GameManager::getInstance();
+    gm.Sound(!gm.Sound());
+    showSwitch(Sound, gm.Sound());
+}
+
+void SettingScript::changeMusic() {
+    GameManager& gm = *GameManager::getInstance();
+    gm.Music(!gm.Music());
+    showSwitch(Music, gm.Music());
+    MusicController* music = MusicController::getInstance();
+    if (!music) return;
+    if (gm.Music()) music->StartMusic();
+    else music->StopMusic();
+}
+
+void SettingScript::changeVibration() {
+    GameManager& gm = *GameManager::getInstance();
+    gm.Vibration(!gm.Vibration());
+    showSwitch(Vibration, gm.Vibration());
+}
+
+void SettingScript::LogOut() {
+    GameManager::getInstance()->logOut();
+    gameObject().setActive(false);
+}
+
+void SettingScript::closeAction() { gameObject().setActive(false); }
+
+} // namespace talvine

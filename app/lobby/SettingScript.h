@@ -1,0 +1,30 @@
+#pragma once
+// The settings panel: switches for sound, music and vibration (stored at once, music heard at
+// once) and log-out.
+#include "platform/engine/Component.h"
+#include "platform/resources/Sprite.h"
+#include "platform/ui/Image.h"
+
+namespace talvine {
+
+class SettingScript : public engine::Component {
+public:
+    ui::Image* Sound = nullptr;
+    ui::Image* Music = nullptr;
+    ui::Image* Vibration = nullptr;
+    Sprite On;
+    Sprite Off;
+
+    void changeSound();
+    void changeMusic();
+    void changeVibration();
+    void LogOut();
+    void closeAction();
+
+    void onEnable() override; // each switch shows its stored setting
+
+private:
+    void showSwitch(ui::Image* image, bool on) const;
+};
+
+} // namespace talvine

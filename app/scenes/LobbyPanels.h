@@ -1,0 +1,39 @@
+#pragma once
+// Builders for the lobby's panels and the shared pieces other screens use: the pop-up card, the
+// loading icon, the menu and the settings. Positions are relative to the parent's centre.
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "scenes/UiKit.h"
+
+namespace talvine {
+class MenuPanel;
+}
+
+namespace talvine::scenes {
+
+// A pop-up: a dimmed full-screen cover (the object to show and hide) holding a cream card with a
+// title ribbon and a round close button in its upper right corner (bind its ui::Button).
+struct Popup {
+    engine::GameObject& cover;
+    engine::GameObject& card;
+    engine::GameObject& close;
+};
+Popup popup(engine::GameObject& parent, const std::string& name, const std::string& title, Vec2 cardSize);
+
+// A spinning loading icon (a LoadingPanel turning its "Icon" child); shown when built.
+engine::GameObject& loadingIcon(engine::GameObject& parent, Vec2 position, float size = 110);
+
+// The settings panel ("SettingPanel", hidden when built).
+engine::GameObject& buildSettingsPanel(engine::GameObject& parent);
+// The lobby menu ("MenuPanel", hidden when built); the caller sets its five sub-panels.
+MenuPanel& buildMenuPanel(engine::GameObject& parent);
+
+// Panels other parts of the app build, each hidden when built and named as the lobby and menu
+// refer to them. Until their screens exist these are small "coming soon" cards.
+engine::GameObject& buildTablePricePanel(engine::GameObject& parent); // "TablePricePanel"
+engine::GameObject& buildAddCashPanel(engine::GameObject& parent);    // "AddCashPanel"
+engine::GameObject& buildWithdrawPanel(engine::GameObject& parent);   // "WithDrawPanel"
+engine::GameObject& buildTransactionPanel(engine::GameObject& parent); // "TransactionPanel"
+
+} // namespace talvine::scenes

@@ -1,0 +1,40 @@
+// Stand-ins for the lobby's panels whose screens are still to come: a card saying so, with a
+// close button. A screen that lands replaces its function here with the real builder.
+#include "platform/ui/Button.h"
+#include "scenes/LobbyPanels.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+namespace {
+GameObject& comingSoon(GameObject& parent, const std::string& name, const std::string& title,
+                       const std::string& icon, const std::string& info) {
+    Popup p = popup(parent, name, title, {600, 520});
+    GameObject& tile = kit::picture(p.card, "Tile", "images/button-orange", {0, -90}, {150, 150});
+    kit::picture(tile, "Icon", icon, {0, -4}, {100, 100});
+    kit::label(p.card, "Info", info, {0, 50}, {500, 80}, 30, kit::palette::textOnLight, true);
+    kit::label(p.card, "Soon", "Coming soon", {0, 110}, {500, 50}, 26, kit::palette::textMuted);
+    GameObject& cover = p.cover;
+    GameObject& ok = kit::button(p.card, "Ok", "OK", {0, 192}, {240, 92}, kit::ButtonStyle::Green, 34);
+    ok.getComponent<ui::Button>()->onClick([&cover] { cover.setActive(false); });
+    p.close.getComponent<ui::Button>()->onClick([&cover] { cover.setActive(false); });
+    cover.setActive(false);
+    return cover;
+}
+} // namespace
+
+GameObject& buildTablePricePanel(GameObject& parent) {
+    return comingSoon(parent, "TablePricePanel", "Online Tables", "images/icon-online", "Tables with stakes");
+}
+GameObject& buildAddCashPanel(GameObject& parent) {
+    return comingSoon(parent, "AddCashPanel", "Add Cash", "images/icon-wallet", "Add coins to your wallet");
+}
+GameObject& buildWithdrawPanel(GameObject& parent) {
+    return comingSoon(parent, "WithDrawPanel", "Withdraw", "images/icon-withdraw", "Withdraw your winnings");
+}
+GameObject& buildTransactionPanel(GameObject& parent) {
+    return comingSoon(parent, "TransactionPanel", "Transactions", "images/icon-history", "Your payment history");
+}
+
+} // namespace talvine::scenes
