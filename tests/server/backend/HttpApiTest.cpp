@@ -67,6 +67,11 @@ TEST_F(Backend, RegistrationFromNumberCheckToRefreshDeliversEveryMember) {
     EXPECT_EQ(u["deposit_coin"], 0);
     EXPECT_EQ(u["r_code"].get<std::string>().size(), 8u);
     EXPECT_TRUE(u["email"].is_string());
+
+    // Secrets stay out of the log.
+    std::string log = b.log();
+    for (const std::string& secret : {a.token, std::string("my pass word"), b.lastCode("9000000001"), talvine::test::kApiKey})
+        EXPECT_EQ(log.find(secret), std::string::npos);
 }
 
 TEST_F(Backend, ReferralCodeLinksTheInviter) {
