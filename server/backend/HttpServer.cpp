@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <spdlog/spdlog.h>
@@ -32,8 +33,32 @@ private:
         parser_->body_limit(maxBody_);
         parser_->header_limit(16 * 1024);
         stream_.expires_after(std::chrono::seconds(60));
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    }
+
+    // Clients such as libcurl ask before sending a larger body; answer at once instead of letting them wait.
+    void onHeader(beast::error_code ec) {
+        if (ec) {
+            onRead(ec);
+            return;
+        }
+        auto readBody = [self = shared_from_this()] {
+            http::async_read(self->stream_, self->buffer_, *self->parser_,
+                             [self](beast::error_code e, std::size_t) { self->onRead(e); });
+        };
+        if (beast::iequals(parser_->get()[http::field::expect], "100-continue") && !parser_->is_done()) {
+            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(stream_, asio::buffer(kContinue), [self = shared_from_this(), readBody](beast::error_code e, std::size_t) {
+                if (e) {
+                    self->close();
+                    return;
+                }
+                readBody();
+            });
+            return;
+        }
+        readBody();
     }
 
     void onRead(beast::error_code ec) {
