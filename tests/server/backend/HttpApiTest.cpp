@@ -467,6 +467,8 @@ TEST_F(Backend, HttpLevelRefusals) {
     talvine::server::HttpClient raw("127.0.0.1", b.port());
     EXPECT_EQ(raw.raw("THIS IS NOT HTTP\r\n\r\n").status, 400);
     EXPECT_EQ(raw.raw("POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n").status, 413);
+    // A client that asks before sending its body is told to go on straight away.
+    EXPECT_EQ(raw.raw("POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n").status, 100);
     auto form = b.post("TAG=ADD_ACTION&user_id=d&action=Open+App&key=" + talvine::test::kApiKey);
     EXPECT_EQ(form.status, 200);
     EXPECT_EQ(json::parse(form.body)["status"], "OK");
