@@ -1,0 +1,175 @@
+// The lobby: what each showing sets and asks for, the player widgets, the refresh on regaining the
+// focus, the video link and the four game-mode launches.
+#include "LobbyFixture.h"
+
+#include "core/Board.h"
+
+namespace talvine::testing {
+namespace {
+
+using Lobby = LobbyFixture;
+
+TEST_F(Lobby, EachShowingReportsRefreshesAndPreparesTheNextMatch) {
+    gm().OpponentFind = true;
+    gm().GameOver = true;
+    gm().CurrentBoard.reset();
+    usage.clear();
+    openLobby();
+    EXPECT_EQ(usage, std::vector<std::string>{"Lobby"});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(videoAdverts, 1);
+    ASSERT_TRUE(gm().CurrentBoard);
+    EXPECT_EQ(gm().CurrentBoard->Row, 6);
+    EXPECT_EQ(gm().CurrentBoard->Column, 7);
+    EXPECT_EQ(gm().CurrentBoard->Match, 4);
+    EXPECT_FALSE(gm().OpponentFind);
+    EXPECT_FALSE(gm().GameOver);
+    EXPECT_FALSE(shown("Canvas/TablePricePanel"));
+    EXPECT_FALSE(shown("Canvas/Notice"));
+    EXPECT_FALSE(shown("Canvas/Advert"));
+    EXPECT_FALSE(shown("Canvas/Youtube"));
+
+    // Coming back from a game is a new showing.
+    engine.loadSceneNow("Board");
+    engine.frame(0);
+    openLobby();
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), "Lobby"), 2);
+}
+
+TEST_F(Lobby, TheNoticeShowsTheBackendsTextAndCloses) {
+    gm().Notice = true;
+    gm().NoticeText = "Server upgrade tonight <b>&amp;</b> 10 % bonus";
+    openLobby();
+    ASSERT_TRUE(shown("Canvas/Notice"));
+    EXPECT_EQ(text("Canvas/Notice/Text"), "Server upgrade tonight <b>&amp;</b> 10 % bonus");
+    tap("Canvas/Notice/Close");
+    EXPECT_FALSE(shown("Canvas/Notice"));
+}
+
+TEST_F(Lobby, ThePlayerWidgetsShowTheUserAndFollowEachRefresh) {
+    UserController& me = *gm().CurrentUser;
+    me.Name = "Asha";
+    me.Coin = 120;
+    me.DepositCoin = 35;
+    me.Avatar = "Avatar (6)";
+    openLobby();
+    EXPECT_EQ(text("Canvas/TopBar/Name"), "Asha");
+    EXPECT_EQ(text("Canvas/TopBar/Balance/Coins"), "155");
+    EXPECT_EQ(sprite("Canvas/TopBar/Avatar"), "Avatar/Avatar (6)");
+
+    // A refresh reply raises the hub event; the widgets follow at once.
+    me.Coin = 2000000000;
+    me.DepositCoin = 2000000000;
+    me.Avatar = "no such avatar";
+    BoardDelegate::refreshDone("Move To Lobby", true);
+    EXPECT_EQ(text("Canvas/TopBar/Balance/Coins"), "4000000000");
+    EXPECT_EQ(sprite("Canvas/TopBar/Avatar"), "images/user-default");
+
+    // Hidden, the lobby hears no more of the hub.
+    engine.loadSceneNow("Offline");
+    engine.frame(0);
+    EXPECT_EQ(BoardDelegate::onUserVerificationDone.count(), 0u);
+}
+
+TEST_F(Lobby, RegainingTheFocusRefreshesAndLosingItDoesNothing) {
+    openLobby();
+    ASSERT_EQ(refreshes, 1);
+    engine.setFocus(false);
+    EXPECT_EQ(refreshes, 1);
+    engine.setFocus(true);
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), "Lobby"), 1);
+}
+
+TEST_F(Lobby, TheVideoButtonShowsWhenEnabledAndOpensTheLink) {
+    gm().Youtube = true;
+    gm().YouTubeLink = "https://video.example/talvine";
+    openLobby();
+    ASSERT_TRUE(shown("Canvas/Youtube"));
+    tap("Canvas/Youtube");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://video.example/talvine"});
+    gm().YouTubeLink.clear();
+    tap("Canvas/Youtube");
+    EXPECT_EQ(opened.size(), 1u);
+    // The refresh event never hides it; the next showing does until the player data is read.
+    gm().Youtube = false;
+    BoardDelegate::refreshDone("Move To Lobby", true);
+    EXPECT_TRUE(shown("Canvas/Youtube"));
+}
+
+TEST_F(Lobby, TheRewardedVideoButtonAsksTheAdvertService) {
+    int rewarded = 0;
+    lobby::Seams::showRewardVideo = [&] { ++rewarded; };
+    openLobby();
+    tap("Canvas/FreeCoins");
+    EXPECT_EQ(rewarded, 1);
+    lobby::Seams::showRewardVideo = nullptr;
+    tap("Canvas/FreeCoins"); // no service: nothing happens
+    EXPECT_EQ(rewarded, 1);
+}
+
+TEST_F(Lobby, TheTopBarOpensTheMenuAndTheAddCashPanel) {
+    openLobby();
+    usage.clear();
+    tap("Canvas/TopBar/Balance/AddCash");
+    EXPECT_TRUE(shown("Canvas/AddCashPanel"));
+    tap("Canvas/AddCashPanel/Card/Close");
+    tap("Canvas/TopBar/Menu");
+    EXPECT_TRUE(shown("Canvas/MenuPanel"));
+    EXPECT_TRUE(usage.empty());
+}
+
+TEST_F(Lobby, TheOnlineLaunchesSetTheTableAndOpenTheStakePanel) {
+    struct Case {
+        const char* button;
+        std::vector<std::string> actions;
+        int tableType;
+    };
+    for (const Case& c : {Case{"PlayOnline", {"Load Online Game"}, 1}, Case{"PrivateTable", {}, 2}}) {
+        SCOPED_TRACE(c.button);
+        openLobby();
+        gm().Opponent->Bot = true; // left over from a practice game
+        gm().Multiplayer = false;
+        usage.clear();
+        tap(std::string("Canvas/Modes/") + c.button);
+        EXPECT_EQ(usage, c.actions);
+        EXPECT_EQ(gm().TableType, c.tableType);
+        EXPECT_TRUE(gm().Multiplayer);
+        EXPECT_FALSE(gm().Opponent->Bot);
+        EXPECT_TRUE(shown("Canvas/TablePricePanel"));
+        EXPECT_EQ(engine.activeSceneName(), "Lobby");
+    }
+}
+
+TEST_F(Lobby, TheOfflineLaunchesSeatAFreshOpponentAndLoadTheBoard) {
+    struct Case {
+        const char* button;
+        const char* action;
+        const char* name;
+        const char* avatar;
+        bool bot;
+    };
+    for (const Case& c : {Case{"VsComputer", "Practice Game", "Computer", "Avatar (1)", true},
+                          Case{"TwoPlayers", "Two Player Practice", "Player1", "Avatar (2)", false},
+                          Case{"VsComputer", "Practice Game", "Computer", "Avatar (1)", true}}) {
+        SCOPED_TRACE(c.button);
+        openLobby();
+        gm().Multiplayer = true;
+        const auto previous = gm().Opponent;
+        usage.clear();
+        tap(std::string("Canvas/Modes/") + c.button);
+        EXPECT_EQ(usage, std::vector<std::string>{c.action});
+        EXPECT_NE(gm().Opponent, previous);
+        EXPECT_EQ(gm().Opponent->ID, 0);
+        EXPECT_EQ(gm().Opponent->Name, c.name);
+        EXPECT_EQ(gm().Opponent->Avatar, c.avatar);
+        EXPECT_EQ(gm().Opponent->Bot, c.bot);
+        EXPECT_FALSE(gm().Multiplayer);
+        EXPECT_EQ(engine.activeSceneName(), "Lobby"); // loaded in the background
+        EXPECT_EQ(nextScene(), "Board");
+    }
+}
+
+} // namespace
+} // namespace talvine::testing
