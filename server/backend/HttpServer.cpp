@@ -43,6 +43,24 @@ private:
             onRead(ec);
             return;
         }
+        // Most bodies arrived with their header: parse them from the buffer without another read.
+        while (!parser_->is_done() && buffer_.size() > 0) {
+            std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) {
+                ec = {};
+                break;
+            }
+            if (ec) {
+                onRead(ec);
+                return;
+            }
+            if (used == 0) break;
+        }
+        if (parser_->is_done()) {
+            onRead({});
+            return;
+        }
         auto readBody = [self = shared_from_this()] {
             http::async_read(self->stream_, self->buffer_, *self->parser_,
                              [self](beast::error_code e, std::size_t) { self->onRead(e); });
