@@ -33,7 +33,7 @@ void topBar(GameObject& root, LobbyController& lobby) {
     lobby.Name = &leftLabel(bar, "Name", "", {-110, 14}, {220, 44}, 32, kit::palette::textOnDark, true);
 
     GameObject& balance = bar.addChild("Balance");
-    balance.position = {140, -2};
+    balance.position = {124, -2};
     balance.size = {236, 72};
     auto& pill = balance.addComponent<ui::Image>(resources::loadSprite("images/input-field"), kPill);
     pill.slice = {24, 24, 24, 24};

@@ -10,13 +10,13 @@ using engine::GameObject;
 namespace {
 GameObject& comingSoon(GameObject& parent, const std::string& name, const std::string& title,
                        const std::string& icon, const std::string& info) {
-    Popup p = popup(parent, name, title, {600, 520});
-    GameObject& tile = kit::picture(p.card, "Tile", "images/button-orange", {0, -90}, {150, 150});
-    kit::picture(tile, "Icon", icon, {0, -4}, {100, 100});
-    kit::label(p.card, "Info", info, {0, 50}, {500, 80}, 30, kit::palette::textOnLight, true);
-    kit::label(p.card, "Soon", "Coming soon", {0, 110}, {500, 50}, 26, kit::palette::textMuted);
+    Popup p = popup(parent, name, title, {600, 800});
+    GameObject& tile = kit::picture(p.card, "Tile", "images/button-orange", {0, -150}, {180, 180});
+    kit::picture(tile, "Icon", icon, {0, -4}, {120, 120});
+    kit::label(p.card, "Info", info, {0, 20}, {500, 80}, 30, kit::palette::textOnLight, true);
+    kit::label(p.card, "Soon", "Coming soon", {0, 80}, {500, 50}, 26, kit::palette::textMuted);
     GameObject& cover = p.cover;
-    GameObject& ok = kit::button(p.card, "Ok", "OK", {0, 192}, {240, 92}, kit::ButtonStyle::Green, 34);
+    GameObject& ok = kit::button(p.card, "Ok", "OK", {0, 280}, {260, 96}, kit::ButtonStyle::Green, 34);
     ok.getComponent<ui::Button>()->onClick([&cover] { cover.setActive(false); });
     p.close.getComponent<ui::Button>()->onClick([&cover] { cover.setActive(false); });
     cover.setActive(false);

@@ -1,5 +1,6 @@
 // The settings panel: sound, music and vibration switches, and log-out.
 #include "lobby/SettingScript.h"
+#include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "scenes/LobbyPanels.h"
@@ -37,18 +38,21 @@ void divider(GameObject& card, const std::string& name, float y) {
 } // namespace
 
 GameObject& buildSettingsPanel(GameObject& parent) {
-    Popup p = popup(parent, "SettingPanel", "Settings", {600, 640});
+    Popup p = popup(parent, "SettingPanel", "Settings", {600, 800});
     auto& script = p.cover.addComponent<SettingScript>();
     script.On = resources::loadSprite("images/switch-on");
     script.Off = resources::loadSprite("images/switch-off");
-    script.Sound = &switchRow(p.card, "Sound", "Sound", "images/icon-sound", -170, [&script] { script.changeSound(); });
-    divider(p.card, "Divider1", -112);
-    script.Music = &switchRow(p.card, "Music", "Music", "images/icon-music", -54, [&script] { script.changeMusic(); });
-    divider(p.card, "Divider2", 4);
-    script.Vibration = &switchRow(p.card, "Vibration", "Vibration", "images/icon-vibration", 62,
+    script.Sound = &switchRow(p.card, "Sound", "Sound", "images/icon-sound", -230, [&script] { script.changeSound(); });
+    divider(p.card, "Divider1", -165);
+    script.Music = &switchRow(p.card, "Music", "Music", "images/icon-music", -100, [&script] { script.changeMusic(); });
+    divider(p.card, "Divider2", -35);
+    script.Vibration = &switchRow(p.card, "Vibration", "Vibration", "images/icon-vibration", 30,
                                   [&script] { script.changeVibration(); });
-    GameObject& logout = kit::button(p.card, "LogOut", "Log Out", {30, 200}, {340, 100}, kit::ButtonStyle::Red, 36);
-    kit::picture(logout, "Icon", "images/icon-logout", {-196, -3}, {72, 72});
+    divider(p.card, "Divider3", 95);
+    GameObject& logout = kit::button(p.card, "LogOut", "Log Out", {0, 200}, {380, 104}, kit::ButtonStyle::Red, 36);
+    logout.find("Text")->position.x = 30;
+    kit::picture(logout, "Icon", "images/icon-logout", {-112, -3}, {64, 64});
+    kit::label(p.card, "Version", "Version " + Device::appVersion(), {0, 320}, {400, 40}, 24, kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
     p.cover.setActive(false);
