@@ -39,7 +39,7 @@ void GameManager::RefreshGameServer() {
 void GameManager::ServerRequest(bool e, const std::string& response) {
     if (!e) return;
     const json reply = json::parse(response, nullptr, false);
-    if (reply.is_discarded()) return;
+    if (!reply.is_object()) return; // the channel lets no other reply through
     try {
         if (reply.at("status") != "OK") {
             logOut();

@@ -58,7 +58,6 @@ bool Register::Validation() {
 void Register::register_() {
     if (!Validation()) return;
     GameManager::getInstance()->AddAction("Register ");
-    if (loading) loading->setActive(true);
     WebRequestManager::getInstance()->startRequest({{"TAG", "USER_EXIST"}, {"mobile", textOf(mobile)}},
                                                    [this](bool e, std::string r) { userExistResponse(e, r); });
 }

@@ -22,8 +22,5 @@ void pendingScreen(engine::Scene& scene, const std::string& title, bool goOfflin
 }
 
 void buildShareEarn(engine::Scene& scene) { pendingScreen(scene, "Share and earn", false); }
-void buildMaintenance(engine::Scene& scene) { pendingScreen(scene, "Maintenance", false); }
-void buildNewGameVersion(engine::Scene& scene) { pendingScreen(scene, "New version", false); }
-void buildLobiScene(engine::Scene& scene) { pendingScreen(scene, "Lobby", false); }
 
 } // namespace talvine::scenes
