@@ -1,0 +1,136 @@
+// The registration form's checks, the one-time-password countdown on the hand clock, the avatar
+// chooser, and what the forms send.
+#include "AppHarness.h"
+#include "RecordingServer.h"
+
+#include "backend/OTPManager.h"
+#include "backend/Register.h"
+#include "platform/http/HttpClient.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace talvine::testing {
+namespace {
+
+struct AccountForms : ::testing::Test {
+    RecordingServer server{{{200, R"({"status":"NOT_OK","message":"not registered"})"},
+                            {200, R"({"status":"OK","data":["rec-1"]})"},
+                            {200, R"({"status":"OK","data":["rec-2"]})"}}};
+    std::unique_ptr<AppHarness> app;
+
+    void SetUp() override {
+        app = std::make_unique<AppHarness>(server.url(), "k3y", std::filesystem::temp_directory_path() / "talvine-forms");
+        GameManager::actionReporter = [this](const std::string& a) { usage.push_back(a); };
+        app->launch();
+        ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
+        usage.clear(); // "Open App"
+    }
+    void TearDown() override {
+        app.reset();
+        GameManager::actionReporter = nullptr;
+    }
+    std::vector<std::string> usage;
+    OTPManager& otp() { return *app->engine->findByPath("Canvas/OTP")->getComponent<OTPManager>(); }
+    std::string timer() { return otp().Timer->text; }
+    void fill(const std::string& name, const std::string& mobile, const std::string& password) {
+        app->type("Canvas/RegisterPanel/Name", name);
+        app->type("Canvas/RegisterPanel/Mobile", mobile);
+        app->type("Canvas/RegisterPanel/Password", password);
+    }
+};
+
+TEST_F(AccountForms, TheFormIsCheckedInOrderBeforeAnythingIsSent) {
+    struct Case {
+        const char *name, *mobile, *password, *message;
+    } cases[] = {
+        {"", "", "", "Enter your name."},
+        {"Asha", "", "pw", "Enter your mobile number."},
+        {"Asha", "912345678", "pw", "Enter 10 digit mobile number."},
+        {"Asha", "91234567801", "pw", "Enter 10 digit mobile number."},
+        {"Asha", "9123456780", "", "Enter your password."},
+    };
+    for (auto& c : cases) {
+        fill(c.name, c.mobile, c.password);
+        app->tap("Canvas/RegisterPanel/RegisterButton");
+        EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", c.message})) << c.message;
+        MessagePanel::getInstance()->hidePanel();
+    }
+    app->settle([] { return false; }, 0.1);
+    EXPECT_TRUE(server.bodies().empty());
+    EXPECT_TRUE(usage.empty());
+}
+
+TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
+    fill("Asha", "9123456780", "pw");
+    app->tap("Canvas/RegisterPanel/RegisterButton");
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/OTP/OTPPanel"); }));
+    EXPECT_EQ(usage, (std::vector<std::string>{"Register ", "OTP Waiting"}));
+    EXPECT_EQ(timer(), "Request new OTP in 30 Sec.");
+    EXPECT_FALSE(otp().resendButton->interactable);
+
+    // The code request carries the registration record.
+    ASSERT_TRUE(app->settle([&] { return server.bodies().size() >= 2; }));
+    auto fields = *formDecode(server.bodies()[1]);
+    EXPECT_EQ(fields[0].second, "OTP");
+    EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"mobile", "9123456780"}));
+    EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"type", "SIGN_UP"}));
+    EXPECT_EQ(fields[3], (std::pair<std::string, std::string>{"description", "Asha want to sign up"}));
+    EXPECT_EQ(fields[4], (std::pair<std::string, std::string>{"paytm", ""}));
+    EXPECT_EQ(nlohmann::json::parse(fields[5].second)["image"], "Avatar (6)");
+    ASSERT_TRUE(app->settle([&] { return otp().otpRecordID == "rec-1"; }));
+
+    // The rest of the countdown on the hand clock alone.
+    const double start = app->engine->time();
+    auto at = [&](double seconds) { app->engine->advance(start + seconds - app->engine->time()); };
+    at(1.0);
+    EXPECT_EQ(timer(), "Request new OTP in 29 Sec.");
+    at(29.0);
+    EXPECT_EQ(timer(), "Request new OTP in 1 Sec.");
+    EXPECT_FALSE(otp().resendButton->interactable);
+    at(30.0);
+    EXPECT_EQ(timer(), "");
+    EXPECT_TRUE(otp().resendButton->interactable);
+
+    app->tap("Canvas/OTP/OTPPanel/Card/ResendButton");
+    EXPECT_EQ(timer(), "Request new OTP in 30 Sec.") << "the countdown starts again";
+    EXPECT_EQ(otp().otpRecordID, "") << "until the new reply, verify sends nothing";
+    const std::size_t sent = server.bodies().size();
+    app->type("Canvas/OTP/OTPPanel/Card/Code", "123456");
+    app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
+    ASSERT_TRUE(app->settle([&] { return otp().otpRecordID == "rec-2"; }));
+    EXPECT_EQ(server.bodies().size(), sent + 1) << "only the resend went out";
+}
+
+TEST_F(AccountForms, TheChosenAvatarGoesIntoTheRecord) {
+    app->tap("Canvas/RegisterPanel/Avatar");
+    ASSERT_TRUE(app->shown("Canvas/AvatarPage"));
+    app->engine->advance(0.02);
+    auto* pick = app->engine->findByPath("Canvas/AvatarPage/Card/Avatars/Avatar (17)");
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->getComponent<ui::Image>()->spriteName(), "Avatar/Avatar (17)");
+    app->screenshot("avatar-chooser.png");
+    app->tap("Canvas/AvatarPage/Card/Avatars/Avatar (17)");
+    EXPECT_FALSE(app->shown("Canvas/AvatarPage"));
+    auto& reg = *app->engine->findByPath("Canvas/RegisterPanel")->getComponent<Register>();
+    EXPECT_EQ(reg.AvatarName, "Avatar (17)");
+    EXPECT_EQ(reg.AatarImage->spriteName(), "Avatar/Avatar (17)");
+    EXPECT_EQ(nlohmann::json::parse(reg.getJSONRecord())["image"], "Avatar (17)");
+}
+
+TEST_F(AccountForms, ALoginWithEmptyFieldsStillAsksTheBackend) {
+    app->tap("Canvas/RegisterPanel/ShowLogin");
+    app->tap("Canvas/LoginPanel/LoginButton");
+    EXPECT_TRUE(app->shown("Canvas/LoginLoading"));
+    ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
+    EXPECT_EQ(app->messageBox().second, "not registered");
+    EXPECT_FALSE(app->shown("Canvas/LoginLoading"));
+    auto fields = *formDecode(server.bodies().at(0));
+    EXPECT_EQ(fields[0].second, "LOGIN");
+    EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"mobile", ""}));
+    EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"password", ""}));
+    EXPECT_EQ(usage, std::vector<std::string>{"Login "});
+}
+
+} // namespace
+} // namespace talvine::testing

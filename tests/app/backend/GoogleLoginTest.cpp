@@ -1,0 +1,141 @@
+// The Google login over scripted sign-in and authentication services: every status line, and what
+// reaches the backend.
+#include "AppHarness.h"
+#include "RecordingServer.h"
+
+#include "backend/GoogleLoginScript.h"
+#include "platform/http/HttpClient.h"
+#include "platform/ui/Text.h"
+
+namespace talvine::testing {
+namespace {
+
+struct ScriptedSignIn : google::SignInSdk {
+    google::SignInResult next;
+    google::SignInConfiguration configured;
+    int signOuts = 0;
+    void configure(const google::SignInConfiguration& c) override { configured = c; }
+    void SignIn(Completion done) override {
+        // Completes on another thread, as the real service does.
+        std::thread([done, r = next] { done(r); }).join();
+    }
+    void SignInSilently(Completion done) override { SignIn(std::move(done)); }
+    void SignOut() override { ++signOuts; }
+    void Disconnect() override {}
+};
+
+struct ScriptedAuth : google::AuthService {
+    google::DependencyStatus status = google::DependencyStatus::Available;
+    google::AuthResult result{true, false, 0, ""};
+    std::string seenToken;
+    void CheckAuthDependencies(std::function<void(bool, google::DependencyStatus, std::string)> done) override {
+        done(true, status, "");
+    }
+    void SignInWithGoogleIdToken(const std::string& idToken, std::function<void(google::AuthResult)> done) override {
+        seenToken = idToken;
+        done(result);
+    }
+};
+
+struct GoogleLogin : ::testing::Test {
+    RecordingServer server{{{200, R"({"status":"NOT_OK","message":"Google login is not set up on this server."})"}}};
+    std::shared_ptr<ScriptedSignIn> sdk = std::make_shared<ScriptedSignIn>();
+    std::shared_ptr<ScriptedAuth> auth = std::make_shared<ScriptedAuth>();
+    std::unique_ptr<AppHarness> app;
+
+    void SetUp() override {
+        google::setSignIn(sdk);
+        google::setAuth(auth);
+        app = std::make_unique<AppHarness>(server.url(), "k3y", std::filesystem::temp_directory_path() / "talvine-google");
+        GameManager::actionReporter = [](const std::string&) {};
+    }
+    void TearDown() override {
+        app.reset();
+        google::setSignIn(nullptr);
+        google::setAuth(nullptr);
+        GameManager::actionReporter = nullptr;
+    }
+    void openLogin() {
+        app->launch();
+        ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
+        app->tap("Canvas/RegisterPanel/ShowLogin");
+        app->engine->advance(0.02); // the dependency check completes on the main thread
+    }
+    std::string info() { return app->engine->findByPath("Canvas/LoginPanel/Info")->getComponent<ui::Text>()->text; }
+    void pressGoogle() {
+        app->tap("Canvas/LoginPanel/GoogleButton");
+        app->settle([] { return false; }, 0.1);
+    }
+};
+
+TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackendsAnswer) {
+    sdk->next.kind = google::SignInResult::Kind::Succeeded;
+    sdk->next.account = {"Asha Rao", "asha@example.org", "eyJ.secret.token"};
+    openLogin();
+    pressGoogle();
+    EXPECT_EQ(info(), "\nCalling SignIn\nWelcome: Asha Rao!\nEmail = asha@example.org\nSign In Successful.");
+    EXPECT_TRUE(sdk->configured.requestEmail && sdk->configured.requestIdToken && !sdk->configured.useGameSignIn);
+    EXPECT_EQ(auth->seenToken, "eyJ.secret.token");
+    EXPECT_TRUE(app->gm().isGoogleLogin);
+    ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
+    EXPECT_EQ(app->messageBox().second, "Google login is not set up on this server.");
+    EXPECT_TRUE(app->logs.contains("Email Section"));
+    for (auto& line : app->logs.texts()) EXPECT_EQ(line.find("eyJ.secret.token"), std::string::npos);
+
+    // Only the backend's answer decides; the request carried what it needs.
+    const auto bodies = server.bodies();
+    auto login = std::find_if(bodies.begin(), bodies.end(), [](auto& b) { return b.rfind("TAG=LOGIN_GOOGLE", 0) == 0; });
+    ASSERT_NE(login, bodies.end());
+    auto fields = *formDecode(*login);
+    EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"email", "asha@example.org"}));
+    EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"name", "Asha Rao"}));
+    EXPECT_EQ(fields[3], (std::pair<std::string, std::string>{"login_type", "1"}));
+    EXPECT_EQ(fields[4], (std::pair<std::string, std::string>{"id_token", "eyJ.secret.token"}));
+
+    // A later log-out also signs the Google account out.
+    app->gm().logOut();
+    EXPECT_EQ(sdk->signOuts, 1);
+}
+
+TEST_F(GoogleLogin, FailuresAndCancellationsOnlyWriteStatusLines) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        std::string lastLine;
+    } cases[] = {
+        {"cancelled", [&] { sdk->next = {google::SignInResult::Kind::Cancelled, {}, {}, ""}; }, "Canceled"},
+        {"failed with a cause",
+         [&] { sdk->next = {google::SignInResult::Kind::Failed, {}, {{12501, "user left"}, {7, "net"}}, "x"}; },
+         "Got Error: 12501 user left"},
+        {"failed without a cause",
+         [&] { sdk->next = {google::SignInResult::Kind::Failed, {}, {}, "boom"}; }, "Got Unexpected Exception?!?boom"},
+        {"credential refused",
+         [&] {
+             sdk->next = {google::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
+             auth->result = {false, true, 17020, "network"};
+         },
+         "Error code = 17020 Message = network"},
+    };
+    openLogin();
+    for (auto& c : cases) {
+        c.script();
+        pressGoogle();
+        const std::string text = info();
+        EXPECT_EQ(text.substr(text.size() - c.lastLine.size()), c.lastLine) << c.name;
+    }
+    EXPECT_FALSE(app->gm().isGoogleLogin);
+    for (auto& b : server.bodies()) EXPECT_NE(b.rfind("TAG=LOGIN_GOOGLE", 0), 0u) << "nothing reached the backend";
+}
+
+TEST_F(GoogleLogin, WithoutTheAuthenticationServiceTheLoginStopsAfterTheSignIn) {
+    auth->status = google::DependencyStatus::UnavailableMissing;
+    sdk->next = {google::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
+    openLogin();
+    EXPECT_EQ(info(), "\nCould not resolve all dependencies: UnavailableMissing");
+    pressGoogle();
+    EXPECT_EQ(auth->seenToken, "") << "no credential is made";
+    EXPECT_FALSE(app->gm().isGoogleLogin);
+}
+
+} // namespace
+} // namespace talvine::testing
