@@ -25,7 +25,8 @@ private:
 class UnavailableAuth final : public AuthService {
 public:
     void CheckAuthDependencies(std::function<void(bool, DependencyStatus, std::string)> done) override {
-        if (done) done(true, DependencyStatus::UnavailableMissing, {});
+        // Ready as far as the check goes; the sign-in itself says that it is unavailable.
+        if (done) done(true, DependencyStatus::Available, {});
     }
     void SignInWithGoogleIdToken(const std::string&, std::function<void(AuthResult)> done) override {
         if (done) done({false, true, 17, "The authentication service is not available"});
