@@ -51,7 +51,12 @@ void Text::describe(nlohmann::json& out) const { out["text"] = text; }
 // ---- Image ----
 
 void Image::render(engine::RenderList& out) const {
-    const Color tint = withOpacity(color, opacity);
+    Color tint = withOpacity(color, opacity);
+    // The picture of a button that cannot be pressed now is drawn dimmed.
+    if (const auto* button = gameObject().getComponent<Button>(); button && !button->interactable) {
+        tint = {std::uint8_t(tint.r * 0.55f), std::uint8_t(tint.g * 0.55f), std::uint8_t(tint.b * 0.55f),
+                std::uint8_t(tint.a * 0.85f)};
+    }
     if (tint.a == 0) return;
     DrawCommand c = boxCommand(gameObject(), sprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Rect);
     c.color = tint;
