@@ -7,6 +7,17 @@ namespace talvine::scenes {
 
 using engine::GameObject;
 
+namespace {
+// An icon at the left end of a wide button, its text moved over to make room.
+void withIcon(GameObject& button, const std::string& icon) {
+    kit::picture(button, "Icon", icon, {-button.size.x / 2 + 56, -3}, {72, 72});
+    if (GameObject* text = button.find("Text")) {
+        text->position.x += 40;
+        text->size.x -= 80;
+    }
+}
+} // namespace
+
 void buildOffline(engine::Scene& scene) {
     addAppWideObjects(scene);
     GameObject& root = kit::canvas(scene);
@@ -17,14 +28,14 @@ void buildOffline(engine::Scene& scene) {
     kit::label(card, "Heading", "You are offline", {0, -190}, {520, 56}, 38, kit::palette::textOnLight, true);
     kit::label(card, "Info", "These games need no connection.", {0, -130}, {520, 50}, 26, kit::palette::textMuted);
 
-    GameObject& computer = kit::button(card, "PlayComputer", "Play vs Computer", {30, -10}, {440, 110},
+    GameObject& computer = kit::button(card, "PlayComputer", "Play vs Computer", {0, -10}, {480, 110},
                                        kit::ButtonStyle::Green, 34);
-    kit::picture(computer, "Icon", "images/icon-computer", {-250, 0}, {88, 88});
+    withIcon(computer, "images/icon-computer");
     computer.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOffline(); });
 
-    GameObject& twoPlayers = kit::button(card, "PlayTwoPlayers", "Two Players", {30, 140}, {440, 110},
+    GameObject& twoPlayers = kit::button(card, "PlayTwoPlayers", "Two Players", {0, 140}, {480, 110},
                                          kit::ButtonStyle::Blue, 34);
-    kit::picture(twoPlayers, "Icon", "images/icon-two-players", {-250, 0}, {88, 88});
+    withIcon(twoPlayers, "images/icon-two-players");
     twoPlayers.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOfflineTwoPlayer(); });
 }
 
