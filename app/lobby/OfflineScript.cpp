@@ -5,25 +5,21 @@
 
 namespace talvine {
 
-void prepareComputerGame() {
+namespace {
+// A fresh record for the other seat of a game on this device.
+void offlineOpponent(const char* name, const char* avatar, bool bot) {
     GameManager& gm = *GameManager::getInstance();
     gm.Opponent = std::make_shared<UserController>();
     gm.Opponent->ID = 0;
-    gm.Opponent->Name = "Computer";
-    gm.Opponent->Avatar = "Avatar (1)";
-    gm.Opponent->Bot = true;
+    gm.Opponent->Name = name;
+    gm.Opponent->Avatar = avatar;
+    gm.Opponent->Bot = bot;
     gm.Multiplayer = false;
 }
+} // namespace
 
-void prepareTwoPlayerGame() {
-    GameManager& gm = *GameManager::getInstance();
-    gm.Opponent = std::make_shared<UserController>();
-    gm.Opponent->ID = 0;
-    gm.Opponent->Name = "Player1";
-    gm.Opponent->Avatar = "Avatar (2)";
-    gm.Opponent->Bot = false;
-    gm.Multiplayer = false;
-}
+void prepareComputerGame() { offlineOpponent("Computer", "Avatar (1)", true); }
+void prepareTwoPlayerGame() { offlineOpponent("Player1", "Avatar (2)", false); }
 
 void OfflineScript::start() {
     GameManager& gm = *GameManager::getInstance();
