@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/Audio.h"
 #include "platform/automation/Automation.h"
 #include "platform/device/Device.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     Settings::setCurrent(*settings);
     PrefsStore::open(settings->dataDir);
     Device::open(settings->dataDir);
+    analytics::open(settings->dataDir);
     if (headless) audio::useRecorder();
     else audio::useMixer();
 
