@@ -7,7 +7,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Layout.h"
-#include "scenes/AccountKit.h"
+#include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -34,6 +34,14 @@ GameObject& link(GameObject& parent, const std::string& name, const std::string&
 }
 
 void onTap(GameObject& o, std::function<void()> action) { o.getComponent<ui::Button>()->onClick(std::move(action)); }
+
+// A dimmed cover with a turning icon, hidden until a request is under way.
+GameObject& loadingCover(GameObject& parent, const std::string& name) {
+    GameObject& cover = kit::dimmer(parent, name);
+    loadingIcon(cover, {0, 0}, 120);
+    cover.setActive(false);
+    return cover;
+}
 
 Register& registrationPanel(GameObject& root) {
     GameObject& card = kit::panel(root, "RegisterPanel", {0, 150}, {640, 780});
@@ -130,7 +138,7 @@ void buildRegister(engine::Scene& scene) {
     GameObject& start = root.addChild("StartScreen");
     start.size = root.size;
     auto& startUp = start.addComponent<StartUp>();
-    GameObject& waiting = kit::loadingIcon(start, "Loading", {0, 120});
+    GameObject& waiting = loadingIcon(start, {0, 120}, 120);
     kit::label(waiting, "Text", "Connecting...", {0, 110}, {400, 50}, 30);
 
     Register& reg = registrationPanel(root);
@@ -147,8 +155,8 @@ void buildRegister(engine::Scene& scene) {
     otpPanel(root);
     reg.AvatarPage = &avatarChooser(root);
 
-    reg.loading = &kit::loadingCover(root, "RegisterLoading");
-    login.loading = &kit::loadingCover(root, "LoginLoading");
+    reg.loading = &loadingCover(root, "RegisterLoading");
+    login.loading = &loadingCover(root, "LoginLoading");
     startUp.Register = &reg.gameObject();
     startUp.loading = &waiting;
 }
