@@ -11,6 +11,7 @@ threads="${LOAD_THREADS:-4}"
 load="$build/bench/talvine-backend-load"
 backend="$build/bin/talvine-backend"
 [[ -x "$load" && -x "$backend" ]] || { echo "build first: cmake --build --preset release" >&2; exit 1; }
+"$root/scripts/install-deps.sh" extra/bench.txt
 command -v nginx >/dev/null || [[ -x /usr/sbin/nginx ]] || { echo "nginx is not installed (Debian package nginx)" >&2; exit 1; }
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 

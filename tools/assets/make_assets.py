@@ -222,7 +222,7 @@ README_HEAD = """# Talvine assets
 
 Pictures, sounds and fonts of the app. Every picture and sound is drawn by
 `tools/assets/make_assets.py` (Python 3 with Debian's python3-pil, listed in
-`scripts/deps/assets.txt`); the build never runs it. Regenerate everything
+`scripts/deps/extra/assets.txt`, `scripts/install-deps.sh extra/assets.txt`); the build never runs it. Regenerate everything
 from the repository root with
 
     /usr/bin/python3 tools/assets/make_assets.py
