@@ -1,5 +1,5 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for the client's tests. What it does depends on the path:
+// The HTTP client's test server. What it does depends on the path:
 //   /echo     200 with the request body
 //   /inspect  200 with "<method> <content-type>"
 //   /binary   200 with the bytes 0..255
@@ -8,42 +8,20 @@
 //   /close    reads the request and drops the connection
 //   /silent   reads the request and never answers
 //   /gate     holds every request until gateSize of them have arrived, then echoes each body
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
+#include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "LoopbackServer.h"
+
 class TestServer {
+    using Server = talvine::testsupport::LoopbackServer;
+
 public:
-    explicit TestServer(std::size_t gateSize = 0) : acceptor_(io_), gateSize_(gateSize) {
-        namespace asio = boost::asio;
-        asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-        acceptor_.open(endpoint.protocol());
-        acceptor_.set_option(asio::socket_base::reuse_address(true));
-        acceptor_.bind(endpoint);
-        acceptor_.listen();
-        port_ = acceptor_.local_endpoint().port();
-        accept();
-        thread_ = std::thread([this] { io_.run(); });
-    }
+    explicit TestServer(std::size_t gateSize = 0) : gateSize_(gateSize), server_([this](auto& e) { handle(e); }) {}
 
-    ~TestServer() {
-        boost::asio::post(io_, [this] {
-            boost::system::error_code ec;
-            acceptor_.close(ec);
-            for (auto& s : held_) s->socket.close(ec);
-            held_.clear();
-            io_.stop();
-        });
-        thread_.join();
-    }
-
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const { return server_.url(path); }
 
     // Blocks until n requests to /silent have been read (bounded, so a broken client fails the test).
     bool waitForSilent(std::size_t n) {
@@ -52,81 +30,41 @@ public:
     }
 
 private:
-    struct Session {
-        explicit Session(boost::asio::ip::tcp::socket s) : socket(std::move(s)) {}
-        boost::asio::ip::tcp::socket socket;
-        boost::beast::flat_buffer buffer;
-        boost::beast::http::request<boost::beast::http::string_body> request;
-        boost::beast::http::response<boost::beast::http::string_body> response;
-    };
-    using SessionPtr = std::shared_ptr<Session>;
-
-    void accept() {
-        acceptor_.async_accept([this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-            if (ec) return;
-            auto s = std::make_shared<Session>(std::move(socket));
-            boost::beast::http::async_read(s->socket, s->buffer, s->request,
-                [this, s](boost::system::error_code readError, std::size_t) {
-                    if (!readError) handle(s);
-                });
-            accept();
-        });
-    }
-
-    void reply(const SessionPtr& s, unsigned status, std::string body) {
-        namespace http = boost::beast::http;
-        s->response.version(11);
-        s->response.result(status);
-        s->response.set(http::field::content_type, "application/octet-stream");
-        s->response.keep_alive(false);
-        s->response.body() = std::move(body);
-        s->response.prepare_payload();
-        http::async_write(s->socket, s->response, [s](boost::system::error_code, std::size_t) {
-            boost::system::error_code ignored;
-            s->socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-        });
-    }
-
-    void handle(const SessionPtr& s) {
-        const std::string target(s->request.target());
+    void handle(const Server::ExchangePtr& e) {
+        const std::string target = e->target();
         if (target == "/echo") {
-            reply(s, 200, s->request.body());
+            Server::reply(e, 200, e->body());
         } else if (target == "/inspect") {
-            reply(s, 200, std::string(s->request.method_string()) + " " +
-                std::string(s->request[boost::beast::http::field::content_type]));
+            Server::reply(e, 200, std::string(e->request.method_string()) + " " +
+                                      std::string(e->request[boost::beast::http::field::content_type]));
         } else if (target == "/binary") {
             std::string bytes;
             for (int c = 0; c < 256; ++c) bytes.push_back(static_cast<char>(c));
-            reply(s, 200, bytes);
+            Server::reply(e, 200, bytes);
         } else if (target == "/error") {
-            reply(s, 500, "boom");
+            Server::reply(e, 500, "boom");
         } else if (target == "/big") {
-            reply(s, 200, std::string(4096, 'x'));
+            Server::reply(e, 200, std::string(4096, 'x'));
         } else if (target == "/close") {
-            boost::system::error_code ignored;
-            s->socket.close(ignored);
+            Server::drop(e);
         } else if (target == "/silent") {
-            held_.push_back(s);
+            held_.push_back(e);
             std::lock_guard lock(mutex_);
             ++silentSeen_;
             cv_.notify_all();
         } else if (target == "/gate") {
-            gate_.push_back(s);
+            gate_.push_back(e);
             if (gate_.size() == gateSize_)
-                for (auto& g : gate_) reply(g, 200, g->request.body());
+                for (auto& g : gate_) Server::reply(g, 200, g->body());
         } else {
-            reply(s, 404, "");
+            Server::reply(e, 404, "");
         }
     }
 
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    unsigned short port_ = 0;
     std::size_t gateSize_;
-    std::vector<SessionPtr> held_, gate_;
-    std::thread thread_;
-
+    std::vector<Server::ExchangePtr> held_, gate_; // touched only on the server thread
     std::mutex mutex_;
     std::condition_variable cv_;
     std::size_t silentSeen_ = 0;
+    Server server_; // last: it stops (and its thread joins) before the state above goes
 };
