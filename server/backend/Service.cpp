@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -656,6 +658,8 @@ HttpReply Service::handle(const HttpRequest& req) {
             return internal(req, path.substr(internalBase.size()));
         }
         if (path == "/health" && req.method == "GET") return jsonReply(200, ok("up"));
+        const std::string mediaBase = base + "media/";
+        if (path.rfind(mediaBase, 0) == 0 && req.method == "GET") return media(path.substr(mediaBase.size()));
         return jsonReply(404, notOk("Not found."));
     } catch (const std::exception& e) {
         spdlog::error("request to {} failed: {}", path, e.what());
@@ -693,6 +697,28 @@ std::string orderTable(const Order& o) {
 const char* stateText(int status) { return status == 1 ? "paid" : status == 0 ? "pending" : "cancelled"; }
 
 } // namespace
+
+// Pictures the configuration's advert list may point at, from the folder "media.dir". Only plain
+// file names with a picture ending are served: nothing outside that folder can be reached.
+HttpReply Service::media(const std::string& name) {
+    static const std::regex allowed("[A-Za-z0-9][A-Za-z0-9._-]{0,63}\\.(png|jpg|jpeg)");
+    auto snap = config_.snapshot();
+    const std::string dir = cfgText(*snap.root, "media", "dir");
+    if (dir.empty() || !std::regex_match(name, allowed) || name.find("..") != std::string::npos)
+        return jsonReply(404, notOk("Not found."));
+    std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+    if (!in) return jsonReply(404, notOk("Not found."));
+    constexpr std::size_t kMaxPicture = 4 << 20;
+    std::string bytes(kMaxPicture + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxPicture) return jsonReply(404, notOk("Not found."));
+    HttpReply r;
+    r.contentType = name.ends_with(".png") ? "image/png" : "image/jpeg";
+    r.headers.emplace_back("Cache-Control", "max-age=3600");
+    r.body = std::move(bytes);
+    return r;
+}
 
 HttpReply Service::paymentPage(const HttpRequest& req) {
     bool bad = false;

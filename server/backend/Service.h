@@ -88,6 +88,7 @@ private:
     std::string videoReward(const server::Form& f, Context& ctx);
 
     HttpReply paymentPage(const HttpRequest& request);
+    HttpReply media(const std::string& name);
     HttpReply paymentAction(const HttpRequest& request);
     HttpReply paymentCallback(const HttpRequest& request);
     HttpReply internal(const HttpRequest& request, const std::string& operation);

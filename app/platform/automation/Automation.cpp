@@ -1,6 +1,8 @@
 #include "platform/automation/Automation.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <iostream>
 
 #include "platform/log/Log.h"
@@ -85,6 +87,22 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
         const double seconds = it->get<double>();
         if (!std::isfinite(seconds) || seconds < 0 || seconds > 3600) return fail("\"seconds\" must be from 0 to 3600");
         engine_.advance(seconds);
+        return json{{"ok", true}, {"time", engine_.time()}, {"scene", engine_.activeSceneName()}};
+    });
+    // Real time passes too: replies from servers arrive while the clock runs in 10 ms frames. Ends
+    // early once the named scene is active.
+    addCommand("wait", [this](const json& r) {
+        auto it = r.find("seconds");
+        if (it == r.end() || !it->is_number()) return fail("\"seconds\" must be a number");
+        const double seconds = it->get<double>();
+        if (!std::isfinite(seconds) || seconds < 0 || seconds > 60) return fail("\"seconds\" must be from 0 to 60");
+        const std::string scene = r.value("scene", "");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!scene.empty() && engine_.activeSceneName() == scene) break;
+            engine_.advance(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return json{{"ok", true}, {"time", engine_.time()}, {"scene", engine_.activeSceneName()}};
     });
     addCommand("focus", [this](const json& r) {

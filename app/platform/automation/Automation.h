@@ -7,6 +7,8 @@
 //   {"cmd":"type","path":"Canvas/Name","text":"Asha"}   focus a field and set its text
 //   {"cmd":"key","key":"backspace"|"enter"}   a key for the focused field
 //   {"cmd":"advance","seconds":1.5}           run frames on the hand clock
+//   {"cmd":"wait","seconds":3,"scene":"Lobby"} let real time pass (replies from servers arrive) while
+//                                             the clock runs; ends early once the scene is active
 //   {"cmd":"focus","focused":false}           the app loses or gains the focus
 //   {"cmd":"dump"}                            the shown object tree with texts and states
 //   {"cmd":"screenshot","file":"/tmp/a.png"}  the current frame as PNG

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <thread>
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
@@ -472,6 +473,25 @@ TEST_F(Backend, HttpLevelRefusals) {
     auto form = b.post("TAG=ADD_ACTION&user_id=d&action=Open+App&key=" + talvine::test::kApiKey);
     EXPECT_EQ(form.status, 200);
     EXPECT_EQ(json::parse(form.body)["status"], "OK");
+}
+
+TEST_F(Backend, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
+    EXPECT_EQ(b.get("/public/V0.5/media/advert-1.png").status, 404) << "no folder configured";
+    const std::string dir = std::string(TALVINE_SOURCE_DIR) + "/assets/images";
+    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "media.dir", dir}), 0);
+    talvine::server::HttpResponse picture;
+    for (int i = 0; i < 100 && picture.status != 200; ++i) {
+        picture = b.get("/public/V0.5/media/advert-1.png");
+        if (picture.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.header("Content-Type"), "image/png");
+    EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+    for (const char* hostile : {"/public/V0.5/media/../images/advert-1.png", "/public/V0.5/media/%2e%2e%2fREAME.md",
+                                "/public/V0.5/media/..png", "/public/V0.5/media/advert-1.txt",
+                                "/public/V0.5/media/sub/advert-1.png", "/public/V0.5/media/missing.png",
+                                "/public/V0.5/media/"})
+        EXPECT_EQ(b.get(hostile).status, 404) << hostile;
 }
 
 TEST_F(Backend, StopsCleanlyOnSigterm) {
