@@ -101,11 +101,14 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAnswerAndTheRunGoesOn) {
         R"({"cmd":"load","scene":"Showcase"})",
         R"({"cmd":"tap","path":"Canvas/Card"})",     // a panel: not tappable
         R"({"cmd":"tap","path":"Canvas/Card/Heading"})", // a text: not tappable
+        R"({"cmd":"wait","seconds":99})",
+        R"({"cmd":"wait","seconds":0.05,"scene":"Showcase"})", // already there: returns at once
         R"({"cmd":"quit"})",
     });
-    ASSERT_EQ(out.size(), 15u);
+    ASSERT_EQ(out.size(), 17u);
+    EXPECT_DOUBLE_EQ(out[15]["time"].get<double>(), 0.0);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const bool expectOk = i == 11 || i == 14;
+        const bool expectOk = i == 11 || i == 15 || i == 16;
         EXPECT_EQ(out[i]["ok"].get<bool>(), expectOk) << i << ": " << out[i].dump();
         if (!expectOk) {
             EXPECT_FALSE(out[i]["error"].get<std::string>().empty());
