@@ -183,7 +183,7 @@ HttpServer::~HttpServer() = default;
 unsigned short HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
 std::string HttpServer::host() const { return impl_->acceptor.local_endpoint().address().to_string(); }
 
-void HttpServer::run(std::size_t threads, bool handleSignals) {
+void HttpServer::run(std::size_t threads, bool handleSignals, const std::function<void()>& onReady) {
     std::optional<asio::signal_set> signals;
     if (handleSignals) {
         signals.emplace(impl_->ioc, SIGINT, SIGTERM);
@@ -193,6 +193,8 @@ void HttpServer::run(std::size_t threads, bool handleSignals) {
         });
     }
     impl_->accept();
+    // Ready only now: a stop signal sent as soon as readiness is announced must find its handler.
+    if (onReady) onReady();
     std::vector<std::thread> pool;
     for (std::size_t i = 1; i < threads; ++i) pool.emplace_back([this] { impl_->ioc.run(); });
     impl_->ioc.run();

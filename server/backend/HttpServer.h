@@ -18,7 +18,7 @@ public:
     unsigned short port() const;
     std::string host() const;
     // Runs the event loop on `threads` threads until stop() or SIGINT/SIGTERM (when handleSignals).
-    void run(std::size_t threads, bool handleSignals);
+    void run(std::size_t threads, bool handleSignals, const std::function<void()>& onReady = {});
     void stop();
 
 private:

@@ -266,8 +266,8 @@ int serve(const Args& a) {
     backend::Service service(store, config, sms, clock, secrets);
     backend::HttpServer server(host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
                                [&](const backend::HttpRequest& r) { return service.handle(r); });
-    spdlog::info("listening on {}:{}", server.host(), server.port());
-    server.run(static_cast<std::size_t>(threads), true);
+    server.run(static_cast<std::size_t>(threads), true,
+               [&] { spdlog::info("listening on {}:{}", server.host(), server.port()); });
     spdlog::info("stopped");
     return 0;
 }

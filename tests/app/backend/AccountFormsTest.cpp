@@ -92,10 +92,10 @@ TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
     EXPECT_EQ(timer(), "");
     EXPECT_TRUE(otp().resendButton->interactable);
 
+    const std::size_t sent = server.bodies().size();
     app->tap("Canvas/OTP/OTPPanel/Card/ResendButton");
     EXPECT_EQ(timer(), "Request new OTP in 30 Sec.") << "the countdown starts again";
     EXPECT_EQ(otp().otpRecordID, "") << "until the new reply, verify sends nothing";
-    const std::size_t sent = server.bodies().size();
     app->type("Canvas/OTP/OTPPanel/Card/Code", "123456");
     app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
     ASSERT_TRUE(app->settle([&] { return otp().otpRecordID == "rec-2"; }));
