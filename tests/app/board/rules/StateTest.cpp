@@ -67,6 +67,9 @@ struct WinCase {
     std::vector<WinCell> cells;
 };
 
+// Keeps test names (and ctest's listing) to the case's name.
+void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
+
 class WinScan : public testing::TestWithParam<WinCase> {};
 
 TEST_P(WinScan, FirstLineInScanOrderIsRecorded) {
