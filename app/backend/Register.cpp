@@ -1,5 +1,7 @@
 #include "backend/Register.h"
 
+#include "backend/AvatarPanel.h"
+
 #include <nlohmann/json.hpp>
 
 #include "backend/ReplyReader.h"
@@ -140,15 +142,5 @@ void Register::showLogin() {
     if (login) login->setActive(true);
     gameObject().setActive(false);
 }
-
-void AvatarPanel::start() {
-    GameManager* gm = GameManager::getInstance();
-    for (engine::GameObject* button : engine().findWithTag("Avatar"))
-        if (auto* image = button->getComponent<ui::Image>()) image->setSprite(gm->getUserImage(button->name()));
-}
-
-void AvatarPanel::chooseAvatar(engine::GameObject& btn) { onSelectAvatar.raise(btn.name()); }
-
-void AvatarPanel::BackAction() { gameObject().setActive(false); }
 
 } // namespace talvine

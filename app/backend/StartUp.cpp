@@ -2,11 +2,9 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
-#include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
-#include "platform/ui/Text.h"
 
 namespace talvine {
 
@@ -48,25 +46,5 @@ void StartUp::onUserVerificationDone(std::string, bool status) {
     if (loading) loading->setActive(false);
     if (Register) Register->setActive(true);
 }
-
-void MantenancePanel::start() {
-    if (detail) detail->text = GameManager::getInstance()->StopReason;
-}
-
-void MantenancePanel::onEnable() {
-    BoardDelegate::onUserVerificationDone.subscribe(
-        BoardDelegate::UserVerificationDone::of(this, &MantenancePanel::onUserVerificationDone));
-}
-
-void MantenancePanel::onDisable() {
-    BoardDelegate::onUserVerificationDone.unsubscribe(
-        BoardDelegate::UserVerificationDone::of(this, &MantenancePanel::onUserVerificationDone));
-}
-
-void MantenancePanel::onUserVerificationDone(std::string, bool status) {
-    if (status) engine().loadSceneAsync("LobiScene");
-}
-
-void NewVersionPopUp::okay() { browser::openUrl(GameManager::getInstance()->UpdatedLinkForApp); }
 
 } // namespace talvine

@@ -6,9 +6,6 @@
 #include "platform/engine/Component.h"
 
 namespace talvine {
-namespace ui {
-class Text;
-}
 
 class StartUp : public engine::Component {
 public:
@@ -20,22 +17,6 @@ public:
     void start() override;
     void onEnable() override;
     void onDisable() override;
-};
-
-// The maintenance screen: shows why the service is closed; a later successful refresh moves on.
-class MantenancePanel : public engine::Component {
-public:
-    ui::Text* detail = nullptr;
-    void onUserVerificationDone(std::string message, bool status);
-    void start() override;
-    void onEnable() override;
-    void onDisable() override;
-};
-
-// The forced-update screen: its button opens the store page.
-class NewVersionPopUp : public engine::Component {
-public:
-    void okay();
 };
 
 } // namespace talvine

@@ -1,6 +1,7 @@
 // The first scene: start screen, registration, login, one-time password and the avatar chooser.
 #include "backend/GoogleLoginScript.h"
 #include "backend/LoginScript.h"
+#include "backend/AvatarPanel.h"
 #include "backend/OTPManager.h"
 #include "backend/Register.h"
 #include "backend/StartUp.h"

@@ -1,5 +1,6 @@
 // The maintenance and update screens, and "LobiScene", which leads on to the lobby.
-#include "backend/StartUp.h"
+#include "backend/MantenancePanel.h"
+#include "backend/NewVersionPopUp.h"
 #include "core/GameManager.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"

@@ -1,0 +1,19 @@
+#include "backend/AvatarPanel.h"
+
+#include "core/GameManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Image.h"
+
+namespace talvine {
+
+void AvatarPanel::start() {
+    GameManager* gm = GameManager::getInstance();
+    for (engine::GameObject* button : engine().findWithTag("Avatar"))
+        if (auto* image = button->getComponent<ui::Image>()) image->setSprite(gm->getUserImage(button->name()));
+}
+
+void AvatarPanel::chooseAvatar(engine::GameObject& btn) { onSelectAvatar.raise(btn.name()); }
+
+void AvatarPanel::BackAction() { gameObject().setActive(false); }
+
+} // namespace talvine
