@@ -44,16 +44,6 @@ std::string textMember(const json& entry, const char* key) {
 
 } // namespace
 
-void AdScript::ClickMe() {
-    if (link.empty()) return;
-    try {
-        GameManager::getInstance()->AddAction("Click on ads");
-        browser::openUrl(link);
-    } catch (const std::exception&) {
-        // An advert that cannot be opened is not worth a message.
-    }
-}
-
 LobbyController::LobbyController() = default;
 LobbyController::~LobbyController() = default;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "lobby/AdScript.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/ui/Image.h"
@@ -13,14 +14,6 @@
 namespace talvine {
 
 class HttpClient;
-
-// The tap target of the carousel: the link of the advert on show.
-class AdScript : public engine::Component {
-public:
-    std::string link;
-    void init(const std::string& newLink) { link = newLink; }
-    void ClickMe(); // reports "Click on ads" and opens the link; nothing for an empty link
-};
 
 class LobbyController : public engine::Component {
 public:
