@@ -117,9 +117,4 @@ GameObject& slider(GameObject& parent, const std::string& name, Vec2 position, V
     return o;
 }
 
-ui::Text* buttonText(GameObject& button) {
-    GameObject* t = button.find("Text");
-    return t ? t->getComponent<ui::Text>() : nullptr;
-}
-
 } // namespace talvine::kit

@@ -47,7 +47,4 @@ engine::GameObject& inputField(engine::GameObject& parent, const std::string& na
                                ui::InputField::ContentType type = ui::InputField::ContentType::Standard);
 engine::GameObject& slider(engine::GameObject& parent, const std::string& name, Vec2 position, Vec2 size);
 
-// The text of a button built by button().
-ui::Text* buttonText(engine::GameObject& button);
-
 } // namespace talvine::kit

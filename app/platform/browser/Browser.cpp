@@ -13,11 +13,6 @@ extern char** environ;
 namespace talvine::browser {
 
 namespace {
-std::vector<std::string>& opened() {
-    static std::vector<std::string> v;
-    return v;
-}
-
 void systemOpener(const std::string& url) {
     pid_t pid = 0;
     std::string program = "xdg-open";
@@ -46,12 +41,9 @@ bool isWebLink(const std::string& url) {
 
 bool openUrl(const std::string& url) {
     if (!isWebLink(url)) return false;
-    opened().push_back(url);
     if (opener()) opener()(url);
     return true;
 }
-
-const std::vector<std::string>& openedUrls() { return opened(); }
 
 void setOpener(std::function<void(const std::string&)> o) { opener() = std::move(o); }
 

@@ -9,8 +9,6 @@ namespace talvine::browser {
 
 // Returns false (and opens nothing) for an empty or non-web link.
 bool openUrl(const std::string& url);
-// The links opened so far in this run (tests, automation).
-const std::vector<std::string>& openedUrls();
 // Replaces the opener (tests and headless runs record only).
 void setOpener(std::function<void(const std::string&)> opener);
 

@@ -114,12 +114,6 @@ bool Engine::hasScene(const std::string& name) const {
     return std::any_of(sceneRegistry_.begin(), sceneRegistry_.end(), [&](auto& e) { return e.first == name; });
 }
 
-std::vector<std::string> Engine::sceneNames() const {
-    std::vector<std::string> out;
-    for (auto& e : sceneRegistry_) out.push_back(e.first);
-    return out;
-}
-
 void Engine::loadScene(const std::string& name) { pendingLoad_ = PendingLoad{name, frame_ + 1}; }
 
 void Engine::loadSceneAsync(const std::string& name) {

@@ -54,7 +54,6 @@ public:
     Scene* activeScene() const { return active_.get(); }
     int activeSceneIndex() const { return active_ ? active_->buildIndex() : -1; }
     std::string activeSceneName() const { return active_ ? active_->name() : std::string(); }
-    std::vector<std::string> sceneNames() const;
 
     // Objects that survive every scene change.
     void dontDestroyOnLoad(GameObject& object);

@@ -39,7 +39,6 @@ struct DrawCommand {
 struct RenderList {
     std::vector<DrawCommand> commands;
     Color clear = Color::rgb(0x10142a);
-    void clearAll() { commands.clear(); }
 };
 
 } // namespace talvine::engine
