@@ -20,7 +20,7 @@ struct AccountForms : ::testing::Test {
     std::unique_ptr<AppHarness> app;
 
     void SetUp() override {
-        app = std::make_unique<AppHarness>(server.url(), "k3y", std::filesystem::temp_directory_path() / "talvine-forms");
+        app = std::make_unique<AppHarness>(server.url(), "k3y", AppHarness::scratch("forms"));
         GameManager::actionReporter = [this](const std::string& a) { usage.push_back(a); };
         app->launch();
         ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));

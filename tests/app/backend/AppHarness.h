@@ -9,6 +9,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "backend/WebRequestManager.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
@@ -48,7 +50,15 @@ struct AppHarness {
         driver.reset();
         engine.reset();
         BoardDelegate::clearAll();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
     }
+
+    // A data folder of this process alone (tests run in parallel processes).
+    static std::filesystem::path scratch(const std::string& name) {
+        return std::filesystem::temp_directory_path() / ("talvine-" + name + "-" + std::to_string(::getpid()));
+    }
+
 
     void launch(const std::string& scene = "Register") {
         engine = std::make_unique<engine::Engine>();

@@ -18,7 +18,7 @@ struct Channel : ::testing::Test {
 
 TEST_F(Channel, TheEnvelopeFollowsTheCallersFieldsInOrderAndValuesSurviveEncoding) {
     RecordingServer server({{200, R"({"status":"OK","data":[{"token":"t"}]})"}});
-    AppHarness app(server.url(), "k3y", std::filesystem::temp_directory_path() / "talvine-channel-a");
+    AppHarness app(server.url(), "k3y", AppHarness::scratch("channel-a"));
     GameManager::actionReporter = [](const std::string&) {};
     app.launch("Showcase");
     PrefsStore::get().setString("TOKEN", "tok en&=");
@@ -50,7 +50,7 @@ TEST_F(Channel, FailuresUnreadableRepliesAndRevokedTokensAreHandledInOnePlace) {
                             {200, "not json at all"},
                             {200, R"({"no_status":1})"},
                             {200, R"({"status":"NOT_VALID","message":"x"})"}});
-    AppHarness app(server.url(), "k3y", std::filesystem::temp_directory_path() / "talvine-channel-b");
+    AppHarness app(server.url(), "k3y", AppHarness::scratch("channel-b"));
     GameManager::actionReporter = [](const std::string&) {};
     app.launch("Showcase");
     auto* channel = WebRequestManager::getInstance();

@@ -46,7 +46,7 @@ struct GoogleLogin : ::testing::Test {
     void SetUp() override {
         google::setSignIn(sdk);
         google::setAuth(auth);
-        app = std::make_unique<AppHarness>(server.url(), "k3y", std::filesystem::temp_directory_path() / "talvine-google");
+        app = std::make_unique<AppHarness>(server.url(), "k3y", AppHarness::scratch("google"));
         GameManager::actionReporter = [](const std::string&) {};
     }
     void TearDown() override {

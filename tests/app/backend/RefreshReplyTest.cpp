@@ -26,7 +26,7 @@ struct RefreshReply : ::testing::Test {
     std::unique_ptr<AppHarness> app;
     int refreshes = 0;
     void SetUp() override {
-        app = std::make_unique<AppHarness>("", "k3y", std::filesystem::temp_directory_path() / "talvine-refresh");
+        app = std::make_unique<AppHarness>("", "k3y", AppHarness::scratch("refresh"));
         Settings s = Settings::current();
         s.appVersion = "1.5";
         Settings::setCurrent(s);
