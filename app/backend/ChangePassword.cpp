@@ -1,7 +1,6 @@
 #include "backend/ChangePassword.h"
 
-#include <nlohmann/json.hpp>
-
+#include "backend/ReplyReader.h"
 #include "backend/WebRequestManager.h"
 #include "core/GameManager.h"
 #include "platform/engine/Engine.h"
@@ -37,10 +36,8 @@ void ChangePassword::sendData() {
 
 void ChangePassword::ServerRequest(bool e, const std::string& response) {
     if (loading) loading->setActive(false);
-    if (!e) return;
-    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
-    if (!reply.is_object()) return;
-    if (reply.value("status", "") == "OK") {
+    const auto reply = reply::read(e, response);
+    if (reply && reply::ok(*reply)) {
         PrefsStore::get().deleteAll();
         engine().loadSceneAsync("Register");
     }

@@ -37,15 +37,14 @@ void GameManager::RefreshGameServer() {
 }
 
 void GameManager::ServerRequest(bool e, const std::string& response) {
-    if (!e) return;
-    const json reply = json::parse(response, nullptr, false);
-    if (!reply.is_object()) return; // the channel lets no other reply through
+    const auto reply = reply::read(e, response);
+    if (!reply) return; // the channel lets no other reply through
     try {
-        if (reply.at("status") != "OK") {
+        if (!reply::ok(*reply)) {
             logOut();
             return;
         }
-        const json& data = reply.at("data");
+        const json& data = reply->at("data");
         ForceUpdate = reply::whole(data, "FORCE_UPDATE");
         const int constraints = saveGameConstraints(data.at("game_constrains"));
         if (constraints == 2) {

@@ -50,16 +50,15 @@ void LoginScript::loginWithGoogle(const std::string& name, const std::string& em
 }
 
 void LoginScript::getResponse(bool status, const std::string& response) {
-    if (!status) return;
-    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
-    if (!reply.is_object()) return;
+    const auto reply = reply::read(status, response);
+    if (!reply) return;
     try {
-        if (reply.value("status", "") == "OK") {
-            moveToLobby(reply.at("data").at(0));
+        if (reply::ok(*reply)) {
+            moveToLobby(reply->at("data").at(0));
             return;
         }
         showLoading(loading, false);
-        MessagePanel::getInstance()->showMessage("Error", reply::text(reply, "message"));
+        MessagePanel::getInstance()->showMessage("Error", reply::text(*reply, "message"));
     } catch (const std::exception&) {
         // An unreadable reply changes nothing.
     }

@@ -64,11 +64,10 @@ void OTPManager::UpdateTimer() {
 }
 
 void OTPManager::sendOTP(bool e, const std::string& response) {
-    if (!e) return;
-    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
-    if (!reply.is_object() || reply.value("status", "") != "OK") return;
+    const auto reply = reply::read(e, response);
+    if (!reply || !reply::ok(*reply)) return;
     try {
-        const nlohmann::json& id = reply.at("data").at(0);
+        const nlohmann::json& id = reply->at("data").at(0);
         otpRecordID = id.is_string() ? id.get<std::string>() : id.dump();
     } catch (const std::exception&) {
     }
@@ -84,10 +83,9 @@ void OTPManager::UserAction() {
 }
 
 void OTPManager::getOtpNumber(bool e, const std::string& response) {
-    if (!e) return;
-    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
-    if (!reply.is_object()) return;
-    if (reply.value("status", "") != "OK") {
+    const auto reply = reply::read(e, response);
+    if (!reply) return;
+    if (!reply::ok(*reply)) {
         MessagePanel::getInstance()->showMessage("Error", "Invalid OTP! Please try again.");
         return;
     }

@@ -79,16 +79,15 @@ std::string Register::getJSONRecord() const {
 }
 
 void Register::userExistResponse(bool e, const std::string& response) {
-    if (!e) return;
-    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
-    if (!reply.is_object()) return;
+    const auto reply = reply::read(e, response);
+    if (!reply) return;
     try {
-        if (reply.value("status", "") == "NOT_OK") {
+        if (reply->value("status", "") == "NOT_OK") {
             GameManager::getInstance()->AddAction("OTP Waiting");
             BoardDelegate::sendOTP(textOf(mobile), "SIGN_UP", textOf(Name) + " want to sign up", "", getJSONRecord());
             return;
         }
-        fail(reply::text(reply, "message"));
+        fail(reply::text(*reply, "message"));
     } catch (const std::exception&) {
     }
 }
@@ -102,18 +101,17 @@ void Register::onVarifyOTP() {
 }
 
 void Register::ServerRequest(bool e, const std::string& response) {
-    if (!e) return;
-    const nlohmann::json reply = nlohmann::json::parse(response, nullptr, false);
-    if (!reply.is_object()) return;
+    const auto reply = reply::read(e, response);
+    if (!reply) return;
     try {
-        if (reply.value("status", "") == "OK") {
+        if (reply::ok(*reply)) {
             GameManager::getInstance()->AddAction("Register Success");
-            const nlohmann::json& record = reply.at("data").at(0);
+            const nlohmann::json& record = reply->at("data").at(0);
             PrefsStore::get().setString("TOKEN", record.is_object() ? reply::text(record, "token") : "");
             GameManager::getInstance()->RefreshGameServer();
             return;
         }
-        fail(reply::text(reply, "message"));
+        fail(reply::text(*reply, "message"));
     } catch (const std::exception&) {
     }
 }

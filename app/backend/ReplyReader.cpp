@@ -67,4 +67,13 @@ std::string text(const nlohmann::json& object, std::string_view key) {
     throw std::invalid_argument("not a text");
 }
 
+std::optional<nlohmann::json> read(bool status, const std::string& body) {
+    if (!status) return std::nullopt;
+    nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    if (!reply.is_object()) return std::nullopt;
+    return reply;
+}
+
+bool ok(const nlohmann::json& reply) { return reply.value("status", "") == "OK"; }
+
 } // namespace talvine::reply

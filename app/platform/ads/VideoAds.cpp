@@ -24,21 +24,22 @@ void VideoAdsService::addListener(VideoAdsListener* listener) { listeners_.push_
 void VideoAdsService::removeListener(VideoAdsListener* listener) { std::erase(listeners_, listener); }
 
 void VideoAdsService::notifyReady(const std::string& placement) {
-    for (auto* l : std::vector(listeners_))
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->OnVideoAdsReady(placement);
+    notifyEach([&](VideoAdsListener& l) { l.OnVideoAdsReady(placement); });
 }
 void VideoAdsService::notifyError(const std::string& message) {
-    for (auto* l : std::vector(listeners_))
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->OnVideoAdsDidError(message);
+    notifyEach([&](VideoAdsListener& l) { l.OnVideoAdsDidError(message); });
 }
 void VideoAdsService::notifyStart(const std::string& placement) {
-    for (auto* l : std::vector(listeners_))
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->OnVideoAdsDidStart(placement);
+    notifyEach([&](VideoAdsListener& l) { l.OnVideoAdsDidStart(placement); });
 }
 void VideoAdsService::notifyFinish(const std::string& placement, ShowResult result) {
+    notifyEach([&](VideoAdsListener& l) { l.OnVideoAdsDidFinish(placement, result); });
+}
+
+void VideoAdsService::notifyEach(const std::function<void(VideoAdsListener&)>& call) {
+    // A listener may remove itself (or another) while being told: only those still listed hear it.
     for (auto* l : std::vector(listeners_))
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
-            l->OnVideoAdsDidFinish(placement, result);
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) call(*l);
 }
 
 VideoAdsService& videoAds() { return *current(); }

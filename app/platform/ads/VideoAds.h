@@ -2,6 +2,7 @@
 // The video-ads service: named placements, listeners told when a placement is ready, an advert
 // started, finished (with a result) or failed. The running app installs one service; without one,
 // a service that never has an advert ready stands in.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ protected:
     void notifyFinish(const std::string& placement, ShowResult result);
 
 private:
+    void notifyEach(const std::function<void(VideoAdsListener&)>& call);
     std::vector<VideoAdsListener*> listeners_;
 };
 
