@@ -10,9 +10,9 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PrefsStore.h"
 #include "platform/render/Window.h"
 #include "platform/settings/Settings.h"
+#include "scenes/AppServices.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     using namespace talvine;
     std::vector<std::string> rest;
     std::string error;
-    auto settings = Settings::fromArgs(argc, argv, rest, error);
+    auto settings = settings::Settings::fromArgs(argc, argv, rest, error);
     if (!settings) {
         std::cerr << "talvine: " << error << "\n" << kUsage;
         return 2;
@@ -57,14 +57,14 @@ int main(int argc, char** argv) {
     }
     if (automated && !verbose) log::setConsole(false);
 
-    Settings::setCurrent(*settings);
-    PrefsStore::open(settings->dataDir);
-    Device::open(settings->dataDir);
+    settings::Settings::setCurrent(*settings);
+    device::Device::open(settings->dataDir);
     analytics::open(settings->dataDir);
     if (headless) audio::useRecorder();
     else audio::useMixer();
 
     engine::Engine engine;
+    scenes::provideServices(engine, *settings);
     scenes::registerAll(engine);
     if (!engine.hasScene(firstScene)) {
         std::cerr << "talvine: no scene named '" << firstScene << "'\n";

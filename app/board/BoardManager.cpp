@@ -5,20 +5,20 @@
 #include "board/TokenCell.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
-#include "online/MultiplayerController.h"
-#include "online/messages/MessageTags.h"
-#include "online/messages/ServerMessage.h"
+#include "core/OnlineMatch.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/ServerMessage.h"
 #include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
-namespace talvine {
+namespace talvine::board {
 
 namespace {
-GameManager& game() {
-    GameManager* gm = GameManager::getInstance();
+core::GameManager& game() {
+    core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) throw std::logic_error("no app state");
     return *gm;
 }
@@ -26,29 +26,19 @@ GameManager& game() {
 
 void BoardManager::start() {
     createBoard();
-    TokenCell::onSelectColumn.subscribe(Handler<int, Sprite, int>::of(this, &BoardManager::onSelectColumn));
-    BoardDelegate::onMakeBotAction.subscribe(BoardDelegate::MakeBotAction::of(this, &BoardManager::onMakeBotAction));
+    // These two last as long as the controller, so a finished board never hears a later game's events.
+    subscribeUntilDestroyed(TokenCell::onSelectColumn, &BoardManager::onSelectColumn);
+    subscribeUntilDestroyed(core::BoardDelegate::onMakeBotAction, &BoardManager::onMakeBotAction);
     if (chatPanel) chatPanel->setActive(false);
 }
 
-void BoardManager::onDestroy() {
-    // These two last as long as the controller, so a finished board never hears a later game's events.
-    TokenCell::onSelectColumn.unsubscribe(Handler<int, Sprite, int>::of(this, &BoardManager::onSelectColumn));
-    BoardDelegate::onMakeBotAction.unsubscribe(BoardDelegate::MakeBotAction::of(this, &BoardManager::onMakeBotAction));
-}
-
 void BoardManager::onEnable() {
-    BoardDelegate::onServerMessage.subscribe(BoardDelegate::ServerMessage::of(this, &BoardManager::onServerMessage));
-    BoardDelegate::onStartGame.subscribe(BoardDelegate::StartGame::of(this, &BoardManager::onStartGame));
-}
-
-void BoardManager::onDisable() {
-    BoardDelegate::onServerMessage.unsubscribe(BoardDelegate::ServerMessage::of(this, &BoardManager::onServerMessage));
-    BoardDelegate::onStartGame.unsubscribe(BoardDelegate::StartGame::of(this, &BoardManager::onStartGame));
+    subscribeUntilHidden(core::BoardDelegate::onServerMessage, &BoardManager::onServerMessage);
+    subscribeUntilHidden(core::BoardDelegate::onStartGame, &BoardManager::onStartGame);
 }
 
 void BoardManager::createBoard() {
-    GameManager& gm = game();
+    core::GameManager& gm = game();
     gm.TurnPlayer = nullptr;
     gm.GameOver = false;
     drawn_ = false;
@@ -86,9 +76,9 @@ void BoardManager::createBoard() {
 }
 
 void BoardManager::startGame() {
-    GameManager& gm = game();
+    core::GameManager& gm = game();
     gm.TurnPlayer = gm.CurrentUser;
-    BoardDelegate::changeTurn();
+    core::BoardDelegate::changeTurn();
     startTimer();
 }
 
@@ -99,8 +89,8 @@ TokenCell* BoardManager::at(int row, int column) const {
 
 const CellState* BoardManager::cellState(int row, int column) const { return at(row, column); }
 
-void BoardManager::onSelectColumn(int col, Sprite token, int playerindex) {
-    GameManager& gm = game();
+void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerindex) {
+    core::GameManager& gm = game();
     if (gm.GameOver) return;
     const int letter = gm.TurnPlayer == gm.CurrentUser ? State::X : State::O;
     if (dropping_) {
@@ -124,7 +114,7 @@ void BoardManager::beginDrop(const Drop& drop) {
 void BoardManager::onMakeBotAction() { MakeMove(); }
 
 void BoardManager::MakeMove() {
-    GameManager& gm = game();
+    core::GameManager& gm = game();
     if (gm.GameOver || dropping_) return;
     const GamePlay move = computerPlayer->getNextMove(theBoard);
     log::info("Computer Move " + std::to_string(move.col));
@@ -138,7 +128,7 @@ void BoardManager::MakeMove() {
     startRoutine(updateCell(nextcell, move.col, gm.Opponent->TokenHolder, gm.Opponent->ID));
 }
 
-engine::Routine BoardManager::updateCell(int nextcell, int col, Sprite token, int playerindex) {
+engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprite token, int playerindex) {
     const int rows = int(cell.size());
     for (int r = rows - 1; r > nextcell; --r) {
         co_await engine::WaitSeconds{0.01};
@@ -153,7 +143,7 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, Sprite token, in
         landing->UpdateColor(token, playerindex);
     }
     dropping_ = false;
-    GameManager& gm = game();
+    core::GameManager& gm = game();
     if (gm.Sound() && landing)
         if (auto* source = landing->gameObject().getComponent<audio::AudioSource>()) {
             try {
@@ -190,14 +180,14 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, Sprite token, in
         if (WinnerText) WinnerText->text = "Draw Match";
     }
     gm.GameOver = true;
-    BoardDelegate::GameFinish();
+    core::BoardDelegate::GameFinish();
 }
 
 void BoardManager::ChangeTurn() {
-    GameManager& gm = game();
+    core::GameManager& gm = game();
     if (gm.GameOver || gm.Multiplayer) return;
     gm.TurnPlayer = gm.TurnPlayer == gm.Opponent ? gm.CurrentUser : gm.Opponent;
-    BoardDelegate::changeTurn();
+    core::BoardDelegate::changeTurn();
     startTimer();
 }
 
@@ -232,26 +222,26 @@ void BoardManager::onServerMessage(std::string, std::string msg) {
 }
 
 void BoardManager::handleServerMessage(const std::string& msg) {
-    auto message = messages::ServerMessage::parse(msg);
+    auto message = protocol::messages::ServerMessage::parse(msg);
     if (!message) return;
-    GameManager& gm = game();
+    core::GameManager& gm = game();
     const int me = gm.CurrentUser->ID;
-    if (message->is(messages::tags::Turn)) {
+    if (message->is(protocol::messages::tags::Turn)) {
         if (message->integer("PLAYER") == me) {
-            if (auto* link = MultiplayerController::getInstance()) link->TurnRecived();
+            if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
             gm.TurnPlayer = gm.CurrentUser;
             log::info("My Turn");
         } else {
             gm.TurnPlayer = gm.Opponent;
             log::info("Opponent Turn");
         }
-        BoardDelegate::changeTurn();
+        core::BoardDelegate::changeTurn();
         startTimer();
-    } else if (message->is(messages::tags::MoveDone)) {
+    } else if (message->is(protocol::messages::tags::MoveDone)) {
         const int col = message->integer("VALUE");
         const auto& mover = message->integer("PLAYER") == me ? gm.CurrentUser : gm.Opponent;
         onSelectColumn(col, mover->TokenHolder, mover->ID);
-    } else if (message->is(messages::tags::WinnerPlayer)) {
+    } else if (message->is(protocol::messages::tags::WinnerPlayer)) {
         const int rows = int(cell.size());
         for (const auto& entry : message->records("CELL")) {
             TokenCell* c = at(rows - 1 - entry.integer("row"), entry.integer("column"));
@@ -260,13 +250,13 @@ void BoardManager::handleServerMessage(const std::string& msg) {
         }
         gm.Winner = message->integer("PLAYER") == me ? gm.CurrentUser->ID : gm.Opponent->ID;
         gm.GameOver = true;
-        BoardDelegate::GameFinish();
-    } else if (message->is(messages::tags::DrawGame)) {
+        core::BoardDelegate::GameFinish();
+    } else if (message->is(protocol::messages::tags::DrawGame)) {
         drawn_ = true;
         if (WinnerText) WinnerText->text = "Draw Match";
         gm.GameOver = true;
-        BoardDelegate::GameFinish();
+        core::BoardDelegate::GameFinish();
     }
 }
 
-} // namespace talvine
+} // namespace talvine::board

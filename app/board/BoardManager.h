@@ -20,11 +20,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/resources/Sprite.h"
 
-namespace talvine {
-namespace ui {
+namespace talvine::ui {
 class Slider;
 class Text;
-} // namespace ui
+} // namespace talvine::ui
+
+namespace talvine::board {
 class TokenCell;
 
 class BoardManager : public engine::Component, public CellGrid {
@@ -33,7 +34,7 @@ public:
     engine::GameObject* Board = nullptr;
     engine::Template CellSample;
     ui::Text* WinnerText = nullptr;
-    Sprite blank;
+    resources::Sprite blank;
     engine::GameObject* chatPanel = nullptr;
     ui::Slider* timerSlider = nullptr;
 
@@ -44,7 +45,7 @@ public:
 
     void createBoard();
     void startGame();
-    void onSelectColumn(int col, Sprite token, int playerindex);
+    void onSelectColumn(int col, resources::Sprite token, int playerindex);
     void onMakeBotAction();
     void MakeMove();
     void ChangeTurn();
@@ -64,18 +65,16 @@ public:
 
     void start() override;
     void onEnable() override;
-    void onDisable() override;
-    void onDestroy() override;
 
 private:
     struct Drop {
         int col;
-        Sprite token;
+        resources::Sprite token;
         int playerindex;
         int letter;
     };
     void beginDrop(const Drop& drop); // checks the column, records the move, starts the fall
-    engine::Routine updateCell(int nextcell, int col, Sprite token, int playerindex);
+    engine::Routine updateCell(int nextcell, int col, resources::Sprite token, int playerindex);
     TokenCell* at(int row, int column) const;
     void handleServerMessage(const std::string& msg);
 
@@ -84,4 +83,4 @@ private:
     std::deque<Drop> queued_;
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -2,27 +2,23 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
-#include "online/MultiplayerController.h"
+#include "core/OnlineMatch.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 
-namespace talvine {
+namespace talvine::board {
 
 void leaveBoardForLobby(const char* logLine) {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (gm && gm->Multiplayer)
-        if (auto* link = MultiplayerController::getInstance()) link->LeaveGame();
+        if (auto* match = engine::Engine::current().services().find<core::OnlineMatch>()) match->LeaveGame();
     log::info(logLine);
     engine::Engine::current().loadScene("Lobby");
 }
 
 void BoardScene::onEnable() {
     if (ResultPanel) ResultPanel->setActive(false);
-    BoardDelegate::onGameOver.subscribe(BoardDelegate::GameOver::of(this, &BoardScene::onGameOver));
-}
-
-void BoardScene::onDisable() {
-    BoardDelegate::onGameOver.unsubscribe(BoardDelegate::GameOver::of(this, &BoardScene::onGameOver));
+    subscribeUntilHidden(core::BoardDelegate::onGameOver, &BoardScene::onGameOver);
 }
 
 void BoardScene::onGameOver() { invoke(4.0, [this] { ShowWinner(); }); }
@@ -33,4 +29,4 @@ void BoardScene::ShowWinner() {
 
 void BoardScene::backAction() { leaveBoardForLobby("Load 5"); }
 
-} // namespace talvine
+} // namespace talvine::board

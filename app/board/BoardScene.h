@@ -3,7 +3,7 @@
 // the way back to the lobby at any moment.
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::board {
 
 class BoardScene : public engine::Component {
 public:
@@ -14,10 +14,9 @@ public:
     void backAction();
 
     void onEnable() override;
-    void onDisable() override;
 };
 
 // Leaves an online game (tells the game server) and loads the lobby, with the caller's log line.
 void leaveBoardForLobby(const char* logLine);
 
-} // namespace talvine
+} // namespace talvine::board

@@ -3,13 +3,13 @@
 #include <sstream>
 
 #include "core/BoardDelegate.h"
-#include "online/messages/MessageTags.h"
-#include "online/messages/ServerMessage.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/ServerMessage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Slider.h"
 
-namespace talvine {
+namespace talvine::board {
 
 namespace {
 std::string decimal(float v) {
@@ -21,17 +21,13 @@ std::string decimal(float v) {
 
 void BoardTimer::onEnable() {
     if (auto* slider = gameObject().getComponent<ui::Slider>()) slider->setRange(minTime, Maxtime);
-    BoardDelegate::onServerMessage.subscribe(BoardDelegate::ServerMessage::of(this, &BoardTimer::onServerMessage));
-}
-
-void BoardTimer::onDisable() {
-    BoardDelegate::onServerMessage.unsubscribe(BoardDelegate::ServerMessage::of(this, &BoardTimer::onServerMessage));
+    subscribeUntilHidden(core::BoardDelegate::onServerMessage, &BoardTimer::onServerMessage);
 }
 
 void BoardTimer::onServerMessage(std::string, std::string msg) {
     try {
-        auto message = messages::ServerMessage::parse(msg);
-        if (!message || !message->is(messages::tags::TimeValue)) return;
+        auto message = protocol::messages::ServerMessage::parse(msg);
+        if (!message || !message->is(protocol::messages::tags::TimeValue)) return;
         const float v = message->number("VALUE");
         log::info("Timer Value " + decimal(v));
         if (auto* slider = gameObject().getComponent<ui::Slider>()) slider->setValue(v);
@@ -40,4 +36,4 @@ void BoardTimer::onServerMessage(std::string, std::string msg) {
     }
 }
 
-} // namespace talvine
+} // namespace talvine::board

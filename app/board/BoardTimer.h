@@ -4,7 +4,7 @@
 
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::board {
 
 class BoardTimer : public engine::Component {
 public:
@@ -14,7 +14,6 @@ public:
     void onServerMessage(std::string sender, std::string msg);
 
     void onEnable() override;
-    void onDisable() override;
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -4,17 +4,17 @@
 #include "core/GameManager.h"
 #include "platform/engine/GameObject.h"
 
-namespace talvine {
+namespace talvine::board {
 
 void LoadScreen::start() {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (gm && !gm->Multiplayer) gm->OpponentFind = true;
     invoke(1.0, [this] {
-        GameManager* state = GameManager::getInstance();
+        core::GameManager* state = core::GameManager::getInstance();
         if (!state || !state->OpponentFind) return; // stays up: no opponent yet
-        BoardDelegate::startGame();
+        core::BoardDelegate::startGame();
         gameObject().setActive(false);
     });
 }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -3,11 +3,11 @@
 // is there (offline one always is), and gets out of the way.
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::board {
 
 class LoadScreen : public engine::Component {
 public:
     void start() override;
 };
 
-} // namespace talvine
+} // namespace talvine::board

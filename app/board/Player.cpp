@@ -5,7 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-namespace talvine {
+namespace talvine::board {
 
 void Player::findParts() {
     auto& o = gameObject();
@@ -18,11 +18,11 @@ void Player::findParts() {
 
 void Player::start() { findParts(); }
 
-void Player::initPlayer(const UserController& user) {
+void Player::initPlayer(const core::UserController& user) {
     if (!Avatar) findParts(); // the game may start before this seat's first frame
     if (Name) Name->text = user.Name;
     if (Avatar)
-        if (GameManager* gm = GameManager::getInstance()) Avatar->setSprite(gm->getUserImage(user.Avatar));
+        if (core::GameManager* gm = core::GameManager::getInstance()) Avatar->setSprite(gm->getUserImage(user.Avatar));
     if (TokenHolder) TokenHolder->setSprite(user.TokenHolder);
     StopTurn();
 }
@@ -37,4 +37,4 @@ void Player::StopTurn() {
     if (TurnHolder) TurnHolder->gameObject().setActive(false);
 }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -3,11 +3,12 @@
 #include "core/UserController.h"
 #include "platform/engine/Component.h"
 
-namespace talvine {
-namespace ui {
+namespace talvine::ui {
 class Image;
 class Text;
-} // namespace ui
+} // namespace talvine::ui
+
+namespace talvine::board {
 
 class Player : public engine::Component {
 public:
@@ -16,7 +17,7 @@ public:
     ui::Image* TokenHolder = nullptr;
     ui::Image* TurnHolder = nullptr;
 
-    void initPlayer(const UserController& user);
+    void initPlayer(const core::UserController& user);
     void StartTurn();
     void StopTurn();
 
@@ -26,4 +27,4 @@ private:
     void findParts();
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -4,22 +4,16 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 
-namespace talvine {
+namespace talvine::board {
 
 void PlayerController::onEnable() {
-    BoardDelegate::onStartGame.subscribe(BoardDelegate::StartGame::of(this, &PlayerController::onStartGame));
-    BoardDelegate::onChangeTurn.subscribe(BoardDelegate::ChangeTurn::of(this, &PlayerController::onChangeTurn));
-    BoardDelegate::onGameOver.subscribe(BoardDelegate::GameOver::of(this, &PlayerController::onGameOver));
-}
-
-void PlayerController::onDisable() {
-    BoardDelegate::onStartGame.unsubscribe(BoardDelegate::StartGame::of(this, &PlayerController::onStartGame));
-    BoardDelegate::onChangeTurn.unsubscribe(BoardDelegate::ChangeTurn::of(this, &PlayerController::onChangeTurn));
-    BoardDelegate::onGameOver.unsubscribe(BoardDelegate::GameOver::of(this, &PlayerController::onGameOver));
+    subscribeUntilHidden(core::BoardDelegate::onStartGame, &PlayerController::onStartGame);
+    subscribeUntilHidden(core::BoardDelegate::onChangeTurn, &PlayerController::onChangeTurn);
+    subscribeUntilHidden(core::BoardDelegate::onGameOver, &PlayerController::onGameOver);
 }
 
 void PlayerController::onStartGame() {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     gm->CurrentUser->TokenHolder = gm->getTokenImage("Red");
     gm->Opponent->TokenHolder = gm->getTokenImage("Yellow");
@@ -28,7 +22,7 @@ void PlayerController::onStartGame() {
 }
 
 void PlayerController::onChangeTurn() {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     if (CurrentPlayer) CurrentPlayer->StopTurn();
     if (Opponent) Opponent->StopTurn();
@@ -39,7 +33,7 @@ void PlayerController::onChangeTurn() {
 
 engine::Routine PlayerController::makeBotAction() {
     co_await engine::WaitSeconds{1.0};
-    BoardDelegate::makeBotTurn();
+    core::BoardDelegate::makeBotTurn();
 }
 
 void PlayerController::onGameOver() {
@@ -47,4 +41,4 @@ void PlayerController::onGameOver() {
     if (Opponent) Opponent->StopTurn();
 }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -3,7 +3,7 @@
 // asks for the computer's move one second into its turn.
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::board {
 
 class Player;
 
@@ -17,10 +17,9 @@ public:
     void onGameOver();
 
     void onEnable() override;
-    void onDisable() override;
 
 private:
     engine::Routine makeBotAction();
 };
 
-} // namespace talvine
+} // namespace talvine::board

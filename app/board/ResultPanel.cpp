@@ -3,18 +3,18 @@
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "core/GameManager.h"
+#include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-namespace talvine {
+namespace talvine::board {
 
 void ResultPanel::awake() {
-    ads::videoAds().addListener(this);
-    ads::videoAds().initialize(gameId, false);
+    auto& adverts = service<ads::VideoAdsService>();
+    holdUntilDestroyed(adverts.addListener(*this));
+    adverts.initialize(gameId, false);
 }
-
-void ResultPanel::onDestroy() { ads::videoAds().removeListener(this); }
 
 void ResultPanel::onEnable() {
     if (TitleText) TitleText->text = "";
@@ -27,7 +27,7 @@ void ResultPanel::onEnable() {
 }
 
 engine::Routine ResultPanel::startAnimation() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     constexpr double kStep = 0.1;
     if (board && board->drawn()) {
         // Nobody won: no stars, no coin, and no outcome is reported.
@@ -62,7 +62,7 @@ engine::Routine ResultPanel::startAnimation() {
 void ResultPanel::OnVideoAdsReady(const std::string& placement) {
     if (placement != myPlacementId || !ShowAds) return;
     ShowAds = false;
-    ads::videoAds().show(myPlacementId);
+    service<ads::VideoAdsService>().show(myPlacementId);
 }
 
 void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result) {
@@ -71,4 +71,4 @@ void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result
 
 void ResultPanel::backToLobby() { leaveBoardForLobby("Load 2"); }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -8,19 +8,20 @@
 #include "platform/engine/Component.h"
 #include "platform/resources/Sprite.h"
 
-namespace talvine {
-namespace ui {
+namespace talvine::ui {
 class Image;
 class Text;
-} // namespace ui
+} // namespace talvine::ui
+
+namespace talvine::board {
 class BoardManager;
 
 class ResultPanel : public engine::Component, public ads::VideoAdsListener {
 public:
     std::vector<ui::Image*> Stars;
-    Sprite lightStar, DarkStar;
+    resources::Sprite lightStar, DarkStar;
     ui::Image* CoinImage = nullptr;
-    Sprite lightCoin, DarkCoin;
+    resources::Sprite lightCoin, DarkCoin;
     ui::Text* TitleText = nullptr;
     ui::Text* MessageText = nullptr;
     std::string gameId;
@@ -30,13 +31,12 @@ public:
     const BoardManager* board = nullptr;
     // The banner behind the title and its three pictures (win, loss, draw).
     ui::Image* Banner = nullptr;
-    Sprite winBanner, lossBanner, drawBanner;
+    resources::Sprite winBanner, lossBanner, drawBanner;
 
     void backToLobby();
 
     void awake() override;
     void onEnable() override;
-    void onDestroy() override;
 
     void OnVideoAdsReady(const std::string& placement) override;
     void OnVideoAdsDidError(const std::string&) override {}
@@ -47,4 +47,4 @@ private:
     engine::Routine startAnimation();
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -4,11 +4,12 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
-#include "online/MultiplayerController.h"
+#include "core/OnlineMatch.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 
-namespace talvine {
+namespace talvine::board {
 
 void TokenCell::initCell(int r, int c) {
     isBlank = true;
@@ -18,11 +19,11 @@ void TokenCell::initCell(int r, int c) {
     if (SelectedCircle) SelectedCircle->setActive(false);
 }
 
-void TokenCell::UpdateColor(const Sprite& sprite) {
+void TokenCell::UpdateColor(const resources::Sprite& sprite) {
     if (TokenImage) TokenImage->setSprite(sprite);
 }
 
-void TokenCell::UpdateColor(const Sprite& sprite, int player) {
+void TokenCell::UpdateColor(const resources::Sprite& sprite, int player) {
     UpdateColor(sprite);
     playerIndex = player;
 }
@@ -40,7 +41,7 @@ void TokenCell::setWinner() {
 }
 
 void TokenCell::clickOnCell() {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (!gm || gm->GameOver) return;
     const auto& turn = gm->TurnPlayer;
     if (!gm->Multiplayer) {
@@ -50,16 +51,12 @@ void TokenCell::clickOnCell() {
     }
     // Online the game server decides whether the move stands; the token drops when it says so.
     if (turn && turn == gm->CurrentUser)
-        if (auto* link = MultiplayerController::getInstance()) link->MakeMove(column);
+        if (auto* match = findService<core::OnlineMatch>()) match->MakeMove(column);
 }
 
 void TokenCell::onGameOver() { stopAnimation(); }
 
-void TokenCell::onEnable() { BoardDelegate::onGameOver.subscribe(BoardDelegate::GameOver::of(this, &TokenCell::onGameOver)); }
-
-void TokenCell::onDisable() {
-    BoardDelegate::onGameOver.unsubscribe(BoardDelegate::GameOver::of(this, &TokenCell::onGameOver));
-}
+void TokenCell::onEnable() { subscribeUntilHidden(core::BoardDelegate::onGameOver, &TokenCell::onGameOver); }
 
 void TokenCell::describe(nlohmann::json& out) const {
     out["row"] = row;
@@ -68,4 +65,4 @@ void TokenCell::describe(nlohmann::json& out) const {
     out["playerIndex"] = playerIndex;
 }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -2,19 +2,20 @@
 // One cell of the board: shows a token or the blank picture, takes the tap that chooses its
 // column, and carries the cell state the rules read.
 #include "board/rules/CellState.h"
-#include "core/Event.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Component.h"
 #include "platform/resources/Sprite.h"
 
-namespace talvine {
-namespace ui {
+namespace talvine::ui {
 class Image;
-}
+} // namespace talvine::ui
+
+namespace talvine::board {
 
 class TokenCell : public engine::Component, public CellState {
 public:
     // A column was chosen offline: (column, token sprite, ID of the player who drops it).
-    static inline Event<int, Sprite, int> onSelectColumn;
+    static inline engine::Event<int, resources::Sprite, int> onSelectColumn;
 
     int row = 0;
     int column = 0;
@@ -23,8 +24,8 @@ public:
     engine::GameObject* Glow = nullptr; // highlight of the last move
 
     void initCell(int row, int column);
-    void UpdateColor(const Sprite& sprite);
-    void UpdateColor(const Sprite& sprite, int player);
+    void UpdateColor(const resources::Sprite& sprite);
+    void UpdateColor(const resources::Sprite& sprite, int player);
     void startAnimation();
     void stopAnimation();
     void setWinner();
@@ -32,8 +33,7 @@ public:
     void onGameOver();
 
     void onEnable() override;
-    void onDisable() override;
     void describe(nlohmann::json& out) const override;
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -4,12 +4,12 @@
 
 #include "platform/resources/Sprite.h"
 
-namespace talvine {
+namespace talvine::core {
 
 class AdClass {
 public:
-    Sprite image;
+    resources::Sprite image;
     std::string link;
 };
 
-} // namespace talvine
+} // namespace talvine::core

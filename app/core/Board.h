@@ -1,7 +1,7 @@
 #pragma once
 // Size and line length of the next match.
 
-namespace talvine {
+namespace talvine::core {
 
 class Board {
 public:
@@ -10,4 +10,4 @@ public:
     int Match = 4; // tokens in a line that win
 };
 
-} // namespace talvine
+} // namespace talvine::core

@@ -2,7 +2,7 @@
 
 #include "platform/share/Share.h"
 
-namespace talvine {
+namespace talvine::core {
 
 void BoardDelegate::shareText(const std::string& message) {
     share::AndroidBridge* android = share::androidBridge();
@@ -34,4 +34,4 @@ void BoardDelegate::clearAll() {
     onRoomSubscribe.clear();
 }
 
-} // namespace talvine
+} // namespace talvine::core

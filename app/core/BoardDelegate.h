@@ -3,40 +3,40 @@
 // subscribe when their screen is shown and unsubscribe when it is hidden. Also the share function.
 #include <string>
 
-#include "core/Event.h"
+#include "platform/engine/Event.h"
 #include "core/RoomResult.h"
 
-namespace talvine {
+namespace talvine::core {
 
 class BoardDelegate {
 public:
     BoardDelegate() = delete;
 
     // Handler types.
-    using StartGame = Handler<>;
-    using ChangeTurn = Handler<>;
-    using OpenOTPContainer = Handler<std::string, std::string, std::string, std::string, std::string>;
-    using VarifyOTP = Handler<>;
-    using MakeBotAction = Handler<>;
-    using UserVerificationDone = Handler<std::string, bool>;
-    using GameOver = Handler<>;
-    using ServerMessage = Handler<std::string, std::string>;
-    using RoomCreated = Handler<RoomResult>;
-    using RoomJoin = Handler<RoomResult>;
-    using RoomSubscribe = Handler<RoomResult>;
+    using StartGame = engine::Handler<>;
+    using ChangeTurn = engine::Handler<>;
+    using OpenOTPContainer = engine::Handler<std::string, std::string, std::string, std::string, std::string>;
+    using VarifyOTP = engine::Handler<>;
+    using MakeBotAction = engine::Handler<>;
+    using UserVerificationDone = engine::Handler<std::string, bool>;
+    using GameOver = engine::Handler<>;
+    using ServerMessage = engine::Handler<std::string, std::string>;
+    using RoomCreated = engine::Handler<RoomResult>;
+    using RoomJoin = engine::Handler<RoomResult>;
+    using RoomSubscribe = engine::Handler<RoomResult>;
 
     // Events.
-    static inline Event<> onStartGame;
-    static inline Event<> onChangeTurn;
-    static inline Event<std::string, std::string, std::string, std::string, std::string> onOpenOTPContainer;
-    static inline Event<> onVarifyOTP;
-    static inline Event<> onMakeBotAction;
-    static inline Event<std::string, bool> onUserVerificationDone;
-    static inline Event<> onGameOver;
-    static inline Event<std::string, std::string> onServerMessage;
-    static inline Event<RoomResult> onRoomCreated;
-    static inline Event<RoomResult> onRoomJoin;
-    static inline Event<RoomResult> onRoomSubscribe;
+    static inline engine::Event<> onStartGame;
+    static inline engine::Event<> onChangeTurn;
+    static inline engine::Event<std::string, std::string, std::string, std::string, std::string> onOpenOTPContainer;
+    static inline engine::Event<> onVarifyOTP;
+    static inline engine::Event<> onMakeBotAction;
+    static inline engine::Event<std::string, bool> onUserVerificationDone;
+    static inline engine::Event<> onGameOver;
+    static inline engine::Event<std::string, std::string> onServerMessage;
+    static inline engine::Event<RoomResult> onRoomCreated;
+    static inline engine::Event<RoomResult> onRoomJoin;
+    static inline engine::Event<RoomResult> onRoomSubscribe;
 
     // Raise operations.
     static void startGame() { onStartGame.raise(); }
@@ -64,4 +64,4 @@ public:
     static void clearAll();
 };
 
-} // namespace talvine
+} // namespace talvine::core

@@ -1,43 +1,69 @@
 #include "core/GameManager.h"
 
+#include "core/AccountService.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/resources/Resources.h"
 
-namespace talvine {
+namespace talvine::core {
 
 namespace {
-bool readSwitch(std::string_view key) { return PrefsStore::get().getString(key) == "1"; }
-void writeSwitch(std::string_view key, bool on) { PrefsStore::get().setString(key, on ? "1" : "0"); }
+bool readSwitch(const GameManager& gm, std::string_view key) {
+    return gm.service<prefs::PrefsStore>().getString(key) == "1";
+}
+void writeSwitch(const GameManager& gm, std::string_view key, bool on) {
+    gm.service<prefs::PrefsStore>().setString(key, on ? "1" : "0");
+}
 } // namespace
 
 void GameManager::awake() {
-    if (instance_ && instance_ != this) {
-        gameObject().destroyImmediate();
-        return;
-    }
-    instance_ = this;
+    if (!engine::claimSingleInstance(*this)) return;
     FCM_ID.clear();
     AdArray.clear();
     CurrentUser = std::make_shared<UserController>();
     Opponent = std::make_shared<UserController>();
     AddAction("Open App");
-    engine().dontDestroyOnLoad(gameObject());
 }
 
-void GameManager::onDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+// The server methods belong to the account layer; the record only hands them on.
+namespace {
+AccountService* account(const GameManager& gm) { return gm.findService<AccountService>(); }
+} // namespace
+
+void GameManager::RefreshGameServer() {
+    if (auto* a = account(*this)) a->RefreshGameServer();
+}
+void GameManager::ServerRequest(bool e, const std::string& response) {
+    if (auto* a = account(*this)) a->ServerRequest(e, response);
+}
+int GameManager::saveGameConstraints(const nlohmann::json& data1) {
+    auto* a = account(*this);
+    return a ? a->saveGameConstraints(data1) : 2;
+}
+bool GameManager::saveUser(const nlohmann::json& data) {
+    auto* a = account(*this);
+    return a && a->saveUser(data);
+}
+void GameManager::updateAccount(const nlohmann::json& data) {
+    if (auto* a = account(*this)) a->updateAccount(data);
+}
+void GameManager::logOut() {
+    if (auto* a = account(*this)) a->logOut();
+}
+void GameManager::AddAction(const std::string& action) {
+    if (auto* a = account(*this)) a->AddAction(action);
 }
 
-bool GameManager::Sound() const { return readSwitch("SOUND"); }
-void GameManager::Sound(bool on) { writeSwitch("SOUND", on); }
-bool GameManager::Music() const { return readSwitch("MUSIC"); }
-void GameManager::Music(bool on) { writeSwitch("MUSIC", on); }
-bool GameManager::Vibration() const { return readSwitch("VIBRATION"); }
-void GameManager::Vibration(bool on) { writeSwitch("VIBRATION", on); }
+bool GameManager::Sound() const { return readSwitch(*this, "SOUND"); }
+void GameManager::Sound(bool on) { writeSwitch(*this, "SOUND", on); }
+bool GameManager::Music() const { return readSwitch(*this, "MUSIC"); }
+void GameManager::Music(bool on) { writeSwitch(*this, "MUSIC", on); }
+bool GameManager::Vibration() const { return readSwitch(*this, "VIBRATION"); }
+void GameManager::Vibration(bool on) { writeSwitch(*this, "VIBRATION", on); }
 
-Sprite GameManager::getUserImage(const std::string& Image) const { return resources::loadSprite("Avatar/" + Image); }
-Sprite GameManager::getTokenImage(const std::string& Image) const { return resources::loadSprite("Token/" + Image); }
+resources::Sprite GameManager::getUserImage(const std::string& Image) const { return resources::loadSprite("Avatar/" + Image); }
+resources::Sprite GameManager::getTokenImage(const std::string& Image) const { return resources::loadSprite("Token/" + Image); }
 
-} // namespace talvine
+} // namespace talvine::core

@@ -3,7 +3,6 @@
 // two seats of a match, the board of the next match, the configuration the backend sends with
 // every refresh, the flags of the match being prepared or played, and the sound, music and
 // vibration switches (read from and written to the stored preferences on every access).
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +12,13 @@
 #include "core/AdClass.h"
 #include "core/Board.h"
 #include "core/UserController.h"
-#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::core {
 
 class GameManager : public engine::Component {
 public:
-    static GameManager* getInstance() { return instance_; }
+    static GameManager* getInstance() { return engine::instanceOf<GameManager>(); }
 
     // Seats and turn. TurnPlayer is compared by identity with the two seats.
     std::shared_ptr<UserController> CurrentUser;
@@ -70,27 +69,22 @@ public:
     void Vibration(bool on);
 
     // Pictures by name: "Avatar/" + name and "Token/" + name; empty when there is none.
-    Sprite getUserImage(const std::string& Image) const;
-    Sprite getTokenImage(const std::string& Image) const;
+    resources::Sprite getUserImage(const std::string& Image) const;
+    resources::Sprite getTokenImage(const std::string& Image) const;
 
-    // Server methods (the refresh of the configuration and user record, log-out, the usage log).
+    // Server methods (the refresh of the configuration and user record, log-out, the usage log),
+    // carried out by the account service of the run; without one they do nothing.
     void RefreshGameServer();                                // sends "USER_INFO"
     void ServerRequest(bool e, const std::string& response); // the refresh reply
     int saveGameConstraints(const nlohmann::json& data1);    // 0 open, 1 sent elsewhere, 2 unreadable
     bool saveUser(const nlohmann::json& data);
     void updateAccount(const nlohmann::json& data);
     void logOut();
-    // The usage log: a short text reported to the backend ("ADD_ACTION"), its reply ignored. Tests
-    // may set actionReporter to see the texts instead.
+    // The usage log: a short text reported to the backend ("ADD_ACTION"), its reply ignored.
     void AddAction(const std::string& action);
     void ServerRequestForAction(bool, const std::string&) {}
-    static inline std::function<void(const std::string&)> actionReporter;
 
     void awake() override;
-    void onDestroy() override;
-
-private:
-    static inline GameManager* instance_ = nullptr;
 };
 
-} // namespace talvine
+} // namespace talvine::core

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace talvine {
+namespace talvine::core {
 
 struct RoomData {
     std::string id;
@@ -17,4 +17,4 @@ struct RoomResult {
     RoomData data;
 };
 
-} // namespace talvine
+} // namespace talvine::core

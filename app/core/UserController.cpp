@@ -1,6 +1,6 @@
 #include "core/UserController.h"
 
-namespace talvine {
+namespace talvine::core {
 
 void UserController::LogOut() {
     DepositCoin = 0;
@@ -14,4 +14,4 @@ void UserController::LogOut() {
     Avatar.clear();
 }
 
-} // namespace talvine
+} // namespace talvine::core

@@ -6,7 +6,7 @@
 
 #include "platform/resources/Sprite.h"
 
-namespace talvine {
+namespace talvine::core {
 
 class UserController {
 public:
@@ -23,10 +23,10 @@ public:
     nlohmann::json GameHistory;
     nlohmann::json RedeemHistory;
     nlohmann::json PaymentHistory;
-    Sprite TokenHolder;
+    resources::Sprite TokenHolder;
 
     // Empties the record; the wallet number, the history slots and the token picture stay.
     void LogOut();
 };
 
-} // namespace talvine
+} // namespace talvine::core

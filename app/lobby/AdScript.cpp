@@ -5,16 +5,16 @@
 #include "core/GameManager.h"
 #include "platform/browser/Browser.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 void AdScript::ClickMe() {
     if (link.empty()) return;
     try {
-        GameManager::getInstance()->AddAction("Click on ads");
-        browser::openUrl(link);
+        core::GameManager::getInstance()->AddAction("Click on ads");
+        service<browser::Browser>().openUrl(link);
     } catch (const std::exception&) {
         // An advert that cannot be opened is not worth a message.
     }
 }
 
-} // namespace talvine
+} // namespace talvine::lobby

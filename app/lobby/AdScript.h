@@ -3,7 +3,7 @@
 
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 // The tap target of the carousel: the link of the advert on show.
 class AdScript : public engine::Component {
@@ -13,4 +13,4 @@ public:
     void ClickMe(); // reports "Click on ads" and opens the link; nothing for an empty link
 };
 
-} // namespace talvine
+} // namespace talvine::lobby

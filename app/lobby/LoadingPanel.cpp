@@ -4,7 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 void LoadingPanel::fixedUpdate() {
     if (!loadIcon) return;
@@ -12,4 +12,4 @@ void LoadingPanel::fixedUpdate() {
     loadIcon->rotation = std::fmod(loadIcon->rotation + kDegreesPerStep, 360.0f);
 }
 
-} // namespace talvine
+} // namespace talvine::lobby

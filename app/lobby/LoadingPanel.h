@@ -3,7 +3,7 @@
 // while it is shown.
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 class LoadingPanel : public engine::Component {
 public:
@@ -14,4 +14,4 @@ public:
     void fixedUpdate() override;
 };
 
-} // namespace talvine
+} // namespace talvine::lobby

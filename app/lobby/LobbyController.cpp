@@ -6,7 +6,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
-#include "lobby/LobbySeams.h"
+#include "core/VideoAdverts.h"
 #include "lobby/OfflineScript.h"
 #include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
@@ -14,7 +14,7 @@
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 using nlohmann::json;
 
@@ -25,14 +25,14 @@ struct Download {
     std::string body;
 };
 
-// Starts a picture download; the result arrives on the main thread. A refused address (such as the
-// empty one) fails like any other download.
-engine::Pending<Download> fetch(HttpClient& http, engine::Engine& engine, const std::string& url) {
+// Starts a picture download for owner; the result arrives on the main thread while the owner lives.
+// A refused address (such as the empty one) fails like any other download.
+engine::Pending<Download> fetch(const engine::Component& owner, const std::string& url) {
     engine::Pending<Download> result;
-    http.get(url, [result, &engine](HttpResponse r) {
-        Download d{r.transportOk && r.status >= 200 && r.status < 300, std::move(r.body)};
-        engine.post([result, d = std::move(d)]() mutable { result.set(std::move(d)); });
+    engine::Callback<void(http::HttpResponse)> done(owner, [result](http::HttpResponse r) {
+        result.set(Download{r.transportOk && r.status >= 200 && r.status < 300, std::move(r.body)});
     });
+    owner.service<http::HttpClient>().get(url, engine::onMainThread(owner.engine().mainQueue(), std::move(done)));
     return result;
 }
 
@@ -44,40 +44,30 @@ std::string textMember(const json& entry, const char* key) {
 
 } // namespace
 
-LobbyController::LobbyController() = default;
-LobbyController::~LobbyController() = default;
-
 void LobbyController::refresh() {
-    if (lobby::Seams::refreshUserRecord) lobby::Seams::refreshUserRecord();
-    else GameManager::getInstance()->RefreshGameServer();
+    core::GameManager::getInstance()->RefreshGameServer();
 }
 
 void LobbyController::onEnable() {
-    GameManager& gm = *GameManager::getInstance();
-    if (lobby::Seams::showVideoAds) lobby::Seams::showVideoAds();
+    core::GameManager& gm = *core::GameManager::getInstance();
+    if (auto* adverts = findService<core::VideoAdverts>()) adverts->showVideoAds();
     if (youtubeIcon) youtubeIcon->setActive(false);
     gm.AddAction("Lobby");
     if (AdImage && AdImage->gameObject().activeInHierarchy()) AdImage->gameObject().setActive(false);
     refresh();
-    gm.CurrentBoard = std::make_shared<Board>();
+    gm.CurrentBoard = std::make_shared<core::Board>();
     gm.OpponentFind = false;
-    BoardDelegate::onUserVerificationDone.subscribe(
-        BoardDelegate::UserVerificationDone::of(this, &LobbyController::onUserVerificationDone));
+    subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &LobbyController::onUserVerificationDone);
     if (gm.Notice) {
         if (NoticeText) NoticeText->text = gm.NoticeText;
         if (NoticePanel) NoticePanel->setActive(true);
     }
 }
 
-void LobbyController::onDisable() {
-    BoardDelegate::onUserVerificationDone.unsubscribe(
-        BoardDelegate::UserVerificationDone::of(this, &LobbyController::onUserVerificationDone));
-}
-
 void LobbyController::start() {
     UpdatePlayerData();
     if (TablePricePanel) TablePricePanel->setActive(false);
-    GameManager::getInstance()->GameOver = false;
+    core::GameManager::getInstance()->GameOver = false;
 }
 
 void LobbyController::onApplicationFocus(bool focused) {
@@ -87,13 +77,13 @@ void LobbyController::onApplicationFocus(bool focused) {
 void LobbyController::onUserVerificationDone(std::string, bool) { UpdatePlayerData(); }
 
 void LobbyController::UpdatePlayerData() {
-    GameManager& gm = *GameManager::getInstance();
-    const UserController& user = *gm.CurrentUser;
+    core::GameManager& gm = *core::GameManager::getInstance();
+    const core::UserController& user = *gm.CurrentUser;
     if (Name) Name->text = user.Name;
     // Summed wide: two large balances must not wrap around into a negative figure.
     if (coin) coin->text = std::to_string(static_cast<long long>(user.Coin) + user.DepositCoin);
     if (userPic) {
-        Sprite avatar = gm.getUserImage(user.Avatar);
+        resources::Sprite avatar = gm.getUserImage(user.Avatar);
         userPic->setSprite(avatar ? avatar : resources::loadSprite("images/user-default"));
     }
     if (gm.Youtube && youtubeIcon) youtubeIcon->setActive(true);
@@ -101,7 +91,7 @@ void LobbyController::UpdatePlayerData() {
 }
 
 engine::Routine LobbyController::loadImageAds() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     bool startSlider = false;
     // The list as the backend sent it; anything but a list of entries ends the carousel here.
     const json* list = nullptr;
@@ -117,17 +107,16 @@ engine::Routine LobbyController::loadImageAds() {
         co_await engine::WaitSeconds{1};
     } else {
         gm.AdArray.clear();
-        if (!http_) http_ = std::make_shared<HttpClient>();
         for (std::size_t i = 0; i < urlData.size(); ++i) {
             const json& entry = urlData[i];
-            const Download web = co_await fetch(*http_, engine(), textMember(entry, "image"));
-            Sprite picture = web.ok ? resources::spriteFromBytes(web.body, "advert " + std::to_string(i)) : nullptr;
+            const Download web = co_await fetch(*this, textMember(entry, "image"));
+            resources::Sprite picture = web.ok ? resources::spriteFromBytes(web.body, "advert " + std::to_string(i)) : nullptr;
             if (!picture) {
                 log::warning("An advert picture could not be downloaded");
                 if (AdImage) AdImage->setSprite(resources::loadSprite("images/user-default"));
                 continue;
             }
-            AdClass ad;
+            core::AdClass ad;
             ad.image = std::move(picture);
             ad.link = textMember(entry, "link");
             gm.AdArray.push_back(std::move(ad));
@@ -141,7 +130,7 @@ engine::Routine LobbyController::loadImageAds() {
         if (carousel && !carousel->activeSelf()) carousel->setActive(true);
         // Another routine may have emptied or shortened the list meanwhile.
         if (imageCounter >= gm.AdArray.size()) co_return;
-        const AdClass& ad = gm.AdArray[imageCounter];
+        const core::AdClass& ad = gm.AdArray[imageCounter];
         if (AdImage) AdImage->setSprite(ad.image);
         if (carousel)
             if (auto* script = carousel->getComponent<AdScript>()) script->init(ad.link);
@@ -151,31 +140,31 @@ engine::Routine LobbyController::loadImageAds() {
 }
 
 void LobbyController::LoadGameOffline() {
-    GameManager::getInstance()->AddAction("Practice Game");
+    core::GameManager::getInstance()->AddAction("Practice Game");
     prepareComputerGame();
     engine().loadSceneAsync("Board");
 }
 
 void LobbyController::LoadGameOfflineTwoPlayer() {
-    GameManager::getInstance()->AddAction("Two Player Practice");
+    core::GameManager::getInstance()->AddAction("Two Player Practice");
     prepareTwoPlayerGame();
     engine().loadSceneAsync("Board");
 }
 
 void LobbyController::LoadGameMultiplayerOnline() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     gm.AddAction("Load Online Game");
     gm.TableType = 1;
     LoadMultiplayerGame();
 }
 
 void LobbyController::LoadGameMultiplayerPrivate() {
-    GameManager::getInstance()->TableType = 2;
+    core::GameManager::getInstance()->TableType = 2;
     LoadMultiplayerGame();
 }
 
 void LobbyController::LoadMultiplayerGame() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     gm.Multiplayer = true;
     gm.Opponent->Bot = false;
     if (TablePricePanel) TablePricePanel->setActive(true);
@@ -194,17 +183,17 @@ void LobbyController::hideNotice() {
 }
 
 void LobbyController::clickOnVideo() {
-    const std::string& link = GameManager::getInstance()->YouTubeLink;
-    if (!link.empty()) browser::openUrl(link);
+    const std::string& link = core::GameManager::getInstance()->YouTubeLink;
+    if (!link.empty()) service<browser::Browser>().openUrl(link);
 }
 
 void LobbyController::ShowRewardAd() {
-    if (lobby::Seams::showRewardVideo) lobby::Seams::showRewardVideo();
+    if (auto* adverts = findService<core::VideoAdverts>()) adverts->showRewardVideo();
 }
 
 void LobbyController::ClickOnAd() {
-    const std::string& link = GameManager::getInstance()->AdURL;
-    if (!link.empty()) browser::openUrl(link);
+    const std::string& link = core::GameManager::getInstance()->AdURL;
+    if (!link.empty()) service<browser::Browser>().openUrl(link);
 }
 
-} // namespace talvine
+} // namespace talvine::lobby

@@ -11,9 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-namespace talvine {
-
-class HttpClient;
+namespace talvine::lobby {
 
 class LobbyController : public engine::Component {
 public:
@@ -43,18 +41,13 @@ public:
     void UpdatePlayerData();
     void onUserVerificationDone(std::string message, bool status);
 
-    LobbyController();
-    ~LobbyController() override;
-
     void onEnable() override;
-    void onDisable() override;
     void start() override;
     void onApplicationFocus(bool focused) override;
 
 private:
     engine::Routine loadImageAds();
     void refresh();
-    std::shared_ptr<HttpClient> http_; // advert pictures; made on the first download
 };
 
-} // namespace talvine
+} // namespace talvine::lobby

@@ -3,7 +3,7 @@
 #include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 namespace {
 void show(engine::GameObject* panel) {
@@ -21,7 +21,7 @@ void MenuPanel::OpenMenu(int index) {
     static const char* const actions[] = {"Share Page", "Transaction", "WithDraw", "ChangePassword", "Add Cash",
                                           "Setting"};
     if (index < 0 || index > 5) return;
-    GameManager::getInstance()->AddAction(actions[index]);
+    core::GameManager::getInstance()->AddAction(actions[index]);
     switch (index) {
     case 0:
         engine().loadSceneAsync("ShareEarn");
@@ -44,4 +44,4 @@ void MenuPanel::OpenMenu(int index) {
     }
 }
 
-} // namespace talvine
+} // namespace talvine::lobby

@@ -4,7 +4,7 @@
 // first. Showing the menu closes whatever sub-panel was left open.
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 class MenuPanel : public engine::Component {
 public:
@@ -22,4 +22,4 @@ public:
     void onEnable() override { closePanel(); }
 };
 
-} // namespace talvine
+} // namespace talvine::lobby

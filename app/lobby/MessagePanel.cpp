@@ -2,12 +2,10 @@
 
 #include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
-void MessagePanel::awake() { engine::claimSingleInstance(instance_, this); }
-
-void MessagePanel::onDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+void MessagePanel::awake() {
+    if (engine::claimSingleInstance(*this)) holdUntilDestroyed(engine().services().attach<core::MessageBox>(*this));
 }
 
 void MessagePanel::showMessage(const std::string& title, const std::string& message) {
@@ -22,4 +20,4 @@ void MessagePanel::hidePanel() {
 
 bool MessagePanel::shown() const { return Panel && Panel->activeInHierarchy(); }
 
-} // namespace talvine
+} // namespace talvine::lobby

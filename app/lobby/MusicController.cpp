@@ -3,17 +3,13 @@
 #include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 void MusicController::awake() {
-    if (!engine::claimSingleInstance(instance_, this)) return;
-    GameManager* gm = GameManager::getInstance();
+    if (!engine::claimSingleInstance(*this)) return;
+    core::GameManager* gm = core::GameManager::getInstance();
     if (gm && gm->Music()) StartMusic();
     else StopMusic();
-}
-
-void MusicController::onDestroy() {
-    if (instance_ == this) instance_ = nullptr;
 }
 
 audio::AudioSource* MusicController::source() const { return gameObject().getComponent<audio::AudioSource>(); }
@@ -32,4 +28,4 @@ bool MusicController::playing() const {
     return s && s->isPlaying();
 }
 
-} // namespace talvine
+} // namespace talvine::lobby

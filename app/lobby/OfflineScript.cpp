@@ -3,13 +3,13 @@
 #include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 namespace {
 // A fresh record for the other seat of a game on this device.
 void offlineOpponent(const char* name, const char* avatar, bool bot) {
-    GameManager& gm = *GameManager::getInstance();
-    gm.Opponent = std::make_shared<UserController>();
+    core::GameManager& gm = *core::GameManager::getInstance();
+    gm.Opponent = std::make_shared<core::UserController>();
     gm.Opponent->ID = 0;
     gm.Opponent->Name = name;
     gm.Opponent->Avatar = avatar;
@@ -22,12 +22,12 @@ void prepareComputerGame() { offlineOpponent("Computer", "Avatar (1)", true); }
 void prepareTwoPlayerGame() { offlineOpponent("Player1", "Avatar (2)", false); }
 
 void OfflineScript::start() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     gm.CurrentUser->ID = -1;
     gm.CurrentUser->Name = "Player";
     gm.CurrentUser->Avatar = "Avatar (1)";
     gm.CurrentUser->Mobile = "000000000000";
-    gm.CurrentBoard = std::make_shared<Board>();
+    gm.CurrentBoard = std::make_shared<core::Board>();
     gm.OpponentFind = false;
 }
 
@@ -41,4 +41,4 @@ void OfflineScript::LoadGameOfflineTwoPlayer() {
     engine().loadSceneAsync("Board");
 }
 
-} // namespace talvine
+} // namespace talvine::lobby

@@ -2,7 +2,7 @@
 // The fallback screen without a backend: a stand-by user and the two games that need no server.
 #include "platform/engine/Component.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 class OfflineScript : public engine::Component {
 public:
@@ -16,4 +16,4 @@ public:
 void prepareComputerGame();
 void prepareTwoPlayerGame();
 
-} // namespace talvine
+} // namespace talvine::lobby

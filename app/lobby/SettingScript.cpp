@@ -4,27 +4,27 @@
 #include "lobby/MusicController.h"
 #include "platform/engine/GameObject.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 void SettingScript::showSwitch(ui::Image* image, bool on) const {
     if (image) image->setSprite(on ? On : Off);
 }
 
 void SettingScript::onEnable() {
-    const GameManager& gm = *GameManager::getInstance();
+    const core::GameManager& gm = *core::GameManager::getInstance();
     showSwitch(Sound, gm.Sound());
     showSwitch(Music, gm.Music());
     showSwitch(Vibration, gm.Vibration());
 }
 
 void SettingScript::changeSound() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     gm.Sound(!gm.Sound());
     showSwitch(Sound, gm.Sound());
 }
 
 void SettingScript::changeMusic() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     gm.Music(!gm.Music());
     showSwitch(Music, gm.Music());
     MusicController* music = MusicController::getInstance();
@@ -34,16 +34,16 @@ void SettingScript::changeMusic() {
 }
 
 void SettingScript::changeVibration() {
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     gm.Vibration(!gm.Vibration());
     showSwitch(Vibration, gm.Vibration());
 }
 
 void SettingScript::LogOut() {
-    GameManager::getInstance()->logOut();
+    core::GameManager::getInstance()->logOut();
     gameObject().setActive(false);
 }
 
 void SettingScript::closeAction() { gameObject().setActive(false); }
 
-} // namespace talvine
+} // namespace talvine::lobby

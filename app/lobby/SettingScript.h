@@ -5,15 +5,15 @@
 #include "platform/resources/Sprite.h"
 #include "platform/ui/Image.h"
 
-namespace talvine {
+namespace talvine::lobby {
 
 class SettingScript : public engine::Component {
 public:
     ui::Image* Sound = nullptr;
     ui::Image* Music = nullptr;
     ui::Image* Vibration = nullptr;
-    Sprite On;
-    Sprite Off;
+    resources::Sprite On;
+    resources::Sprite Off;
 
     void changeSound();
     void changeMusic();
@@ -27,4 +27,4 @@ private:
     void showSwitch(ui::Image* image, bool on) const;
 };
 
-} // namespace talvine
+} // namespace talvine::lobby

@@ -1,31 +1,29 @@
 #include "online/MultiplayerController.h"
 
 #include "core/GameManager.h"
-#include "online/messages/GameMessages.h"
+#include "protocol/messages/GameMessages.h"
 #include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::online {
 
-void MultiplayerController::awake() { engine::claimSingleInstance(instance_, this); }
-
-void MultiplayerController::onDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+void MultiplayerController::awake() {
+    if (engine::claimSingleInstance(*this)) holdUntilDestroyed(engine().services().attach<core::OnlineMatch>(*this));
 }
 
 void MultiplayerController::MakeGameRequest() {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    sendChat(messages::gameRequest(gm->CurrentUser->Name, gm->CurrentUser->Avatar));
+    sendChat(protocol::messages::gameRequest(gm->CurrentUser->Name, gm->CurrentUser->Avatar));
 }
 
-void MultiplayerController::MakeMove(int move) { sendChat(messages::move(move)); }
-void MultiplayerController::TurnRecived() { sendChat(messages::turnReceived()); }
-void MultiplayerController::LeaveGame() { sendChat(messages::leaveGame()); }
+void MultiplayerController::MakeMove(int move) { sendChat(protocol::messages::move(move)); }
+void MultiplayerController::TurnRecived() { sendChat(protocol::messages::turnReceived()); }
+void MultiplayerController::LeaveGame() { sendChat(protocol::messages::leaveGame()); }
 
 void MultiplayerController::MoveComplete() {
-    GameManager* gm = GameManager::getInstance();
+    core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    sendChat(messages::moveComplete(gm->GameOver, gm->Winner));
+    sendChat(protocol::messages::moveComplete(gm->GameOver, gm->Winner));
 }
 
 void MultiplayerController::sendChat(const std::string& msg) {
@@ -37,4 +35,4 @@ void MultiplayerController::sendChat(const std::string& msg) {
     }
 }
 
-} // namespace talvine
+} // namespace talvine::online

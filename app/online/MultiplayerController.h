@@ -5,20 +5,21 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/Component.h"
+#include "core/OnlineMatch.h"
+#include "platform/engine/Engine.h"
 
-namespace talvine {
+namespace talvine::online {
 
-class MultiplayerController : public engine::Component {
+class MultiplayerController : public engine::Component, public core::OnlineMatch {
 public:
-    static MultiplayerController* getInstance() { return instance_; }
+    static MultiplayerController* getInstance() { return engine::instanceOf<MultiplayerController>(); }
 
     // Message writers; each hands its text to sendChat.
     void MakeGameRequest();
-    void MakeMove(int move);
-    void TurnRecived();
-    void LeaveGame();
-    void MoveComplete();
+    void MakeMove(int move) override;
+    void TurnRecived() override;
+    void LeaveGame() override;
+    void MoveComplete() override;
 
     // Sends a chat text to the joined room; "" is not sent; failures are swallowed.
     void sendChat(const std::string& msg);
@@ -29,10 +30,6 @@ public:
     std::function<void(const std::string&)> chatSender;
 
     void awake() override;
-    void onDestroy() override;
-
-private:
-    static inline MultiplayerController* instance_ = nullptr;
 };
 
-} // namespace talvine
+} // namespace talvine::online

@@ -6,7 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "scenes/UiKit.h"
 
-namespace talvine {
+namespace talvine::lobby {
 class MenuPanel;
 }
 
@@ -19,15 +19,15 @@ struct Popup {
     engine::GameObject& card;
     engine::GameObject& close;
 };
-Popup popup(engine::GameObject& parent, const std::string& name, const std::string& title, Vec2 cardSize);
+Popup popup(engine::GameObject& parent, const std::string& name, const std::string& title, engine::Vec2 cardSize);
 
 // A spinning loading icon (a LoadingPanel turning its "Icon" child); shown when built.
-engine::GameObject& loadingIcon(engine::GameObject& parent, Vec2 position, float size = 110);
+engine::GameObject& loadingIcon(engine::GameObject& parent, engine::Vec2 position, float size = 110);
 
 // The settings panel ("SettingPanel", hidden when built).
 engine::GameObject& buildSettingsPanel(engine::GameObject& parent);
 // The lobby menu ("MenuPanel", hidden when built); the caller sets its five sub-panels.
-MenuPanel& buildMenuPanel(engine::GameObject& parent);
+lobby::MenuPanel& buildMenuPanel(engine::GameObject& parent);
 
 // Panels other parts of the app build, each hidden when built and named as the lobby and menu
 // refer to them. Until their screens exist these are small "coming soon" cards.

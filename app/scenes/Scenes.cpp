@@ -1,6 +1,6 @@
 #include "scenes/Scenes.h"
 
-#include "backend/WebRequestManager.h"
+#include "account/WebRequestManager.h"
 #include "core/GameManager.h"
 #include "online/MultiplayerController.h"
 
@@ -20,9 +20,9 @@ void registerAll(engine::Engine& engine) {
 
 void addAppWideObjects(engine::Scene& scene) {
     // The request channel comes first: the app state reports the app's opening when it is made.
-    scene.createRoot("WebRequestManager").addComponent<WebRequestManager>();
-    scene.createRoot("GameManager").addComponent<GameManager>();
-    scene.createRoot("MultiplayerController").addComponent<MultiplayerController>();
+    scene.createRoot("WebRequestManager").addComponent<account::WebRequestManager>();
+    scene.createRoot("GameManager").addComponent<core::GameManager>();
+    scene.createRoot("MultiplayerController").addComponent<online::MultiplayerController>();
     addSharedPanels(scene);
 }
 

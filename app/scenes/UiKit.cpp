@@ -3,7 +3,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"
 
-namespace talvine::kit {
+namespace talvine::scenes::kit {
 
 using engine::GameObject;
 
@@ -27,7 +27,7 @@ const char* buttonSprite(ButtonStyle style) {
     return "images/button-green";
 }
 
-GameObject& place(GameObject& o, Vec2 position, Vec2 size) {
+GameObject& place(GameObject& o, engine::Vec2 position, engine::Vec2 size) {
     o.position = position;
     o.size = size;
     return o;
@@ -49,8 +49,8 @@ GameObject& overlayCanvas(GameObject& root) {
                  {float(engine::kDesignWidth), float(engine::kDesignHeight)});
 }
 
-GameObject& label(GameObject& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
-                  int fontSize, Color color, bool bold) {
+GameObject& label(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
+                  int fontSize, engine::Color color, bool bold) {
     GameObject& o = place(parent.addChild(name), position, size);
     auto& t = o.addComponent<ui::Text>(text, fontSize, color);
     t.bold = bold;
@@ -58,13 +58,13 @@ GameObject& label(GameObject& parent, const std::string& name, const std::string
     return o;
 }
 
-GameObject& picture(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 position, Vec2 size) {
+GameObject& picture(GameObject& parent, const std::string& name, const std::string& sprite, engine::Vec2 position, engine::Vec2 size) {
     GameObject& o = place(parent.addChild(name), position, size);
     o.addComponent<ui::Image>(resources::loadSprite(sprite)).preserveAspect = true;
     return o;
 }
 
-GameObject& panel(GameObject& parent, const std::string& name, Vec2 position, Vec2 size, bool dark) {
+GameObject& panel(GameObject& parent, const std::string& name, engine::Vec2 position, engine::Vec2 size, bool dark) {
     GameObject& o = place(parent.addChild(name), position, size);
     auto& image = o.addComponent<ui::Image>(resources::loadSprite(dark ? "images/panel-dark" : "images/panel"));
     sliced(image, kCardBorder);
@@ -79,7 +79,7 @@ GameObject& dimmer(GameObject& parent, const std::string& name) {
     return o;
 }
 
-GameObject& button(GameObject& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
+GameObject& button(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
                    ButtonStyle style, int fontSize) {
     GameObject& o = place(parent.addChild(name), position, size);
     sliced(o.addComponent<ui::Image>(resources::loadSprite(buttonSprite(style))), kCardBorder);
@@ -91,15 +91,15 @@ GameObject& button(GameObject& parent, const std::string& name, const std::strin
     return o;
 }
 
-GameObject& iconButton(GameObject& parent, const std::string& name, const std::string& icon, Vec2 position, float size) {
+GameObject& iconButton(GameObject& parent, const std::string& name, const std::string& icon, engine::Vec2 position, float size) {
     GameObject& o = place(parent.addChild(name), position, {size, size});
     o.addComponent<ui::Image>(resources::loadSprite(icon)).preserveAspect = true;
     o.addComponent<ui::Button>();
     return o;
 }
 
-GameObject& inputField(GameObject& parent, const std::string& name, const std::string& placeholder, Vec2 position,
-                       Vec2 size, ui::InputField::ContentType type) {
+GameObject& inputField(GameObject& parent, const std::string& name, const std::string& placeholder, engine::Vec2 position,
+                       engine::Vec2 size, ui::InputField::ContentType type) {
     GameObject& o = place(parent.addChild(name), position, size);
     sliced(o.addComponent<ui::Image>(resources::loadSprite("images/input-field")), kFieldBorder);
     auto& field = o.addComponent<ui::InputField>();
@@ -108,7 +108,7 @@ GameObject& inputField(GameObject& parent, const std::string& name, const std::s
     return o;
 }
 
-GameObject& slider(GameObject& parent, const std::string& name, Vec2 position, Vec2 size) {
+GameObject& slider(GameObject& parent, const std::string& name, engine::Vec2 position, engine::Vec2 size) {
     GameObject& o = place(parent.addChild(name), position, size);
     auto& slider = o.addComponent<ui::Slider>();
     slider.trackSprite = resources::loadSprite("images/slider-track");
@@ -117,4 +117,4 @@ GameObject& slider(GameObject& parent, const std::string& name, Vec2 position, V
     return o;
 }
 
-} // namespace talvine::kit
+} // namespace talvine::scenes::kit

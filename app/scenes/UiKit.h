@@ -11,15 +11,15 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
-namespace talvine::kit {
+namespace talvine::scenes::kit {
 
 namespace palette {
-constexpr Color textOnDark = Color::rgb(0xffffff);
-constexpr Color textOnLight = Color::rgb(0x3a2a5c);
-constexpr Color textMuted = Color::rgb(0x7d7096);
-constexpr Color gold = Color::rgb(0xffd54a);
-constexpr Color error = Color::rgb(0xe5484d);
-constexpr Color dim = Color::rgb(0x000000, 150);
+constexpr engine::Color textOnDark = engine::Color::rgb(0xffffff);
+constexpr engine::Color textOnLight = engine::Color::rgb(0x3a2a5c);
+constexpr engine::Color textMuted = engine::Color::rgb(0x7d7096);
+constexpr engine::Color gold = engine::Color::rgb(0xffd54a);
+constexpr engine::Color error = engine::Color::rgb(0xe5484d);
+constexpr engine::Color dim = engine::Color::rgb(0x000000, 150);
 } // namespace palette
 
 enum class ButtonStyle { Green, Blue, Red, Orange, Grey };
@@ -29,22 +29,22 @@ engine::GameObject& canvas(engine::Scene& scene, const std::string& background =
 // A full-screen root for app-wide objects (kept across scenes); drawn above the scene.
 engine::GameObject& overlayCanvas(engine::GameObject& root);
 
-engine::GameObject& label(engine::GameObject& parent, const std::string& name, const std::string& text, Vec2 position,
-                          Vec2 size, int fontSize = 30, Color color = palette::textOnDark, bool bold = false);
+engine::GameObject& label(engine::GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                          engine::Vec2 size, int fontSize = 30, engine::Color color = palette::textOnDark, bool bold = false);
 engine::GameObject& picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
-                            Vec2 position, Vec2 size);
+                            engine::Vec2 position, engine::Vec2 size);
 // A rounded card that stops taps from reaching what lies below it.
-engine::GameObject& panel(engine::GameObject& parent, const std::string& name, Vec2 position, Vec2 size,
+engine::GameObject& panel(engine::GameObject& parent, const std::string& name, engine::Vec2 position, engine::Vec2 size,
                           bool dark = false);
 // A dimmed full-screen layer that stops taps (behind pop-ups).
 engine::GameObject& dimmer(engine::GameObject& parent, const std::string& name);
 engine::GameObject& button(engine::GameObject& parent, const std::string& name, const std::string& text,
-                           Vec2 position, Vec2 size, ButtonStyle style = ButtonStyle::Green, int fontSize = 32);
+                           engine::Vec2 position, engine::Vec2 size, ButtonStyle style = ButtonStyle::Green, int fontSize = 32);
 engine::GameObject& iconButton(engine::GameObject& parent, const std::string& name, const std::string& icon,
-                               Vec2 position, float size = 88);
+                               engine::Vec2 position, float size = 88);
 engine::GameObject& inputField(engine::GameObject& parent, const std::string& name, const std::string& placeholder,
-                               Vec2 position, Vec2 size,
+                               engine::Vec2 position, engine::Vec2 size,
                                ui::InputField::ContentType type = ui::InputField::ContentType::Standard);
-engine::GameObject& slider(engine::GameObject& parent, const std::string& name, Vec2 position, Vec2 size);
+engine::GameObject& slider(engine::GameObject& parent, const std::string& name, engine::Vec2 position, engine::Vec2 size);
 
-} // namespace talvine::kit
+} // namespace talvine::scenes::kit

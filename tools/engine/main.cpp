@@ -4,7 +4,6 @@
 // columns the computer's search may choose, and whether the game is over.
 #include "board/rules/MinMax.h"
 #include "board/rules/State.h"
-#include "platform/log/Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +22,8 @@ int fail(const std::string& message) {
 }
 
 int score(std::string_view moves) {
-    State board;
-    int letter = State::X;
+    board::State board;
+    int letter = board::State::X;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const char ch = moves[i];
         const std::string where = "move " + std::to_string(i + 1);
@@ -37,7 +36,7 @@ int score(std::string_view moves) {
         letter = -letter;
     }
 
-    const talvine::MinMax computer(State::O);
+    const talvine::MinMax computer(board::State::O);
     const auto scores = computer.columnScores(board);
     const bool over = board.checkGameOver();
     nlohmann::ordered_json out;
@@ -47,13 +46,13 @@ int score(std::string_view moves) {
     for (const auto& s : scores)
         if (s && (!best || *s > *best)) best = s;
     nlohmann::ordered_json choices = nlohmann::ordered_json::array();
-    for (int col = 0; col < State::Columns; ++col) {
+    for (int col = 0; col < board::State::Columns; ++col) {
         out["scores"].push_back(scores[col] ? nlohmann::ordered_json(*scores[col]) : nlohmann::ordered_json(nullptr));
         if (!over && scores[col] && *scores[col] == *best) choices.push_back(col);
     }
     out["choices"] = choices;
     out["gameOver"] = over;
-    out["winner"] = board.winner == State::X ? nlohmann::ordered_json("X") : board.winner == State::O ? nlohmann::ordered_json("O")
+    out["winner"] = board.winner == board::State::X ? nlohmann::ordered_json("X") : board.winner == board::State::O ? nlohmann::ordered_json("O")
                                                                                            : nlohmann::ordered_json(nullptr);
     std::cout << out.dump() << '\n';
     return 0;
@@ -62,7 +61,6 @@ int score(std::string_view moves) {
 } // namespace
 
 int main(int argc, char** argv) {
-    talvine::log::setConsole(false);
     if (argc != 3 || std::string_view(argv[1]) != "score") {
         std::cerr << "usage: talvine-engine score MOVES   (MOVES: column digits 0 to 6, X first)\n";
         return 2;

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace talvine::bitboard {
+namespace talvine::board::bitboard {
 
 using Mask = std::uint64_t;
 
@@ -82,4 +82,4 @@ inline int firstLineLetter(Mask x, Mask o) {
     return xLine ? 1 : (oLine ? -1 : 0);
 }
 
-} // namespace talvine::bitboard
+} // namespace talvine::board::bitboard

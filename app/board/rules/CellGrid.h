@@ -2,7 +2,7 @@
 // The on-screen cell grid as the rules see it: rows counted from the bottom (row 0 = bottom row).
 #include "board/rules/CellState.h"
 
-namespace talvine {
+namespace talvine::board {
 
 class CellGrid {
 public:
@@ -11,4 +11,4 @@ public:
     virtual const CellState* cellState(int row, int column) const = 0;
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -1,11 +1,11 @@
 #pragma once
 // What the rules read from one cell of the on-screen grid. The token cell on screen carries it.
 
-namespace talvine {
+namespace talvine::board {
 
 struct CellState {
     bool isBlank = true;  // no token lies in the cell
     int playerIndex = -1; // ID of the player whose token lies there; -1 while blank
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -1,7 +1,7 @@
 #pragma once
 // A scored move of the minimax engine. A fresh one holds row -1, col -1, value 0.
 
-namespace talvine {
+namespace talvine::board {
 
 struct GamePlay {
     // A drop just made: (row, col, -1).
@@ -18,4 +18,4 @@ struct GamePlay {
     int value = 0;
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-namespace talvine {
+namespace talvine::board {
 
 GameRules::GameRules(int rows, int columns) : total_row(rows), total_column(columns) {}
 
@@ -32,4 +32,4 @@ int GameRules::getTopTokenInRow(const CellGrid& cells, int column) const {
     return -1;
 }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -2,7 +2,7 @@
 // Landing rows on the on-screen grid. Win and draw are decided elsewhere (State offline, the server online).
 #include "board/rules/CellGrid.h"
 
-namespace talvine {
+namespace talvine::board {
 
 class GameRules {
 public:
@@ -16,4 +16,4 @@ public:
     int total_column;
 };
 
-} // namespace talvine
+} // namespace talvine::board

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace talvine {
+namespace talvine::board {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::array<std::optional<int>, State::Columns> MinMax::columnScores(const State&
     return scores;
 }
 
-} // namespace talvine
+} // namespace talvine::board

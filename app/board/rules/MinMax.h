@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-namespace talvine {
+namespace talvine::board {
 
 class MinMax {
 public:
@@ -27,4 +27,4 @@ public:
     int computerLetter;
 };
 
-} // namespace talvine
+} // namespace talvine::board

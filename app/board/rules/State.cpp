@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace talvine {
+namespace talvine::board {
 
 namespace bitboard {
 
@@ -166,4 +166,4 @@ int State::utilityFunction() {
     return win + bitboard::patternScore(x_, o_);
 }
 
-} // namespace talvine
+} // namespace talvine::board

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace talvine {
+namespace talvine::board {
 
 class State {
 public:
@@ -59,4 +59,4 @@ private:
     std::uint64_t o_ = 0; // one bit per cell holding O
 };
 
-} // namespace talvine
+} // namespace talvine::board

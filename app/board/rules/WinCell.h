@@ -1,7 +1,7 @@
 #pragma once
 // One cell of a winning line, rows counted from the top as in State.
 
-namespace talvine {
+namespace talvine::board {
 
 struct WinCell {
     WinCell(int r, int c) : row(r), column(c) {}
@@ -11,4 +11,4 @@ struct WinCell {
     int column;
 };
 
-} // namespace talvine
+} // namespace talvine::board

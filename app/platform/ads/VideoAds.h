@@ -1,11 +1,13 @@
 #pragma once
 // The video-ads service: named placements, listeners told when a placement is ready, an advert
-// started, finished (with a result) or failed. The running app installs one service; without one,
-// a service that never has an advert ready stands in.
+// started, finished (with a result) or failed. One service is part of the run's services;
+// NoVideoAds, which never has an advert ready, stands in until an advert network is configured.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Scoped.h"
 
 namespace talvine::ads {
 
@@ -27,9 +29,9 @@ public:
     virtual bool isReady(const std::string& placement) const = 0;
     virtual void show(const std::string& placement) = 0;
 
-    // Listeners are told about every placement. A listener must be removed before it is destroyed.
-    void addListener(VideoAdsListener* listener);
-    void removeListener(VideoAdsListener* listener);
+    // Listeners are told about every placement, until the returned Scoped goes (a component keeps
+    // it with holdUntilDestroyed, so no listener outlives its registration).
+    [[nodiscard]] engine::Scoped addListener(VideoAdsListener& listener);
 
 protected:
     // Calls every listener registered when the notification began.
@@ -43,7 +45,11 @@ private:
     std::vector<VideoAdsListener*> listeners_;
 };
 
-VideoAdsService& videoAds();
-void setVideoAds(std::shared_ptr<VideoAdsService> service);
+class NoVideoAds final : public VideoAdsService {
+public:
+    void initialize(const std::string&, bool) override {}
+    bool isReady(const std::string&) const override { return false; }
+    void show(const std::string&) override {}
+};
 
 } // namespace talvine::ads

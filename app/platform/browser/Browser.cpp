@@ -25,11 +25,6 @@ void systemOpener(const std::string& url) {
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
-std::function<void(const std::string&)>& opener() {
-    static std::function<void(const std::string&)> o = systemOpener;
-    return o;
-}
-
 bool isWebLink(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
     if (!(starts("https://") || starts("http://"))) return false;
@@ -39,12 +34,12 @@ bool isWebLink(const std::string& url) {
 }
 } // namespace
 
-bool openUrl(const std::string& url) {
+Browser::Browser() : opener_(systemOpener) {}
+
+bool Browser::openUrl(const std::string& url) {
     if (!isWebLink(url)) return false;
-    if (opener()) opener()(url);
+    if (opener_) opener_(url);
     return true;
 }
-
-void setOpener(std::function<void(const std::string&)> o) { opener() = std::move(o); }
 
 } // namespace talvine::browser

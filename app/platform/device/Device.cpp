@@ -9,7 +9,7 @@
 #include <sodium.h>
 #include <system_error>
 
-namespace talvine {
+namespace talvine::device {
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string Device::loadOrCreateId(const std::filesystem::path& dir) {
     std::error_code ec;
     const bool existed = std::filesystem::exists(file, ec);
     if (existed) {
-        std::string id = files::readAll(file).value_or("");
+        std::string id = prefs::readAll(file).value_or("");
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
         if (wellFormed(id)) return id;
         log::warning("Device: device id file unreadable, making a new one");
@@ -55,7 +55,7 @@ std::string Device::loadOrCreateId(const std::filesystem::path& dir) {
     std::string id = randomId();
     std::filesystem::create_directories(dir, ec);
     std::string error;
-    if (!files::writeAtomically(file, id + "\n", 0600, error)) log::error("Device: cannot save the device id: " + error);
+    if (!prefs::writeAtomically(file, id + "\n", 0600, error)) log::error("Device: cannot save the device id: " + error);
     return id;
 }
 
@@ -88,8 +88,8 @@ std::string Device::platformName() {
 #endif
 }
 
-std::string Device::appVersion() { return Settings::current().appVersion; }
+std::string Device::appVersion() { return settings::Settings::current().appVersion; }
 
 bool Device::networkReachable() { return true; }
 
-} // namespace talvine
+} // namespace talvine::device

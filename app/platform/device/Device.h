@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace talvine {
+namespace talvine::device {
 
 class Device {
 public:
@@ -30,4 +30,4 @@ public:
     static void resetForTests();
 };
 
-} // namespace talvine
+} // namespace talvine::device

@@ -11,6 +11,12 @@ namespace talvine::engine {
 
 Engine& Component::engine() const { return object_->engine(); }
 
+void Component::releaseAll() {
+    lifetime_.end();
+    untilHidden_.clear();
+    untilDestroyed_.clear();
+}
+
 TimerId Component::invoke(double seconds, std::function<void()> action) {
     return engine().addTimer(this, toMicros(seconds), 0, std::move(action));
 }

@@ -12,13 +12,22 @@
 //   onApplicationFocus(bool) when the app gains or loses the focus, while shown
 // Within one object, components are called in the order they were added; an object's components
 // are called before its children's.
+//
+// What a component waits for is owned by it and ends with it: timers and routines end when it is
+// hidden or destroyed, hub subscriptions made with subscribeUntilHidden are removed when it is
+// hidden, and Callbacks made from lifetime() (request replies, downloads, sign-in completions)
+// stop working when it is destroyed.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/engine/Event.h"
+#include "platform/engine/Lifetime.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Scoped.h"
 
 namespace talvine::engine {
 
@@ -36,6 +45,12 @@ public:
 
     GameObject& gameObject() const { return *object_; }
     Engine& engine() const;
+    // A service of the run (see Services.h); throws when main or the harness did not provide it.
+    template <class T> T& service() const;
+    template <class T> T* findService() const;
+
+    // Ends when the component is destroyed (before onDestroy runs).
+    const Lifetime& lifetime() const { return lifetime_; }
 
     // Lifecycle hooks.
     virtual void awake() {}
@@ -65,6 +80,18 @@ public:
     void startRoutine(Routine routine);
     void stopAllRoutines();
 
+    // Subscribes method to a hub event until this component is next hidden (call it from onEnable).
+    template <class C, class... Args> void subscribeUntilHidden(Event<Args...>& event, void (C::*method)(Args...)) {
+        untilHidden_.push_back(event.scoped(Handler<Args...>::of(static_cast<C*>(this), method)));
+    }
+    // The same, until this component is destroyed (for subscriptions made once, in start).
+    template <class C, class... Args>
+    void subscribeUntilDestroyed(Event<Args...>& event, void (C::*method)(Args...)) {
+        untilDestroyed_.push_back(event.scoped(Handler<Args...>::of(static_cast<C*>(this), method)));
+    }
+    // Keeps held (a service slot, a subscription) until this component is destroyed.
+    void holdUntilDestroyed(Scoped held) { untilDestroyed_.push_back(std::move(held)); }
+
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
@@ -74,7 +101,13 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    void releaseHidden() { untilHidden_.clear(); }
+    void releaseAll();
+
     GameObject* object_ = nullptr;
+    Lifetime lifetime_;
+    std::vector<Scoped> untilHidden_;
+    std::vector<Scoped> untilDestroyed_;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false; // onEnable ran and onDisable has not yet

@@ -60,12 +60,7 @@ void Engine::frame(Micros delta) {
     ++frame_;
     delta_ = delta;
 
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard lock(postMutex_);
-        work.swap(posted_);
-    }
-    for (auto& w : work) w();
+    for (auto& w : queue_->take()) w();
 
     if (pendingLoad_ && frame_ >= pendingLoad_->atFrame) {
         const std::string name = pendingLoad_->name;
@@ -245,11 +240,6 @@ void Engine::setFocus(bool focused) {
     collectShown(shown);
     for (Component* c : shown)
         if (c->enabledCalled_) c->onApplicationFocus(focused);
-}
-
-void Engine::post(std::function<void()> work) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(work));
 }
 
 // ---- lifecycle queues ----

@@ -21,8 +21,10 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/MainQueue.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Services.h"
 
 namespace talvine::engine {
 
@@ -36,6 +38,11 @@ public:
     // The live engine (one at a time; set by the constructor).
     static Engine& current();
     static bool exists();
+
+    // The run's services (built by main or a test harness; see Services.h). They outlive every
+    // object of the engine.
+    Services& services() { return services_; }
+    const Services& services() const { return services_; }
 
     // Clock.
     void advance(double seconds); // runs frames of 10 ms (the last one shorter) deterministically
@@ -70,7 +77,9 @@ public:
     void setFocus(bool focused);
 
     // Work from other threads, run on the main thread at the start of the next frame.
-    void post(std::function<void()> work);
+    void post(std::function<void()> work) { queue_->post(std::move(work)); }
+    // For threads that may outlive the engine: work posted once it is gone is dropped.
+    std::weak_ptr<MainQueue> mainQueue() const { return queue_; }
 
     // Timers and routines (used through Component).
     TimerId addTimer(Component* owner, Micros delay, Micros interval, std::function<void()> action);
@@ -105,6 +114,8 @@ public:
     std::unique_ptr<GameObject> detachRoot(GameObject& root);
 
 private:
+    Services services_; // first: destroyed after every object
+    std::shared_ptr<MainQueue> queue_ = std::make_shared<MainQueue>();
     int constructionDepth_ = 0;
     std::vector<GameObject*> builtRoots_;
 
@@ -156,21 +167,26 @@ private:
     std::uint64_t nextRoutineId_ = 1;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
 
-    mutable std::mutex postMutex_;
-    std::vector<std::function<void()>> posted_;
 };
 
-// The single-instance rule for app-wide objects: the first copy keeps the slot and survives scene
-// changes; a later copy destroys its object at once and must do nothing else.
-// Returns true when `self` holds the slot.
-template <class T> bool claimSingleInstance(T*& slot, T* self) {
-    if (slot && slot != self) {
-        self->gameObject().destroyImmediate();
+template <class T> T& Component::service() const { return engine().services().get<T>(); }
+template <class T> T* Component::findService() const { return engine().services().find<T>(); }
+
+// The single-instance rule for app-wide objects: the first copy takes T's service slot (until it is
+// destroyed) and survives scene changes; a later copy destroys its object at once and must do
+// nothing else. Returns true when `self` holds the slot.
+template <class T> bool claimSingleInstance(T& self) {
+    Services& services = self.engine().services();
+    if (T* holder = services.template find<T>(); holder && holder != &self) {
+        self.gameObject().destroyImmediate();
         return false;
     }
-    slot = self;
-    self->engine().dontDestroyOnLoad(self->gameObject());
+    if (!services.template find<T>()) self.holdUntilDestroyed(services.template attach<T>(self));
+    self.engine().dontDestroyOnLoad(self.gameObject());
     return true;
 }
+
+// What a static getInstance() returns: T's slot in the live engine's services, or nullptr.
+template <class T> T* instanceOf() { return Engine::exists() ? Engine::current().services().find<T>() : nullptr; }
 
 } // namespace talvine::engine

@@ -11,7 +11,10 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 GameObject::~GameObject() {
     // Children go first so a component never outlives the object tree it looks at.
     children_.clear();
-    for (auto& c : components_) engine_->forgetComponent(c.get());
+    for (auto& c : components_) {
+        engine_->forgetComponent(c.get());
+        c->releaseAll();
+    }
     components_.clear();
 }
 
@@ -68,6 +71,7 @@ void GameObject::deactivate() {
             c->enabledCalled_ = false;
             engine_->cancelOwned(c);
             c->onDisable();
+            c->releaseHidden();
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -177,6 +181,7 @@ void GameObject::runDestroy() {
             c->enabledCalled_ = false;
             c->onDisable();
         }
+        c->releaseAll(); // what it waited for is dropped before onDestroy
         if (c->awoken_) c->onDestroy();
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace talvine {
+namespace talvine::engine {
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -45,4 +45,4 @@ struct Affine {
     Vec2 scale() const { return {std::sqrt(a * a + b * b), std::sqrt(c * c + d * d)}; }
 };
 
-} // namespace talvine
+} // namespace talvine::engine

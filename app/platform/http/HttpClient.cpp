@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace talvine {
+namespace talvine::http {
 
 namespace {
 
@@ -344,4 +344,4 @@ std::optional<std::vector<std::pair<std::string, std::string>>> formDecode(std::
     return fields;
 }
 
-} // namespace talvine
+} // namespace talvine::http

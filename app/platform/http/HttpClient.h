@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace talvine {
+namespace talvine::http {
 
 struct HttpResponse {
     // A reply arrived (whatever its status). False: no connection, time-out, refused, reply too large...
@@ -70,4 +70,4 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
 // The inverse; nullopt for a broken % escape. A pair without "=" has an empty value.
 std::optional<std::vector<std::pair<std::string, std::string>>> formDecode(std::string_view body);
 
-} // namespace talvine
+} // namespace talvine::http

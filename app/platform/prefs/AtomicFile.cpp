@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace talvine::files {
+namespace talvine::prefs {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::optional<std::string> readAll(const std::filesystem::path& path) {
     return bytes;
 }
 
-} // namespace talvine::files
+} // namespace talvine::prefs

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-namespace talvine::files {
+namespace talvine::prefs {
 
 // Writes bytes to a temporary file next to path (created with mode), flushes it to disk, renames it
 // over path and syncs the directory. On failure path is untouched and error says why.
@@ -15,4 +15,4 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, 
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> readAll(const std::filesystem::path& path);
 
-} // namespace talvine::files
+} // namespace talvine::prefs

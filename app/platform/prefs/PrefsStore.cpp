@@ -10,7 +10,7 @@
 #include <sodium.h>
 #include <system_error>
 
-namespace talvine {
+namespace talvine::prefs {
 
 namespace {
 
@@ -76,35 +76,9 @@ std::optional<Values> decodeRecords(std::string_view in) {
     return values;
 }
 
-std::mutex& processMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unique_ptr<PrefsStore>& processStore() {
-    static std::unique_ptr<PrefsStore> store;
-    return store;
-}
-
 } // namespace
 
-void PrefsStore::open(const std::filesystem::path& dir) {
-    auto store = std::make_unique<PrefsStore>(dir);
-    std::lock_guard lock(processMutex());
-    processStore() = std::move(store);
-}
-
-PrefsStore& PrefsStore::get() {
-    std::lock_guard lock(processMutex());
-    auto& store = processStore();
-    if (!store) store.reset(new PrefsStore(MemoryOnly{}));
-    return *store;
-}
-
-void PrefsStore::resetForTests() {
-    std::lock_guard lock(processMutex());
-    processStore().reset(new PrefsStore(MemoryOnly{}));
-}
+std::unique_ptr<PrefsStore> PrefsStore::inMemory() { return std::unique_ptr<PrefsStore>(new PrefsStore(MemoryOnly{})); }
 
 PrefsStore::PrefsStore(MemoryOnly) { ensureSodium(); }
 
@@ -120,7 +94,7 @@ PrefsStore::PrefsStore(std::filesystem::path dir) : dir_(std::move(dir)) {
 PrefsStore::~PrefsStore() { sodium_memzero(key_, sizeof key_); }
 
 bool PrefsStore::loadKey() {
-    std::optional<std::string> bytes = files::readAll(dir_ / kKeyFile);
+    std::optional<std::string> bytes = prefs::readAll(dir_ / kKeyFile);
     keyValid_ = bytes && bytes->size() == sizeof key_;
     if (keyValid_) std::memcpy(key_, bytes->data(), sizeof key_);
     if (bytes) sodium_memzero(bytes->data(), bytes->size());
@@ -132,7 +106,7 @@ void PrefsStore::load() {
     std::error_code ec;
     if (!std::filesystem::exists(dir_ / kStoreFile, ec)) return; // first run: empty, nothing to report
 
-    std::optional<std::string> file = files::readAll(dir_ / kStoreFile);
+    std::optional<std::string> file = prefs::readAll(dir_ / kStoreFile);
     const std::size_t header = kMagic.size() + kNonceBytes;
     if (!keyValid_ || !file || file->size() < header + kTagBytes || std::string_view(*file).substr(0, kMagic.size()) != kMagic) {
         log::error(kUnreadable);
@@ -162,7 +136,7 @@ void PrefsStore::save() {
         // No usable key (first write, or the key file was lost or broken): start a new one.
         randombytes_buf(key_, sizeof key_);
         std::string keyBytes(reinterpret_cast<const char*>(key_), sizeof key_);
-        bool written = files::writeAtomically(dir_ / kKeyFile, keyBytes, 0600, error);
+        bool written = prefs::writeAtomically(dir_ / kKeyFile, keyBytes, 0600, error);
         sodium_memzero(keyBytes.data(), keyBytes.size());
         if (!written) {
             log::error("PrefsStore: cannot save the key file: " + error);
@@ -181,7 +155,7 @@ void PrefsStore::save() {
         &sealedSize, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
         reinterpret_cast<const unsigned char*>(kMagic.data()), kMagic.size(), nullptr, nonce, key_);
     sodium_memzero(plain.data(), plain.size());
-    if (!files::writeAtomically(dir_ / kStoreFile, file, 0600, error))
+    if (!prefs::writeAtomically(dir_ / kStoreFile, file, 0600, error))
         log::error("PrefsStore: cannot save preferences: " + error);
 }
 
@@ -229,4 +203,4 @@ void PrefsStore::deleteAll() {
     save();
 }
 
-} // namespace talvine
+} // namespace talvine::prefs

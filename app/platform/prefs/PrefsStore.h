@@ -13,21 +13,15 @@
 #include <string>
 #include <string_view>
 
-namespace talvine {
+namespace talvine::prefs {
 
 class PrefsStore {
 public:
     static constexpr const char* kStoreFile = "prefs.store";
     static constexpr const char* kKeyFile = "prefs.key";
 
-    // Makes the store in dir (created if missing) the process's store. Call once at start, before
-    // anything holds a reference from get().
-    static void open(const std::filesystem::path& dir);
-    // The process's store; an in-memory one if open() was never called, so tools and tests never crash.
-    static PrefsStore& get();
-    // Tests: replaces the process's store with a fresh in-memory one.
-    static void resetForTests();
-
+    // A store that lives in memory only (tools, tests, and runs without a data folder).
+    static std::unique_ptr<PrefsStore> inMemory();
     // A store kept in dir, loaded now.
     explicit PrefsStore(std::filesystem::path dir);
     ~PrefsStore();
@@ -61,4 +55,4 @@ private:
     bool keyValid_ = false;
 };
 
-} // namespace talvine
+} // namespace talvine::prefs

@@ -19,10 +19,10 @@ enum class VAlign { Top, Middle, Bottom };
 
 struct DrawCommand {
     enum class Kind { Sprite, Rect, Text } kind = Kind::Rect;
-    Affine transform; // world transform of the box centre
-    Vec2 size;        // the box, in local units
-    Color color;      // tint (sprites), fill (rects) or text colour; alpha includes opacity
-    Sprite sprite;
+    engine::Affine transform; // world transform of the box centre
+    engine::Vec2 size;        // the box, in local units
+    engine::Color color;      // tint (sprites), fill (rects) or text colour; alpha includes opacity
+    resources::Sprite sprite;
     Slice slice;
     float sliceScale = 1; // border pixels drawn at this many design units each
     bool preserveAspect = false;
@@ -38,7 +38,7 @@ struct DrawCommand {
 
 struct RenderList {
     std::vector<DrawCommand> commands;
-    Color clear = Color::rgb(0x10142a);
+    engine::Color clear = engine::Color::rgb(0x10142a);
 };
 
 } // namespace talvine::engine

@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 
 #include "platform/log/Log.h"
+#include "platform/render/SpritePixels.h"
 #include "platform/resources/Resources.h"
 
 namespace talvine::engine {
@@ -37,7 +38,7 @@ void collectFrame(Engine& engine, RenderList& out) {
 struct Canvas::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // off-screen target
-    std::unordered_map<const SpriteData*, std::pair<std::weak_ptr<const SpriteData>, SDL_Texture*>> sprites;
+    std::unordered_map<const resources::SpriteData*, std::pair<std::weak_ptr<const resources::SpriteData>, SDL_Texture*>> sprites;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
     struct TextEntry {
         SDL_Texture* texture;
@@ -68,14 +69,14 @@ struct Canvas::Impl {
         return f;
     }
 
-    SDL_Texture* spriteTexture(const Sprite& sprite) {
+    SDL_Texture* spriteTexture(const resources::Sprite& sprite) {
         auto it = sprites.find(sprite.get());
         if (it != sprites.end()) {
             if (!it->second.first.expired()) return it->second.second;
             SDL_DestroyTexture(it->second.second); // a new sprite at a recycled address
             sprites.erase(it);
         }
-        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, sprite->surface);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, sprite->pixels->surface);
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         sprites[sprite.get()] = {sprite, t};
         return t;
@@ -118,8 +119,8 @@ struct Canvas::Impl {
     }
 
     void drawRect(const DrawCommand& c) {
-        const Vec2 h{c.size.x / 2, c.size.y / 2};
-        const Vec2 corners[4] = {c.transform.apply({-h.x, -h.y}), c.transform.apply({h.x, -h.y}),
+        const engine::Vec2 h{c.size.x / 2, c.size.y / 2};
+        const engine::Vec2 corners[4] = {c.transform.apply({-h.x, -h.y}), c.transform.apply({h.x, -h.y}),
                                  c.transform.apply({h.x, h.y}), c.transform.apply({-h.x, h.y})};
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, {c.color.r, c.color.g, c.color.b, c.color.a}, {0, 0}};
@@ -132,8 +133,8 @@ struct Canvas::Impl {
         if (!t) return;
         SDL_SetTextureColorMod(t, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(t, c.color.a);
-        const Vec2 centre = c.transform.apply({0, 0});
-        const Vec2 scale = c.transform.scale();
+        const engine::Vec2 centre = c.transform.apply({0, 0});
+        const engine::Vec2 scale = c.transform.scale();
         float w = c.size.x * scale.x, h = c.size.y * scale.y;
         const float angle = c.transform.rotationDegrees();
         if (c.preserveAspect && c.sprite->width > 0 && c.sprite->height > 0) {
@@ -166,7 +167,7 @@ struct Canvas::Impl {
     }
 
     void drawText(const DrawCommand& c) {
-        const Vec2 scale = c.transform.scale();
+        const engine::Vec2 scale = c.transform.scale();
         const float boxW = c.size.x * scale.x, boxH = c.size.y * scale.y;
         int size = std::max(1, int(std::lround(c.fontSize * scale.y)));
         const int minSize = c.minFontSize > 0 ? std::max(1, int(std::lround(c.minFontSize * scale.y))) : size;
@@ -178,7 +179,7 @@ struct Canvas::Impl {
             e = textTexture(c.text, size, c.bold, wrapWidth, c.halign);
         }
         if (!e) return;
-        const Vec2 centre = c.transform.apply({0, 0});
+        const engine::Vec2 centre = c.transform.apply({0, 0});
         float x = centre.x - e->w / 2.0f, y = centre.y - e->h / 2.0f;
         if (c.halign == HAlign::Left) x = centre.x - boxW / 2;
         if (c.halign == HAlign::Right) x = centre.x + boxW / 2 - e->w;

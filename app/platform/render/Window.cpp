@@ -23,7 +23,7 @@ Micros elapsedSince(std::chrono::steady_clock::time_point& last) {
 }
 
 // Finger coordinates are fractions of the window; map them through the letterboxed canvas.
-Vec2 fingerToDesign(SDL_Window* window, float fx, float fy) {
+engine::Vec2 fingerToDesign(SDL_Window* window, float fx, float fy) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     const float scale = std::min(w / float(kDesignWidth), h / float(kDesignHeight));
@@ -32,13 +32,13 @@ Vec2 fingerToDesign(SDL_Window* window, float fx, float fy) {
 }
 
 // Mouse-wheel scrolling goes to the list under the pointer.
-void scrollAt(Engine& engine, Vec2 point, float delta) {
+void scrollAt(Engine& engine, engine::Vec2 point, float delta) {
     std::function<ui::VerticalList*(GameObject&)> find = [&](GameObject& o) -> ui::VerticalList* {
         if (o.destroyed() || !o.activeSelf()) return nullptr;
         for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
             if (auto* hit = find(**it)) return hit;
         if (auto* list = o.getComponent<ui::VerticalList>()) {
-            const Vec2 local = o.worldTransform().applyInverse(point);
+            const engine::Vec2 local = o.worldTransform().applyInverse(point);
             if (std::fabs(local.x) <= o.size.x / 2 && std::fabs(local.y) <= o.size.y / 2) return list;
         }
         return nullptr;

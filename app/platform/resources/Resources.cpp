@@ -7,14 +7,9 @@
 #include <SDL_image.h>
 
 #include "platform/log/Log.h"
+#include "platform/render/SpritePixels.h"
 
-namespace talvine {
-
-SpriteData::~SpriteData() {
-    if (surface) SDL_FreeSurface(surface);
-}
-
-namespace resources {
+namespace talvine::resources {
 
 namespace {
 std::filesystem::path& dirRef() {
@@ -50,7 +45,7 @@ Sprite fromSurface(SDL_Surface* loaded, std::string name) {
     sprite->name = std::move(name);
     sprite->width = rgba->w;
     sprite->height = rgba->h;
-    sprite->surface = rgba;
+    sprite->pixels = render::ownPixels(rgba);
     return sprite;
 }
 } // namespace
@@ -90,7 +85,7 @@ Sprite solidSprite(int width, int height, std::uint32_t rgba, std::string label)
     sprite->name = std::move(label);
     sprite->width = width;
     sprite->height = height;
-    sprite->surface = s;
+    sprite->pixels = render::ownPixels(s);
     return sprite;
 }
 
@@ -113,5 +108,4 @@ std::filesystem::path fontPath(bool bold) {
     return {};
 }
 
-} // namespace resources
-} // namespace talvine
+} // namespace talvine::resources

@@ -1,23 +1,22 @@
 #pragma once
-// A picture loaded from assets/ or made from downloaded bytes. Empty (nullptr) when missing.
+// A picture loaded from assets/ or made from downloaded bytes: an opaque handle whose pixels only
+// the renderer reads. Empty (nullptr) when missing.
 #include <memory>
 #include <string>
 
-struct SDL_Surface;
+namespace talvine::render {
+struct SpritePixels; // defined in platform/render
+}
 
-namespace talvine {
+namespace talvine::resources {
 
 struct SpriteData {
     std::string name; // resource path ("Token/Red") or a label for downloaded pictures
     int width = 0;
     int height = 0;
-    SDL_Surface* surface = nullptr; // RGBA pixels, owned
-    SpriteData() = default;
-    SpriteData(const SpriteData&) = delete;
-    SpriteData& operator=(const SpriteData&) = delete;
-    ~SpriteData();
+    std::shared_ptr<const render::SpritePixels> pixels; // RGBA, freed with the last handle
 };
 
 using Sprite = std::shared_ptr<const SpriteData>;
 
-} // namespace talvine
+} // namespace talvine::resources

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-namespace talvine {
+namespace talvine::settings {
 
 namespace {
 
@@ -16,7 +16,7 @@ std::filesystem::path resolve(const std::filesystem::path& baseDir, std::string_
 }
 
 bool readApiKeyFile(const std::filesystem::path& file, std::string& key, std::string& error) {
-    std::optional<std::string> text = files::readAll(file);
+    std::optional<std::string> text = prefs::readAll(file);
     if (!text) {
         error = "cannot read the api key file " + file.string();
         return false;
@@ -105,7 +105,7 @@ bool Settings::applyJson(std::string_view text, const std::filesystem::path& bas
 }
 
 bool Settings::applyFile(const std::filesystem::path& file, std::string& error) {
-    std::optional<std::string> text = files::readAll(file);
+    std::optional<std::string> text = prefs::readAll(file);
     std::string why;
     if (!text) why = "cannot read it";
     else if (applyJson(*text, file.parent_path(), why)) return true;
@@ -172,4 +172,4 @@ const Settings& Settings::current() { return processSettings(); }
 
 void Settings::setCurrent(Settings settings) { processSettings() = std::move(settings); }
 
-} // namespace talvine
+} // namespace talvine::settings

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace talvine {
+namespace talvine::settings {
 
 struct Settings {
     std::string backendUrl;
@@ -51,4 +51,4 @@ struct Settings {
     static void setCurrent(Settings settings);
 };
 
-} // namespace talvine
+} // namespace talvine::settings

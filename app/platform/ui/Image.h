@@ -9,17 +9,17 @@ namespace talvine::ui {
 class Image : public engine::Component {
 public:
     Image() = default;
-    explicit Image(Sprite s, Color c = Color::rgb(0xffffff)) : sprite(std::move(s)), color(c) {}
+    explicit Image(resources::Sprite s, engine::Color c = engine::Color::rgb(0xffffff)) : sprite(std::move(s)), color(c) {}
 
-    Sprite sprite;      // empty: draws a rectangle of `color` (unless color is fully transparent)
-    Color color = Color::rgb(0xffffff);
+    resources::Sprite sprite;      // empty: draws a rectangle of `color` (unless color is fully transparent)
+    engine::Color color = engine::Color::rgb(0xffffff);
     float opacity = 1;  // multiplies color's alpha
     engine::Slice slice;
     float sliceScale = 1;
     bool preserveAspect = false;
     bool blocksTaps = false; // a panel background: taps on it go nowhere instead of falling through
 
-    void setSprite(Sprite s) { sprite = std::move(s); }
+    void setSprite(resources::Sprite s) { sprite = std::move(s); }
     std::string spriteName() const { return sprite ? sprite->name : std::string(); }
 
     void render(engine::RenderList& out) const override;

@@ -19,13 +19,13 @@ bool tappable(const engine::GameObject& o) {
     return false;
 }
 
-bool inside(const engine::GameObject& o, Vec2 point) {
-    const Vec2 local = o.worldTransform().applyInverse(point);
+bool inside(const engine::GameObject& o, engine::Vec2 point) {
+    const engine::Vec2 local = o.worldTransform().applyInverse(point);
     return std::fabs(local.x) <= o.size.x / 2 && std::fabs(local.y) <= o.size.y / 2;
 }
 
 // Children are drawn over their parent, later siblings over earlier ones: search in reverse.
-engine::GameObject* hitIn(engine::GameObject& o, Vec2 point) {
+engine::GameObject* hitIn(engine::GameObject& o, engine::Vec2 point) {
     if (o.destroyed() || !o.activeSelf()) return nullptr;
     const auto& ch = o.children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it)
@@ -34,14 +34,14 @@ engine::GameObject* hitIn(engine::GameObject& o, Vec2 point) {
 }
 } // namespace
 
-engine::GameObject* hitTest(engine::Engine& engine, Vec2 point) {
+engine::GameObject* hitTest(engine::Engine& engine, engine::Vec2 point) {
     const auto roots = engine.roots();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (auto* hit = hitIn(**it, point)) return hit;
     return nullptr;
 }
 
-engine::GameObject* tapAt(engine::Engine& engine, Vec2 point) {
+engine::GameObject* tapAt(engine::Engine& engine, engine::Vec2 point) {
     engine::GameObject* hit = hitTest(engine, point);
     if (!hit) {
         if (InputField* f = Keyboard::focused()) f->submit(); // tapping elsewhere closes the keyboard
@@ -66,7 +66,7 @@ bool tapObject(engine::Engine& engine, engine::GameObject& object, std::string& 
         error = "object is not tappable: " + object.path();
         return false;
     }
-    const Vec2 centre = object.worldTransform().apply({0, 0});
+    const engine::Vec2 centre = object.worldTransform().apply({0, 0});
     engine::GameObject* hit = hitTest(engine, centre);
     if (hit != &object) {
         error = "object is covered by " + (hit ? hit->path() : std::string("nothing at its centre")) + ": " +

@@ -8,10 +8,10 @@
 namespace talvine::ui {
 
 // The top-most shown object under `point` (design units) that catches taps, or nullptr.
-engine::GameObject* hitTest(engine::Engine& engine, Vec2 point);
+engine::GameObject* hitTest(engine::Engine& engine, engine::Vec2 point);
 
 // A real tap at a point. Returns the object that caught it (tapped only if tappable).
-engine::GameObject* tapAt(engine::Engine& engine, Vec2 point);
+engine::GameObject* tapAt(engine::Engine& engine, engine::Vec2 point);
 
 // A tap aimed at an object through the same hit path: fails (with the reason) when the object is
 // hidden, not tappable, or covered by another object at its centre.

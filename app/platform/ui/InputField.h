@@ -16,8 +16,8 @@ public:
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0; // 0: no limit (counted in characters, not bytes)
     int fontSize = 30;
-    Color textColor = Color::rgb(0x2a2540);
-    Color placeholderColor = Color::rgb(0x8c88a0);
+    engine::Color textColor = engine::Color::rgb(0x2a2540);
+    engine::Color placeholderColor = engine::Color::rgb(0x8c88a0);
     bool interactable = true;
     std::function<void(const std::string&)> onValueChanged;
     std::function<void(const std::string&)> onEndEdit;

@@ -10,8 +10,8 @@ namespace talvine::ui {
 class GridLayout : public engine::Component {
 public:
     int columns = 1;
-    Vec2 cellSize{100, 100};
-    Vec2 spacing{0, 0};
+    engine::Vec2 cellSize{100, 100};
+    engine::Vec2 spacing{0, 0};
     void layout() override;
     void update() override { layout(); }
 };

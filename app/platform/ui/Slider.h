@@ -17,10 +17,10 @@ public:
     void setWholeNumbers(bool whole);
     void setValue(float v); // clamped to [min, max], rounded when whole numbers
 
-    Color trackColor = Color::rgb(0x1b2350, 200);
-    Color fillColor = Color::rgb(0x35d07f);
-    Sprite trackSprite;
-    Sprite fillSprite;
+    engine::Color trackColor = engine::Color::rgb(0x1b2350, 200);
+    engine::Color fillColor = engine::Color::rgb(0x35d07f);
+    resources::Sprite trackSprite;
+    resources::Sprite fillSprite;
     engine::Slice slice;
 
     void render(engine::RenderList& out) const override;

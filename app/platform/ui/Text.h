@@ -10,11 +10,11 @@ namespace talvine::ui {
 class Text : public engine::Component {
 public:
     Text() = default;
-    explicit Text(std::string t, int size = 28, Color c = Color::rgb(0xffffff)) : text(std::move(t)), fontSize(size), color(c) {}
+    explicit Text(std::string t, int size = 28, engine::Color c = engine::Color::rgb(0xffffff)) : text(std::move(t)), fontSize(size), color(c) {}
 
     std::string text;
     int fontSize = 28;
-    Color color = Color::rgb(0xffffff);
+    engine::Color color = engine::Color::rgb(0xffffff);
     bool bold = false;
     bool wrap = true;
     int minFontSize = 0; // > 0: shrink down to this size when the text does not fit

@@ -24,7 +24,7 @@ DrawCommand boxCommand(const engine::GameObject& o, DrawCommand::Kind kind) {
     c.size = o.size;
     return c;
 }
-Color withOpacity(Color c, float opacity) {
+engine::Color withOpacity(engine::Color c, float opacity) {
     c.a = static_cast<std::uint8_t>(std::clamp(c.a * opacity, 0.0f, 255.0f));
     return c;
 }
@@ -51,7 +51,7 @@ void Text::describe(nlohmann::json& out) const { out["text"] = text; }
 // ---- Image ----
 
 void Image::render(engine::RenderList& out) const {
-    Color tint = withOpacity(color, opacity);
+    engine::Color tint = withOpacity(color, opacity);
     // The picture of a button that cannot be pressed now is drawn dimmed.
     if (const auto* button = gameObject().getComponent<Button>(); button && !button->interactable) {
         tint = {std::uint8_t(tint.r * 0.55f), std::uint8_t(tint.g * 0.55f), std::uint8_t(tint.b * 0.55f),
@@ -125,7 +125,7 @@ void Slider::setValue(float v) { value_ = clampValue(v); }
 void Slider::render(engine::RenderList& out) const {
     const auto& o = gameObject();
     DrawCommand track = boxCommand(o, trackSprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Rect);
-    track.color = trackSprite ? Color::rgb(0xffffff) : trackColor;
+    track.color = trackSprite ? engine::Color::rgb(0xffffff) : trackColor;
     track.sprite = trackSprite;
     track.slice = slice;
     out.commands.push_back(track);
@@ -135,12 +135,12 @@ void Slider::render(engine::RenderList& out) const {
     DrawCommand fill = track;
     fill.kind = fillSprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Rect;
     fill.sprite = fillSprite;
-    fill.color = fillSprite ? Color::rgb(0xffffff) : fillColor;
+    fill.color = fillSprite ? engine::Color::rgb(0xffffff) : fillColor;
     const float inset = std::min(o.size.y * 0.15f, 6.0f);
     const float width = (o.size.x - 2 * inset) * fraction;
     fill.size = {width, o.size.y - 2 * inset};
     // The fill grows from the left edge.
-    fill.transform = o.worldTransform() * Affine::make({-o.size.x / 2 + inset + width / 2, 0}, {1, 1}, 0);
+    fill.transform = o.worldTransform() * engine::Affine::make({-o.size.x / 2 + inset + width / 2, 0}, {1, 1}, 0);
     out.commands.push_back(fill);
 }
 

@@ -1,0 +1,84 @@
+#include "account/LoginScript.h"
+
+#include <nlohmann/json.hpp>
+
+#include "account/ReplyReader.h"
+#include "account/WebRequestManager.h"
+#include "core/BoardDelegate.h"
+#include "core/GameManager.h"
+#include "core/MessageBox.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/ui/InputField.h"
+
+namespace talvine::account {
+
+namespace {
+void showLoading(engine::GameObject* loading, bool shown) {
+    if (loading) loading->setActive(shown);
+}
+} // namespace
+
+void LoginScript::onEnable() {
+    subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &LoginScript::onUserVerificationDone);
+}
+
+void LoginScript::onDisable() {
+    showLoading(loading, false);
+}
+
+void LoginScript::login() {
+    core::GameManager::getInstance()->AddAction("Login ");
+    showLoading(loading, true);
+    // No checks here: the backend's message tells the user what is missing.
+    service<WebRequestManager>().startRequest(
+        {{"TAG", "LOGIN"}, {"mobile", mobile ? mobile->text() : ""}, {"password", password ? password->text() : ""}},
+        {*this, [this](bool status, std::string response) { getResponse(status, response); }});
+}
+
+void LoginScript::loginWithGoogle(const std::string& name, const std::string& email, const std::string& idToken) {
+    log::info("Email Section");
+    service<WebRequestManager>().startRequest(
+        {{"TAG", "LOGIN_GOOGLE"}, {"email", email}, {"name", name}, {"login_type", "1"}, {"id_token", idToken}},
+        {*this, [this](bool status, std::string response) { getResponse(status, response); }});
+    showLoading(loading, true);
+    core::GameManager::getInstance()->isGoogleLogin = true;
+}
+
+void LoginScript::getResponse(bool status, const std::string& response) {
+    const auto reply = reply::read(status, response);
+    if (!reply) return;
+    try {
+        if (reply::ok(*reply)) {
+            moveToLobby(reply->at("data").at(0));
+            return;
+        }
+        showLoading(loading, false);
+        service<core::MessageBox>().showMessage("Error", reply::text(*reply, "message"));
+    } catch (const std::exception&) {
+        // An unreadable reply changes nothing.
+    }
+}
+
+void LoginScript::moveToLobby(const nlohmann::json& data) {
+    service<prefs::PrefsStore>().setString("TOKEN", data.is_object() ? reply::text(data, "token") : "");
+    core::GameManager::getInstance()->RefreshGameServer();
+}
+
+void LoginScript::onUserVerificationDone(std::string message, bool status) {
+    if (status) {
+        core::GameManager::getInstance()->AddAction("Login Success ");
+        engine().loadSceneAsync("Lobby");
+        return;
+    }
+    showLoading(loading, false);
+    service<core::MessageBox>().showMessage("Error", message);
+}
+
+void LoginScript::showResigter() {
+    if (register_) register_->setActive(true);
+    gameObject().setActive(false);
+}
+
+} // namespace talvine::account

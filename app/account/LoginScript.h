@@ -1,0 +1,34 @@
+#pragma once
+// The login panel: mobile number and password ("LOGIN"), or a Google account ("LOGIN_GOOGLE"). A
+// successful reply stores the login token and runs the refresh; the lobby loads when it succeeds.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace talvine::ui {
+class InputField;
+} // namespace talvine::ui
+
+namespace talvine::account {
+
+class LoginScript : public engine::Component {
+public:
+    ui::InputField* mobile = nullptr;
+    ui::InputField* password = nullptr;
+    engine::GameObject* register_ = nullptr; // the registration panel
+    engine::GameObject* loading = nullptr;
+
+    void login();
+    void loginWithGoogle(const std::string& name, const std::string& email, const std::string& idToken);
+    void getResponse(bool status, const std::string& response);
+    void moveToLobby(const nlohmann::json& data);
+    void onUserVerificationDone(std::string message, bool status);
+    void showResigter();
+
+    void onEnable() override;
+    void onDisable() override;
+};
+
+} // namespace talvine::account

@@ -1,0 +1,10 @@
+#include "account/NewVersionPopUp.h"
+
+#include "core/GameManager.h"
+#include "platform/browser/Browser.h"
+
+namespace talvine::account {
+
+void NewVersionPopUp::okay() { service<browser::Browser>().openUrl(core::GameManager::getInstance()->UpdatedLinkForApp); }
+
+} // namespace talvine::account

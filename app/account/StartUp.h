@@ -1,0 +1,21 @@
+#pragma once
+// The start screen: without a stored login token it shows the registration panel, with one it
+// refreshes from the backend and loads the lobby once that succeeds.
+#include <string>
+
+#include "platform/engine/Component.h"
+
+namespace talvine::account {
+
+class StartUp : public engine::Component {
+public:
+    engine::GameObject* Register = nullptr;
+    engine::GameObject* loading = nullptr;
+
+    void onUserVerificationDone(std::string message, bool status);
+
+    void start() override;
+    void onEnable() override;
+};
+
+} // namespace talvine::account

@@ -1,0 +1,90 @@
+#include "account/WebRequestManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/GameManager.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/device/Device.h"
+#include "platform/engine/Engine.h"
+#include "platform/http/HttpClient.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/settings/Settings.h"
+
+namespace talvine::account {
+
+void WebRequestManager::awake() {
+    if (!engine::claimSingleInstance(*this)) return;
+    URL = settings::Settings::current().backendUrl;
+    // The analytics service needs no dependency check on this platform: it is ready at once,
+    // reported on the main thread like the check's completion would be.
+    engine().post(engine::Callback<void()>(*this, [this] { InitializeAnalytics(); }));
+}
+
+void WebRequestManager::InitializeAnalytics() {
+    analytics::setCollectionEnabled(true);
+    log::info("Success");
+    analytics::setUserProperty("sign_up_method", "Google");
+    analytics::setUserId("uber_user_510");
+    analytics::setSessionTimeoutMinutes(30);
+    analyticsInitialized = true;
+    sendEvent("Open App");
+}
+
+void WebRequestManager::sendEvent(const std::string& msg) {
+    if (analyticsInitialized) analytics::logEvent(msg);
+}
+
+void WebRequestManager::sendEventWithValue(const std::string& msg, const std::string& value) {
+    if (analyticsInitialized) analytics::logEvent(msg, {{"value", value}});
+}
+
+void WebRequestManager::OnTokenReceived(const std::string&, const std::string& token) {
+    if (core::GameManager* gm = core::GameManager::getInstance()) gm->FCM_ID = token;
+}
+
+std::string WebRequestManager::encodeBody(const Form& form) { return http::formEncode(form); }
+
+void WebRequestManager::startRequest(Form form, RequestData requestedData) {
+    log::info("Request");
+    core::GameManager* gm = core::GameManager::getInstance();
+    form.emplace_back("key", settings::Settings::current().apiKey);
+    form.emplace_back("gameVersion", device::Device::appVersion());
+    form.emplace_back("device", device::Device::uniqueIdentifier());
+    form.emplace_back("token", service<prefs::PrefsStore>().getString("TOKEN"));
+    form.emplace_back("fcm", gm ? gm->FCM_ID : std::string());
+    startRoutine(start1(std::move(form), std::move(requestedData)));
+}
+
+engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) {
+    engine::Pending<http::HttpResponse> reply;
+    service<http::HttpClient>().post(
+        URL, encodeBody(form),
+        engine::onMainThread(engine().mainQueue(), engine::Callback<void(http::HttpResponse)>(
+                                                       *this, [reply](http::HttpResponse r) { reply.set(std::move(r)); })));
+    http::HttpResponse response = co_await reply;
+
+    if (!response.transportOk || response.status >= 400) {
+        const std::string error = response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
+        log::error(error);
+        offline_ = true;
+        engine().loadSceneAsync("Offline");
+        requestedData(false, error);
+        co_return;
+    }
+    offline_ = false;
+    const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+    if (!body.is_object() || !body.contains("status") || !body["status"].is_string()) {
+        log::error("The backend's reply couldn't be read");
+        co_return;
+    }
+    if (body["status"] == "NOT_VALID") {
+        service<prefs::PrefsStore>().deleteAll();
+        log::info("Delete Token");
+        engine().loadScene("Register");
+        co_return;
+    }
+    requestedData(true, response.body);
+}
+
+} // namespace talvine::account

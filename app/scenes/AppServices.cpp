@@ -1,0 +1,27 @@
+#include "scenes/AppServices.h"
+
+#include <memory>
+
+#include "account/GameServer.h"
+#include "core/AccountService.h"
+#include "platform/ads/VideoAds.h"
+#include "platform/browser/Browser.h"
+#include "platform/http/HttpClient.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/signin/GoogleSignIn.h"
+
+namespace talvine::scenes {
+
+void provideServices(engine::Engine& engine, const settings::Settings& settings) {
+    engine::Services& services = engine.services();
+    if (settings.dataDir.empty()) services.provide<prefs::PrefsStore>(prefs::PrefsStore::inMemory());
+    else services.provide(std::make_shared<prefs::PrefsStore>(settings.dataDir));
+    services.provide(std::make_shared<http::HttpClient>());
+    services.provide(std::make_shared<browser::Browser>());
+    services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
+    services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
+    services.provide<ads::VideoAdsService>(std::make_shared<ads::NoVideoAds>());
+    services.provide<core::AccountService>(std::make_shared<account::GameServer>(engine));
+}
+
+} // namespace talvine::scenes

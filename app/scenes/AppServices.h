@@ -1,0 +1,12 @@
+#pragma once
+// The run's services, built in one place for main and the test harness: preferences kept in the
+// data folder, the HTTP client, the browser, the sign-in and advert adapters of this platform and
+// the account layer's server methods. A harness replaces single ones afterwards.
+#include "platform/engine/Engine.h"
+#include "platform/settings/Settings.h"
+
+namespace talvine::scenes {
+
+void provideServices(engine::Engine& engine, const settings::Settings& settings);
+
+} // namespace talvine::scenes

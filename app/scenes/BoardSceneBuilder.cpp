@@ -1,0 +1,152 @@
+// The board screen: seats, turn timer, the cell grid, the result panel and the loading cover.
+#include "board/BoardManager.h"
+#include "board/BoardScene.h"
+#include "board/BoardTimer.h"
+#include "board/LoadScreen.h"
+#include "board/Player.h"
+#include "board/PlayerController.h"
+#include "board/ResultPanel.h"
+#include "board/TokenCell.h"
+#include "platform/audio/Audio.h"
+#include "platform/resources/Resources.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Layout.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+namespace {
+constexpr float kCell = 92;
+
+// One seat: the turn marker behind the avatar, the avatar, the token colour and the name.
+board::Player& seat(GameObject& parent, const std::string& name, engine::Vec2 position) {
+    GameObject& o = parent.addChild(name);
+    o.position = position;
+    o.size = {260, 260};
+    GameObject& turn = kit::picture(o, "TurnHolder", "images/turn-marker", {0, 0}, {196, 196});
+    turn.setActive(false);
+    kit::picture(o, "Avatar", "images/user-default", {0, 0}, {156, 156});
+    kit::picture(o, "Token", "Token/Red", {62, 56}, {58, 58});
+    GameObject& plate = o.addChild("Plate");
+    plate.position = {0, 118};
+    plate.size = {240, 52};
+    plate.addComponent<ui::Image>(resources::loadSprite("images/seat-plate")).slice = {36, 32, 36, 32};
+    kit::label(o, "Text", "", {0, 116}, {224, 44}, 28, kit::palette::textOnDark, true).getComponent<ui::Text>()->wrap = false;
+    return o.addComponent<board::Player>();
+}
+
+engine::Template cellTemplate(resources::Sprite blank) {
+    return [blank](GameObject& cell) {
+        cell.size = {kCell, kCell};
+        auto layer = [&](const char* name, resources::Sprite sprite) -> GameObject& {
+            GameObject& o = cell.addChild(name);
+            o.size = {kCell, kCell};
+            o.addComponent<ui::Image>(std::move(sprite));
+            return o;
+        };
+        layer("Plate", blank);
+        GameObject& token = layer("TokenImage", blank);
+        token.size = {kCell - 6, kCell - 6};
+        GameObject& glow = layer("Glow", resources::loadSprite("images/cell-highlight"));
+        glow.getComponent<ui::Image>()->color = engine::Color::rgb(0xffffff, 200);
+        glow.setActive(false);
+        GameObject& winner = layer("SelectedCircle", resources::loadSprite("images/cell-highlight"));
+        winner.getComponent<ui::Image>()->color = kit::palette::gold;
+        winner.scale = {1.08f, 1.08f};
+        winner.setActive(false);
+
+        auto& tc = cell.addComponent<board::TokenCell>();
+        tc.TokenImage = token.getComponent<ui::Image>();
+        tc.Glow = &glow;
+        tc.SelectedCircle = &winner;
+        cell.addComponent<ui::Button>().onClick([&tc] { tc.clickOnCell(); });
+        cell.addComponent<audio::AudioSource>("sounds/land");
+    };
+}
+
+board::ResultPanel& resultPanel(GameObject& root, const board::BoardManager& board) {
+    GameObject& cover = kit::dimmer(root, "ResultPanel");
+    GameObject& card = kit::panel(cover, "Card", {0, 20}, {600, 720});
+    auto& panel = cover.addComponent<board::ResultPanel>();
+    panel.board = &board;
+    panel.gameId = settings::Settings::current().videoAdsGameId;
+    panel.winBanner = resources::loadSprite("images/win-banner");
+    panel.lossBanner = resources::loadSprite("images/lose-banner");
+    panel.drawBanner = resources::loadSprite("images/draw-banner");
+    panel.Banner = kit::picture(card, "Banner", "images/win-banner", {0, -330}, {600, 160}).getComponent<ui::Image>();
+    panel.TitleText =
+        kit::label(card, "Title", "", {0, -340}, {440, 70}, 46, kit::palette::textOnDark, true).getComponent<ui::Text>();
+    panel.lightStar = resources::loadSprite("images/star-on");
+    panel.DarkStar = resources::loadSprite("images/star-off");
+    const float starX[3] = {-150, 0, 150}, starY[3] = {-150, -180, -150}, starSize[3] = {110, 140, 110};
+    for (int i = 0; i < 3; ++i)
+        panel.Stars.push_back(kit::picture(card, "Star" + std::to_string(i + 1), "images/star-off", {starX[i], starY[i]},
+                                           {starSize[i], starSize[i]})
+                                  .getComponent<ui::Image>());
+    panel.lightCoin = resources::loadSprite("images/coin-on");
+    panel.DarkCoin = resources::loadSprite("images/coin-off");
+    panel.CoinImage = kit::picture(card, "Coin", "images/coin-off", {0, -10}, {130, 130}).getComponent<ui::Image>();
+    panel.MessageText = kit::label(card, "Message", "", {0, 110}, {520, 90}, 32, kit::palette::textOnLight, true)
+                            .getComponent<ui::Text>();
+    GameObject& back = kit::button(card, "Lobby", "Back to Lobby", {0, 260}, {400, 104}, kit::ButtonStyle::Green, 34);
+    back.getComponent<ui::Button>()->onClick([&panel] { panel.backToLobby(); });
+    return panel;
+}
+} // namespace
+
+void buildBoard(engine::Scene& scene) {
+    addAppWideObjects(scene);
+    GameObject& root = kit::canvas(scene, "images/background-board");
+    auto& frame = root.addComponent<board::BoardScene>();
+
+    GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
+    back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
+
+    GameObject& seats = root.addChild("Seats");
+    auto& players = seats.addComponent<board::PlayerController>();
+    players.CurrentPlayer = &seat(seats, "PlayerSeat", {-190, -400});
+    players.Opponent = &seat(seats, "OpponentSeat", {190, -400});
+    kit::label(seats, "Versus", "VS", {0, -410}, {120, 80}, 52, kit::palette::gold, true);
+
+    GameObject& timer = kit::slider(root, "TimerSlider", {0, -236}, {560, 26});
+    timer.addComponent<board::BoardTimer>();
+    timer.setActive(false);
+
+    GameObject& boardFrame = root.addChild("BoardFrame");
+    boardFrame.position = {0, 70};
+    boardFrame.size = {7 * kCell + 36, 6 * kCell + 36};
+    boardFrame.addComponent<ui::Image>(resources::loadSprite("images/board-frame")).slice = {40, 40, 40, 40};
+
+    GameObject& grid = root.addChild("Board");
+    grid.position = {0, 70};
+    grid.size = {7 * kCell, 6 * kCell};
+    auto& layout = grid.addComponent<ui::GridLayout>();
+    layout.columns = 7;
+    layout.cellSize = {kCell, kCell};
+
+    GameObject& winner = kit::label(root, "WinnerText", "", {0, 430}, {600, 70}, 48, kit::palette::gold, true);
+
+    GameObject& chat = root.addChild("ChatPanel");
+    chat.size = {640, 400};
+
+    GameObject& controller = root.addChild("BoardManager");
+    auto& manager = controller.addComponent<board::BoardManager>();
+    manager.Board = &grid;
+    manager.blank = resources::loadSprite("images/cell-blank");
+    manager.CellSample = cellTemplate(manager.blank);
+    manager.WinnerText = winner.getComponent<ui::Text>();
+    manager.chatPanel = &chat;
+    manager.timerSlider = timer.getComponent<ui::Slider>();
+
+    GameObject& cover = kit::dimmer(root, "LoadScreen");
+    cover.addComponent<board::LoadScreen>();
+    kit::picture(cover, "Spinner", "images/loading", {0, -40}, {120, 120});
+    kit::label(cover, "Text", "Waiting for the game to start...", {0, 70}, {600, 60}, 32);
+
+    frame.ResultPanel = &resultPanel(root, manager).gameObject();
+}
+
+} // namespace talvine::scenes

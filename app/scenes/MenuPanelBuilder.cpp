@@ -1,0 +1,43 @@
+// The lobby menu: six entries, each a wide button with its icon.
+#include "lobby/MenuPanel.h"
+#include "platform/ui/Button.h"
+#include "scenes/LobbyPanels.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+lobby::MenuPanel& buildMenuPanel(GameObject& parent) {
+    Popup p = popup(parent, "MenuPanel", "Menu", {600, 800});
+    auto& menu = p.cover.addComponent<lobby::MenuPanel>();
+    struct Entry {
+        const char* name;
+        const char* text;
+        const char* icon;
+        kit::ButtonStyle style;
+    };
+    static const Entry entries[] = {
+        {"Share", "Share & Earn", "images/icon-share", kit::ButtonStyle::Green},
+        {"Transactions", "Transactions", "images/icon-history", kit::ButtonStyle::Blue},
+        {"Withdraw", "Withdraw", "images/icon-withdraw", kit::ButtonStyle::Orange},
+        {"ChangePassword", "Change Password", "images/icon-password", kit::ButtonStyle::Blue},
+        {"AddCash", "Add Cash", "images/icon-wallet", kit::ButtonStyle::Orange},
+        {"Settings", "Settings", "images/icon-settings", kit::ButtonStyle::Grey},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const Entry& e = entries[i];
+        GameObject& b = kit::button(p.card, e.name, "", {0, -230.0f + i * 110}, {480, 100}, e.style);
+        kit::picture(b, "Icon", e.icon, {-186, -3}, {66, 66});
+        auto& text = *kit::label(b, "Text", e.text, {40, -3}, {340, 60}, 34, kit::palette::textOnDark, true)
+                          .getComponent<ui::Text>();
+        text.halign = engine::HAlign::Left;
+        text.wrap = false;
+        b.getComponent<ui::Button>()->onClick([&menu, i] { menu.OpenMenu(i); });
+    }
+    GameObject& cover = p.cover;
+    p.close.getComponent<ui::Button>()->onClick([&cover] { cover.setActive(false); });
+    cover.setActive(false);
+    return menu;
+}
+
+} // namespace talvine::scenes

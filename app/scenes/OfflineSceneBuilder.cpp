@@ -1,0 +1,42 @@
+// The offline screen: the two games that need no server.
+#include "lobby/OfflineScript.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+namespace {
+// An icon at the left end of a wide button, its text moved over to make room.
+void withIcon(GameObject& button, const std::string& icon) {
+    kit::picture(button, "Icon", icon, {-button.size.x / 2 + 56, -3}, {72, 72});
+    if (GameObject* text = button.find("Text")) {
+        text->position.x += 40;
+        text->size.x -= 80;
+    }
+}
+} // namespace
+
+void buildOffline(engine::Scene& scene) {
+    addAppWideObjects(scene);
+    GameObject& root = kit::canvas(scene);
+    auto& script = root.addComponent<lobby::OfflineScript>();
+    kit::picture(root, "Logo", "images/logo", {0, -400}, {512, 256});
+    kit::label(root, "Title", "Talvine", {0, -220}, {640, 90}, 72, kit::palette::gold, true);
+    GameObject& card = kit::panel(root, "Card", {0, 140}, {600, 520});
+    kit::label(card, "Heading", "You are offline", {0, -190}, {520, 56}, 38, kit::palette::textOnLight, true);
+    kit::label(card, "Info", "These games need no connection.", {0, -130}, {520, 50}, 26, kit::palette::textMuted);
+
+    GameObject& computer = kit::button(card, "PlayComputer", "Play vs Computer", {0, -10}, {480, 110},
+                                       kit::ButtonStyle::Green, 34);
+    withIcon(computer, "images/icon-computer");
+    computer.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOffline(); });
+
+    GameObject& twoPlayers = kit::button(card, "PlayTwoPlayers", "Two Players", {0, 140}, {480, 110},
+                                         kit::ButtonStyle::Blue, 34);
+    withIcon(twoPlayers, "images/icon-two-players");
+    twoPlayers.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOfflineTwoPlayer(); });
+}
+
+} // namespace talvine::scenes

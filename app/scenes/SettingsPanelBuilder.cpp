@@ -1,0 +1,62 @@
+// The settings panel: sound, music and vibration switches, and log-out.
+#include "lobby/SettingScript.h"
+#include "platform/device/Device.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
+#include "scenes/LobbyPanels.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+namespace {
+constexpr engine::Color kDivider = engine::Color::rgb(0xead7b4);
+
+// One row: a round icon tile, the setting's name and its switch. Returns the switch picture.
+ui::Image& switchRow(GameObject& card, const std::string& name, const std::string& title, const std::string& icon,
+                     float y, std::function<void()> toggle) {
+    GameObject& row = card.addChild(name);
+    row.position = {0, y};
+    row.size = {500, 100};
+    GameObject& tile = kit::picture(row, "Tile", "images/button-blue", {-200, 0}, {84, 84});
+    kit::picture(tile, "Icon", icon, {0, -3}, {56, 56});
+    auto& label = *kit::label(row, "Label", title, {-10, 0}, {260, 60}, 34, kit::palette::textOnLight, true)
+                       .getComponent<ui::Text>();
+    label.halign = engine::HAlign::Left;
+    label.wrap = false;
+    GameObject& sw = kit::picture(row, "Switch", "images/switch-off", {180, 0}, {140, 70});
+    sw.addComponent<ui::Button>().onClick(std::move(toggle));
+    return *sw.getComponent<ui::Image>();
+}
+
+void divider(GameObject& card, const std::string& name, float y) {
+    GameObject& line = card.addChild(name);
+    line.position = {0, y};
+    line.size = {500, 3};
+    line.addComponent<ui::Image>(nullptr, kDivider);
+}
+} // namespace
+
+GameObject& buildSettingsPanel(GameObject& parent) {
+    Popup p = popup(parent, "SettingPanel", "Settings", {600, 800});
+    auto& script = p.cover.addComponent<lobby::SettingScript>();
+    script.On = resources::loadSprite("images/switch-on");
+    script.Off = resources::loadSprite("images/switch-off");
+    script.Sound = &switchRow(p.card, "Sound", "Sound", "images/icon-sound", -230, [&script] { script.changeSound(); });
+    divider(p.card, "Divider1", -165);
+    script.Music = &switchRow(p.card, "Music", "Music", "images/icon-music", -100, [&script] { script.changeMusic(); });
+    divider(p.card, "Divider2", -35);
+    script.Vibration = &switchRow(p.card, "Vibration", "Vibration", "images/icon-vibration", 30,
+                                  [&script] { script.changeVibration(); });
+    divider(p.card, "Divider3", 95);
+    GameObject& logout = kit::button(p.card, "LogOut", "Log Out", {0, 200}, {380, 104}, kit::ButtonStyle::Red, 36);
+    logout.find("Text")->position.x = 30;
+    kit::picture(logout, "Icon", "images/icon-logout", {-112, -3}, {64, 64});
+    kit::label(p.card, "Version", "Version " + device::Device::appVersion(), {0, 320}, {400, 40}, 24, kit::palette::textMuted);
+    logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
+    p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
+    p.cover.setActive(false);
+    return p.cover;
+}
+
+} // namespace talvine::scenes
