@@ -1,11 +1,14 @@
 #include "backend/HttpServer.h"
 
+#include "protocol/Actions.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <thread>
@@ -19,6 +22,13 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// The reply body for a request that never reached the handler or broke it.
+std::string refusal(const std::string& message) {
+    return nlohmann::json{
+        {"status", protocol::status::NotOk}, {"message", message}, {"data", nlohmann::json::array()}}
+        .dump();
+}
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
@@ -91,8 +101,7 @@ private:
                           ec == http::error::buffer_overflow;
             HttpReply r;
             r.status = tooBig ? 413 : 400;
-            r.body = tooBig ? R"({"status":"NOT_OK","message":"The request is too large.","data":[]})"
-                            : R"({"status":"NOT_OK","message":"The request is not valid HTTP.","data":[]})";
+            r.body = refusal(tooBig ? "The request is too large." : "The request is not valid HTTP.");
             write(r, false);
             return;
         }
@@ -109,7 +118,7 @@ private:
         } catch (const std::exception& e) {
             spdlog::error("handler failed: {}", e.what());
             out.status = 500;
-            out.body = R"({"status":"NOT_OK","message":"The service had an internal error.","data":[]})";
+            out.body = refusal("The service had an internal error.");
         }
         write(out, req.keep_alive());
     }

@@ -7,6 +7,8 @@
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "common/Sqlite.h"
+#include "protocol/Actions.h"
+#include "protocol/InternalApi.h"
 
 #include <spdlog/spdlog.h>
 
@@ -23,19 +25,26 @@ namespace talvine::backend {
 using nlohmann::json;
 using server::Form;
 namespace crypto = server::crypto;
+namespace action = protocol::action;
+namespace field = protocol::field;
+namespace status = protocol::status;
 
 // ---------------------------------------------------------------- helpers
 
 namespace {
 
-std::string reply(const char* status, const std::string& message, const json& data = json::array()) {
+std::string reply(std::string_view status, const std::string& message, const json& data = json::array()) {
     return json{{"status", status}, {"message", message}, {"data", data}}.dump();
 }
-std::string ok(const std::string& message, const json& data = json::array()) { return reply("OK", message, data); }
-std::string notOk(const std::string& message, const json& data = json::array()) {
-    return reply("NOT_OK", message, data);
+std::string ok(const std::string& message, const json& data = json::array()) {
+    return reply(status::Ok, message, data);
 }
-std::string notValid() { return reply("NOT_VALID", "Your session has ended. Please log in again."); }
+std::string notOk(const std::string& message, const json& data = json::array()) {
+    return reply(status::NotOk, message, data);
+}
+std::string notValid() {
+    return reply(status::NotValid, "Your session has ended. Please log in again.");
+}
 
 std::string trim(const std::string& s) {
     auto b = s.find_first_not_of(" \t\r\n");
@@ -186,10 +195,7 @@ Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, cons
 }
 
 const std::vector<std::string>& Service::actions() {
-    static const std::vector<std::string> a = {"ADD_ACTION",   "USER_INFO",       "LOGIN",          "LOGIN_GOOGLE",
-                                               "USER_EXIST",   "OTP",             "VERIFY_OTP",     "NEW_PASSWORD",
-                                               "MAKE_PAYMENT_REQUEST", "ACCOUNT", "PAYMENT_HISTORY",
-                                               "REDEEM_HISTORY", "GAME_HISTORY",  "VIDEO_REWARD"};
+    static const std::vector<std::string> a(action::All.begin(), action::All.end());
     return a;
 }
 
@@ -224,13 +230,14 @@ std::string Service::handleForm(const Form& form) {
     ctx.now = clock_.now();
     for (const auto& [name, value] : form.fields())
         if (value.size() > maxLength(name)) return notOk("The field \"" + name + "\" is too long.");
-    auto tag = form.get("TAG");
+    auto tag = form.get(field::Tag);
     if (!tag || tag->empty()) return notOk("The request has no TAG.");
     const auto& known = actions();
     if (std::find(known.begin(), known.end(), *tag) == known.end()) return notOk("Unknown TAG.");
-    if (!crypto::constantTimeEquals(form.value("key"), secrets_.apiKey)) return notOk("Invalid API key.");
-    ctx.device = form.value("device");
-    ctx.gameVersion = form.value("gameVersion");
+    if (!crypto::constantTimeEquals(form.value(field::Key), secrets_.apiKey))
+        return notOk("Invalid API key.");
+    ctx.device = form.value(field::Device);
+    ctx.gameVersion = form.value(field::GameVersion);
     try {
         return dispatch(*tag, form, ctx);
     } catch (const server::sql::Error& e) {
@@ -243,37 +250,37 @@ std::string Service::handleForm(const Form& form) {
 std::string Service::dispatch(const std::string& tag, const Form& f, Context& ctx) {
     using Handler = std::string (Service::*)(const Form&, Context&);
     struct Route {
-        const char* tag;
+        std::string_view tag;
         Handler handler;
         bool needsLogin;
     };
     static const Route routes[] = {
-        {"ADD_ACTION", &Service::addAction, false},
-        {"USER_INFO", &Service::userInfo, true},
-        {"LOGIN", &Service::login, false},
-        {"LOGIN_GOOGLE", &Service::loginGoogle, false},
-        {"USER_EXIST", &Service::userExist, false},
-        {"OTP", &Service::otp, false},
-        {"VERIFY_OTP", &Service::verifyOtp, false},
-        {"NEW_PASSWORD", &Service::newPassword, true},
-        {"MAKE_PAYMENT_REQUEST", &Service::makePaymentRequest, true},
-        {"ACCOUNT", &Service::account, true},
-        {"PAYMENT_HISTORY", &Service::paymentHistory, true},
-        {"REDEEM_HISTORY", &Service::redeemHistory, true},
-        {"GAME_HISTORY", &Service::gameHistory, true},
-        {"VIDEO_REWARD", &Service::videoReward, true},
+        {action::AddAction, &Service::addAction, false},
+        {action::UserInfo, &Service::userInfo, true},
+        {action::Login, &Service::login, false},
+        {action::LoginGoogle, &Service::loginGoogle, false},
+        {action::UserExist, &Service::userExist, false},
+        {action::Otp, &Service::otp, false},
+        {action::VerifyOtp, &Service::verifyOtp, false},
+        {action::NewPassword, &Service::newPassword, true},
+        {action::MakePaymentRequest, &Service::makePaymentRequest, true},
+        {action::Account, &Service::account, true},
+        {action::PaymentHistory, &Service::paymentHistory, true},
+        {action::RedeemHistory, &Service::redeemHistory, true},
+        {action::GameHistory, &Service::gameHistory, true},
+        {action::VideoReward, &Service::videoReward, true},
     };
     for (const auto& r : routes) {
         if (tag != r.tag) continue;
         if (r.needsLogin) {
-            std::string token = f.value("token");
+            std::string token = f.value(field::Token);
             if (token.empty()) return notValid();
             ctx.user = store_.userByToken(crypto::sha256Hex(token));
             if (!ctx.user) return notValid();
             // Wallet actions name their user; only the token's own user may act.
             if (f.has("user_id") && trim(f.value("user_id")) != std::to_string(ctx.user->id))
                 return notOk("This request does not belong to the logged-in user.");
-            if (tag != "USER_INFO" && tag != "NEW_PASSWORD" && !f.has("user_id"))
+            if (tag != action::UserInfo && tag != action::NewPassword && !f.has("user_id"))
                 return notOk("The request has no user_id.");
         }
         return (this->*r.handler)(f, ctx);
@@ -283,10 +290,12 @@ std::string Service::dispatch(const std::string& tag, const Form& f, Context& ct
 
 std::string Service::userInfo(const Form& f, Context& ctx) {
     const std::string& pub = publicConfigJson(ctx);
-    std::string out = R"({"status":"OK","message":"","data":{)";
+    std::string out = R"({"status":")";
+    out += status::Ok;
+    out += R"(","message":"","data":{)";
     out += pub;
     out += R"(,"user":[)";
-    out += userJson(*ctx.user, f.value("token")).dump();
+    out += userJson(*ctx.user, f.value(field::Token)).dump();
     out += "]}}";
     return out;
 }
@@ -652,8 +661,8 @@ HttpReply Service::handle(const HttpRequest& req) {
             if (req.method != "POST") return jsonReply(405, notOk("Method not allowed."));
             return paymentCallback(req);
         }
-        const std::string internalBase = "/internal/v1/";
-        if (path.rfind(internalBase, 0) == 0) {
+        const std::string_view internalBase = protocol::internal::BasePath;
+        if (path.starts_with(internalBase)) {
             if (req.method != "POST") return jsonReply(405, notOk("Method not allowed."));
             return internal(req, path.substr(internalBase.size()));
         }
@@ -853,61 +862,70 @@ bool goodGameId(const std::string& id) {
            id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_:.") == std::string::npos;
 }
 
-json jreply(const char* status, const std::string& message, const json& data = json::object()) {
+json jreply(std::string_view status, const std::string& message, const json& data = json::object()) {
     return json{{"status", status}, {"message", message}, {"data", data}};
 }
 
 } // namespace
 
 json Service::handleInternal(const std::string& op, const json& body) {
+    namespace internal = protocol::internal;
     std::int64_t now = clock_.now();
-    if (op == "token") {
+    if (op == internal::op::Token) {
         std::string token = body.value("token", "");
         auto u = token.empty() || token.size() > 128 ? std::nullopt : store_.userByToken(crypto::sha256Hex(token));
-        if (!u) return jreply("NOT_VALID", "Unknown or revoked token.");
-        return jreply("OK", "", {{"id", u->id}, {"name", u->name}, {"image", u->image}});
+        if (!u) return jreply(status::NotValid, "Unknown or revoked token.");
+        return jreply(status::Ok, "", {{"id", u->id}, {"name", u->name}, {"image", u->image}});
     }
-    if (op == "game/start") {
+    if (op == internal::op::GameStart) {
         std::string gameId = body.value("game_id", "");
         std::string roomId = body.value("room_id", "");
-        if (!goodGameId(gameId)) return jreply("NOT_OK", "game_id must be 1 to 64 letters, digits or -_:.");
-        if (roomId.size() > 128 || !server::isValidUtf8(roomId)) return jreply("NOT_OK", "room_id is not valid.");
+        if (!goodGameId(gameId))
+            return jreply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
+        if (roomId.size() > 128 || !server::isValidUtf8(roomId))
+            return jreply(status::NotOk, "room_id is not valid.");
         auto stake = body.contains("stake") ? idOf(body["stake"]) : std::nullopt;
         if (body.contains("stake") && body["stake"] == 0) stake = 0;
-        if (!stake) return jreply("NOT_OK", "stake must be a whole number.");
+        if (!stake) return jreply(status::NotOk, "stake must be a whole number.");
         std::vector<std::int64_t> players;
         if (!body.contains("players") || !body["players"].is_array())
-            return jreply("NOT_OK", "players must be a list of user ids.");
+            return jreply(status::NotOk, "players must be a list of user ids.");
         for (const auto& p : body["players"]) {
             auto id = idOf(p);
-            if (!id) return jreply("NOT_OK", "players must be a list of user ids.");
+            if (!id) return jreply(status::NotOk, "players must be a list of user ids.");
             players.push_back(*id);
         }
         std::set<std::int64_t> distinct(players.begin(), players.end());
         if (players.size() < 2 || players.size() > 4 || distinct.size() != players.size())
-            return jreply("NOT_OK", "A game needs two to four different players.");
+            return jreply(status::NotOk, "A game needs two to four different players.");
         GameRow g;
         std::vector<std::int64_t> refused;
         switch (store_.startGame(gameId, roomId, *stake, players, now, &g, &refused)) {
         case GameStart::Started:
             spdlog::info("game {} started, stake {}", gameId, *stake);
-            return jreply("OK", "Game started.", gameJson(g));
-        case GameStart::AlreadyStarted: return jreply("OK", "Game already started.", gameJson(g));
-        case GameStart::Conflict: return jreply("NOT_OK", "This game id was started with other details.", gameJson(g));
-        case GameStart::CannotPay: return jreply("NOT_OK", "A player cannot pay the stake.", {{"refused", refused}});
-        case GameStart::UnknownPlayer: return jreply("NOT_OK", "A player is not known.", {{"refused", refused}});
+            return jreply(status::Ok, "Game started.", gameJson(g));
+        case GameStart::AlreadyStarted:
+            return jreply(status::Ok, "Game already started.", gameJson(g));
+        case GameStart::Conflict:
+            return jreply(status::NotOk, "This game id was started with other details.", gameJson(g));
+        case GameStart::CannotPay:
+            return jreply(status::NotOk, "A player cannot pay the stake.", {{"refused", refused}});
+        case GameStart::UnknownPlayer:
+            return jreply(status::NotOk, "A player is not known.", {{"refused", refused}});
         }
     }
-    if (op == "game/finish") {
+    if (op == internal::op::GameFinish) {
         std::string gameId = body.value("game_id", "");
         std::string result = body.value("result", "");
-        if (!goodGameId(gameId)) return jreply("NOT_OK", "game_id must be 1 to 64 letters, digits or -_:.");
-        if (result != "win" && result != "draw" && result != "abandoned")
-            return jreply("NOT_OK", "result must be win, draw or abandoned.");
+        if (!goodGameId(gameId))
+            return jreply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
+        if (result != internal::result::Win && result != internal::result::Draw &&
+            result != internal::result::Abandoned)
+            return jreply(status::NotOk, "result must be win, draw or abandoned.");
         std::int64_t winner = 0;
-        if (result == "win") {
+        if (result == internal::result::Win) {
             auto w = body.contains("winner") ? idOf(body["winner"]) : std::nullopt;
-            if (!w) return jreply("NOT_OK", "winner must be the user id of a player.");
+            if (!w) return jreply(status::NotOk, "winner must be the user id of a player.");
             winner = *w;
         }
         int commission = static_cast<int>(std::clamp<std::int64_t>(
@@ -916,14 +934,18 @@ json Service::handleInternal(const std::string& op, const json& body) {
         switch (store_.finishGame(gameId, result, winner, commission, now, &g)) {
         case GameFinish::Finished:
             spdlog::info("game {} finished: {}", gameId, g.status);
-            return jreply("OK", "Game finished.", gameJson(g));
-        case GameFinish::AlreadyFinished: return jreply("OK", "Game already finished.", gameJson(g));
-        case GameFinish::Conflict: return jreply("NOT_OK", "This game already finished differently.", gameJson(g));
-        case GameFinish::NotFound: return jreply("NOT_OK", "Unknown game.");
-        case GameFinish::NotAPlayer: return jreply("NOT_OK", "The winner is not a player of this game.");
+            return jreply(status::Ok, "Game finished.", gameJson(g));
+        case GameFinish::AlreadyFinished:
+            return jreply(status::Ok, "Game already finished.", gameJson(g));
+        case GameFinish::Conflict:
+            return jreply(status::NotOk, "This game already finished differently.", gameJson(g));
+        case GameFinish::NotFound:
+            return jreply(status::NotOk, "Unknown game.");
+        case GameFinish::NotAPlayer:
+            return jreply(status::NotOk, "The winner is not a player of this game.");
         }
     }
-    return jreply("NOT_OK", "Unknown operation.");
+    return jreply(status::NotOk, "Unknown operation.");
 }
 
 } // namespace talvine::backend

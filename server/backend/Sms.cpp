@@ -1,7 +1,7 @@
 #include "backend/Sms.h"
 
 #include "common/Clock.h"
-#include "common/Form.h"
+#include "protocol/FormCodec.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -38,8 +38,8 @@ std::string HttpGatewaySmsSender::expand(const std::string& t, const TextMessage
             out.replace(pos, key.size(), value);
         }
     };
-    replaceAll("{to}", server::urlEncode(m.to));
-    replaceAll("{text}", server::urlEncode(m.text));
+    replaceAll("{to}", protocol::formEscape(m.to));
+    replaceAll("{text}", protocol::formEscape(m.text));
     return out;
 }
 

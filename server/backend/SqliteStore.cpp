@@ -2,6 +2,7 @@
 
 #include "common/Crypto.h"
 #include "common/Sqlite.h"
+#include "protocol/InternalApi.h"
 
 #include <algorithm>
 #include <set>
@@ -590,7 +591,7 @@ GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string&
     Transaction t(*db, Kind::Write);
     auto g = loadGame(*db, gameId);
     if (!g) return GameFinish::NotFound;
-    std::string status = result == "win" ? "won" : result;
+    std::string status = result == protocol::internal::result::Win ? "won" : result;
     if (g->status != "running") {
         if (out) *out = *g;
         bool same = g->status == status && (status != "won" || g->winnerId == winnerId);

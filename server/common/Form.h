@@ -1,5 +1,6 @@
 #pragma once
-// application/x-www-form-urlencoded bodies: strict decoding (bad escapes and invalid UTF-8 are errors).
+// A request form as the servers accept it. The bytes are read with protocol/FormCodec; on top of that a
+// request must be UTF-8 text, may not repeat a field with another value and has a field limit.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,7 @@ private:
     std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-std::string urlEncode(std::string_view text); // form style: blank as "+"
-std::optional<std::string> urlDecode(std::string_view text);
+// Well-formed UTF-8 without NUL bytes, overlong forms or surrogates.
 bool isValidUtf8(std::string_view text);
 
 } // namespace talvine::server

@@ -1,0 +1,53 @@
+#pragma once
+// The backend's form API: the action a request names in "TAG", the fields the app adds to every
+// request, and the "status" of every reply. Spelled exactly as on the wire.
+#include <array>
+#include <string_view>
+
+namespace talvine::protocol {
+
+namespace action {
+
+inline constexpr std::string_view AddAction = "ADD_ACTION";
+inline constexpr std::string_view UserInfo = "USER_INFO";
+inline constexpr std::string_view Login = "LOGIN";
+inline constexpr std::string_view LoginGoogle = "LOGIN_GOOGLE";
+inline constexpr std::string_view UserExist = "USER_EXIST";
+inline constexpr std::string_view Otp = "OTP";
+inline constexpr std::string_view VerifyOtp = "VERIFY_OTP";
+inline constexpr std::string_view NewPassword = "NEW_PASSWORD";
+inline constexpr std::string_view MakePaymentRequest = "MAKE_PAYMENT_REQUEST";
+inline constexpr std::string_view Account = "ACCOUNT";
+inline constexpr std::string_view PaymentHistory = "PAYMENT_HISTORY";
+inline constexpr std::string_view RedeemHistory = "REDEEM_HISTORY";
+inline constexpr std::string_view GameHistory = "GAME_HISTORY";
+inline constexpr std::string_view VideoReward = "VIDEO_REWARD";
+
+inline constexpr std::array All = {
+    AddAction,   UserInfo,           Login,   LoginGoogle,    UserExist,     Otp,         VerifyOtp,
+    NewPassword, MakePaymentRequest, Account, PaymentHistory, RedeemHistory, GameHistory, VideoReward};
+
+} // namespace action
+
+// Request fields: "TAG" names the action, the rest is the envelope the app adds to every request.
+namespace field {
+
+inline constexpr std::string_view Tag = "TAG";
+inline constexpr std::string_view Key = "key";
+inline constexpr std::string_view GameVersion = "gameVersion";
+inline constexpr std::string_view Device = "device";
+inline constexpr std::string_view Token = "token";
+inline constexpr std::string_view Fcm = "fcm";
+
+} // namespace field
+
+namespace status {
+
+inline constexpr std::string_view Ok = "OK";
+inline constexpr std::string_view NotOk = "NOT_OK";
+// The login token is unknown or revoked: the app logs the user out.
+inline constexpr std::string_view NotValid = "NOT_VALID";
+
+} // namespace status
+
+} // namespace talvine::protocol
