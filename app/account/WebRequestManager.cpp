@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
+#include "protocol/FormCodec.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/settings/Settings.h"
@@ -43,7 +44,7 @@ void WebRequestManager::OnTokenReceived(const std::string&, const std::string& t
     if (core::GameManager* gm = core::GameManager::getInstance()) gm->FCM_ID = token;
 }
 
-std::string WebRequestManager::encodeBody(const Form& form) { return http::formEncode(form); }
+std::string WebRequestManager::encodeBody(const Form& form) { return protocol::formEncode(form); }
 
 void WebRequestManager::startRequest(Form form, RequestData requestedData) {
     log::info("Request");

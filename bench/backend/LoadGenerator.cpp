@@ -5,7 +5,7 @@
 //   talvine-backend-load run --port P --name NAME [--method POST] [--path /public/V0.5/] [--body TEXT]
 //                            [--connections 64] [--seconds 10] [--warmup 2] [--threads 4]
 #include "common/Form.h"
-#include "common/HttpClient.h"
+#include "common/LoopbackClient.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -161,7 +161,7 @@ int login(const std::map<std::string, std::string>& o) {
     std::string key;
     std::ifstream(get(o, "key-file")) >> key;
     std::string mobile = get(o, "mobile", "9876500001");
-    talvine::server::HttpClient c("127.0.0.1", port);
+    talvine::server::LoopbackClient c("127.0.0.1", port);
     auto action = [&](std::vector<std::pair<std::string, std::string>> fields) {
         talvine::server::Form f;
         for (auto& [k, v] : fields) f.add(k, v);

@@ -9,30 +9,29 @@
 
 namespace {
 
-using talvine::MinMax;
-using talvine::State;
+using namespace talvine;
 
 // A full board without any line of four; filling part of it never ends the game.
 constexpr std::array<const char*, 6> DrawnBoard = {"XXXOXXX", "XXXOXXX", "OOOXOOO", "OOOXOOO", "XXXOXXX", "XXXOXXX"};
 
-State positionWithHeights(const std::array<int, 7>& heights) {
-    State s;
+board::State positionWithHeights(const std::array<int, 7>& heights) {
+    board::State s;
     for (int col = 0; col < 7; ++col)
-        for (int h = 0; h < heights[col]; ++h) s.makeMove(col, DrawnBoard[5 - h][col] == 'X' ? State::X : State::O);
+        for (int h = 0; h < heights[col]; ++h) s.makeMove(col, DrawnBoard[5 - h][col] == 'X' ? board::State::X : board::State::O);
     if (s.checkGameOver()) std::abort();
     return s;
 }
 
 void computerMove(benchmark::State& bench, const std::array<int, 7>& heights) {
-    const State position = positionWithHeights(heights);
-    const MinMax computer(State::O);
+    const board::State position = positionWithHeights(heights);
+    const board::MinMax computer(board::State::O);
     for (auto _ : bench) benchmark::DoNotOptimize(computer.getNextMove(position));
 }
 
 void generalSearch(benchmark::State& bench, const std::array<int, 7>& heights) {
-    const State position = positionWithHeights(heights);
-    const MinMax computer(State::O);
-    for (auto _ : bench) benchmark::DoNotOptimize(computer.max(State::boardWithExpansion(position), 0));
+    const board::State position = positionWithHeights(heights);
+    const board::MinMax computer(board::State::O);
+    for (auto _ : bench) benchmark::DoNotOptimize(computer.max(board::State::boardWithExpansion(position), 0));
 }
 
 constexpr std::array<int, 7> Opening = {0, 0, 0, 1, 0, 0, 0};

@@ -30,7 +30,7 @@ void buildScene(Engine& engine) {
         auto& layout = grid.addComponent<ui::GridLayout>();
         layout.columns = 20;
         layout.cellSize = {34, 34};
-        const Sprite token = resources::loadSprite("Token/Red");
+        const resources::Sprite token = resources::loadSprite("Token/Red");
         for (int i = 0; i < 499; ++i) {
             GameObject& o = grid.addChild("Cell" + std::to_string(i));
             o.addComponent<ui::Image>(token);

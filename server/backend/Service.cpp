@@ -2,7 +2,7 @@
 
 #include "backend/GoogleAuth.h"
 #include "backend/Sms.h"
-#include "common/Clock.h"
+#include "common/ServerClock.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Form.h"

@@ -1,6 +1,6 @@
 #include "backend/Sms.h"
 
-#include "common/Clock.h"
+#include "common/ServerClock.h"
 #include "protocol/FormCodec.h"
 
 #include <curl/curl.h>

@@ -54,6 +54,8 @@ public:
     }
 
     unsigned short port() const { return port_; }
+    // Runs work on the server's thread (where exchanges may be answered).
+    void run(std::function<void()> work) { boost::asio::post(io_, std::move(work)); }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
     static void reply(const ExchangePtr& e, unsigned status, std::string body,

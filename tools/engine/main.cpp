@@ -14,7 +14,7 @@
 
 namespace {
 
-using talvine::State;
+using namespace talvine;
 
 int fail(const std::string& message) {
     std::cerr << "talvine-engine: " << message << '\n';
@@ -36,7 +36,7 @@ int score(std::string_view moves) {
         letter = -letter;
     }
 
-    const talvine::MinMax computer(board::State::O);
+    const talvine::board::MinMax computer(board::State::O);
     const auto scores = computer.columnScores(board);
     const bool over = board.checkGameOver();
     nlohmann::ordered_json out;

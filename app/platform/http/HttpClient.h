@@ -64,10 +64,4 @@ private:
     std::unique_ptr<Worker> worker_;
 };
 
-// application/x-www-form-urlencoded: A-Z a-z 0-9 - . _ ~ kept, blank as "+", every other byte %XX;
-// pairs joined by "&", name and value by "=".
-std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
-// The inverse; nullopt for a broken % escape. A pair without "=" has an empty value.
-std::optional<std::vector<std::pair<std::string, std::string>>> formDecode(std::string_view body);
-
 } // namespace talvine::http

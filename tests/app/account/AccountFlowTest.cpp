@@ -2,7 +2,7 @@
 #include "AppHarness.h"
 #include "BackendProcess.h"
 
-#include "backend/OTPManager.h"
+#include "account/OTPManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "scenes/Scenes.h"
@@ -42,11 +42,11 @@ struct AccountFlow : ::testing::Test {
             while (!ready(data()) && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        PrefsStore::get().setString("TOKEN", account.token);
+        app->prefs().setString("TOKEN", account.token);
         app->launch();
         return account;
     }
-    OTPManager* otp() { return app->engine->findByPath("Canvas/OTP")->getComponent<OTPManager>(); }
+    account::OTPManager* otp() { return app->engine.findByPath("Canvas/OTP")->getComponent<account::OTPManager>(); }
 };
 
 TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
@@ -72,7 +72,7 @@ TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
     EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", "Invalid OTP! Please try again."}));
     EXPECT_TRUE(app->shown("Canvas/OTP/OTPPanel"));
-    MessagePanel::getInstance()->hidePanel();
+    lobby::MessagePanel::getInstance()->hidePanel();
 
     app->type("Canvas/OTP/OTPPanel/Card/Code", code);
     app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
@@ -82,7 +82,7 @@ TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
     EXPECT_GT(app->gm().CurrentUser->ID, 0);
     EXPECT_EQ(app->gm().CurrentUser->Avatar, "Avatar (6)");
     EXPECT_EQ(app->gm().CurrentUser->Coin + app->gm().CurrentUser->DepositCoin, 0);
-    EXPECT_FALSE(PrefsStore::get().getString("TOKEN").empty());
+    EXPECT_FALSE(app->prefs().getString("TOKEN").empty());
     for (const auto& line : app->logs.texts()) {
         EXPECT_EQ(line.find(code), std::string::npos) << "the code is never logged";
         EXPECT_EQ(line.find("open sesame"), std::string::npos) << "nor the password";
@@ -105,7 +105,7 @@ TEST_F(AccountFlow, ALoginWithAWrongPasswordShowsTheBackendsMessage) {
     EXPECT_FALSE(app->shown("Canvas/LoginLoading"));
     app->screenshot("login-error.png");
 
-    MessagePanel::getInstance()->hidePanel();
+    lobby::MessagePanel::getInstance()->hidePanel();
     app->type("Canvas/LoginPanel/Password", "right one");
     app->tap("Canvas/LoginPanel/LoginButton");
     EXPECT_TRUE(app->reachScene("Lobby"));
@@ -117,15 +117,15 @@ TEST_F(AccountFlow, APasswordChangeEndsAtTheRegistrationPanelWithTheSwitchesOff)
     app->gm().Sound(true);
     app->gm().Music(true);
     // The password panel as the lobby's menu opens it, on a screen that makes no requests of its own.
-    app->engine->loadSceneNow("Showcase");
-    engine::GameObject& panel = scenes::buildChangePasswordPanel(*app->engine->findByPath("Canvas"));
+    app->engine.loadSceneNow("Showcase");
+    engine::GameObject& panel = scenes::buildChangePasswordPanel(*app->engine.findByPath("Canvas"));
     panel.setActive(true);
     const std::string base = panel.path();
     app->type(base + "/Card/Password", "brand new");
     app->type(base + "/Card/Confirm", "brand neW");
     app->tap(base + "/Card/Send");
     app->settle([] { return false; }, 0.3);
-    EXPECT_EQ(app->engine->activeSceneName(), "Showcase") << "different texts: nothing is sent";
+    EXPECT_EQ(app->engine.activeSceneName(), "Showcase") << "different texts: nothing is sent";
 
     app->type(base + "/Card/Confirm", "brand new");
     app->tap(base + "/Card/Send");
@@ -133,7 +133,7 @@ TEST_F(AccountFlow, APasswordChangeEndsAtTheRegistrationPanelWithTheSwitchesOff)
     ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
     EXPECT_FALSE(app->gm().Sound());
     EXPECT_FALSE(app->gm().Music());
-    EXPECT_EQ(PrefsStore::get().getString("TOKEN"), "");
+    EXPECT_EQ(app->prefs().getString("TOKEN"), "");
     EXPECT_EQ(backend->action("LOGIN", {{"mobile", account.mobile}, {"password", "brand new"}})["status"], "OK");
 }
 
@@ -148,7 +148,7 @@ TEST_F(AccountFlow, ARevokedTokenClearsTheStoreAndReturnsToRegistration) {
     ASSERT_TRUE(app->reachScene("Register"));
     EXPECT_TRUE(app->logs.contains("Delete Token"));
     EXPECT_FALSE(app->gm().Vibration());
-    EXPECT_EQ(PrefsStore::get().getString("TOKEN"), "");
+    EXPECT_EQ(app->prefs().getString("TOKEN"), "");
     EXPECT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
 }
 
@@ -158,13 +158,13 @@ TEST_F(AccountFlow, TheServiceClosedShowsTheMaintenanceScreenWithTheReason) {
     launchLoggedIn([](const nlohmann::json& d) {
         return d.value("/game_constrains/stop_reason"_json_pointer, "") == "Back at noon with new tables.";
     });
-    ASSERT_TRUE(app->reachScene("MaintainaceScene")) << app->engine->activeSceneName() << "\n" << [&] {
+    ASSERT_TRUE(app->reachScene("MaintainaceScene")) << app->engine.activeSceneName() << "\n" << [&] {
         std::string all;
         for (auto& t : app->logs.texts()) all += t + "\n";
         return all + backend->log();
     }();
     ASSERT_TRUE(app->settle([&] {
-        auto* t = app->engine->findByPath("Canvas/Card/Detail");
+        auto* t = app->engine.findByPath("Canvas/Card/Detail");
         return t && t->getComponent<ui::Text>()->text == "Back at noon with new tables.";
     }));
     app->screenshot("maintenance.png");
@@ -186,11 +186,11 @@ TEST_F(AccountFlow, AForcedUpdateShowsTheUpdateScreen) {
 TEST_F(AccountFlow, WithTheBackendGoneTheAppMovesToTheOfflineScreen) {
     launchLoggedIn();
     ASSERT_TRUE(app->reachScene("Lobby"));
-    app->engine->loadSceneNow("Showcase");
+    app->engine.loadSceneNow("Showcase");
     backend->stop();
     app->gm().RefreshGameServer();
     ASSERT_TRUE(app->reachScene("Offline"));
-    EXPECT_TRUE(WebRequestManager::getInstance()->Offline());
+    EXPECT_TRUE(account::WebRequestManager::getInstance()->Offline());
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The registration form's checks, the one-time-password countdown on the hand clock, the avatar
 // chooser, and what the forms send.
+#include "protocol/FormCodec.h"
 #include "AppHarness.h"
 #include "RecordingServer.h"
 
-#include "backend/OTPManager.h"
-#include "backend/Register.h"
+#include "account/OTPManager.h"
+#include "account/Register.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -21,17 +22,16 @@ struct AccountForms : ::testing::Test {
 
     void SetUp() override {
         app = std::make_unique<AppHarness>(server.url(), "k3y", AppHarness::scratch("forms"));
-        GameManager::actionReporter = [this](const std::string& a) { usage.push_back(a); };
+        app->recordUsage = true;
         app->launch();
         ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
-        usage.clear(); // "Open App"
+        app->usage.clear(); // "Open App"
     }
     void TearDown() override {
         app.reset();
-        GameManager::actionReporter = nullptr;
     }
-    std::vector<std::string> usage;
-    OTPManager& otp() { return *app->engine->findByPath("Canvas/OTP")->getComponent<OTPManager>(); }
+    std::vector<std::string>& usage() { return app->usage; }
+    account::OTPManager& otp() { return *app->engine.findByPath("Canvas/OTP")->getComponent<account::OTPManager>(); }
     std::string timer() { return otp().Timer->text; }
     void fill(const std::string& name, const std::string& mobile, const std::string& password) {
         app->type("Canvas/RegisterPanel/Name", name);
@@ -54,24 +54,24 @@ TEST_F(AccountForms, TheFormIsCheckedInOrderBeforeAnythingIsSent) {
         fill(c.name, c.mobile, c.password);
         app->tap("Canvas/RegisterPanel/RegisterButton");
         EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", c.message})) << c.message;
-        MessagePanel::getInstance()->hidePanel();
+        lobby::MessagePanel::getInstance()->hidePanel();
     }
     app->settle([] { return false; }, 0.1);
     EXPECT_TRUE(server.bodies().empty());
-    EXPECT_TRUE(usage.empty());
+    EXPECT_TRUE(usage().empty());
 }
 
 TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
     fill("Asha", "9123456780", "pw");
     app->tap("Canvas/RegisterPanel/RegisterButton");
     ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/OTP/OTPPanel"); }));
-    EXPECT_EQ(usage, (std::vector<std::string>{"Register ", "OTP Waiting"}));
+    EXPECT_EQ(usage(), (std::vector<std::string>{"Register ", "OTP Waiting"}));
     EXPECT_EQ(timer(), "Request new OTP in 30 Sec.");
     EXPECT_FALSE(otp().resendButton->interactable);
 
     // The code request carries the registration record.
     ASSERT_TRUE(app->settle([&] { return server.bodies().size() >= 2; }));
-    auto fields = *formDecode(server.bodies()[1]);
+    auto fields = *protocol::formDecode(server.bodies()[1]);
     EXPECT_EQ(fields[0].second, "OTP");
     EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"mobile", "9123456780"}));
     EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"type", "SIGN_UP"}));
@@ -81,8 +81,8 @@ TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
     ASSERT_TRUE(app->settle([&] { return otp().otpRecordID == "rec-1"; }));
 
     // The rest of the countdown on the hand clock alone.
-    const double start = app->engine->time();
-    auto at = [&](double seconds) { app->engine->advance(start + seconds - app->engine->time()); };
+    const double start = app->engine.time();
+    auto at = [&](double seconds) { app->engine.advance(start + seconds - app->engine.time()); };
     at(1.0);
     EXPECT_EQ(timer(), "Request new OTP in 29 Sec.");
     at(29.0);
@@ -105,14 +105,14 @@ TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
 TEST_F(AccountForms, TheChosenAvatarGoesIntoTheRecord) {
     app->tap("Canvas/RegisterPanel/Avatar");
     ASSERT_TRUE(app->shown("Canvas/AvatarPage"));
-    app->engine->advance(0.02);
-    auto* pick = app->engine->findByPath("Canvas/AvatarPage/Card/Avatars/Avatar (17)");
+    app->engine.advance(0.02);
+    auto* pick = app->engine.findByPath("Canvas/AvatarPage/Card/Avatars/Avatar (17)");
     ASSERT_NE(pick, nullptr);
     EXPECT_EQ(pick->getComponent<ui::Image>()->spriteName(), "Avatar/Avatar (17)");
     app->screenshot("avatar-chooser.png");
     app->tap("Canvas/AvatarPage/Card/Avatars/Avatar (17)");
     EXPECT_FALSE(app->shown("Canvas/AvatarPage"));
-    auto& reg = *app->engine->findByPath("Canvas/RegisterPanel")->getComponent<Register>();
+    auto& reg = *app->engine.findByPath("Canvas/RegisterPanel")->getComponent<account::Register>();
     EXPECT_EQ(reg.AvatarName, "Avatar (17)");
     EXPECT_EQ(reg.AatarImage->spriteName(), "Avatar/Avatar (17)");
     EXPECT_EQ(nlohmann::json::parse(reg.getJSONRecord())["image"], "Avatar (17)");
@@ -125,11 +125,11 @@ TEST_F(AccountForms, ALoginWithEmptyFieldsStillAsksTheBackend) {
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
     EXPECT_EQ(app->messageBox().second, "not registered");
     EXPECT_FALSE(app->shown("Canvas/LoginLoading"));
-    auto fields = *formDecode(server.bodies().at(0));
+    auto fields = *protocol::formDecode(server.bodies().at(0));
     EXPECT_EQ(fields[0].second, "LOGIN");
     EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"mobile", ""}));
     EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"password", ""}));
-    EXPECT_EQ(usage, std::vector<std::string>{"Login "});
+    EXPECT_EQ(usage(), std::vector<std::string>{"Login "});
 }
 
 } // namespace

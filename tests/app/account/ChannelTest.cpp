@@ -2,6 +2,7 @@
 // exactly what arrives.
 #include <gtest/gtest.h>
 
+#include "protocol/FormCodec.h"
 #include "AppHarness.h"
 #include "RecordingServer.h"
 #include "platform/http/HttpClient.h"
@@ -10,26 +11,27 @@ namespace talvine::testing {
 namespace {
 
 struct Channel : ::testing::Test {
+    engine::Lifetime lifetime;
     std::vector<std::pair<bool, std::string>> calls;
-    RequestData record() {
-        return [this](bool s, std::string r) { calls.emplace_back(s, std::move(r)); };
+    account::RequestData record() {
+        return {lifetime, [this](bool s, std::string r) { calls.emplace_back(s, std::move(r)); }};
     }
 };
 
 TEST_F(Channel, TheEnvelopeFollowsTheCallersFieldsInOrderAndValuesSurviveEncoding) {
     RecordingServer server({{200, R"({"status":"OK","data":[{"token":"t"}]})"}});
     AppHarness app(server.url(), "k3y", AppHarness::scratch("channel-a"));
-    GameManager::actionReporter = [](const std::string&) {};
+    app.recordUsage = true;
     app.launch("Showcase");
-    PrefsStore::get().setString("TOKEN", "tok en&=");
+    app.prefs().setString("TOKEN", "tok en&=");
     app.gm().FCM_ID = "";
-    WebRequestManager::getInstance()->startRequest(
+    account::WebRequestManager::getInstance()->startRequest(
         {{"TAG", "LOGIN"}, {"mobile", "98 76&5=4"}, {"password", "pässwörd +%"}}, record());
     ASSERT_TRUE(app.settle([&] { return !calls.empty(); }));
     EXPECT_EQ(calls[0], (std::pair<bool, std::string>{true, R"({"status":"OK","data":[{"token":"t"}]})"}));
 
     const std::string body = server.bodies().at(0);
-    auto fields = formDecode(body);
+    auto fields = protocol::formDecode(body);
     ASSERT_TRUE(fields.has_value()) << body;
     std::vector<std::string> names;
     for (auto& [k, v] : *fields) names.push_back(k);
@@ -38,11 +40,10 @@ TEST_F(Channel, TheEnvelopeFollowsTheCallersFieldsInOrderAndValuesSurviveEncodin
     EXPECT_EQ((*fields)[2].second, "pässwörd +%");
     EXPECT_EQ((*fields)[3].second, "k3y");
     EXPECT_EQ((*fields)[4].second, "1.0");
-    EXPECT_EQ((*fields)[5].second, Device::uniqueIdentifier());
+    EXPECT_EQ((*fields)[5].second, device::Device::uniqueIdentifier());
     EXPECT_EQ((*fields)[6].second, "tok en&=");
     EXPECT_EQ((*fields)[7].second, "") << "no push token yet";
     EXPECT_EQ(body.find("TAG=LOGIN&mobile=98+76%265%3D4&"), 0u);
-    GameManager::actionReporter = nullptr;
 }
 
 TEST_F(Channel, FailuresUnreadableRepliesAndRevokedTokensAreHandledInOnePlace) {
@@ -51,9 +52,9 @@ TEST_F(Channel, FailuresUnreadableRepliesAndRevokedTokensAreHandledInOnePlace) {
                             {200, R"({"no_status":1})"},
                             {200, R"({"status":"NOT_VALID","message":"x"})"}});
     AppHarness app(server.url(), "k3y", AppHarness::scratch("channel-b"));
-    GameManager::actionReporter = [](const std::string&) {};
+    app.recordUsage = true;
     app.launch("Showcase");
-    auto* channel = WebRequestManager::getInstance();
+    auto* channel = account::WebRequestManager::getInstance();
 
     channel->startRequest({{"TAG", "USER_INFO"}}, record());
     ASSERT_TRUE(app.settle([&] { return !calls.empty(); }));
@@ -69,14 +70,13 @@ TEST_F(Channel, FailuresUnreadableRepliesAndRevokedTokensAreHandledInOnePlace) {
     EXPECT_FALSE(channel->Offline()) << "a reply arrived";
 
     app.gm().Sound(true);
-    PrefsStore::get().setString("TOKEN", "revoked");
+    app.prefs().setString("TOKEN", "revoked");
     channel->startRequest({{"TAG", "USER_INFO"}}, record());
     ASSERT_TRUE(app.reachScene("Register"));
     EXPECT_EQ(calls.size(), 1u) << "NOT_VALID reaches no callback";
     EXPECT_FALSE(app.gm().Sound());
-    EXPECT_EQ(PrefsStore::get().getString("TOKEN"), "");
+    EXPECT_EQ(app.prefs().getString("TOKEN"), "");
     EXPECT_TRUE(app.logs.contains("Delete Token"));
-    GameManager::actionReporter = nullptr;
 }
 
 } // namespace

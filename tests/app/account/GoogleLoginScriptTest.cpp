@@ -1,20 +1,21 @@
 // The Google login over scripted sign-in and authentication services: every status line, and what
 // reaches the backend.
+#include "protocol/FormCodec.h"
 #include "AppHarness.h"
 #include "RecordingServer.h"
 
-#include "backend/GoogleLoginScript.h"
+#include "account/GoogleLoginScript.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::testing {
 namespace {
 
-struct ScriptedSignIn : google::SignInSdk {
-    google::SignInResult next;
-    google::SignInConfiguration configured;
+struct ScriptedSignIn : signin::SignInSdk {
+    signin::SignInResult next;
+    signin::SignInConfiguration configured;
     int signOuts = 0;
-    void configure(const google::SignInConfiguration& c) override { configured = c; }
+    void configure(const signin::SignInConfiguration& c) override { configured = c; }
     void SignIn(Completion done) override {
         // Completes on another thread, as the real service does.
         std::thread([done, r = next] { done(r); }).join();
@@ -24,14 +25,14 @@ struct ScriptedSignIn : google::SignInSdk {
     void Disconnect() override {}
 };
 
-struct ScriptedAuth : google::AuthService {
-    google::DependencyStatus status = google::DependencyStatus::Available;
-    google::AuthResult result{true, false, 0, ""};
+struct ScriptedAuth : signin::AuthService {
+    signin::DependencyStatus status = signin::DependencyStatus::Available;
+    signin::AuthResult result{true, false, 0, ""};
     std::string seenToken;
-    void CheckAuthDependencies(std::function<void(bool, google::DependencyStatus, std::string)> done) override {
+    void CheckAuthDependencies(std::function<void(bool, signin::DependencyStatus, std::string)> done) override {
         done(true, status, "");
     }
-    void SignInWithGoogleIdToken(const std::string& idToken, std::function<void(google::AuthResult)> done) override {
+    void SignInWithGoogleIdToken(const std::string& idToken, std::function<void(signin::AuthResult)> done) override {
         seenToken = idToken;
         done(result);
     }
@@ -44,24 +45,19 @@ struct GoogleLogin : ::testing::Test {
     std::unique_ptr<AppHarness> app;
 
     void SetUp() override {
-        google::setSignIn(sdk);
-        google::setAuth(auth);
         app = std::make_unique<AppHarness>(server.url(), "k3y", AppHarness::scratch("google"));
-        GameManager::actionReporter = [](const std::string&) {};
+        app->recordUsage = true;
+        app->engine.services().provide<signin::SignInSdk>(sdk);
+        app->engine.services().provide<signin::AuthService>(auth);
     }
-    void TearDown() override {
-        app.reset();
-        google::setSignIn(nullptr);
-        google::setAuth(nullptr);
-        GameManager::actionReporter = nullptr;
-    }
+    void TearDown() override { app.reset(); }
     void openLogin() {
         app->launch();
         ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
         app->tap("Canvas/RegisterPanel/ShowLogin");
-        app->engine->advance(0.02); // the dependency check completes on the main thread
+        app->engine.advance(0.02); // the dependency check completes on the main thread
     }
-    std::string info() { return app->engine->findByPath("Canvas/LoginPanel/Info")->getComponent<ui::Text>()->text; }
+    std::string info() { return app->engine.findByPath("Canvas/LoginPanel/Info")->getComponent<ui::Text>()->text; }
     void pressGoogle() {
         app->tap("Canvas/LoginPanel/GoogleButton");
         app->settle([] { return false; }, 0.1);
@@ -69,7 +65,7 @@ struct GoogleLogin : ::testing::Test {
 };
 
 TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackendsAnswer) {
-    sdk->next.kind = google::SignInResult::Kind::Succeeded;
+    sdk->next.kind = signin::SignInResult::Kind::Succeeded;
     sdk->next.account = {"Asha Rao", "asha@example.org", "eyJ.secret.token"};
     openLogin();
     pressGoogle();
@@ -86,7 +82,7 @@ TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackend
     const auto bodies = server.bodies();
     auto login = std::find_if(bodies.begin(), bodies.end(), [](auto& b) { return b.rfind("TAG=LOGIN_GOOGLE", 0) == 0; });
     ASSERT_NE(login, bodies.end());
-    auto fields = *formDecode(*login);
+    auto fields = *protocol::formDecode(*login);
     EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"email", "asha@example.org"}));
     EXPECT_EQ(fields[2], (std::pair<std::string, std::string>{"name", "Asha Rao"}));
     EXPECT_EQ(fields[3], (std::pair<std::string, std::string>{"login_type", "1"}));
@@ -103,15 +99,15 @@ TEST_F(GoogleLogin, FailuresAndCancellationsOnlyWriteStatusLines) {
         std::function<void()> script;
         std::string lastLine;
     } cases[] = {
-        {"cancelled", [&] { sdk->next = {google::SignInResult::Kind::Cancelled, {}, {}, ""}; }, "Canceled"},
+        {"cancelled", [&] { sdk->next = {signin::SignInResult::Kind::Cancelled, {}, {}, ""}; }, "Canceled"},
         {"failed with a cause",
-         [&] { sdk->next = {google::SignInResult::Kind::Failed, {}, {{12501, "user left"}, {7, "net"}}, "x"}; },
+         [&] { sdk->next = {signin::SignInResult::Kind::Failed, {}, {{12501, "user left"}, {7, "net"}}, "x"}; },
          "Got Error: 12501 user left"},
         {"failed without a cause",
-         [&] { sdk->next = {google::SignInResult::Kind::Failed, {}, {}, "boom"}; }, "Got Unexpected Exception?!?boom"},
+         [&] { sdk->next = {signin::SignInResult::Kind::Failed, {}, {}, "boom"}; }, "Got Unexpected Exception?!?boom"},
         {"credential refused",
          [&] {
-             sdk->next = {google::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
+             sdk->next = {signin::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
              auth->result = {false, true, 17020, "network"};
          },
          "Error code = 17020 Message = network"},
@@ -128,8 +124,8 @@ TEST_F(GoogleLogin, FailuresAndCancellationsOnlyWriteStatusLines) {
 }
 
 TEST_F(GoogleLogin, WithoutTheAuthenticationServiceTheLoginStopsAfterTheSignIn) {
-    auth->status = google::DependencyStatus::UnavailableMissing;
-    sdk->next = {google::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
+    auth->status = signin::DependencyStatus::UnavailableMissing;
+    sdk->next = {signin::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
     openLogin();
     EXPECT_EQ(info(), "\nCould not resolve all dependencies: UnavailableMissing");
     pressGoogle();

@@ -2,7 +2,7 @@
 // record's exact text.
 #include "AppHarness.h"
 
-#include "backend/Register.h"
+#include "account/Register.h"
 #include "platform/ui/InputField.h"
 
 namespace talvine::testing {
@@ -25,39 +25,43 @@ json validReply() {
 struct RefreshReply : ::testing::Test {
     std::unique_ptr<AppHarness> app;
     int refreshes = 0;
+    engine::Scoped countRefreshes;
     void SetUp() override {
         app = std::make_unique<AppHarness>("", "k3y", AppHarness::scratch("refresh"));
-        Settings s = Settings::current();
+        settings::Settings s = settings::Settings::current();
         s.appVersion = "1.5";
-        Settings::setCurrent(s);
-        GameManager::actionReporter = [](const std::string&) {};
+        settings::Settings::setCurrent(s);
+        app->recordUsage = true;
         app->launch("Showcase");
-        app->engine->advance(0.01);
-        BoardDelegate::onUserVerificationDone.subscribe(BoardDelegate::UserVerificationDone::function(
+        app->engine.advance(0.01);
+        countRefreshes = core::BoardDelegate::onUserVerificationDone.scoped(core::BoardDelegate::UserVerificationDone::function(
             this, "count", [this](std::string m, bool ok) { refreshes += ok && m == "Move To Lobby"; }));
     }
-    void TearDown() override { GameManager::actionReporter = nullptr; }
+    void TearDown() override {
+        countRefreshes.release();
+        app.reset();
+    }
     void receive(const json& reply) {
-        PrefsStore::get().setString("TOKEN", "old-token");
+        app->prefs().setString("TOKEN", "old-token");
         app->gm().CurrentUser->ID = 5;
         app->gm().ServerRequest(true, reply.dump());
-        app->engine->advance(0.05);
+        app->engine.advance(0.05);
     }
-    bool loggedOut() { return app->gm().CurrentUser->ID == -1 && PrefsStore::get().getString("TOKEN").empty(); }
+    bool loggedOut() { return app->gm().CurrentUser->ID == -1 && app->prefs().getString("TOKEN").empty(); }
 };
 
 TEST_F(RefreshReply, AFullReplyFillsTheStateAndTheStore) {
     receive(validReply());
-    GameManager& gm = app->gm();
+    core::GameManager& gm = app->gm();
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(gm.CurrentUser->ID, 42);
     EXPECT_EQ(gm.CurrentUser->Coin, 12);
     EXPECT_EQ(gm.CurrentUser->DepositCoin, 30);
     EXPECT_EQ(gm.CurrentUser->RefralCode, "AB12");
     EXPECT_EQ(gm.CurrentUser->Avatar, "Avatar (9)");
-    EXPECT_EQ(PrefsStore::get().getString("TOKEN"), "fresh-token");
-    EXPECT_EQ(PrefsStore::get().getInt("ID"), 42);
-    EXPECT_EQ(PrefsStore::get().getString("AVATAR"), "Avatar (9)");
+    EXPECT_EQ(app->prefs().getString("TOKEN"), "fresh-token");
+    EXPECT_EQ(app->prefs().getInt("ID"), 42);
+    EXPECT_EQ(app->prefs().getString("AVATAR"), "Avatar (9)");
     EXPECT_EQ(gm.port, 7070);
     EXPECT_EQ(gm.appKey, "room-key");
     EXPECT_EQ(gm.MinimumCoinLimit, 100);
@@ -67,7 +71,7 @@ TEST_F(RefreshReply, AFullReplyFillsTheStateAndTheStore) {
     EXPECT_TRUE(gm.Ad_Running);
     EXPECT_EQ(gm.Ad_Data["ad"].size(), 1u);
     EXPECT_EQ(gm.UpdatedLinkForApp, "https://store.example/t");
-    EXPECT_EQ(app->engine->activeSceneName(), "Showcase");
+    EXPECT_EQ(app->engine.activeSceneName(), "Showcase");
 }
 
 // One change to the full reply, and what it must lead to.
@@ -108,12 +112,12 @@ TEST_F(RefreshReply, RequiredMembersVersionsAndTheServiceStateDecideTheRoute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->engine->loadSceneNow("Showcase");
+        app->engine.loadSceneNow("Showcase");
         refreshes = 0;
         json reply = validReply();
         c.change(reply);
         receive(reply);
-        const std::string scene = app->engine->activeSceneName();
+        const std::string scene = app->engine.activeSceneName();
         switch (c.outcome) {
         case Case::Fine:
             EXPECT_EQ(refreshes, 1);
@@ -140,22 +144,22 @@ TEST_F(RefreshReply, RequiredMembersVersionsAndTheServiceStateDecideTheRoute) {
     }
     // Unreadable replies change nothing.
     for (const char* text : {"", "[]", "{oops", "\"OK\""}) {
-        app->engine->loadSceneNow("Showcase");
-        PrefsStore::get().setString("TOKEN", "kept");
+        app->engine.loadSceneNow("Showcase");
+        app->prefs().setString("TOKEN", "kept");
         app->gm().ServerRequest(true, text);
-        EXPECT_EQ(PrefsStore::get().getString("TOKEN"), "kept") << text;
+        EXPECT_EQ(app->prefs().getString("TOKEN"), "kept") << text;
     }
 }
 
 TEST_F(RefreshReply, TheRegistrationRecordIsExactText) {
-    Settings s = Settings::current();
+    settings::Settings s = settings::Settings::current();
     s.apiKey = "k3y";
-    Settings::setCurrent(s);
-    engine::GameObject& holder = app->engine->findByPath("Canvas")->addChild("Form");
+    settings::Settings::setCurrent(s);
+    engine::GameObject& holder = app->engine.findByPath("Canvas")->addChild("Form");
     auto field = [&](const char* name) -> ui::InputField* {
         return &holder.addChild(name).addComponent<ui::InputField>();
     };
-    auto& reg = holder.addComponent<Register>();
+    auto& reg = holder.addComponent<account::Register>();
     reg.Name = field("Name");
     reg.mobile = field("Mobile");
     reg.password = field("Password");
@@ -165,7 +169,7 @@ TEST_F(RefreshReply, TheRegistrationRecordIsExactText) {
     reg.password->setText("p&ss=wörd");
     const std::string expected = R"J({"name":"Asha \"Ace\" Rao","mobile":"9000000001","password":"p&ss=wörd",)J"
                                  R"J("parent_r_code":"","image":"Avatar (6)","key":"k3y","gameVersion":"1.5","device":")J" +
-                                 Device::uniqueIdentifier() + "\"}";
+                                 device::Device::uniqueIdentifier() + "\"}";
     EXPECT_EQ(reg.getJSONRecord(), expected);
 }
 

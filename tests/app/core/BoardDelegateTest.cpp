@@ -16,9 +16,9 @@ struct Listener {
 };
 
 struct BoardDelegateTest : ::testing::Test {
-    void SetUp() override { BoardDelegate::clearAll(); }
+    void SetUp() override { core::BoardDelegate::clearAll(); }
     void TearDown() override {
-        BoardDelegate::clearAll();
+        core::BoardDelegate::clearAll();
         share::setAndroidBridge(nullptr);
     }
 };
@@ -26,64 +26,64 @@ struct BoardDelegateTest : ::testing::Test {
 TEST_F(BoardDelegateTest, HandlersRunInOrderAndEqualityIsTargetAndMethod) {
     std::vector<std::string> calls;
     Listener a{&calls, "a"}, b{&calls, "b"};
-    auto ha = BoardDelegate::GameOver::of(&a, &Listener::onGameOver);
-    BoardDelegate::onGameOver.subscribe(ha);
-    BoardDelegate::onGameOver.subscribe(BoardDelegate::GameOver::of(&b, &Listener::onGameOver));
-    BoardDelegate::onGameOver.subscribe(BoardDelegate::GameOver::of(&a, &Listener::other));
-    BoardDelegate::onGameOver.subscribe(ha); // listed twice
-    BoardDelegate::GameFinish();
+    auto ha = core::BoardDelegate::GameOver::of(&a, &Listener::onGameOver);
+    core::BoardDelegate::onGameOver.subscribe(ha);
+    core::BoardDelegate::onGameOver.subscribe(core::BoardDelegate::GameOver::of(&b, &Listener::onGameOver));
+    core::BoardDelegate::onGameOver.subscribe(core::BoardDelegate::GameOver::of(&a, &Listener::other));
+    core::BoardDelegate::onGameOver.subscribe(ha); // listed twice
+    core::BoardDelegate::GameFinish();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "a.other", "a"}));
 
     // Same target, other method: not equal. Unknown handlers: nothing happens.
-    BoardDelegate::onGameOver.unsubscribe(BoardDelegate::GameOver::of(&b, &Listener::other));
-    EXPECT_EQ(BoardDelegate::onGameOver.count(), 4u);
+    core::BoardDelegate::onGameOver.unsubscribe(core::BoardDelegate::GameOver::of(&b, &Listener::other));
+    EXPECT_EQ(core::BoardDelegate::onGameOver.count(), 4u);
 
     // Removing takes the last equal occurrence: the order of the rest is kept.
-    BoardDelegate::onGameOver.unsubscribe(ha);
+    core::BoardDelegate::onGameOver.unsubscribe(ha);
     calls.clear();
-    BoardDelegate::GameFinish();
+    core::BoardDelegate::GameFinish();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "a.other"}));
 }
 
 TEST_F(BoardDelegateTest, ARaiseCallsExactlyTheHandlersListedWhenItBegan) {
     std::vector<std::string> calls;
     Listener late{&calls, "late"};
-    auto lateHandler = BoardDelegate::MakeBotAction::of(&late, &Listener::onGameOver);
+    auto lateHandler = core::BoardDelegate::MakeBotAction::of(&late, &Listener::onGameOver);
     struct SelfRemover {
         std::vector<std::string>* calls;
-        BoardDelegate::MakeBotAction lateHandler;
+        core::BoardDelegate::MakeBotAction lateHandler;
         void fire() {
             calls->push_back("remover");
-            BoardDelegate::onMakeBotAction.unsubscribe(BoardDelegate::MakeBotAction::of(this, &SelfRemover::fire));
-            BoardDelegate::onMakeBotAction.subscribe(lateHandler);
+            core::BoardDelegate::onMakeBotAction.unsubscribe(core::BoardDelegate::MakeBotAction::of(this, &SelfRemover::fire));
+            core::BoardDelegate::onMakeBotAction.subscribe(lateHandler);
         }
     } remover{&calls, lateHandler};
     Listener second{&calls, "second"};
-    BoardDelegate::onMakeBotAction.subscribe(BoardDelegate::MakeBotAction::of(&remover, &SelfRemover::fire));
-    BoardDelegate::onMakeBotAction.subscribe(BoardDelegate::MakeBotAction::of(&second, &Listener::onGameOver));
+    core::BoardDelegate::onMakeBotAction.subscribe(core::BoardDelegate::MakeBotAction::of(&remover, &SelfRemover::fire));
+    core::BoardDelegate::onMakeBotAction.subscribe(core::BoardDelegate::MakeBotAction::of(&second, &Listener::onGameOver));
 
-    BoardDelegate::makeBotTurn();
+    core::BoardDelegate::makeBotTurn();
     EXPECT_EQ(calls, (std::vector<std::string>{"remover", "second"})) << "changes wait for the next raise";
     calls.clear();
-    BoardDelegate::makeBotTurn();
+    core::BoardDelegate::makeBotTurn();
     EXPECT_EQ(calls, (std::vector<std::string>{"second", "late"}));
 }
 
 TEST_F(BoardDelegateTest, RaisesPassTheirArgumentsUnchangedAndEmptyEventsDoNothing) {
-    BoardDelegate::roomJoined(RoomResult{}); // nobody listens: no effect
+    core::BoardDelegate::roomJoined(core::RoomResult{}); // nobody listens: no effect
     std::vector<std::string> got;
     int tag = 0;
-    BoardDelegate::onOpenOTPContainer.subscribe(BoardDelegate::OpenOTPContainer::function(
+    core::BoardDelegate::onOpenOTPContainer.subscribe(core::BoardDelegate::OpenOTPContainer::function(
         &tag, "otp", [&](std::string n, std::string t, std::string d, std::string e, std::string data) {
             got = {n, t, d, e, data};
         }));
-    BoardDelegate::sendOTP("919000000001", "SIGN_UP", "Asha want to sign up", "", "{\"a\":1}");
+    core::BoardDelegate::sendOTP("919000000001", "SIGN_UP", "Asha want to sign up", "", "{\"a\":1}");
     EXPECT_EQ(got, (std::vector<std::string>{"919000000001", "SIGN_UP", "Asha want to sign up", "", "{\"a\":1}"}));
 
-    RoomResult seen;
-    BoardDelegate::onRoomSubscribe.subscribe(
-        BoardDelegate::RoomSubscribe::function(&tag, "room", [&](RoomResult r) { seen = r; }));
-    BoardDelegate::roomSubscribe(RoomResult{4, {"room-7", "12", 2, "Table"}});
+    core::RoomResult seen;
+    core::BoardDelegate::onRoomSubscribe.subscribe(
+        core::BoardDelegate::RoomSubscribe::function(&tag, "room", [&](core::RoomResult r) { seen = r; }));
+    core::BoardDelegate::roomSubscribe(core::RoomResult{4, {"room-7", "12", 2, "Table"}});
     EXPECT_EQ(seen.result, 4);
     EXPECT_EQ(seen.data.id, "room-7");
 }
@@ -110,12 +110,12 @@ struct RecordingBridge : share::AndroidBridge {
 };
 
 TEST_F(BoardDelegateTest, ShareTextBuildsThePlainTextSendIntentOnAndroidAndUsesTheClipboardElsewhere) {
-    BoardDelegate::shareText("Join me: code AB12");
+    core::BoardDelegate::shareText("Join me: code AB12");
     EXPECT_EQ(share::lastClipboardText(), "Join me: code AB12");
 
     auto bridge = std::make_shared<RecordingBridge>();
     share::setAndroidBridge(bridge);
-    BoardDelegate::shareText("Join me: code AB12 & win");
+    core::BoardDelegate::shareText("Join me: code AB12 & win");
     EXPECT_EQ(bridge->calls, (std::vector<std::string>{
                                  "new android.content.Intent -> #1",
                                  "#1.setAction(\"android.content.Intent.ACTION_SEND\")",

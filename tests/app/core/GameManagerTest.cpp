@@ -13,12 +13,13 @@ namespace {
 
 struct GameManagerTest : ::testing::Test {
     Engine engine;
+    prefs::PrefsStore& prefs() { return engine.services().get<prefs::PrefsStore>(); }
     void SetUp() override {
         log::setConsole(false);
-        PrefsStore::resetForTests();
-        engine.registerScene("Register", [](Scene& s) { s.createRoot("GameManager").addComponent<GameManager>(); });
+        engine.services().provide<prefs::PrefsStore>(prefs::PrefsStore::inMemory());
+        engine.registerScene("Register", [](Scene& s) { s.createRoot("GameManager").addComponent<core::GameManager>(); });
         engine.registerScene("Lobby", [](Scene& s) {
-            auto& gm = s.createRoot("GameManager").addComponent<GameManager>();
+            auto& gm = s.createRoot("GameManager").addComponent<core::GameManager>();
             gm.port = 1; // a copy's values never reach the live record
         });
     }
@@ -26,7 +27,7 @@ struct GameManagerTest : ::testing::Test {
 
 TEST_F(GameManagerTest, TheFirstRecordStaysAndLaterCopiesDestroyThemselves) {
     engine.loadSceneNow("Register");
-    GameManager* first = GameManager::getInstance();
+    core::GameManager* first = core::GameManager::getInstance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->CurrentUser->ID, -1);
     EXPECT_FALSE(first->CurrentUser->Bot);
@@ -39,7 +40,7 @@ TEST_F(GameManagerTest, TheFirstRecordStaysAndLaterCopiesDestroyThemselves) {
     first->ipAddress = "127.0.0.1";
 
     engine.loadSceneNow("Lobby");
-    EXPECT_EQ(GameManager::getInstance(), first);
+    EXPECT_EQ(core::GameManager::getInstance(), first);
     EXPECT_EQ(first->CurrentUser->Name, "Asha");
     EXPECT_EQ(first->port, 0);
     EXPECT_EQ(engine.findByPath("GameManager"), &first->gameObject());
@@ -48,29 +49,29 @@ TEST_F(GameManagerTest, TheFirstRecordStaysAndLaterCopiesDestroyThemselves) {
 
 TEST_F(GameManagerTest, SwitchesAreOnOnlyForExactlyOneAndFollowTheStore) {
     engine.loadSceneNow("Register");
-    GameManager& gm = *GameManager::getInstance();
+    core::GameManager& gm = *core::GameManager::getInstance();
     EXPECT_FALSE(gm.Sound());
     EXPECT_FALSE(gm.Music());
     EXPECT_FALSE(gm.Vibration());
     gm.Sound(true);
-    EXPECT_EQ(PrefsStore::get().getString("SOUND"), "1");
+    EXPECT_EQ(prefs().getString("SOUND"), "1");
     EXPECT_TRUE(gm.Sound());
     gm.Sound(false);
-    EXPECT_EQ(PrefsStore::get().getString("SOUND"), "0");
+    EXPECT_EQ(prefs().getString("SOUND"), "0");
 
     for (const char* stored : {"true", "1 ", " 1", "01", "yes", ""}) {
-        PrefsStore::get().setString("MUSIC", stored);
+        prefs().setString("MUSIC", stored);
         EXPECT_FALSE(gm.Music()) << "'" << stored << "'";
     }
     gm.Vibration(true);
     gm.Music(true);
-    PrefsStore::get().deleteAll();
+    prefs().deleteAll();
     EXPECT_FALSE(gm.Music());
     EXPECT_FALSE(gm.Vibration());
 }
 
 TEST_F(GameManagerTest, LogOutEmptiesTheRecordButKeepsTheWalletNumber) {
-    UserController user;
+    core::UserController user;
     user.ID = 42;
     user.Coin = 10;
     user.DepositCoin = 5;
@@ -91,8 +92,8 @@ TEST_F(GameManagerTest, LogOutEmptiesTheRecordButKeepsTheWalletNumber) {
 
 TEST_F(GameManagerTest, PicturesAreFoundByNameAndMissingOnesAreEmpty) {
     engine.loadSceneNow("Register");
-    GameManager& gm = *GameManager::getInstance();
-    Sprite avatar = gm.getUserImage("Avatar (6)");
+    core::GameManager& gm = *core::GameManager::getInstance();
+    resources::Sprite avatar = gm.getUserImage("Avatar (6)");
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->name, "Avatar/Avatar (6)");
     ASSERT_NE(gm.getTokenImage("Red"), nullptr);

@@ -20,14 +20,14 @@ struct Carousel : LobbyFixture {
         gm().Ad_Running = true;
         gm().Ad_Data = {{"status", 1}, {"ad", std::move(list)}};
     }
-    static AdClass held(const std::string& label, const std::string& link) {
-        AdClass ad;
+    static core::AdClass held(const std::string& label, const std::string& link) {
+        core::AdClass ad;
         ad.image = resources::solidSprite(8, 3, 0xff0000ff, label);
         ad.link = link;
         return ad;
     }
     std::string onShow() { return sprite("Canvas/Advert"); }
-    std::string link() { return object("Canvas/Advert").getComponent<AdScript>()->link; }
+    std::string link() { return object("Canvas/Advert").getComponent<lobby::AdScript>()->link; }
     bool carouselShown() { return shown("Canvas/Advert"); }
     // Opens the lobby and lets the downloads finish without moving the clock.
     void openAndDownload() {
@@ -163,7 +163,7 @@ TEST_F(Carousel, EachRefreshStartsOneMoreRoutineAndAShortenedListEndsThemSafely)
     adverts(json::array());
     openLobby();
     const std::size_t one = engine.routineCount();
-    BoardDelegate::refreshDone("Move To Lobby", true);
+    core::BoardDelegate::refreshDone("Move To Lobby", true);
     EXPECT_EQ(engine.routineCount(), one + 1);
     engine.advance(4.5); // both routines are in their slide loops, past the first advert
     gm().AdArray.resize(1);

@@ -3,6 +3,7 @@
 #include "LobbyFixture.h"
 
 #include "core/Board.h"
+#include "core/VideoAdverts.h"
 
 namespace talvine::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(Lobby, TheNoticeShowsTheBackendsTextAndCloses) {
 }
 
 TEST_F(Lobby, ThePlayerWidgetsShowTheUserAndFollowEachRefresh) {
-    UserController& me = *gm().CurrentUser;
+    core::UserController& me = *gm().CurrentUser;
     me.Name = "Asha";
     me.Coin = 120;
     me.DepositCoin = 35;
@@ -62,14 +63,14 @@ TEST_F(Lobby, ThePlayerWidgetsShowTheUserAndFollowEachRefresh) {
     me.Coin = 2000000000;
     me.DepositCoin = 2000000000;
     me.Avatar = "no such avatar";
-    BoardDelegate::refreshDone("Move To Lobby", true);
+    core::BoardDelegate::refreshDone("Move To Lobby", true);
     EXPECT_EQ(text("Canvas/TopBar/Balance/Coins"), "4000000000");
     EXPECT_EQ(sprite("Canvas/TopBar/Avatar"), "images/user-default");
 
     // Hidden, the lobby hears no more of the hub.
     engine.loadSceneNow("Offline");
     engine.frame(0);
-    EXPECT_EQ(BoardDelegate::onUserVerificationDone.count(), 0u);
+    EXPECT_EQ(core::BoardDelegate::onUserVerificationDone.count(), 0u);
 }
 
 TEST_F(Lobby, RegainingTheFocusRefreshesAndLosingItDoesNothing) {
@@ -94,19 +95,17 @@ TEST_F(Lobby, TheVideoButtonShowsWhenEnabledAndOpensTheLink) {
     EXPECT_EQ(opened.size(), 1u);
     // The refresh event never hides it; the next showing does until the player data is read.
     gm().Youtube = false;
-    BoardDelegate::refreshDone("Move To Lobby", true);
+    core::BoardDelegate::refreshDone("Move To Lobby", true);
     EXPECT_TRUE(shown("Canvas/Youtube"));
 }
 
 TEST_F(Lobby, TheRewardedVideoButtonAsksTheAdvertService) {
-    int rewarded = 0;
-    lobby::Seams::showRewardVideo = [&] { ++rewarded; };
     openLobby();
     tap("Canvas/FreeCoins");
-    EXPECT_EQ(rewarded, 1);
-    lobby::Seams::showRewardVideo = nullptr;
-    tap("Canvas/FreeCoins"); // no service: nothing happens
-    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(rewardVideos, 1);
+    engine.services().remove<core::VideoAdverts>();
+    tap("Canvas/FreeCoins"); // no advert service: nothing happens
+    EXPECT_EQ(rewardVideos, 1);
 }
 
 TEST_F(Lobby, TheTopBarOpensTheMenuAndTheAddCashPanel) {

@@ -1,6 +1,7 @@
 // The message box, the loading icon, the music player, the settings panel and the menu, in the
 // real lobby scene.
 #include "LobbyFixture.h"
+#include "platform/ui/Input.h"
 
 #include "lobby/LoadingPanel.h"
 #include "lobby/MenuPanel.h"
@@ -13,7 +14,7 @@ using Panels = LobbyFixture;
 
 TEST_F(Panels, TheMessageBoxShowsOnlyTheLatestMessageAndOneCloseHidesIt) {
     openLobby();
-    MessagePanel& box = *MessagePanel::getInstance();
+    lobby::MessagePanel& box = *lobby::MessagePanel::getInstance();
     EXPECT_FALSE(shown("MessagePanel/Panel"));
     box.showMessage("Error", "Invalid OTP! Please try again.");
     box.showMessage("Success", "Password changed");
@@ -29,15 +30,15 @@ TEST_F(Panels, TheMessageBoxShowsOnlyTheLatestMessageAndOneCloseHidesIt) {
 }
 
 TEST_F(Panels, TheFirstMessageBoxAndMusicPlayerLiveOnAndLaterCopiesAreDestroyed) {
-    MessagePanel* box = MessagePanel::getInstance();
-    MusicController* music = MusicController::getInstance();
+    lobby::MessagePanel* box = lobby::MessagePanel::getInstance();
+    lobby::MusicController* music = lobby::MusicController::getInstance();
     ASSERT_TRUE(box && music);
     box->showMessage("Error", "kept");
     for (const char* scene : {"Lobby", "Board", "Offline", "Lobby"}) {
         engine.loadSceneNow(scene);
         engine.advance(0.05);
-        EXPECT_EQ(MessagePanel::getInstance(), box) << scene;
-        EXPECT_EQ(MusicController::getInstance(), music) << scene;
+        EXPECT_EQ(lobby::MessagePanel::getInstance(), box) << scene;
+        EXPECT_EQ(lobby::MusicController::getInstance(), music) << scene;
         int boxes = 0;
         for (engine::GameObject* root : engine.roots()) boxes += root->name() == "MessagePanel";
         EXPECT_EQ(boxes, 1) << scene;
@@ -61,30 +62,30 @@ TEST_F(Panels, TheLoadingIconTurnsSixDegreesClockwiseEachFixedStepWhileShown) {
     engine.advance(1.0);
     EXPECT_FLOAT_EQ(icon.rotation, before);
     // Without an icon it does nothing at all.
-    spinner.getComponent<LoadingPanel>()->loadIcon = nullptr;
+    spinner.getComponent<lobby::LoadingPanel>()->loadIcon = nullptr;
     spinner.setActive(true);
     engine.advance(0.1);
     EXPECT_FLOAT_EQ(icon.rotation, before);
 }
 
 struct MusicOnAtStart : LobbyFixture {
-    void prepareStore() override { PrefsStore::get().setString("MUSIC", "1"); }
+    void prepareStore() override { prefs().setString("MUSIC", "1"); }
 };
 
 TEST_F(MusicOnAtStart, TheMusicStartsWithTheFirstPlayerAndIsNotRestartedByCopies) {
     ASSERT_EQ(audio::playedClips().size(), 1u);
     EXPECT_EQ(audio::playedClips()[0].clip, "music/theme");
     EXPECT_TRUE(audio::playedClips()[0].loop);
-    EXPECT_TRUE(MusicController::getInstance()->playing());
+    EXPECT_TRUE(lobby::MusicController::getInstance()->playing());
     openLobby();
     engine.advance(0.1);
     EXPECT_EQ(audio::playedClips().size(), 1u);
-    EXPECT_TRUE(MusicController::getInstance()->playing());
+    EXPECT_TRUE(lobby::MusicController::getInstance()->playing());
 }
 
 TEST_F(Panels, WithTheMusicSwitchedOffThePlayerStaysSilent) {
     EXPECT_TRUE(audio::playedClips().empty());
-    EXPECT_FALSE(MusicController::getInstance()->playing());
+    EXPECT_FALSE(lobby::MusicController::getInstance()->playing());
 }
 
 struct Settings : LobbyFixture {
@@ -93,7 +94,7 @@ struct Settings : LobbyFixture {
         openLobby();
         object("Canvas/SettingPanel").setActive(true);
     }
-    std::string stored(const char* key) { return PrefsStore::get().getString(key); }
+    std::string stored(const char* key) { return prefs().getString(key); }
     std::string switchPicture(const std::string& row) { return sprite("Canvas/SettingPanel/Card/" + row + "/Switch"); }
 };
 
@@ -101,10 +102,10 @@ TEST_F(Settings, EachSwitchStoresOneOrZeroAndShowsItsPicture) {
     struct Case {
         const char* row;
         const char* key;
-        bool (GameManager::*read)() const;
+        bool (core::GameManager::*read)() const;
     };
-    for (const Case& c : {Case{"Sound", "SOUND", &GameManager::Sound}, Case{"Music", "MUSIC", &GameManager::Music},
-                          Case{"Vibration", "VIBRATION", &GameManager::Vibration}}) {
+    for (const Case& c : {Case{"Sound", "SOUND", &core::GameManager::Sound}, Case{"Music", "MUSIC", &core::GameManager::Music},
+                          Case{"Vibration", "VIBRATION", &core::GameManager::Vibration}}) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(switchPicture(c.row), "images/switch-off");
         tap(std::string("Canvas/SettingPanel/Card/") + c.row + "/Switch");
@@ -120,7 +121,7 @@ TEST_F(Settings, EachSwitchStoresOneOrZeroAndShowsItsPicture) {
 TEST_F(Settings, ShowingThePanelReadsTheStoredSettings) {
     object("Canvas/SettingPanel").setActive(false);
     gm().Sound(true);
-    PrefsStore::get().setString("VIBRATION", "true"); // only "1" is on
+    prefs().setString("VIBRATION", "true"); // only "1" is on
     object("Canvas/SettingPanel").setActive(true);
     EXPECT_EQ(switchPicture("Sound"), "images/switch-on");
     EXPECT_EQ(switchPicture("Music"), "images/switch-off");
@@ -132,9 +133,9 @@ TEST_F(Settings, SwitchingMusicOnPlaysItAtOnceAndOffStopsIt) {
     tap("Canvas/SettingPanel/Card/Music/Switch");
     ASSERT_EQ(audio::playedClips().size(), 1u);
     EXPECT_EQ(audio::playedClips()[0].clip, "music/theme");
-    EXPECT_TRUE(MusicController::getInstance()->playing());
+    EXPECT_TRUE(lobby::MusicController::getInstance()->playing());
     tap("Canvas/SettingPanel/Card/Music/Switch");
-    EXPECT_FALSE(MusicController::getInstance()->playing());
+    EXPECT_FALSE(lobby::MusicController::getInstance()->playing());
     // Vibration and sound leave the music alone.
     tap("Canvas/SettingPanel/Card/Vibration/Switch");
     tap("Canvas/SettingPanel/Card/Sound/Switch");
@@ -142,7 +143,7 @@ TEST_F(Settings, SwitchingMusicOnPlaysItAtOnceAndOffStopsIt) {
 }
 
 TEST_F(Settings, LogOutClearsTheStoreHidesThePanelAndLeavesForRegistration) {
-    PrefsStore::get().setString("TOKEN", "t0k3n");
+    prefs().setString("TOKEN", "t0k3n");
     gm().Sound(true);
     gm().CurrentUser->ID = 42;
     tap("Canvas/SettingPanel/Card/LogOut");
@@ -167,7 +168,7 @@ struct Menu : LobbyFixture {
         tap("Canvas/TopBar/Menu");
         usage.clear();
     }
-    MenuPanel& menu() { return *object("Canvas/MenuPanel").getComponent<MenuPanel>(); }
+    lobby::MenuPanel& menu() { return *object("Canvas/MenuPanel").getComponent<lobby::MenuPanel>(); }
     std::vector<std::string> openPanels() {
         std::vector<std::string> open;
         for (const auto& p : subPanels)

@@ -21,7 +21,7 @@ struct Screenshots : LobbyFixture {
         LobbyFixture::SetUp();
         driver = std::make_unique<automation::Automation>(engine);
         std::filesystem::create_directories(shots);
-        UserController& me = *gm().CurrentUser;
+        core::UserController& me = *gm().CurrentUser;
         me.ID = 7;
         me.Name = "Asha";
         me.Coin = 1250;
@@ -68,7 +68,7 @@ TEST_F(Screenshots, TheLobbyItsMenuSettingsAndTheMessageBox) {
 
     send({{"cmd", "tap"}, {"path", "Canvas/SettingPanel/Card/Close"}});
     send({{"cmd", "tap"}, {"path", "Canvas/MenuPanel/Card/Close"}});
-    MessagePanel::getInstance()->showMessage("Error", "Invalid OTP! Please try again.");
+    lobby::MessagePanel::getInstance()->showMessage("Error", "Invalid OTP! Please try again.");
     send({{"cmd", "advance"}, {"seconds", 0.1}});
     screenshot("message-box.png");
     send({{"cmd", "tap"}, {"path", "MessagePanel/Panel/Card/Ok"}});

@@ -465,7 +465,7 @@ TEST_F(Backend, HttpLevelRefusals) {
     EXPECT_EQ(b.get("/public/V0.5/").status, 405);
     EXPECT_EQ(b.get("/nowhere").status, 404);
     EXPECT_EQ(b.post("TAG=USER_EXIST", "/public/V0.5/other.php").status, 404);
-    talvine::server::HttpClient raw("127.0.0.1", b.port());
+    talvine::server::LoopbackClient raw("127.0.0.1", b.port());
     EXPECT_EQ(raw.raw("THIS IS NOT HTTP\r\n\r\n").status, 400);
     EXPECT_EQ(raw.raw("POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n").status, 413);
     // A client that asks before sending its body is told to go on straight away.
@@ -479,7 +479,7 @@ TEST_F(Backend, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
     EXPECT_EQ(b.get("/public/V0.5/media/advert-1.png").status, 404) << "no folder configured";
     const std::string dir = std::string(TALVINE_SOURCE_DIR) + "/assets/images";
     ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "media.dir", dir}), 0);
-    talvine::server::HttpResponse picture;
+    talvine::server::ClientResponse picture;
     for (int i = 0; i < 100 && picture.status != 200; ++i) {
         picture = b.get("/public/V0.5/media/advert-1.png");
         if (picture.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));

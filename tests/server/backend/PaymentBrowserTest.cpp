@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 using nlohmann::json;
-using talvine::server::HttpClient;
+using talvine::server::LoopbackClient;
 using talvine::test::BackendProcess;
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ public:
             ::execl(driver.c_str(), driver.c_str(), portArg.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        client_ = std::make_unique<HttpClient>("127.0.0.1", port_);
+        client_ = std::make_unique<LoopbackClient>("127.0.0.1", port_);
         for (int i = 0; i < 200; ++i) { // the driver needs a moment before it accepts
             try {
                 if (client_->request("GET", "/status").status == 200) break;
@@ -112,7 +112,7 @@ private:
     fs::path profile_;
     unsigned short port_ = 0;
     int pid_ = -1;
-    std::unique_ptr<HttpClient> client_;
+    std::unique_ptr<LoopbackClient> client_;
     std::string session_;
 };
 

@@ -5,7 +5,7 @@
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
-#include "common/Clock.h"
+#include "common/ServerClock.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Sqlite.h"

@@ -12,7 +12,7 @@
 
 using nlohmann::json;
 using talvine::server::Form;
-using talvine::server::HttpClient;
+using talvine::server::LoopbackClient;
 using talvine::test::BackendProcess;
 using Account = BackendProcess::Account;
 
@@ -37,7 +37,7 @@ TEST(WalletConcurrency, FiftySimultaneousWithdrawalsOfTheWholeBalanceAcceptExact
         a.token);
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&] {
-            HttpClient c("127.0.0.1", b.port());
+            LoopbackClient c("127.0.0.1", b.port());
             c.request("GET", "/health"); // connect first, so the requests leave together
             ready.arrive_and_wait();
             auto r = c.postForm("/public/V0.5/", body);
@@ -62,7 +62,7 @@ TEST(WalletConcurrency, APaymentCompletedManyTimesAtOnceCreditsOnce) {
     std::vector<std::thread> threads;
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&] {
-            HttpClient c("127.0.0.1", b.port());
+            LoopbackClient c("127.0.0.1", b.port());
             c.request("GET", "/health");
             ready.arrive_and_wait();
             auto r = c.postForm("/public/V0.5/app_payment.php", "order_id=" + id + "&action=pay");
@@ -101,7 +101,7 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
         load.emplace_back([&, i] {
             const Account& x = players[static_cast<std::size_t>(i)].first;
             const Account& y = players[static_cast<std::size_t>(i)].second;
-            HttpClient c("127.0.0.1", b.port());
+            LoopbackClient c("127.0.0.1", b.port());
             auto internal = [&](const std::string& op, const json& body) {
                 auto r = c.request("POST", "/internal/v1/" + op, body.dump(), "application/json",
                                    {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});

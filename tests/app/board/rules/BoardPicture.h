@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace talvine::test {
+namespace talvine::board::test {
 
 inline State boardFrom(const std::array<std::string_view, 6>& rows) {
     State s;
@@ -17,4 +17,4 @@ inline State boardFrom(const std::array<std::string_view, 6>& rows) {
     return s;
 }
 
-} // namespace talvine::test
+} // namespace talvine::board::test

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace talvine {
+namespace talvine::board {
 namespace {
 
 // A grid of plain cell states, rows counted from the bottom; rows beyond `rows.size()` are missing.
@@ -58,4 +58,4 @@ TEST(GameRules, UnreadableColumnsYieldMinusOneWithOneLogLine) {
 }
 
 } // namespace
-} // namespace talvine
+} // namespace talvine::board

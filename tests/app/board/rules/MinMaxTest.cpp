@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-namespace talvine {
+namespace talvine::board {
 namespace {
 
 using test::boardFrom;
@@ -100,4 +100,4 @@ TEST(MinMax, NoPlayableColumnGivesNoMove) {
 }
 
 } // namespace
-} // namespace talvine
+} // namespace talvine::board

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace talvine {
+namespace talvine::board {
 namespace {
 
 using test::boardFrom;
@@ -234,4 +234,4 @@ TEST(State, CopiesAndChildren) {
 }
 
 } // namespace
-} // namespace talvine
+} // namespace talvine::board

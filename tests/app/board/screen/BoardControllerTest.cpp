@@ -7,7 +7,7 @@ namespace {
 using BoardController = BoardFixture;
 
 TEST_F(BoardController, TheUserGetsTheFirstTurnTwoSecondsAfterTheGridIsBuiltAndNoTimerShows) {
-    openBoard(prepareComputerGame);
+    openBoard(lobby::prepareComputerGame);
     EXPECT_EQ(board().cell.size(), 6u);
     EXPECT_EQ(board().cell[0].size(), 7u);
     EXPECT_EQ(spriteAt(0, 0), "images/cell-blank");
@@ -26,7 +26,7 @@ TEST_F(BoardController, TheUserGetsTheFirstTurnTwoSecondsAfterTheGridIsBuiltAndN
 }
 
 TEST_F(BoardController, ATokenFallsThroughEveryRowAboveItsLandingCell) {
-    openBoard(prepareTwoPlayerGame);
+    openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
     tapColumn(3);
     // Each row above the landing row shows the token for 0.01 s after a pause of 0.01 s.
@@ -50,13 +50,13 @@ TEST_F(BoardController, ATokenFallsThroughEveryRowAboveItsLandingCell) {
     engine.advance(0.5);
     EXPECT_EQ(spriteAt(1, 3), "Token/Yellow") << "the second player drops yellow";
     EXPECT_EQ(spriteAt(2, 3), "images/cell-blank");
-    EXPECT_EQ(board().theBoard.gameBoard(4, 3), State::O);
-    EXPECT_EQ(board().theBoard.gameBoard(3, 3), State::EMPTY);
+    EXPECT_EQ(board().theBoard.gameBoard(4, 3), board::State::O);
+    EXPECT_EQ(board().theBoard.gameBoard(3, 3), board::State::EMPTY);
     EXPECT_FALSE(cell(0, 3).Glow->activeSelf()) << "the previous highlight went off";
 }
 
 TEST_F(BoardController, ATokenIntoAColumnWithFiveTokensLandsAtOnceAndAFullColumnIsIgnored) {
-    openBoard(prepareTwoPlayerGame);
+    openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
     for (int i = 0; i < 5; ++i) {
         tapColumn(0);
@@ -78,7 +78,7 @@ TEST_F(BoardController, ATokenIntoAColumnWithFiveTokensLandsAtOnceAndAFullColumn
 }
 
 TEST_F(BoardController, TapsDuringTheComputersTurnBeforeTheFirstTurnOrAfterTheEndChangeNothing) {
-    openBoard(prepareComputerGame);
+    openBoard(lobby::prepareComputerGame);
     engine.advance(1.5);
     tapColumn(2);
     engine.advance(0.3);
@@ -105,7 +105,7 @@ TEST_F(BoardController, TapsDuringTheComputersTurnBeforeTheFirstTurnOrAfterTheEn
 }
 
 TEST_F(BoardController, TheComputerMovesOneSecondIntoItsTurnOnce) {
-    openBoard(prepareComputerGame);
+    openBoard(lobby::prepareComputerGame);
     engine.advance(2.0);
     tapColumn(3);
     engine.advance(0.1); // landed at 2.10: the computer's turn begins
@@ -122,18 +122,18 @@ TEST_F(BoardController, TheComputerMovesOneSecondIntoItsTurnOnce) {
 }
 
 TEST_F(BoardController, AComputerLineEndsTheGameBeforeAnyTurnChangeAndMarksExactlyItsCells) {
-    openBoard(prepareComputerGame);
+    openBoard(lobby::prepareComputerGame);
     engine.advance(2.0);
     // Three yellow tokens in the bottom row, red ones above them; the computer completes the row.
-    BoardManager& b = board();
+    board::BoardManager& b = board();
     for (int c = 0; c < 3; ++c) {
-        b.theBoard.makeMove(c, State::O);
-        b.theBoard.makeMove(c, State::X);
+        b.theBoard.makeMove(c, board::State::O);
+        b.theBoard.makeMove(c, board::State::X);
         cell(0, c).isBlank = cell(1, c).isBlank = false;
     }
     gm().TurnPlayer = gm().Opponent;
     const int changes = turnChanges;
-    BoardDelegate::makeBotTurn();
+    core::BoardDelegate::makeBotTurn();
     engine.advance(0.2);
     EXPECT_TRUE(gm().GameOver);
     EXPECT_EQ(gm().Winner, 0);
@@ -157,7 +157,7 @@ struct Outcome {
 TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeSequence) {
     usage.clear();
     // First player (red) wins a column: the device user's win in a two-player game.
-    openBoard(prepareTwoPlayerGame);
+    openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
     for (int col : {0, 1, 0, 1, 0, 1}) {
         tapColumn(col);
@@ -194,7 +194,7 @@ TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeS
 
 TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
     usage.clear();
-    openBoard(prepareTwoPlayerGame);
+    openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
     for (int col : {0, 1, 2, 1, 2, 1, 3, 1}) {
         tapColumn(col);
@@ -208,7 +208,7 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
     EXPECT_EQ(usage, std::vector<std::string>{"Game Loss"});
 
     // A drawn board: columns filled in an order that never makes four.
-    openBoard(prepareTwoPlayerGame);
+    openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
     const std::vector<int> order = {0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3, 2, 3, 2,
                                     4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6, 6, 6, 6, 6, 6};
@@ -226,7 +226,7 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
 }
 
 TEST_F(BoardController, TheLandingSoundPlaysOnlyWhenSoundIsOn) {
-    openBoard(prepareTwoPlayerGame);
+    openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
     tapColumn(0);
     engine.advance(0.2);

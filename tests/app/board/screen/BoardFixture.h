@@ -1,53 +1,31 @@
 #pragma once
-// The real board scene on the hand-advanced clock, with helpers to read the grid.
+// The board scene's tests: the harness started at the offline screen, with helpers to open a
+// game and read the grid.
 #include <gtest/gtest.h>
 
+#include "AppHarness.h"
 #include "board/BoardManager.h"
 #include "board/TokenCell.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "lobby/OfflineScript.h"
-#include "online/MultiplayerController.h"
 #include "platform/audio/Audio.h"
-#include "platform/engine/Engine.h"
-#include "platform/log/Log.h"
-#include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "scenes/Scenes.h"
 
 namespace talvine::testing {
 
-struct BoardFixture : ::testing::Test {
-    log::LogCapture logs;
-    engine::Engine engine;
-    std::vector<std::string> sent;  // texts handed to the game server
-    std::vector<std::string> usage; // usage actions reported
+struct BoardFixture : AppTest {
     int turnChanges = 0;
+    engine::Scoped countTurns = core::BoardDelegate::onChangeTurn.scoped(
+        engine::Handler<>::function(this, "count", [this] { ++turnChanges; }));
 
     void SetUp() override {
-        log::setConsole(false);
-        PrefsStore::resetForTests();
-        audio::useRecorder();
-        audio::clearPlayed();
-        BoardDelegate::clearAll();
-        TokenCell::onSelectColumn.clear();
-        GameManager::actionReporter = [this](const std::string& a) { usage.push_back(a); };
-        scenes::registerAll(engine);
-        engine.loadSceneNow("Offline");
+        launch("Offline");
         engine.advance(0.01);
-        MultiplayerController::getInstance()->chatSender = [this](const std::string& t) { sent.push_back(t); };
-        BoardDelegate::onChangeTurn.subscribe(
-            BoardDelegate::ChangeTurn::function(this, "count", [this] { ++turnChanges; }));
     }
-    void TearDown() override {
-        BoardDelegate::clearAll();
-        GameManager::actionReporter = nullptr;
-    }
-
-    GameManager& gm() { return *GameManager::getInstance(); }
 
     // Opens the board for a game prepared by `prepare` and runs its first frame (the grid is built).
     void openBoard(void (*prepare)()) {
@@ -59,7 +37,7 @@ struct BoardFixture : ::testing::Test {
     void openOnline(int myId, int opponentId) {
         gm().CurrentUser->ID = myId;
         gm().CurrentUser->Name = "Asha";
-        gm().Opponent = std::make_shared<UserController>();
+        gm().Opponent = std::make_shared<core::UserController>();
         gm().Opponent->ID = opponentId;
         gm().Opponent->Name = "Ravi";
         gm().Multiplayer = true;
@@ -69,22 +47,19 @@ struct BoardFixture : ::testing::Test {
         engine.advance(1.0); // the loading cover starts the game: tokens handed out
     }
 
-    BoardManager& board() { return *engine.findByPath("Canvas/BoardManager")->getComponent<BoardManager>(); }
-    TokenCell& cell(int row, int column) { return *board().cell[row][column]; }
+    board::BoardManager& board() {
+        return *engine.findByPath("Canvas/BoardManager")->getComponent<board::BoardManager>();
+    }
+    board::TokenCell& cell(int row, int column) { return *board().cell[row][column]; }
     std::string spriteAt(int row, int column) {
         auto* image = cell(row, column).TokenImage;
         return image && image->sprite ? image->sprite->name : "";
     }
-    bool shown(const std::string& path) {
-        auto* o = engine.findByPath(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) { return engine.findByPath(path)->getComponent<ui::Text>()->text; }
     void tapColumn(int column) {
         std::string error;
         ASSERT_TRUE(ui::tapObject(engine, cell(0, column).gameObject(), error)) << error;
     }
-    void serverSays(const std::string& message) { BoardDelegate::chatRecevied("server", message); }
+    void serverSays(const std::string& message) { core::BoardDelegate::chatRecevied("server", message); }
 
     double t0 = 0;
 };

@@ -16,9 +16,8 @@ struct OnlineBoard : BoardFixture {
 
 TEST_F(OnlineBoard, ATurnForTheUserAnswersTurnReceivedBeforeAnythingElse) {
     std::vector<std::string> order;
-    BoardDelegate::onChangeTurn.subscribe(BoardDelegate::ChangeTurn::function(&order, "o", [&] {
-        order.push_back("changeTurn with " + std::to_string(sent.size()) + " sent");
-    }));
+    engine::Scoped watch = core::BoardDelegate::onChangeTurn.scoped(core::BoardDelegate::ChangeTurn::function(
+        &order, "o", [&] { order.push_back("changeTurn with " + std::to_string(sent.size()) + " sent"); }));
     EXPECT_EQ(gm().TurnPlayer, nullptr) << "online the first turn comes from the game server";
     serverSays(R"({"TAG":"TURN","PLAYER":"7"})");
     EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"TURN_RECIEVED"})"});
@@ -63,8 +62,8 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
     engine.advance(0.5);
     EXPECT_EQ(spriteAt(1, 3), "Token/Yellow");
     EXPECT_EQ(spriteAt(2, 3), "Token/Yellow");
-    EXPECT_EQ(board().theBoard.gameBoard(3, 3), State::O);
-    EXPECT_EQ(board().theBoard.gameBoard(2, 3), State::EMPTY);
+    EXPECT_EQ(board().theBoard.gameBoard(3, 3), board::State::O);
+    EXPECT_EQ(board().theBoard.gameBoard(2, 3), board::State::EMPTY);
 
     // Unreadable messages change nothing.
     for (const char* bad : {"not json", R"({"TAG":"MOVE_DONE","VALUE":"x","PLAYER":"7"})",

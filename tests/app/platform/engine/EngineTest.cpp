@@ -32,15 +32,12 @@ struct Recorder : Component {
 
 // An app-wide object that keeps one instance, as the app state and the message box do.
 struct Single : Component {
-    static inline Single* instance = nullptr;
+    static Single* instance() { return instanceOf<Single>(); }
     int value = 0;
     bool didAwakeWork = false;
     void awake() override {
-        if (!claimSingleInstance(instance, this)) return;
+        if (!claimSingleInstance(*this)) return;
         didAwakeWork = true;
-    }
-    void onDestroy() override {
-        if (instance == this) instance = nullptr;
     }
 };
 
@@ -145,7 +142,7 @@ TEST_F(EngineTest, SceneChangesHappenAtTheFrameBoundaryAndKeepPersistentObjects)
     EXPECT_EQ(engine.activeSceneIndex(), -1);
     engine.loadSceneNow("First");
     EXPECT_EQ(engine.activeSceneIndex(), 0);
-    Single* first = Single::instance;
+    Single* first = Single::instance();
     ASSERT_NE(first, nullptr);
 
     engine.loadScene("Second");
@@ -153,8 +150,8 @@ TEST_F(EngineTest, SceneChangesHappenAtTheFrameBoundaryAndKeepPersistentObjects)
     engine.advance(0.01);
     EXPECT_EQ(engine.activeSceneName(), "Second");
     EXPECT_EQ(engine.activeSceneIndex(), 1);
-    EXPECT_EQ(Single::instance, first) << "the later copy destroyed itself";
-    EXPECT_EQ(Single::instance->value, 1);
+    EXPECT_EQ(Single::instance(), first) << "the later copy destroyed itself";
+    EXPECT_EQ(Single::instance()->value, 1);
     EXPECT_TRUE(first->didAwakeWork);
     // The persistent copy is found; the scene's copy is gone at once.
     auto singles = 0;
@@ -168,7 +165,7 @@ TEST_F(EngineTest, SceneChangesHappenAtTheFrameBoundaryAndKeepPersistentObjects)
     EXPECT_EQ(engine.activeSceneName(), "Second") << "a background load takes a few frames";
     engine.advance(0.05);
     EXPECT_EQ(engine.activeSceneName(), "First");
-    EXPECT_EQ(Single::instance, first);
+    EXPECT_EQ(Single::instance(), first);
 }
 
 TEST_F(EngineTest, UnknownSceneIsLoggedAndChangesNothing) {

@@ -1,3 +1,4 @@
+#include "protocol/FormCodec.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "TestServer.h"
@@ -7,16 +8,14 @@
 #include <gtest/gtest.h>
 #include <map>
 
-using talvine::HttpClient;
-using talvine::HttpOptions;
-using talvine::HttpResponse;
+using namespace talvine;
 
 namespace {
 
 constexpr auto kGuard = std::chrono::seconds(10); // only bounds a broken test; never reached when it passes
 
 struct Result {
-    HttpResponse response;
+    http::HttpResponse response;
     std::thread::id thread;
 };
 
@@ -25,7 +24,7 @@ template <class Start>
 Result await(Start start) {
     std::promise<Result> promise;
     auto future = promise.get_future();
-    start([&promise](HttpResponse r) { promise.set_value({std::move(r), std::this_thread::get_id()}); });
+    start([&promise](http::HttpResponse r) { promise.set_value({std::move(r), std::this_thread::get_id()}); });
     if (future.wait_for(kGuard) != std::future_status::ready) {
         ADD_FAILURE() << "no callback";
         std::abort(); // the callback still refers to this frame
@@ -40,8 +39,8 @@ protected:
 };
 
 TEST_F(HttpClientTest, PostSendsTheFormAndGetsTheReplyOnTheWorkerThread) {
-    HttpClient client;
-    const std::string form = talvine::formEncode({{"TAG", "LOGIN"}, {"password", "a b&c=d ü"}});
+    http::HttpClient client;
+    const std::string form = talvine::protocol::formEncode({{"TAG", "LOGIN"}, {"password", "a b&c=d ü"}});
     Result echo = await([&](auto cb) { client.post(server.url("/echo"), form, cb); });
     EXPECT_TRUE(echo.response.transportOk) << echo.response.error;
     EXPECT_EQ(echo.response.status, 200);
@@ -56,7 +55,7 @@ TEST_F(HttpClientTest, PostSendsTheFormAndGetsTheReplyOnTheWorkerThread) {
 }
 
 TEST_F(HttpClientTest, GetIsBinarySafe) {
-    HttpClient client;
+    http::HttpClient client;
     Result r = await([&](auto cb) { client.get(server.url("/binary"), cb); });
     ASSERT_TRUE(r.response.transportOk) << r.response.error;
     ASSERT_EQ(r.response.body.size(), 256u);
@@ -64,7 +63,7 @@ TEST_F(HttpClientTest, GetIsBinarySafe) {
 }
 
 TEST_F(HttpClientTest, ServerErrorArrivesAsAReplyWithItsStatus) {
-    HttpClient client;
+    http::HttpClient client;
     Result r = await([&](auto cb) { client.post(server.url("/error"), "", cb); });
     EXPECT_TRUE(r.response.transportOk);
     EXPECT_EQ(r.response.status, 500);
@@ -95,10 +94,10 @@ TEST_F(HttpClientTest, BrokenExchangesFailInTransport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HttpOptions options;
+        http::HttpOptions options;
         options.totalTimeout = c.totalTimeout;
         options.maxReplyBytes = c.maxReplyBytes;
-        HttpClient client(options);
+        http::HttpClient client(options);
         Result r = await([&](auto cb) { client.get(c.url, cb); });
         EXPECT_FALSE(r.response.transportOk);
         EXPECT_EQ(r.response.body, "");
@@ -109,16 +108,16 @@ TEST_F(HttpClientTest, BrokenExchangesFailInTransport) {
 
 TEST_F(HttpClientTest, ConcurrentRequestsEachReachTheirOwnCallback) {
     // The server answers /gate only once all eight are in, so this passes only if they are in flight together.
-    HttpClient client;
+    http::HttpClient client;
     std::mutex mutex;
-    std::map<HttpClient::RequestId, std::string> sent, received;
+    std::map<http::HttpClient::RequestId, std::string> sent, received;
     std::promise<void> allDone;
     std::atomic<int> left{8};
     std::unique_lock lock(mutex); // callbacks wait until every id is recorded
     for (int i = 0; i < 8; ++i) {
         std::string body = "request-" + std::to_string(i);
-        auto id = std::make_shared<HttpClient::RequestId>(0);
-        *id = client.post(server.url("/gate"), body, [&, id](HttpResponse r) {
+        auto id = std::make_shared<http::HttpClient::RequestId>(0);
+        *id = client.post(server.url("/gate"), body, [&, id](http::HttpResponse r) {
             std::lock_guard inner(mutex);
             received[*id] = r.transportOk ? r.body : "failed: " + r.error;
             if (--left == 0) allDone.set_value();
@@ -133,7 +132,7 @@ TEST_F(HttpClientTest, ConcurrentRequestsEachReachTheirOwnCallback) {
 }
 
 TEST_F(HttpClientTest, PlainHttpToAnotherHostIsRefusedWithoutTraffic) {
-    HttpClient client;
+    http::HttpClient client;
     // 192.0.2.0/24 is reserved for documentation: were the client to connect, it would time out instead.
     Result r = await([&](auto cb) { client.post("http://192.0.2.1/public/V0.5/", "TAG=LOGIN", cb); });
     EXPECT_FALSE(r.response.transportOk);
@@ -164,7 +163,7 @@ TEST(HttpClientRules, OnlyHttpsOrLoopbackHttpMayGoOut) {
     };
     for (const auto& [url, allowed] : cases) {
         std::string why;
-        EXPECT_EQ(HttpClient::allowed(url, why), allowed) << url << ": " << why;
+        EXPECT_EQ(http::HttpClient::allowed(url, why), allowed) << url << ": " << why;
         EXPECT_EQ(why.empty(), allowed) << url;
     }
 }
@@ -172,18 +171,18 @@ TEST(HttpClientRules, OnlyHttpsOrLoopbackHttpMayGoOut) {
 TEST_F(HttpClientTest, DestructionCancelsInFlightRequestsWithoutCallingThem) {
     std::atomic<int> calls{0};
     {
-        HttpClient client; // default 30 s time-out: only the destructor can end these
-        for (int i = 0; i < 3; ++i) client.get(server.url("/silent"), [&](HttpResponse) { ++calls; });
+        http::HttpClient client; // default 30 s time-out: only the destructor can end these
+        for (int i = 0; i < 3; ++i) client.get(server.url("/silent"), [&](http::HttpResponse) { ++calls; });
         ASSERT_TRUE(server.waitForSilent(3));
     }
     EXPECT_EQ(calls.load(), 0);
 }
 
 TEST_F(HttpClientTest, CallbackMayStartTheNextRequest) {
-    HttpClient client;
-    std::promise<HttpResponse> second;
-    client.get(server.url("/echo"), [&](HttpResponse) {
-        client.post(server.url("/echo"), "again", [&](HttpResponse r) { second.set_value(std::move(r)); });
+    http::HttpClient client;
+    std::promise<http::HttpResponse> second;
+    client.get(server.url("/echo"), [&](http::HttpResponse) {
+        client.post(server.url("/echo"), "again", [&](http::HttpResponse r) { second.set_value(std::move(r)); });
     });
     auto f = second.get_future();
     ASSERT_EQ(f.wait_for(kGuard), std::future_status::ready);

@@ -114,12 +114,12 @@ private:
     std::thread thread_;
 };
 
-talvine::HttpResponse fetch(const std::string& url, const std::string& caFile) {
-    talvine::HttpOptions options;
+talvine::http::HttpResponse fetch(const std::string& url, const std::string& caFile) {
+    talvine::http::HttpOptions options;
     options.caFile = caFile;
-    talvine::HttpClient client(options);
-    std::promise<talvine::HttpResponse> promise;
-    client.get(url, [&](talvine::HttpResponse r) { promise.set_value(std::move(r)); });
+    talvine::http::HttpClient client(options);
+    std::promise<talvine::http::HttpResponse> promise;
+    client.get(url, [&](talvine::http::HttpResponse r) { promise.set_value(std::move(r)); });
     auto future = promise.get_future();
     if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) std::abort();
     return future.get();
@@ -134,18 +134,18 @@ TEST(HttpsTest, CertificatesAreCheckedForTrustAndHostName) {
     std::ofstream(otherCa) << kOtherCert;
 
     TlsServer trusted(kLoopbackCert, kLoopbackKey);
-    talvine::HttpResponse ok = fetch(trusted.url("127.0.0.1"), loopbackCa);
+    talvine::http::HttpResponse ok = fetch(trusted.url("127.0.0.1"), loopbackCa);
     EXPECT_TRUE(ok.transportOk) << ok.error;
     EXPECT_EQ(ok.body, "secure");
 
     // The same server without its certificate being trusted: the system store does not know it.
-    talvine::HttpResponse untrusted = fetch(trusted.url("127.0.0.1"), "");
+    talvine::http::HttpResponse untrusted = fetch(trusted.url("127.0.0.1"), "");
     EXPECT_FALSE(untrusted.transportOk);
     EXPECT_NE(untrusted.error.find("certificate"), std::string::npos) << untrusted.error;
 
     // A trusted certificate issued for another name.
     TlsServer wrongName(kOtherCert, kOtherKey);
-    talvine::HttpResponse mismatch = fetch(wrongName.url("127.0.0.1"), otherCa);
+    talvine::http::HttpResponse mismatch = fetch(wrongName.url("127.0.0.1"), otherCa);
     EXPECT_FALSE(mismatch.transportOk);
     EXPECT_FALSE(mismatch.error.empty());
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-using talvine::PrefsStore;
+using namespace talvine;
 namespace log = talvine::log;
 namespace fs = std::filesystem;
 
@@ -34,14 +34,14 @@ std::vector<log::Line> errors(const log::LogCapture& capture) {
 class PrefsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { log::setConsole(false); }
-    fs::path storeFile() const { return dir.path() / PrefsStore::kStoreFile; }
-    fs::path keyFile() const { return dir.path() / PrefsStore::kKeyFile; }
+    fs::path storeFile() const { return dir.path() / prefs::PrefsStore::kStoreFile; }
+    fs::path keyFile() const { return dir.path() / prefs::PrefsStore::kKeyFile; }
     TempDir dir;
 };
 
 TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
     {
-        PrefsStore store(dir.path());
+        prefs::PrefsStore store(dir.path());
         store.setString("TOKEN", "abc def&=ü");
         store.setInt("ID", -42);
         store.setString("GONE", "x");
@@ -49,7 +49,7 @@ TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
         store.setString("EMPTY", "");
     }
     log::LogCapture capture;
-    PrefsStore store(dir.path());
+    prefs::PrefsStore store(dir.path());
     EXPECT_EQ(store.getString("TOKEN"), "abc def&=ü");
     EXPECT_EQ(store.getInt("ID"), -42);
     EXPECT_FALSE(store.hasKey("GONE"));
@@ -60,7 +60,7 @@ TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
 }
 
 TEST_F(PrefsStoreTest, GetIntAcceptsOnlyAWholeDecimalNumberInRange) {
-    PrefsStore store(dir.path());
+    prefs::PrefsStore store(dir.path());
     const std::pair<const char*, int> cases[] = {
         {"42", 42}, {"-7", -7}, {"0", 0}, {"2147483647", 2147483647},
         {"abc", 99}, {"12abc", 99}, {"", 99}, {" 1", 99}, {"1 ", 99}, {"+1", 99}, {"1.5", 99}, {"2147483648", 99},
@@ -75,7 +75,7 @@ TEST_F(PrefsStoreTest, GetIntAcceptsOnlyAWholeDecimalNumberInRange) {
 }
 
 TEST_F(PrefsStoreTest, StoredFileHoldsNoKeyOrValueInTheClear) {
-    PrefsStore store(dir.path());
+    prefs::PrefsStore store(dir.path());
     store.setString("TOKEN", "secret-login-token-value");
     store.setString("MOBILE", "919876543210");
     const std::string first = readBytes(storeFile());
@@ -88,7 +88,7 @@ TEST_F(PrefsStoreTest, StoredFileHoldsNoKeyOrValueInTheClear) {
 }
 
 TEST_F(PrefsStoreTest, KeyAndStoreFilesAreOwnerOnly) {
-    PrefsStore store(dir.path());
+    prefs::PrefsStore store(dir.path());
     store.setString("A", "1");
     struct stat st {};
     ASSERT_EQ(::stat(keyFile().c_str(), &st), 0);
@@ -100,7 +100,7 @@ TEST_F(PrefsStoreTest, KeyAndStoreFilesAreOwnerOnly) {
 
 TEST_F(PrefsStoreTest, MissingStoreIsEmptyWithoutComplaint) {
     log::LogCapture capture;
-    PrefsStore store(dir.path() / "fresh");
+    prefs::PrefsStore store(dir.path() / "fresh");
     EXPECT_FALSE(store.hasKey("TOKEN"));
     EXPECT_TRUE(capture.lines().empty());
 }
@@ -130,14 +130,14 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
         SCOPED_TRACE(name);
         TempDir caseDir;
         {
-            PrefsStore store(caseDir.path());
+            prefs::PrefsStore store(caseDir.path());
             store.setString("TOKEN", "old-token");
             store.setInt("ID", 7);
         }
-        damage(caseDir.path() / PrefsStore::kStoreFile, caseDir.path() / PrefsStore::kKeyFile);
+        damage(caseDir.path() / prefs::PrefsStore::kStoreFile, caseDir.path() / prefs::PrefsStore::kKeyFile);
         {
             log::LogCapture capture;
-            PrefsStore store(caseDir.path());
+            prefs::PrefsStore store(caseDir.path());
             auto errs = errors(capture);
             ASSERT_EQ(errs.size(), 1u);
             EXPECT_EQ(errs[0].text, "PrefsStore: stored preferences unreadable, starting empty");
@@ -147,7 +147,7 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
             EXPECT_TRUE(errors(capture).size() == 1u);
         }
         log::LogCapture capture;
-        PrefsStore reopened(caseDir.path());
+        prefs::PrefsStore reopened(caseDir.path());
         EXPECT_TRUE(capture.lines().empty());
         EXPECT_EQ(reopened.getString("SOUND"), "1");
         EXPECT_FALSE(reopened.hasKey("TOKEN"));
@@ -156,7 +156,7 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
 
 TEST_F(PrefsStoreTest, LeftoverTempFileFromACrashedWriteIsHarmless) {
     {
-        PrefsStore store(dir.path());
+        prefs::PrefsStore store(dir.path());
         store.setString("TOKEN", "kept");
     }
     fs::path temp = storeFile();
@@ -165,10 +165,10 @@ TEST_F(PrefsStoreTest, LeftoverTempFileFromACrashedWriteIsHarmless) {
     ::chmod(temp.c_str(), 0644);
 
     log::LogCapture capture;
-    PrefsStore store(dir.path());
+    prefs::PrefsStore store(dir.path());
     EXPECT_EQ(store.getString("TOKEN"), "kept");
     store.setString("MUSIC", "1");
-    PrefsStore reopened(dir.path());
+    prefs::PrefsStore reopened(dir.path());
     EXPECT_EQ(reopened.getString("MUSIC"), "1");
     EXPECT_EQ(reopened.getString("TOKEN"), "kept");
     EXPECT_TRUE(capture.lines().empty());
@@ -176,9 +176,9 @@ TEST_F(PrefsStoreTest, LeftoverTempFileFromACrashedWriteIsHarmless) {
 }
 
 TEST_F(PrefsStoreTest, DeleteAllClearsEverythingDurablyAndKeepsTheDeviceId) {
-    const std::string deviceId = talvine::Device::loadOrCreateId(dir.path());
+    const std::string deviceId = talvine::device::Device::loadOrCreateId(dir.path());
     {
-        PrefsStore store(dir.path());
+        prefs::PrefsStore store(dir.path());
         store.setString("TOKEN", "t");
         store.setString("SOUND", "1");
         store.setInt("ID", 3);
@@ -187,25 +187,17 @@ TEST_F(PrefsStoreTest, DeleteAllClearsEverythingDurablyAndKeepsTheDeviceId) {
         EXPECT_FALSE(store.hasKey("SOUND"));
         EXPECT_FALSE(store.hasKey("ID"));
     }
-    PrefsStore reopened(dir.path());
+    prefs::PrefsStore reopened(dir.path());
     EXPECT_FALSE(reopened.hasKey("TOKEN"));
-    EXPECT_EQ(talvine::Device::loadOrCreateId(dir.path()), deviceId);
+    EXPECT_EQ(talvine::device::Device::loadOrCreateId(dir.path()), deviceId);
 }
 
-TEST_F(PrefsStoreTest, ProcessStoreIsInMemoryUntilOpened) {
-    PrefsStore::resetForTests();
-    PrefsStore::get().setString("TOKEN", "mem");
-    EXPECT_EQ(PrefsStore::get().getString("TOKEN"), "mem");
-    EXPECT_FALSE(PrefsStore::get().persistent());
+TEST_F(PrefsStoreTest, AnInMemoryStoreKeepsValuesAndWritesNothing) {
+    auto store = prefs::PrefsStore::inMemory();
+    store->setString("TOKEN", "mem");
+    EXPECT_EQ(store->getString("TOKEN"), "mem");
+    EXPECT_FALSE(store->persistent());
     EXPECT_TRUE(fs::is_empty(dir.path()));
-
-    PrefsStore::open(dir.path());
-    EXPECT_FALSE(PrefsStore::get().hasKey("TOKEN"));
-    PrefsStore::get().setString("TOKEN", "disk");
-    EXPECT_EQ(PrefsStore(dir.path()).getString("TOKEN"), "disk");
-
-    PrefsStore::resetForTests();
-    EXPECT_FALSE(PrefsStore::get().hasKey("TOKEN"));
 }
 
 } // namespace

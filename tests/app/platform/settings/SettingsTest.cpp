@@ -5,7 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-using talvine::Settings;
+using namespace talvine;
 namespace log = talvine::log;
 namespace fs = std::filesystem;
 
@@ -17,9 +17,9 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { log::setConsole(false); }
 
-    std::optional<Settings> parse(std::vector<std::string> args) {
+    std::optional<settings::Settings> parse(std::vector<std::string> args) {
         error.clear();
-        return Settings::fromArgs(args, rest, error);
+        return settings::Settings::fromArgs(args, rest, error);
     }
 
     TempDir dir;
@@ -41,10 +41,10 @@ TEST_F(SettingsTest, DefaultDataFolderFollowsXdgThenHome) {
     std::string saved = savedXdg ? savedXdg : "";
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
-    EXPECT_EQ(Settings::defaultDataDir(), fs::path("/xdg/data/talvine"));
+    EXPECT_EQ(settings::Settings::defaultDataDir(), fs::path("/xdg/data/talvine"));
     ::setenv("XDG_DATA_HOME", "relative", 1); // the XDG rules ignore relative paths
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(Settings::defaultDataDir(), fs::path("/home/someone/.local/share/talvine"));
+    EXPECT_EQ(settings::Settings::defaultDataDir(), fs::path("/home/someone/.local/share/talvine"));
     if (savedXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", savedHome.c_str(), 1);
@@ -129,14 +129,14 @@ TEST_F(SettingsTest, BadInputIsAClearErrorNotAnException) {
 TEST_F(SettingsTest, ArgvFormSkipsTheProgramName) {
     std::string a0 = "talvine", a1 = "--set", a2 = "api_key=xyz", a3 = "--headless";
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data()};
-    auto s = Settings::fromArgs(4, argv, rest, error);
+    auto s = settings::Settings::fromArgs(4, argv, rest, error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->apiKey, "xyz");
     EXPECT_EQ(rest, std::vector<std::string>{"--headless"});
 
-    Settings::setCurrent(*s);
-    EXPECT_EQ(Settings::current().apiKey, "xyz");
-    Settings::setCurrent({});
+    settings::Settings::setCurrent(*s);
+    EXPECT_EQ(settings::Settings::current().apiKey, "xyz");
+    settings::Settings::setCurrent({});
 }
 
 } // namespace

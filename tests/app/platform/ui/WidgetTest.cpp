@@ -49,10 +49,10 @@ TEST(GridLayoutTest, FillsFromTheLowerLeftRowByRow) {
     for (int i = 0; i < 6; ++i) grid.addChild(std::to_string(i));
     layout.layout();
     auto pos = [&](int i) { return grid.child(i)->position; };
-    EXPECT_EQ(pos(0), (Vec2{-10, 5})) << "child 0 at the bottom left (y grows downwards)";
-    EXPECT_EQ(pos(2), (Vec2{10, 5}));
-    EXPECT_EQ(pos(3), (Vec2{-10, -5})) << "then the row above";
-    EXPECT_EQ(pos(5), (Vec2{10, -5}));
+    EXPECT_EQ(pos(0), (engine::Vec2{-10, 5})) << "child 0 at the bottom left (y grows downwards)";
+    EXPECT_EQ(pos(2), (engine::Vec2{10, 5}));
+    EXPECT_EQ(pos(3), (engine::Vec2{-10, -5})) << "then the row above";
+    EXPECT_EQ(pos(5), (engine::Vec2{10, -5}));
 }
 
 TEST(InputFieldTest, PasswordsAreMaskedAndContentIsFiltered) {

@@ -1,7 +1,7 @@
 #pragma once
 // Starts the real talvine-backend on loopback with a fresh data folder, and talks to it like the app does.
 #include "common/Form.h"
-#include "common/HttpClient.h"
+#include "common/LoopbackClient.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,8 +39,8 @@ public:
     // One app request: TAG, the caller's fields, then the envelope.
     nlohmann::json action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                           const std::string& token = "", const std::string& device = "device-1");
-    server::HttpResponse post(const std::string& body, const std::string& target = "/public/V0.5/");
-    server::HttpResponse get(const std::string& target);
+    server::ClientResponse post(const std::string& body, const std::string& target = "/public/V0.5/");
+    server::ClientResponse get(const std::string& target);
     nlohmann::json internal(const std::string& op, const nlohmann::json& body, const std::string& secret = kInternalSecret);
     // Runs the program with arguments (operator commands); returns exit code and fills out with stdout.
     int command(const std::vector<std::string>& args, std::string* out = nullptr);
@@ -72,7 +72,7 @@ private:
     std::thread reader_;
     std::mutex logMutex_;
     std::string log_;
-    std::unique_ptr<server::HttpClient> client_;
+    std::unique_ptr<server::LoopbackClient> client_;
     int nextMobile_ = 0;
     int nextGame_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "common/Clock.h"
+#include "common/ServerClock.h"
 
 #include <chrono>
 #include <ctime>

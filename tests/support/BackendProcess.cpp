@@ -91,7 +91,7 @@ void BackendProcess::start() {
     }
     port_ = future.get();
     ASSERT_NE(port_, 0) << "backend did not start: " << log();
-    client_ = std::make_unique<server::HttpClient>("127.0.0.1", port_);
+    client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
 }
 
 void BackendProcess::stop(int signal) {
@@ -110,11 +110,11 @@ std::string BackendProcess::log() {
     return log_;
 }
 
-server::HttpResponse BackendProcess::post(const std::string& body, const std::string& target) {
+server::ClientResponse BackendProcess::post(const std::string& body, const std::string& target) {
     return client_->postForm(target, body);
 }
 
-server::HttpResponse BackendProcess::get(const std::string& target) { return client_->request("GET", target); }
+server::ClientResponse BackendProcess::get(const std::string& target) { return client_->request("GET", target); }
 
 json BackendProcess::action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                             const std::string& token, const std::string& device) {

@@ -7,29 +7,29 @@
 
 namespace talvine::server {
 
-struct HttpResponse {
+struct ClientResponse {
     int status = 0;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string header(const std::string& name) const;
 };
 
-class HttpClient {
+class LoopbackClient {
 public:
-    HttpClient(std::string host, unsigned short port);
-    ~HttpClient();
-    HttpClient(const HttpClient&) = delete;
-    HttpClient& operator=(const HttpClient&) = delete;
+    LoopbackClient(std::string host, unsigned short port);
+    ~LoopbackClient();
+    LoopbackClient(const LoopbackClient&) = delete;
+    LoopbackClient& operator=(const LoopbackClient&) = delete;
 
     // Throws std::runtime_error on a transport failure.
-    HttpResponse request(const std::string& method, const std::string& target, const std::string& body = {},
+    ClientResponse request(const std::string& method, const std::string& target, const std::string& body = {},
                          const std::string& contentType = {},
                          const std::vector<std::pair<std::string, std::string>>& headers = {});
-    HttpResponse postForm(const std::string& target, const std::string& encodedForm) {
+    ClientResponse postForm(const std::string& target, const std::string& encodedForm) {
         return request("POST", target, encodedForm, "application/x-www-form-urlencoded");
     }
     // Sends raw bytes and reads one response (malformed-request tests).
-    HttpResponse raw(const std::string& bytes);
+    ClientResponse raw(const std::string& bytes);
     void close();
 
 private:

@@ -1,4 +1,4 @@
-#include "common/HttpClient.h"
+#include "common/LoopbackClient.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,13 +16,13 @@ namespace http = beast::http;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-std::string HttpResponse::header(const std::string& name) const {
+std::string ClientResponse::header(const std::string& name) const {
     for (const auto& [k, v] : headers)
         if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
     return {};
 }
 
-struct HttpClient::Impl {
+struct LoopbackClient::Impl {
     std::string host;
     unsigned short port;
     asio::io_context ioc;
@@ -36,13 +36,13 @@ struct HttpClient::Impl {
         buffer.clear();
     }
 
-    HttpResponse readResponse() {
+    ClientResponse readResponse() {
         http::response_parser<http::string_body> parser;
         parser.body_limit(64 * 1024 * 1024);
         stream->expires_after(std::chrono::seconds(120));
         http::read(*stream, buffer, parser);
         auto& res = parser.get();
-        HttpResponse out;
+        ClientResponse out;
         out.status = static_cast<int>(res.result_int());
         out.body = res.body();
         for (const auto& f : res) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
@@ -51,16 +51,16 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient(std::string host, unsigned short port) : impl_(std::make_unique<Impl>()) {
+LoopbackClient::LoopbackClient(std::string host, unsigned short port) : impl_(std::make_unique<Impl>()) {
     impl_->host = std::move(host);
     impl_->port = port;
 }
 
-HttpClient::~HttpClient() = default;
+LoopbackClient::~LoopbackClient() = default;
 
-void HttpClient::close() { impl_->stream.reset(); }
+void LoopbackClient::close() { impl_->stream.reset(); }
 
-HttpResponse HttpClient::request(const std::string& method, const std::string& target, const std::string& body,
+ClientResponse LoopbackClient::request(const std::string& method, const std::string& target, const std::string& body,
                                  const std::string& contentType,
                                  const std::vector<std::pair<std::string, std::string>>& headers) {
     http::request<http::string_body> req;
@@ -92,7 +92,7 @@ HttpResponse HttpClient::request(const std::string& method, const std::string& t
     throw std::runtime_error("HTTP request failed");
 }
 
-HttpResponse HttpClient::raw(const std::string& bytes) {
+ClientResponse LoopbackClient::raw(const std::string& bytes) {
     try {
         impl_->connect();
         asio::write(impl_->stream->socket(), asio::buffer(bytes));
