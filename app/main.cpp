@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     }
     if (headless) {
         const bool never = false;
-        return engine::runHeadless(engine, never);
+        return render::runHeadless(engine, never);
     }
-    return engine::runWindow(engine, {});
+    return render::runWindow(engine, {});
 }

@@ -21,7 +21,7 @@ void onTap(GameObject& o, std::function<void()> action) { o.getComponent<ui::But
 ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
                     int fontSize, engine::Color color, bool bold) {
     auto& t = *kit::label(parent, name, text, position, size, fontSize, color, bold).getComponent<ui::Text>();
-    t.halign = engine::HAlign::Left;
+    t.halign = render::HAlign::Left;
     t.wrap = false;
     return t;
 }
@@ -52,7 +52,7 @@ void notice(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& box = kit::panel(root, "Notice", {0, -450}, {690, 96}, true);
     kit::picture(box, "Icon", "images/icon-info", {-300, -2}, {58, 58});
     auto& text = *kit::label(box, "Text", "", {-10, -2}, {500, 76}, 24, kit::palette::textOnDark).getComponent<ui::Text>();
-    text.halign = engine::HAlign::Left;
+    text.halign = render::HAlign::Left;
     GameObject& close = kit::iconButton(box, "Close", "images/icon-close", {304, -2}, 52);
     onTap(close, [&lobby] { lobby.hideNotice(); });
     box.setActive(false);

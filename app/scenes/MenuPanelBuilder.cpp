@@ -30,7 +30,7 @@ lobby::MenuPanel& buildMenuPanel(GameObject& parent) {
         kit::picture(b, "Icon", e.icon, {-186, -3}, {66, 66});
         auto& text = *kit::label(b, "Text", e.text, {40, -3}, {340, 60}, 34, kit::palette::textOnDark, true)
                           .getComponent<ui::Text>();
-        text.halign = engine::HAlign::Left;
+        text.halign = render::HAlign::Left;
         text.wrap = false;
         b.getComponent<ui::Button>()->onClick([&menu, i] { menu.OpenMenu(i); });
     }

@@ -77,7 +77,7 @@ account::LoginScript& loginPanel(GameObject& root) {
     googleScript.loginAction = &login;
     onTap(google, [&googleScript] { googleScript.SignInWithGoogle(); });
     GameObject& info = kit::label(card, "Info", "", {0, 290}, {580, 44}, 20, kit::palette::textMuted);
-    info.getComponent<ui::Text>()->valign = engine::VAlign::Bottom;
+    info.getComponent<ui::Text>()->valign = render::VAlign::Bottom;
     googleScript.infoText = info.getComponent<ui::Text>();
     return login;
 }

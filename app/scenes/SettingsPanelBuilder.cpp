@@ -22,7 +22,7 @@ ui::Image& switchRow(GameObject& card, const std::string& name, const std::strin
     kit::picture(tile, "Icon", icon, {0, -3}, {56, 56});
     auto& label = *kit::label(row, "Label", title, {-10, 0}, {260, 60}, 34, kit::palette::textOnLight, true)
                        .getComponent<ui::Text>();
-    label.halign = engine::HAlign::Left;
+    label.halign = render::HAlign::Left;
     label.wrap = false;
     GameObject& sw = kit::picture(row, "Switch", "images/switch-off", {180, 0}, {140, 70});
     sw.addComponent<ui::Button>().onClick(std::move(toggle));

@@ -38,15 +38,15 @@ void sliced(ui::Image& image, int border) { image.slice = {border, border, borde
 
 GameObject& canvas(engine::Scene& scene, const std::string& background) {
     GameObject& root = scene.createRoot("Canvas");
-    place(root, {engine::kDesignWidth / 2.0f, engine::kDesignHeight / 2.0f},
-          {float(engine::kDesignWidth), float(engine::kDesignHeight)});
+    place(root, {render::kDesignWidth / 2.0f, render::kDesignHeight / 2.0f},
+          {float(render::kDesignWidth), float(render::kDesignHeight)});
     if (!background.empty()) root.addComponent<ui::Image>(resources::loadSprite(background));
     return root;
 }
 
 GameObject& overlayCanvas(GameObject& root) {
-    return place(root, {engine::kDesignWidth / 2.0f, engine::kDesignHeight / 2.0f},
-                 {float(engine::kDesignWidth), float(engine::kDesignHeight)});
+    return place(root, {render::kDesignWidth / 2.0f, render::kDesignHeight / 2.0f},
+                 {float(render::kDesignWidth), float(render::kDesignHeight)});
 }
 
 GameObject& label(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
@@ -73,7 +73,7 @@ GameObject& panel(GameObject& parent, const std::string& name, engine::Vec2 posi
 }
 
 GameObject& dimmer(GameObject& parent, const std::string& name) {
-    GameObject& o = place(parent.addChild(name), {0, 0}, {float(engine::kDesignWidth), float(engine::kDesignHeight)});
+    GameObject& o = place(parent.addChild(name), {0, 0}, {float(render::kDesignWidth), float(render::kDesignHeight)});
     auto& image = o.addComponent<ui::Image>(nullptr, palette::dim);
     image.blocksTaps = true;
     return o;

@@ -46,10 +46,10 @@ void BM_FrameUpdateAndHeadlessRender(benchmark::State& state) {
     log::setConsole(false);
     Engine engine;
     buildScene(engine);
-    RenderList list;
+    render::RenderList list;
     for (auto _ : state) {
         engine.frame(kManualFrame);
-        collectFrame(engine, list);
+        render::collectFrame(engine, list);
         benchmark::DoNotOptimize(list.commands.data());
     }
     state.counters["draw_commands"] = double(list.commands.size());
@@ -61,11 +61,11 @@ void BM_FrameWithSoftwareRaster(benchmark::State& state) {
     Engine engine;
     buildScene(engine);
     std::string error;
-    auto canvas = Canvas::offscreen(error);
-    RenderList list;
+    auto canvas = render::Canvas::offscreen(error);
+    render::RenderList list;
     for (auto _ : state) {
         engine.frame(kManualFrame);
-        collectFrame(engine, list);
+        render::collectFrame(engine, list);
         canvas->draw(list);
     }
 }

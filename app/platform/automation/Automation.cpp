@@ -118,7 +118,7 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
     });
     addCommand("screenshot", [this](const json& r) {
         std::string error;
-        if (!engine::screenshotHeadless(engine_, requireString(r, "file"), error)) return fail(error);
+        if (!render::screenshotHeadless(engine_, requireString(r, "file"), error)) return fail(error);
         return ok();
     });
     addCommand("log", [this](const json&) {

@@ -29,11 +29,14 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Scoped.h"
 
+namespace talvine::render {
+struct RenderList;
+}
+
 namespace talvine::engine {
 
 class GameObject;
 class Engine;
-struct RenderList;
 
 using TimerId = std::uint64_t;
 
@@ -63,7 +66,7 @@ public:
     virtual void onApplicationFocus(bool /*focused*/) {}
 
     // Widgets: drawing, taps and the automation dump.
-    virtual void render(RenderList& /*out*/) const {}
+    virtual void render(render::RenderList& /*out*/) const {}
     virtual bool tappable() const { return false; }
     virtual bool catchesTaps() const { return tappable(); } // stops a tap from reaching what lies below
     virtual void tap() {}

@@ -7,7 +7,7 @@
 #include "platform/engine/Math.h"
 #include "platform/resources/Sprite.h"
 
-namespace talvine::engine {
+namespace talvine::render {
 
 struct Slice {
     int left = 0, top = 0, right = 0, bottom = 0; // source pixels kept unstretched (9-slice)
@@ -41,4 +41,4 @@ struct RenderList {
     engine::Color clear = engine::Color::rgb(0x10142a);
 };
 
-} // namespace talvine::engine
+} // namespace talvine::render

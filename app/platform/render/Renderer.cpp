@@ -14,7 +14,15 @@
 #include "platform/render/SpritePixels.h"
 #include "platform/resources/Resources.h"
 
-namespace talvine::engine {
+namespace talvine::render {
+
+using engine::Affine;
+using engine::Color;
+using engine::Component;
+using engine::Engine;
+using engine::GameObject;
+using engine::Micros;
+using engine::Vec2;
 
 namespace {
 void collectObject(GameObject& o, RenderList& out) {
@@ -281,4 +289,4 @@ bool screenshotHeadless(Engine& engine, const std::filesystem::path& file, std::
     return canvas->savePng(file, error);
 }
 
-} // namespace talvine::engine
+} // namespace talvine::render

@@ -12,13 +12,13 @@ struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
 
-namespace talvine::engine {
+namespace talvine::render {
 
 constexpr int kDesignWidth = 720;
 constexpr int kDesignHeight = 1280;
 
 // Lays out and collects everything shown, scene first, persistent objects on top.
-void collectFrame(Engine& engine, RenderList& out);
+void collectFrame(engine::Engine& engine, RenderList& out);
 
 // Draws RenderLists with an SDL renderer. Textures for sprites and texts are cached.
 class Canvas {
@@ -40,6 +40,6 @@ private:
 };
 
 // Renders one frame of the engine into a PNG without a display.
-bool screenshotHeadless(Engine& engine, const std::filesystem::path& file, std::string& error);
+bool screenshotHeadless(engine::Engine& engine, const std::filesystem::path& file, std::string& error);
 
-} // namespace talvine::engine
+} // namespace talvine::render

@@ -12,14 +12,22 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Layout.h"
 
-namespace talvine::engine {
+namespace talvine::render {
+
+using engine::Affine;
+using engine::Color;
+using engine::Component;
+using engine::Engine;
+using engine::GameObject;
+using engine::Micros;
+using engine::Vec2;
 
 namespace {
 Micros elapsedSince(std::chrono::steady_clock::time_point& last) {
     const auto now = std::chrono::steady_clock::now();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
     last = now;
-    return std::clamp<Micros>(micros, 0, kMaxRealFrame);
+    return std::clamp<Micros>(micros, 0, engine::kMaxRealFrame);
 }
 
 // Finger coordinates are fractions of the window; map them through the letterboxed canvas.
@@ -150,4 +158,4 @@ int runHeadless(Engine& engine, const bool& stop) {
     return 0;
 }
 
-} // namespace talvine::engine
+} // namespace talvine::render

@@ -6,7 +6,7 @@
 
 #include "platform/engine/Engine.h"
 
-namespace talvine::engine {
+namespace talvine::render {
 
 struct WindowOptions {
     std::string title = "Talvine";
@@ -16,9 +16,9 @@ struct WindowOptions {
 };
 
 // Runs until the window is closed. Returns the process exit code.
-int runWindow(Engine& engine, const WindowOptions& options);
+int runWindow(engine::Engine& engine, const WindowOptions& options);
 
 // Runs frames in real time without drawing (headless, not automated) until `stop` turns true.
-int runHeadless(Engine& engine, const bool& stop);
+int runHeadless(engine::Engine& engine, const bool& stop);
 
-} // namespace talvine::engine
+} // namespace talvine::render

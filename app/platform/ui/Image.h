@@ -14,7 +14,7 @@ public:
     resources::Sprite sprite;      // empty: draws a rectangle of `color` (unless color is fully transparent)
     engine::Color color = engine::Color::rgb(0xffffff);
     float opacity = 1;  // multiplies color's alpha
-    engine::Slice slice;
+    render::Slice slice;
     float sliceScale = 1;
     bool preserveAspect = false;
     bool blocksTaps = false; // a panel background: taps on it go nowhere instead of falling through
@@ -22,7 +22,7 @@ public:
     void setSprite(resources::Sprite s) { sprite = std::move(s); }
     std::string spriteName() const { return sprite ? sprite->name : std::string(); }
 
-    void render(engine::RenderList& out) const override;
+    void render(render::RenderList& out) const override;
     bool catchesTaps() const override { return blocksTaps; }
     void describe(nlohmann::json& out) const override;
 };

@@ -90,10 +90,10 @@ void InputField::onDisable() {
     if (focused()) Keyboard::release(this);
 }
 
-void InputField::render(engine::RenderList& out) const {
+void InputField::render(render::RenderList& out) const {
     const auto& o = gameObject();
-    engine::DrawCommand c;
-    c.kind = engine::DrawCommand::Kind::Text;
+    render::DrawCommand c;
+    c.kind = render::DrawCommand::Kind::Text;
     const float inset = 20;
     c.transform = o.worldTransform();
     c.size = {o.size.x - 2 * inset, o.size.y};
@@ -104,7 +104,7 @@ void InputField::render(engine::RenderList& out) const {
     c.fontSize = fontSize;
     c.minFontSize = fontSize / 2;
     c.wrap = false;
-    c.halign = engine::HAlign::Left;
+    c.halign = render::HAlign::Left;
     if (!c.text.empty()) out.commands.push_back(std::move(c));
 }
 

@@ -35,7 +35,7 @@ public:
     bool tappable() const override { return interactable; }
     void tap() override;
     void onDisable() override;
-    void render(engine::RenderList& out) const override;
+    void render(render::RenderList& out) const override;
     void describe(nlohmann::json& out) const override;
 
 private:

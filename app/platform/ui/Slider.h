@@ -21,9 +21,9 @@ public:
     engine::Color fillColor = engine::Color::rgb(0x35d07f);
     resources::Sprite trackSprite;
     resources::Sprite fillSprite;
-    engine::Slice slice;
+    render::Slice slice;
 
-    void render(engine::RenderList& out) const override;
+    void render(render::RenderList& out) const override;
     void describe(nlohmann::json& out) const override;
 
 private:

@@ -18,10 +18,10 @@ public:
     bool bold = false;
     bool wrap = true;
     int minFontSize = 0; // > 0: shrink down to this size when the text does not fit
-    engine::HAlign halign = engine::HAlign::Center;
-    engine::VAlign valign = engine::VAlign::Middle;
+    render::HAlign halign = render::HAlign::Center;
+    render::VAlign valign = render::VAlign::Middle;
 
-    void render(engine::RenderList& out) const override;
+    void render(render::RenderList& out) const override;
     void describe(nlohmann::json& out) const override;
 };
 

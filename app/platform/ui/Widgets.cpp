@@ -14,7 +14,7 @@
 
 namespace talvine::ui {
 
-using engine::DrawCommand;
+using render::DrawCommand;
 
 namespace {
 DrawCommand boxCommand(const engine::GameObject& o, DrawCommand::Kind kind) {
@@ -32,7 +32,7 @@ engine::Color withOpacity(engine::Color c, float opacity) {
 
 // ---- Text ----
 
-void Text::render(engine::RenderList& out) const {
+void Text::render(render::RenderList& out) const {
     if (text.empty() || color.a == 0) return;
     DrawCommand c = boxCommand(gameObject(), DrawCommand::Kind::Text);
     c.color = color;
@@ -50,7 +50,7 @@ void Text::describe(nlohmann::json& out) const { out["text"] = text; }
 
 // ---- Image ----
 
-void Image::render(engine::RenderList& out) const {
+void Image::render(render::RenderList& out) const {
     engine::Color tint = withOpacity(color, opacity);
     // The picture of a button that cannot be pressed now is drawn dimmed.
     if (const auto* button = gameObject().getComponent<Button>(); button && !button->interactable) {
@@ -122,7 +122,7 @@ void Slider::setWholeNumbers(bool whole) {
 
 void Slider::setValue(float v) { value_ = clampValue(v); }
 
-void Slider::render(engine::RenderList& out) const {
+void Slider::render(render::RenderList& out) const {
     const auto& o = gameObject();
     DrawCommand track = boxCommand(o, trackSprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Rect);
     track.color = trackSprite ? engine::Color::rgb(0xffffff) : trackColor;
