@@ -450,8 +450,9 @@ TEST_F(Backend, HostileInputsAreAnsweredCleanly) {
         json j = json::parse(r.body, nullptr, false);
         ASSERT_TRUE(j.is_object()) << c.what;
         EXPECT_EQ(j["status"], c.expected) << c.what << ": " << r.body;
-        if (std::string(c.expected) != "OK")
+        if (std::string(c.expected) != "OK") {
             EXPECT_TRUE(j["message"].is_string() && !j["message"].get<std::string>().empty()) << c.what;
+        }
     }
     auto big = b.post("TAG=ADD_ACTION&user_id=x&action=" + longText + k);
     EXPECT_EQ(big.status, 413);
@@ -528,10 +529,10 @@ TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
     EXPECT_NE(page.body.find("https://game.example/public/V0.5/payment_callback.php"), std::string::npos);
     EXPECT_EQ(b.post("order_id=" + id + "&action=pay", "/public/V0.5/app_payment.php").status, 403);
 
-    auto callback = [&](const std::string& order, const std::string& status, const std::string& amount,
+    auto callback = [&](const std::string& orderId, const std::string& status, const std::string& amount,
                         const std::string& key = "gateway-secret") {
-        std::string sig = crypto::hmacSha256Hex(key, order + "|" + status + "|T-77|" + amount);
-        return b.post("order_id=" + order + "&status=" + status + "&txn_id=T-77&amount=" + amount + "&signature=" + sig,
+        std::string sig = crypto::hmacSha256Hex(key, orderId + "|" + status + "|T-77|" + amount);
+        return b.post("order_id=" + orderId + "&status=" + status + "&txn_id=T-77&amount=" + amount + "&signature=" + sig,
                       "/public/V0.5/payment_callback.php");
     };
     EXPECT_EQ(callback(id, "success", "120", "forged").status, 403);
