@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
     std::string firstScene = "Register";
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& arg = rest[i];
-        if (arg == "--headless") headless = true;
-        else if (arg == "--automation") automated = true;
-        else if (arg == "--verbose") verbose = true;
-        else if (arg == "--scene" && i + 1 < rest.size()) firstScene = rest[++i];
+        if (arg == "--headless")
+            headless = true;
+        else if (arg == "--automation")
+            automated = true;
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (arg == "--scene" && i + 1 < rest.size())
+            firstScene = rest[++i];
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -60,8 +64,10 @@ int main(int argc, char** argv) {
     settings::Settings::setCurrent(*settings);
     device::Device::open(settings->dataDir);
     analytics::open(settings->dataDir);
-    if (headless) audio::useRecorder();
-    else audio::useMixer();
+    if (headless)
+        audio::useRecorder();
+    else
+        audio::useMixer();
 
     engine::Engine engine;
     scenes::provideServices(engine, *settings);

@@ -12,8 +12,12 @@ void AvatarPanel::start() {
         if (auto* image = button->getComponent<ui::Image>()) image->setSprite(gm->getUserImage(button->name()));
 }
 
-void AvatarPanel::chooseAvatar(engine::GameObject& btn) { onSelectAvatar.raise(btn.name()); }
+void AvatarPanel::chooseAvatar(engine::GameObject& btn) {
+    onSelectAvatar.raise(btn.name());
+}
 
-void AvatarPanel::BackAction() { gameObject().setActive(false); }
+void AvatarPanel::BackAction() {
+    gameObject().setActive(false);
+}
 
 } // namespace talvine::account

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Event.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 
 namespace talvine::account {
 

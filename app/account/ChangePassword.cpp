@@ -28,9 +28,10 @@ void ChangePassword::SendAction() {
 }
 
 void ChangePassword::sendData() {
-    service<WebRequestManager>().startRequest(
-        {{"TAG", "NEW_PASSWORD"}, {"mobile", core::GameManager::getInstance()->CurrentUser->Mobile}, {"password", password->text()}},
-        {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
+    service<WebRequestManager>().startRequest({{"TAG", "NEW_PASSWORD"},
+                                               {"mobile", core::GameManager::getInstance()->CurrentUser->Mobile},
+                                               {"password", password->text()}},
+                                              {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     if (loading) loading->setActive(true);
 }
 
@@ -43,6 +44,8 @@ void ChangePassword::ServerRequest(bool e, const std::string& response) {
     }
 }
 
-void ChangePassword::CloseAction() { gameObject().setActive(false); }
+void ChangePassword::CloseAction() {
+    gameObject().setActive(false);
+}
 
 } // namespace talvine::account

@@ -18,7 +18,9 @@ namespace talvine::account {
 
 using nlohmann::json;
 
-core::GameManager* GameServer::record() const { return engine_.services().find<core::GameManager>(); }
+core::GameManager* GameServer::record() const {
+    return engine_.services().find<core::GameManager>();
+}
 
 void GameServer::AddAction(const std::string& action) {
     core::GameManager* gm = record();
@@ -31,8 +33,9 @@ void GameServer::AddAction(const std::string& action) {
 void GameServer::RefreshGameServer() {
     auto* channel = engine_.services().find<WebRequestManager>();
     if (!channel) return;
-    channel->startRequest({{"TAG", "USER_INFO"}, {"token", engine_.services().get<prefs::PrefsStore>().getString("TOKEN")}},
-                          {*this, [this](bool e, std::string response) { ServerRequest(e, response); }});
+    channel->startRequest(
+        {{"TAG", "USER_INFO"}, {"token", engine_.services().get<prefs::PrefsStore>().getString("TOKEN")}},
+        {*this, [this](bool e, std::string response) { ServerRequest(e, response); }});
 }
 
 void GameServer::ServerRequest(bool e, const std::string& response) {

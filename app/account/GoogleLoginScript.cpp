@@ -17,9 +17,12 @@ void GoogleLoginScript::awake() {
     configuration = {webClientId, true, true, false};
     service<signin::AuthService>().CheckAuthDependencies(completion<bool, signin::DependencyStatus, std::string>(
         [this](bool completed, signin::DependencyStatus status, std::string failure) {
-            if (!completed) AddToInformation("Dependency check was not completed. Error : " + failure);
-            else if (status == signin::DependencyStatus::Available) auth = &service<signin::AuthService>();
-            else AddToInformation("Could not resolve all dependencies: " + signin::toText(status));
+            if (!completed)
+                AddToInformation("Dependency check was not completed. Error : " + failure);
+            else if (status == signin::DependencyStatus::Available)
+                auth = &service<signin::AuthService>();
+            else
+                AddToInformation("Could not resolve all dependencies: " + signin::toText(status));
         }));
 }
 
@@ -40,7 +43,8 @@ void GoogleLoginScript::OnSignInSilently() {
     auto& sdk = service<signin::SignInSdk>();
     sdk.configure(configuration);
     AddToInformation("Calling SignIn Silently");
-    sdk.SignInSilently(completion<signin::SignInResult>([this](signin::SignInResult r) { OnAuthenticationFinished(r); }));
+    sdk.SignInSilently(
+        completion<signin::SignInResult>([this](signin::SignInResult r) { OnAuthenticationFinished(r); }));
 }
 
 void GoogleLoginScript::OnSignOut() {
@@ -78,14 +82,15 @@ void GoogleLoginScript::OnAuthenticationFinished(const signin::SignInResult& res
 void GoogleLoginScript::SignInWithGoogleOnAuth(const std::string& idToken) {
     if (!auth) return;
     auth->SignInWithGoogleIdToken(idToken, completion<signin::AuthResult>([this, idToken](signin::AuthResult r) {
-        if (!r.ok) {
-            if (r.authError && r.errorCode != 0)
-                AddToInformation("\nError code = " + std::to_string(r.errorCode) + " Message = " + r.message);
-            return;
-        }
-        AddToInformation("Sign In Successful.");
-        if (loginAction) loginAction->loginWithGoogle(name, email, idToken);
-    }));
+                                      if (!r.ok) {
+                                          if (r.authError && r.errorCode != 0)
+                                              AddToInformation("\nError code = " + std::to_string(r.errorCode) +
+                                                               " Message = " + r.message);
+                                          return;
+                                      }
+                                      AddToInformation("Sign In Successful.");
+                                      if (loginAction) loginAction->loginWithGoogle(name, email, idToken);
+                                  }));
 }
 
 } // namespace talvine::account

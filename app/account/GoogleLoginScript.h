@@ -4,8 +4,8 @@
 // infoText; the ID token never does.
 #include <string>
 
-#include "platform/signin/GoogleSignIn.h"
 #include "platform/engine/Component.h"
+#include "platform/signin/GoogleSignIn.h"
 
 namespace talvine::ui {
 class Text;

@@ -5,6 +5,8 @@
 
 namespace talvine::account {
 
-void NewVersionPopUp::okay() { service<browser::Browser>().openUrl(core::GameManager::getInstance()->UpdatedLinkForApp); }
+void NewVersionPopUp::okay() {
+    service<browser::Browser>().openUrl(core::GameManager::getInstance()->UpdatedLinkForApp);
+}
 
 } // namespace talvine::account

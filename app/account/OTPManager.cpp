@@ -35,12 +35,12 @@ void OTPManager::onOpenOTPContainer(std::string user, std::string type, std::str
 void OTPManager::CreateOtp() {
     otpRecordID.clear();
     service<WebRequestManager>().startRequest({{"TAG", "OTP"},
-                                                    {"mobile", userMobile},
-                                                    {"type", otp_type},
-                                                    {"description", description},
-                                                    {"paytm", xtraa},
-                                                    {"data", data}},
-                                                   {*this, [this](bool e, std::string r) { sendOTP(e, r); }});
+                                               {"mobile", userMobile},
+                                               {"type", otp_type},
+                                               {"description", description},
+                                               {"paytm", xtraa},
+                                               {"data", data}},
+                                              {*this, [this](bool e, std::string r) { sendOTP(e, r); }});
     if (countdown_) cancelInvoke(countdown_);
     time = 30;
     if (resendButton) resendButton->interactable = false;
@@ -70,7 +70,9 @@ void OTPManager::sendOTP(bool e, const std::string& response) {
     }
 }
 
-void OTPManager::resend_user_otp() { CreateOtp(); }
+void OTPManager::resend_user_otp() {
+    CreateOtp();
+}
 
 void OTPManager::UserAction() {
     if (otpRecordID.empty()) return;

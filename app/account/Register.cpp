@@ -20,7 +20,9 @@
 namespace talvine::account {
 
 namespace {
-std::string textOf(const ui::InputField* field) { return field ? field->text() : std::string(); }
+std::string textOf(const ui::InputField* field) {
+    return field ? field->text() : std::string();
+}
 } // namespace
 
 void Register::start() {
@@ -40,10 +42,14 @@ void Register::fail(const std::string& message) {
 
 bool Register::Validation() {
     const char* problem = nullptr;
-    if (textOf(Name).empty()) problem = "Enter your name.";
-    else if (textOf(mobile).empty()) problem = "Enter your mobile number.";
-    else if (textOf(mobile).size() != 10) problem = "Enter 10 digit mobile number.";
-    else if (textOf(password).empty()) problem = "Enter your password.";
+    if (textOf(Name).empty())
+        problem = "Enter your name.";
+    else if (textOf(mobile).empty())
+        problem = "Enter your mobile number.";
+    else if (textOf(mobile).size() != 10)
+        problem = "Enter 10 digit mobile number.";
+    else if (textOf(password).empty())
+        problem = "Enter your password.";
     if (!problem) return true;
     service<core::MessageBox>().showMessage("Error", problem);
     return false;
@@ -53,7 +59,7 @@ void Register::register_() {
     if (!Validation()) return;
     core::GameManager::getInstance()->AddAction("Register ");
     service<WebRequestManager>().startRequest({{"TAG", "USER_EXIST"}, {"mobile", textOf(mobile)}},
-                                                   {*this, [this](bool e, std::string r) { userExistResponse(e, r); }});
+                                              {*this, [this](bool e, std::string r) { userExistResponse(e, r); }});
 }
 
 std::string Register::getJSONRecord() const {
@@ -76,7 +82,8 @@ void Register::userExistResponse(bool e, const std::string& response) {
     try {
         if (reply->value("status", "") == "NOT_OK") {
             core::GameManager::getInstance()->AddAction("OTP Waiting");
-            core::BoardDelegate::sendOTP(textOf(mobile), "SIGN_UP", textOf(Name) + " want to sign up", "", getJSONRecord());
+            core::BoardDelegate::sendOTP(textOf(mobile), "SIGN_UP", textOf(Name) + " want to sign up", "",
+                                         getJSONRecord());
             return;
         }
         fail(reply::text(*reply, "message"));

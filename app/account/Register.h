@@ -3,8 +3,8 @@
 // registration record to the one-time-password panel, and the login once the code is accepted.
 #include <string>
 
-#include "platform/engine/Event.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 
 namespace talvine::ui {
 class InputField;

@@ -1,8 +1,8 @@
 #include "account/ReplyReader.h"
 
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -44,7 +44,9 @@ int whole(const nlohmann::json& v) {
     return static_cast<int>(n);
 }
 
-int whole(const nlohmann::json& object, std::string_view key) { return whole(member(object, key)); }
+int whole(const nlohmann::json& object, std::string_view key) {
+    return whole(member(object, key));
+}
 
 double decimal(const nlohmann::json& v) {
     if (v.is_number()) return v.get<double>();
@@ -74,6 +76,8 @@ std::optional<nlohmann::json> read(bool status, const std::string& body) {
     return reply;
 }
 
-bool ok(const nlohmann::json& reply) { return reply.value("status", "") == "OK"; }
+bool ok(const nlohmann::json& reply) {
+    return reply.value("status", "") == "OK";
+}
 
 } // namespace talvine::account::reply

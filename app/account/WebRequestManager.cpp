@@ -7,10 +7,10 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
-#include "protocol/FormCodec.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/settings/Settings.h"
+#include "protocol/FormCodec.h"
 
 namespace talvine::account {
 
@@ -44,7 +44,9 @@ void WebRequestManager::OnTokenReceived(const std::string&, const std::string& t
     if (core::GameManager* gm = core::GameManager::getInstance()) gm->FCM_ID = token;
 }
 
-std::string WebRequestManager::encodeBody(const Form& form) { return protocol::formEncode(form); }
+std::string WebRequestManager::encodeBody(const Form& form) {
+    return protocol::formEncode(form);
+}
 
 void WebRequestManager::startRequest(Form form, RequestData requestedData) {
     log::info("Request");
@@ -61,12 +63,14 @@ engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) 
     engine::Pending<http::HttpResponse> reply;
     service<http::HttpClient>().post(
         URL, encodeBody(form),
-        engine::onMainThread(engine().mainQueue(), engine::Callback<void(http::HttpResponse)>(
-                                                       *this, [reply](http::HttpResponse r) { reply.set(std::move(r)); })));
+        engine::onMainThread(engine().mainQueue(),
+                             engine::Callback<void(http::HttpResponse)>(
+                                 *this, [reply](http::HttpResponse r) { reply.set(std::move(r)); })));
     http::HttpResponse response = co_await reply;
 
     if (!response.transportOk || response.status >= 400) {
-        const std::string error = response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
+        const std::string error =
+            response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
         log::error(error);
         offline_ = true;
         engine().loadSceneAsync("Offline");

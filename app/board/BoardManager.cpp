@@ -6,13 +6,13 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/OnlineMatch.h"
-#include "protocol/messages/MessageTags.h"
-#include "protocol/messages/ServerMessage.h"
 #include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::board {
 
@@ -52,8 +52,8 @@ void BoardManager::createBoard() {
         if (auto* grid = Board->getComponent<ui::GridLayout>()) grid->columns = columns;
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
-                engine::GameObject& clone =
-                    engine::instantiate(CellSample, *Board, "Cell " + std::to_string(row) + "," + std::to_string(column));
+                engine::GameObject& clone = engine::instantiate(
+                    CellSample, *Board, "Cell " + std::to_string(row) + "," + std::to_string(column));
                 clone.position = {0, 0};
                 clone.scale = {1, 1};
                 TokenCell* tc = clone.getComponent<TokenCell>();
@@ -87,7 +87,9 @@ TokenCell* BoardManager::at(int row, int column) const {
     return cell[row][column];
 }
 
-const CellState* BoardManager::cellState(int row, int column) const { return at(row, column); }
+const CellState* BoardManager::cellState(int row, int column) const {
+    return at(row, column);
+}
 
 void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerindex) {
     core::GameManager& gm = game();
@@ -111,7 +113,9 @@ void BoardManager::beginDrop(const Drop& drop) {
     startRoutine(updateCell(nextcell, drop.col, drop.token, drop.playerindex));
 }
 
-void BoardManager::onMakeBotAction() { MakeMove(); }
+void BoardManager::onMakeBotAction() {
+    MakeMove();
+}
 
 void BoardManager::MakeMove() {
     core::GameManager& gm = game();

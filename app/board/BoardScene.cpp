@@ -21,12 +21,16 @@ void BoardScene::onEnable() {
     subscribeUntilHidden(core::BoardDelegate::onGameOver, &BoardScene::onGameOver);
 }
 
-void BoardScene::onGameOver() { invoke(4.0, [this] { ShowWinner(); }); }
+void BoardScene::onGameOver() {
+    invoke(4.0, [this] { ShowWinner(); });
+}
 
 void BoardScene::ShowWinner() {
     if (ResultPanel) ResultPanel->setActive(true);
 }
 
-void BoardScene::backAction() { leaveBoardForLobby("Load 5"); }
+void BoardScene::backAction() {
+    leaveBoardForLobby("Load 5");
+}
 
 } // namespace talvine::board

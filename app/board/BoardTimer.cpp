@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "core/BoardDelegate.h"
-#include "protocol/messages/MessageTags.h"
-#include "protocol/messages/ServerMessage.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Slider.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::board {
 

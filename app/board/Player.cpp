@@ -16,7 +16,9 @@ void Player::findParts() {
     if (auto* h = part("TurnHolder")) TurnHolder = h->getComponent<ui::Image>();
 }
 
-void Player::start() { findParts(); }
+void Player::start() {
+    findParts();
+}
 
 void Player::initPlayer(const core::UserController& user) {
     if (!Avatar) findParts(); // the game may start before this seat's first frame

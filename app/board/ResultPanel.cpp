@@ -69,6 +69,8 @@ void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result
     if (result == ads::ShowResult::Failed) log::warning("The ad did not finish due to an error.");
 }
 
-void ResultPanel::backToLobby() { leaveBoardForLobby("Load 2"); }
+void ResultPanel::backToLobby() {
+    leaveBoardForLobby("Load 2");
+}
 
 } // namespace talvine::board

@@ -54,9 +54,13 @@ void TokenCell::clickOnCell() {
         if (auto* match = findService<core::OnlineMatch>()) match->MakeMove(column);
 }
 
-void TokenCell::onGameOver() { stopAnimation(); }
+void TokenCell::onGameOver() {
+    stopAnimation();
+}
 
-void TokenCell::onEnable() { subscribeUntilHidden(core::BoardDelegate::onGameOver, &TokenCell::onGameOver); }
+void TokenCell::onEnable() {
+    subscribeUntilHidden(core::BoardDelegate::onGameOver, &TokenCell::onGameOver);
+}
 
 void TokenCell::describe(nlohmann::json& out) const {
     out["row"] = row;

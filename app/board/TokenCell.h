@@ -2,8 +2,8 @@
 // One cell of the board: shows a token or the blank picture, takes the tap that chooses its
 // column, and carries the cell state the rules read.
 #include "board/rules/CellState.h"
-#include "platform/engine/Event.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/resources/Sprite.h"
 
 namespace talvine::ui {

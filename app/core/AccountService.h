@@ -11,13 +11,13 @@ namespace talvine::core {
 class AccountService {
 public:
     virtual ~AccountService() = default;
-    virtual void RefreshGameServer() = 0;                              // sends "USER_INFO"
+    virtual void RefreshGameServer() = 0;                                // sends "USER_INFO"
     virtual void ServerRequest(bool e, const std::string& response) = 0; // the refresh reply
-    virtual int saveGameConstraints(const nlohmann::json& data1) = 0;   // 0 open, 1 sent elsewhere, 2 unreadable
+    virtual int saveGameConstraints(const nlohmann::json& data1) = 0;    // 0 open, 1 sent elsewhere, 2 unreadable
     virtual bool saveUser(const nlohmann::json& data) = 0;
     virtual void updateAccount(const nlohmann::json& data) = 0;
     virtual void logOut() = 0;
-    virtual void AddAction(const std::string& action) = 0;             // "ADD_ACTION", reply ignored
+    virtual void AddAction(const std::string& action) = 0; // "ADD_ACTION", reply ignored
 };
 
 } // namespace talvine::core

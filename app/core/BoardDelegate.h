@@ -3,8 +3,8 @@
 // subscribe when their screen is shown and unsubscribe when it is hidden. Also the share function.
 #include <string>
 
-#include "platform/engine/Event.h"
 #include "core/RoomResult.h"
+#include "platform/engine/Event.h"
 
 namespace talvine::core {
 

@@ -29,7 +29,9 @@ void GameManager::awake() {
 
 // The server methods belong to the account layer; the record only hands them on.
 namespace {
-AccountService* account(const GameManager& gm) { return gm.findService<AccountService>(); }
+AccountService* account(const GameManager& gm) {
+    return gm.findService<AccountService>();
+}
 } // namespace
 
 void GameManager::RefreshGameServer() {
@@ -56,14 +58,30 @@ void GameManager::AddAction(const std::string& action) {
     if (auto* a = account(*this)) a->AddAction(action);
 }
 
-bool GameManager::Sound() const { return readSwitch(*this, "SOUND"); }
-void GameManager::Sound(bool on) { writeSwitch(*this, "SOUND", on); }
-bool GameManager::Music() const { return readSwitch(*this, "MUSIC"); }
-void GameManager::Music(bool on) { writeSwitch(*this, "MUSIC", on); }
-bool GameManager::Vibration() const { return readSwitch(*this, "VIBRATION"); }
-void GameManager::Vibration(bool on) { writeSwitch(*this, "VIBRATION", on); }
+bool GameManager::Sound() const {
+    return readSwitch(*this, "SOUND");
+}
+void GameManager::Sound(bool on) {
+    writeSwitch(*this, "SOUND", on);
+}
+bool GameManager::Music() const {
+    return readSwitch(*this, "MUSIC");
+}
+void GameManager::Music(bool on) {
+    writeSwitch(*this, "MUSIC", on);
+}
+bool GameManager::Vibration() const {
+    return readSwitch(*this, "VIBRATION");
+}
+void GameManager::Vibration(bool on) {
+    writeSwitch(*this, "VIBRATION", on);
+}
 
-resources::Sprite GameManager::getUserImage(const std::string& Image) const { return resources::loadSprite("Avatar/" + Image); }
-resources::Sprite GameManager::getTokenImage(const std::string& Image) const { return resources::loadSprite("Token/" + Image); }
+resources::Sprite GameManager::getUserImage(const std::string& Image) const {
+    return resources::loadSprite("Avatar/" + Image);
+}
+resources::Sprite GameManager::getTokenImage(const std::string& Image) const {
+    return resources::loadSprite("Token/" + Image);
+}
 
 } // namespace talvine::core

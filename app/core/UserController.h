@@ -10,7 +10,7 @@ namespace talvine::core {
 
 class UserController {
 public:
-    int ID = -1; // -1: no user; the computer and the second local player have 0
+    int ID = -1;         // -1: no user; the computer and the second local player have 0
     int Coin = 0;        // winnings that can be withdrawn
     int DepositCoin = 0; // coins added by payment
     std::string Name;

@@ -74,7 +74,9 @@ void LobbyController::onApplicationFocus(bool focused) {
     if (focused) refresh();
 }
 
-void LobbyController::onUserVerificationDone(std::string, bool) { UpdatePlayerData(); }
+void LobbyController::onUserVerificationDone(std::string, bool) {
+    UpdatePlayerData();
+}
 
 void LobbyController::UpdatePlayerData() {
     core::GameManager& gm = *core::GameManager::getInstance();
@@ -110,7 +112,8 @@ engine::Routine LobbyController::loadImageAds() {
         for (std::size_t i = 0; i < urlData.size(); ++i) {
             const json& entry = urlData[i];
             const Download web = co_await fetch(*this, textMember(entry, "image"));
-            resources::Sprite picture = web.ok ? resources::spriteFromBytes(web.body, "advert " + std::to_string(i)) : nullptr;
+            resources::Sprite picture =
+                web.ok ? resources::spriteFromBytes(web.body, "advert " + std::to_string(i)) : nullptr;
             if (!picture) {
                 log::warning("An advert picture could not be downloaded");
                 if (AdImage) AdImage->setSprite(resources::loadSprite("images/user-default"));

@@ -18,8 +18,8 @@ void MenuPanel::closePanel() {
 
 void MenuPanel::OpenMenu(int index) {
     closePanel();
-    static const char* const actions[] = {"Share Page", "Transaction", "WithDraw", "ChangePassword", "Add Cash",
-                                          "Setting"};
+    static const char* const actions[] = {"Share Page",     "Transaction", "WithDraw",
+                                          "ChangePassword", "Add Cash",    "Setting"};
     if (index < 0 || index > 5) return;
     core::GameManager::getInstance()->AddAction(actions[index]);
     switch (index) {

@@ -18,6 +18,8 @@ void MessagePanel::hidePanel() {
     if (Panel) Panel->setActive(false);
 }
 
-bool MessagePanel::shown() const { return Panel && Panel->activeInHierarchy(); }
+bool MessagePanel::shown() const {
+    return Panel && Panel->activeInHierarchy();
+}
 
 } // namespace talvine::lobby

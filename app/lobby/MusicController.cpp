@@ -8,11 +8,15 @@ namespace talvine::lobby {
 void MusicController::awake() {
     if (!engine::claimSingleInstance(*this)) return;
     core::GameManager* gm = core::GameManager::getInstance();
-    if (gm && gm->Music()) StartMusic();
-    else StopMusic();
+    if (gm && gm->Music())
+        StartMusic();
+    else
+        StopMusic();
 }
 
-audio::AudioSource* MusicController::source() const { return gameObject().getComponent<audio::AudioSource>(); }
+audio::AudioSource* MusicController::source() const {
+    return gameObject().getComponent<audio::AudioSource>();
+}
 
 void MusicController::StartMusic() {
     audio::AudioSource* s = source();

@@ -18,8 +18,12 @@ void offlineOpponent(const char* name, const char* avatar, bool bot) {
 }
 } // namespace
 
-void prepareComputerGame() { offlineOpponent("Computer", "Avatar (1)", true); }
-void prepareTwoPlayerGame() { offlineOpponent("Player1", "Avatar (2)", false); }
+void prepareComputerGame() {
+    offlineOpponent("Computer", "Avatar (1)", true);
+}
+void prepareTwoPlayerGame() {
+    offlineOpponent("Player1", "Avatar (2)", false);
+}
 
 void OfflineScript::start() {
     core::GameManager& gm = *core::GameManager::getInstance();

@@ -29,8 +29,10 @@ void SettingScript::changeMusic() {
     showSwitch(Music, gm.Music());
     MusicController* music = MusicController::getInstance();
     if (!music) return;
-    if (gm.Music()) music->StartMusic();
-    else music->StopMusic();
+    if (gm.Music())
+        music->StartMusic();
+    else
+        music->StopMusic();
 }
 
 void SettingScript::changeVibration() {
@@ -44,6 +46,8 @@ void SettingScript::LogOut() {
     gameObject().setActive(false);
 }
 
-void SettingScript::closeAction() { gameObject().setActive(false); }
+void SettingScript::closeAction() {
+    gameObject().setActive(false);
+}
 
 } // namespace talvine::lobby

@@ -1,8 +1,8 @@
 #include "online/MultiplayerController.h"
 
 #include "core/GameManager.h"
-#include "protocol/messages/GameMessages.h"
 #include "platform/engine/Engine.h"
+#include "protocol/messages/GameMessages.h"
 
 namespace talvine::online {
 
@@ -16,9 +16,15 @@ void MultiplayerController::MakeGameRequest() {
     sendChat(protocol::messages::gameRequest(gm->CurrentUser->Name, gm->CurrentUser->Avatar));
 }
 
-void MultiplayerController::MakeMove(int move) { sendChat(protocol::messages::move(move)); }
-void MultiplayerController::TurnRecived() { sendChat(protocol::messages::turnReceived()); }
-void MultiplayerController::LeaveGame() { sendChat(protocol::messages::leaveGame()); }
+void MultiplayerController::MakeMove(int move) {
+    sendChat(protocol::messages::move(move));
+}
+void MultiplayerController::TurnRecived() {
+    sendChat(protocol::messages::turnReceived());
+}
+void MultiplayerController::LeaveGame() {
+    sendChat(protocol::messages::leaveGame());
+}
 
 void MultiplayerController::MoveComplete() {
     core::GameManager* gm = core::GameManager::getInstance();

@@ -14,8 +14,10 @@ namespace talvine::scenes {
 
 void provideServices(engine::Engine& engine, const settings::Settings& settings) {
     engine::Services& services = engine.services();
-    if (settings.dataDir.empty()) services.provide<prefs::PrefsStore>(prefs::PrefsStore::inMemory());
-    else services.provide(std::make_shared<prefs::PrefsStore>(settings.dataDir));
+    if (settings.dataDir.empty())
+        services.provide<prefs::PrefsStore>(prefs::PrefsStore::inMemory());
+    else
+        services.provide(std::make_shared<prefs::PrefsStore>(settings.dataDir));
     services.provide(std::make_shared<http::HttpClient>());
     services.provide(std::make_shared<browser::Browser>());
     services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());

@@ -34,7 +34,8 @@ board::Player& seat(GameObject& parent, const std::string& name, engine::Vec2 po
     plate.position = {0, 118};
     plate.size = {240, 52};
     plate.addComponent<ui::Image>(resources::loadSprite("images/seat-plate")).slice = {36, 32, 36, 32};
-    kit::label(o, "Text", "", {0, 116}, {224, 44}, 28, kit::palette::textOnDark, true).getComponent<ui::Text>()->wrap = false;
+    kit::label(o, "Text", "", {0, 116}, {224, 44}, 28, kit::palette::textOnDark, true).getComponent<ui::Text>()->wrap =
+        false;
     return o.addComponent<board::Player>();
 }
 
@@ -77,14 +78,14 @@ board::ResultPanel& resultPanel(GameObject& root, const board::BoardManager& boa
     panel.lossBanner = resources::loadSprite("images/lose-banner");
     panel.drawBanner = resources::loadSprite("images/draw-banner");
     panel.Banner = kit::picture(card, "Banner", "images/win-banner", {0, -330}, {600, 160}).getComponent<ui::Image>();
-    panel.TitleText =
-        kit::label(card, "Title", "", {0, -340}, {440, 70}, 46, kit::palette::textOnDark, true).getComponent<ui::Text>();
+    panel.TitleText = kit::label(card, "Title", "", {0, -340}, {440, 70}, 46, kit::palette::textOnDark, true)
+                          .getComponent<ui::Text>();
     panel.lightStar = resources::loadSprite("images/star-on");
     panel.DarkStar = resources::loadSprite("images/star-off");
     const float starX[3] = {-150, 0, 150}, starY[3] = {-150, -180, -150}, starSize[3] = {110, 140, 110};
     for (int i = 0; i < 3; ++i)
-        panel.Stars.push_back(kit::picture(card, "Star" + std::to_string(i + 1), "images/star-off", {starX[i], starY[i]},
-                                           {starSize[i], starSize[i]})
+        panel.Stars.push_back(kit::picture(card, "Star" + std::to_string(i + 1), "images/star-off",
+                                           {starX[i], starY[i]}, {starSize[i], starSize[i]})
                                   .getComponent<ui::Image>());
     panel.lightCoin = resources::loadSprite("images/coin-on");
     panel.DarkCoin = resources::loadSprite("images/coin-off");

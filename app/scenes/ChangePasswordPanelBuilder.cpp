@@ -16,8 +16,9 @@ GameObject& buildChangePasswordPanel(GameObject& parent) {
                kit::palette::textMuted);
     panel.password = kit::inputField(p.card, "Password", "New password", {0, -120}, {520, 86}, Content::Password)
                          .getComponent<ui::InputField>();
-    panel.Confpassword = kit::inputField(p.card, "Confirm", "New password again", {0, -16}, {520, 86}, Content::Password)
-                             .getComponent<ui::InputField>();
+    panel.Confpassword =
+        kit::inputField(p.card, "Confirm", "New password again", {0, -16}, {520, 86}, Content::Password)
+            .getComponent<ui::InputField>();
     kit::button(p.card, "Send", "Change password", {0, 110}, {420, 98}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()
         ->onClick([&panel] { panel.SendAction(); });

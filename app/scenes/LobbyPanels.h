@@ -31,9 +31,9 @@ lobby::MenuPanel& buildMenuPanel(engine::GameObject& parent);
 
 // Panels other parts of the app build, each hidden when built and named as the lobby and menu
 // refer to them. Until their screens exist these are small "coming soon" cards.
-engine::GameObject& buildTablePricePanel(engine::GameObject& parent); // "TablePricePanel"
-engine::GameObject& buildAddCashPanel(engine::GameObject& parent);    // "AddCashPanel"
-engine::GameObject& buildWithdrawPanel(engine::GameObject& parent);   // "WithDrawPanel"
+engine::GameObject& buildTablePricePanel(engine::GameObject& parent);  // "TablePricePanel"
+engine::GameObject& buildAddCashPanel(engine::GameObject& parent);     // "AddCashPanel"
+engine::GameObject& buildWithdrawPanel(engine::GameObject& parent);    // "WithDrawPanel"
 engine::GameObject& buildTransactionPanel(engine::GameObject& parent); // "TransactionPanel"
 
 } // namespace talvine::scenes

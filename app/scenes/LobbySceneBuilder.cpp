@@ -16,10 +16,12 @@ namespace {
 constexpr engine::Color kSoftLight = engine::Color::rgb(0xffffff, 215);
 constexpr engine::Color kPill = engine::Color::rgb(0x16104a, 235);
 
-void onTap(GameObject& o, std::function<void()> action) { o.getComponent<ui::Button>()->onClick(std::move(action)); }
+void onTap(GameObject& o, std::function<void()> action) {
+    o.getComponent<ui::Button>()->onClick(std::move(action));
+}
 
-ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
-                    int fontSize, engine::Color color, bool bold) {
+ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                    engine::Vec2 size, int fontSize, engine::Color color, bool bold) {
     auto& t = *kit::label(parent, name, text, position, size, fontSize, color, bold).getComponent<ui::Text>();
     t.halign = render::HAlign::Left;
     t.wrap = false;
@@ -28,7 +30,8 @@ ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::stri
 
 void topBar(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& bar = kit::panel(root, "TopBar", {0, -570}, {712, 132}, true);
-    lobby.userPic = kit::picture(bar, "Avatar", "images/user-default", {-292, -2}, {100, 100}).getComponent<ui::Image>();
+    lobby.userPic =
+        kit::picture(bar, "Avatar", "images/user-default", {-292, -2}, {100, 100}).getComponent<ui::Image>();
     leftLabel(bar, "Welcome", "Welcome back", {-110, -24}, {220, 32}, 22, kSoftLight, false);
     lobby.Name = &leftLabel(bar, "Name", "", {-110, 14}, {220, 44}, 32, kit::palette::textOnDark, true);
 
@@ -51,7 +54,8 @@ void topBar(GameObject& root, lobby::LobbyController& lobby) {
 void notice(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& box = kit::panel(root, "Notice", {0, -450}, {690, 96}, true);
     kit::picture(box, "Icon", "images/icon-info", {-300, -2}, {58, 58});
-    auto& text = *kit::label(box, "Text", "", {-10, -2}, {500, 76}, 24, kit::palette::textOnDark).getComponent<ui::Text>();
+    auto& text =
+        *kit::label(box, "Text", "", {-10, -2}, {500, 76}, 24, kit::palette::textOnDark).getComponent<ui::Text>();
     text.halign = render::HAlign::Left;
     GameObject& close = kit::iconButton(box, "Close", "images/icon-close", {304, -2}, 52);
     onTap(close, [&lobby] { lobby.hideNotice(); });

@@ -28,13 +28,13 @@ void buildOffline(engine::Scene& scene) {
     kit::label(card, "Heading", "You are offline", {0, -190}, {520, 56}, 38, kit::palette::textOnLight, true);
     kit::label(card, "Info", "These games need no connection.", {0, -130}, {520, 50}, 26, kit::palette::textMuted);
 
-    GameObject& computer = kit::button(card, "PlayComputer", "Play vs Computer", {0, -10}, {480, 110},
-                                       kit::ButtonStyle::Green, 34);
+    GameObject& computer =
+        kit::button(card, "PlayComputer", "Play vs Computer", {0, -10}, {480, 110}, kit::ButtonStyle::Green, 34);
     withIcon(computer, "images/icon-computer");
     computer.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOffline(); });
 
-    GameObject& twoPlayers = kit::button(card, "PlayTwoPlayers", "Two Players", {0, 140}, {480, 110},
-                                         kit::ButtonStyle::Blue, 34);
+    GameObject& twoPlayers =
+        kit::button(card, "PlayTwoPlayers", "Two Players", {0, 140}, {480, 110}, kit::ButtonStyle::Blue, 34);
     withIcon(twoPlayers, "images/icon-two-players");
     twoPlayers.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOfflineTwoPlayer(); });
 }

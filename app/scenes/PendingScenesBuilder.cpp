@@ -21,6 +21,8 @@ void pendingScreen(engine::Scene& scene, const std::string& title, bool goOfflin
     if (goOffline) root.addComponent<GoOffline>();
 }
 
-void buildShareEarn(engine::Scene& scene) { pendingScreen(scene, "Share and earn", false); }
+void buildShareEarn(engine::Scene& scene) {
+    pendingScreen(scene, "Share and earn", false);
+}
 
 } // namespace talvine::scenes

@@ -8,8 +8,8 @@ namespace talvine::scenes {
 using engine::GameObject;
 
 namespace {
-GameObject& comingSoon(GameObject& parent, const std::string& name, const std::string& title,
-                       const std::string& icon, const std::string& info) {
+GameObject& comingSoon(GameObject& parent, const std::string& name, const std::string& title, const std::string& icon,
+                       const std::string& info) {
     Popup p = popup(parent, name, title, {600, 800});
     GameObject& tile = kit::picture(p.card, "Tile", "images/button-orange", {0, -150}, {180, 180});
     kit::picture(tile, "Icon", icon, {0, -4}, {120, 120});

@@ -1,7 +1,7 @@
 // The first scene: start screen, registration, login, one-time password and the avatar chooser.
+#include "account/AvatarPanel.h"
 #include "account/GoogleLoginScript.h"
 #include "account/LoginScript.h"
-#include "account/AvatarPanel.h"
 #include "account/OTPManager.h"
 #include "account/Register.h"
 #include "account/StartUp.h"
@@ -34,7 +34,9 @@ GameObject& link(GameObject& parent, const std::string& name, const std::string&
     return o;
 }
 
-void onTap(GameObject& o, std::function<void()> action) { o.getComponent<ui::Button>()->onClick(std::move(action)); }
+void onTap(GameObject& o, std::function<void()> action) {
+    o.getComponent<ui::Button>()->onClick(std::move(action));
+}
 
 // A dimmed cover with a turning icon, hidden until a request is under way.
 GameObject& loadingCover(GameObject& parent, const std::string& name) {
@@ -70,8 +72,8 @@ account::LoginScript& loginPanel(GameObject& root) {
     onTap(kit::button(card, "LoginButton", "Login", {0, 48}, {420, 98}, kit::ButtonStyle::Green, 36),
           [&login] { login.login(); });
     kit::label(card, "Or", "or", {0, 128}, {200, 40}, 26, kit::palette::textMuted);
-    GameObject& google = kit::button(card, "GoogleButton", "Sign in with Google", {0, 212}, {420, 92},
-                                     kit::ButtonStyle::Blue, 30);
+    GameObject& google =
+        kit::button(card, "GoogleButton", "Sign in with Google", {0, 212}, {420, 92}, kit::ButtonStyle::Blue, 30);
     auto& googleScript = card.addComponent<account::GoogleLoginScript>();
     googleScript.webClientId = settings::Settings::current().googleWebClientId;
     googleScript.loginAction = &login;
@@ -93,8 +95,10 @@ account::OTPManager& otpPanel(GameObject& root) {
     otp.UserPanel = field(card, "Code", "One-time password", -56, Content::IntegerNumber, 8);
     onTap(kit::button(card, "VerifyButton", "Verify", {0, 56}, {400, 96}, kit::ButtonStyle::Green, 34),
           [&otp] { otp.UserAction(); });
-    otp.Timer = kit::label(card, "Timer", "", {0, 140}, {520, 44}, 26, kit::palette::textMuted).getComponent<ui::Text>();
-    GameObject& resend = kit::button(card, "ResendButton", "Resend code", {0, 222}, {360, 84}, kit::ButtonStyle::Orange, 30);
+    otp.Timer =
+        kit::label(card, "Timer", "", {0, 140}, {520, 44}, 26, kit::palette::textMuted).getComponent<ui::Text>();
+    GameObject& resend =
+        kit::button(card, "ResendButton", "Resend code", {0, 222}, {360, 84}, kit::ButtonStyle::Orange, 30);
     onTap(resend, [&otp] { otp.resend_user_otp(); });
     otp.resendButton = resend.getComponent<ui::Button>();
     otp.UserOPTPanel = &cover;
@@ -148,8 +152,7 @@ void buildRegister(engine::Scene& scene) {
     login.register_ = &reg.gameObject();
     login.gameObject().setActive(false);
 
-    onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}),
-          [&reg] { reg.showLogin(); });
+    onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}), [&reg] { reg.showLogin(); });
     onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 376}),
           [&login] { login.showResigter(); });
 

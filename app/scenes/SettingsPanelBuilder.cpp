@@ -52,7 +52,8 @@ GameObject& buildSettingsPanel(GameObject& parent) {
     GameObject& logout = kit::button(p.card, "LogOut", "Log Out", {0, 200}, {380, 104}, kit::ButtonStyle::Red, 36);
     logout.find("Text")->position.x = 30;
     kit::picture(logout, "Icon", "images/icon-logout", {-112, -3}, {64, 64});
-    kit::label(p.card, "Version", "Version " + device::Device::appVersion(), {0, 320}, {400, 40}, 24, kit::palette::textMuted);
+    kit::label(p.card, "Version", "Version " + device::Device::appVersion(), {0, 320}, {400, 40}, 24,
+               kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
     p.cover.setActive(false);

@@ -15,7 +15,6 @@ namespace talvine::scenes {
 
 using engine::GameObject;
 
-
 Popup popup(GameObject& parent, const std::string& name, const std::string& title, engine::Vec2 cardSize) {
     GameObject& cover = kit::dimmer(parent, name);
     GameObject& card = kit::panel(cover, "Card", {0, 0}, cardSize);
@@ -24,7 +23,8 @@ Popup popup(GameObject& parent, const std::string& name, const std::string& titl
     kit::label(ribbon, "Title", title, {0, -4}, {ribbon.size.x - 40, 60}, 38, kit::palette::gold, true)
         .getComponent<ui::Text>()
         ->wrap = false;
-    GameObject& close = kit::button(card, "Close", "", {cardSize.x / 2 - 34, top + 30}, {76, 76}, kit::ButtonStyle::Red);
+    GameObject& close =
+        kit::button(card, "Close", "", {cardSize.x / 2 - 34, top + 30}, {76, 76}, kit::ButtonStyle::Red);
     kit::picture(close, "Icon", "images/icon-close", {0, -3}, {46, 46});
     return {cover, card, close};
 }

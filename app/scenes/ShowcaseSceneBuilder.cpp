@@ -46,7 +46,9 @@ void buildShowcase(engine::Scene& scene) {
     layout.cellSize = {80, 80};
     for (int i = 0; i < 14; ++i) {
         engine::GameObject& cell = grid.addChild("Cell" + std::to_string(i));
-        cell.addComponent<ui::Image>(resources::loadSprite(i == 0 ? "Token/Red" : i == 1 ? "Token/Yellow" : "images/cell-blank"));
+        cell.addComponent<ui::Image>(resources::loadSprite(i == 0   ? "Token/Red"
+                                                           : i == 1 ? "Token/Yellow"
+                                                                    : "images/cell-blank"));
     }
 
     kit::inputField(root, "Name", "Your name", {0, 300}, {560, 90});

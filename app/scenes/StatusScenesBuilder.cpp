@@ -27,8 +27,8 @@ struct GoToLobby : engine::Component {
 void buildMaintenance(engine::Scene& scene) {
     GameObject& card = statusCard(scene, "Under maintenance");
     auto& panel = card.addComponent<account::MantenancePanel>();
-    panel.detail = kit::label(card, "Detail", "", {0, -40}, {540, 200}, 30, kit::palette::textOnLight)
-                       .getComponent<ui::Text>();
+    panel.detail =
+        kit::label(card, "Detail", "", {0, -40}, {540, 200}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
     // Asking again is the way back once the service reopens.
     kit::button(card, "Retry", "Try again", {0, 170}, {360, 96}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()

@@ -33,7 +33,9 @@ GameObject& place(GameObject& o, engine::Vec2 position, engine::Vec2 size) {
     return o;
 }
 
-void sliced(ui::Image& image, int border) { image.slice = {border, border, border, border}; }
+void sliced(ui::Image& image, int border) {
+    image.slice = {border, border, border, border};
+}
 } // namespace
 
 GameObject& canvas(engine::Scene& scene, const std::string& background) {
@@ -49,8 +51,8 @@ GameObject& overlayCanvas(GameObject& root) {
                  {float(render::kDesignWidth), float(render::kDesignHeight)});
 }
 
-GameObject& label(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
-                  int fontSize, engine::Color color, bool bold) {
+GameObject& label(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                  engine::Vec2 size, int fontSize, engine::Color color, bool bold) {
     GameObject& o = place(parent.addChild(name), position, size);
     auto& t = o.addComponent<ui::Text>(text, fontSize, color);
     t.bold = bold;
@@ -58,7 +60,8 @@ GameObject& label(GameObject& parent, const std::string& name, const std::string
     return o;
 }
 
-GameObject& picture(GameObject& parent, const std::string& name, const std::string& sprite, engine::Vec2 position, engine::Vec2 size) {
+GameObject& picture(GameObject& parent, const std::string& name, const std::string& sprite, engine::Vec2 position,
+                    engine::Vec2 size) {
     GameObject& o = place(parent.addChild(name), position, size);
     o.addComponent<ui::Image>(resources::loadSprite(sprite)).preserveAspect = true;
     return o;
@@ -79,27 +82,29 @@ GameObject& dimmer(GameObject& parent, const std::string& name) {
     return o;
 }
 
-GameObject& button(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position, engine::Vec2 size,
-                   ButtonStyle style, int fontSize) {
+GameObject& button(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                   engine::Vec2 size, ButtonStyle style, int fontSize) {
     GameObject& o = place(parent.addChild(name), position, size);
     sliced(o.addComponent<ui::Image>(resources::loadSprite(buttonSprite(style))), kCardBorder);
     o.addComponent<ui::Button>();
     if (!text.empty()) {
-        GameObject& t = label(o, "Text", text, {0, -3}, {size.x - 24, size.y - 12}, fontSize, palette::textOnDark, true);
+        GameObject& t =
+            label(o, "Text", text, {0, -3}, {size.x - 24, size.y - 12}, fontSize, palette::textOnDark, true);
         t.getComponent<ui::Text>()->wrap = false;
     }
     return o;
 }
 
-GameObject& iconButton(GameObject& parent, const std::string& name, const std::string& icon, engine::Vec2 position, float size) {
+GameObject& iconButton(GameObject& parent, const std::string& name, const std::string& icon, engine::Vec2 position,
+                       float size) {
     GameObject& o = place(parent.addChild(name), position, {size, size});
     o.addComponent<ui::Image>(resources::loadSprite(icon)).preserveAspect = true;
     o.addComponent<ui::Button>();
     return o;
 }
 
-GameObject& inputField(GameObject& parent, const std::string& name, const std::string& placeholder, engine::Vec2 position,
-                       engine::Vec2 size, ui::InputField::ContentType type) {
+GameObject& inputField(GameObject& parent, const std::string& name, const std::string& placeholder,
+                       engine::Vec2 position, engine::Vec2 size, ui::InputField::ContentType type) {
     GameObject& o = place(parent.addChild(name), position, size);
     sliced(o.addComponent<ui::Image>(resources::loadSprite("images/input-field")), kFieldBorder);
     auto& field = o.addComponent<ui::InputField>();

@@ -29,8 +29,9 @@ engine::GameObject& canvas(engine::Scene& scene, const std::string& background =
 // A full-screen root for app-wide objects (kept across scenes); drawn above the scene.
 engine::GameObject& overlayCanvas(engine::GameObject& root);
 
-engine::GameObject& label(engine::GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
-                          engine::Vec2 size, int fontSize = 30, engine::Color color = palette::textOnDark, bool bold = false);
+engine::GameObject& label(engine::GameObject& parent, const std::string& name, const std::string& text,
+                          engine::Vec2 position, engine::Vec2 size, int fontSize = 30,
+                          engine::Color color = palette::textOnDark, bool bold = false);
 engine::GameObject& picture(engine::GameObject& parent, const std::string& name, const std::string& sprite,
                             engine::Vec2 position, engine::Vec2 size);
 // A rounded card that stops taps from reaching what lies below it.
@@ -39,12 +40,14 @@ engine::GameObject& panel(engine::GameObject& parent, const std::string& name, e
 // A dimmed full-screen layer that stops taps (behind pop-ups).
 engine::GameObject& dimmer(engine::GameObject& parent, const std::string& name);
 engine::GameObject& button(engine::GameObject& parent, const std::string& name, const std::string& text,
-                           engine::Vec2 position, engine::Vec2 size, ButtonStyle style = ButtonStyle::Green, int fontSize = 32);
+                           engine::Vec2 position, engine::Vec2 size, ButtonStyle style = ButtonStyle::Green,
+                           int fontSize = 32);
 engine::GameObject& iconButton(engine::GameObject& parent, const std::string& name, const std::string& icon,
                                engine::Vec2 position, float size = 88);
 engine::GameObject& inputField(engine::GameObject& parent, const std::string& name, const std::string& placeholder,
                                engine::Vec2 position, engine::Vec2 size,
                                ui::InputField::ContentType type = ui::InputField::ContentType::Standard);
-engine::GameObject& slider(engine::GameObject& parent, const std::string& name, engine::Vec2 position, engine::Vec2 size);
+engine::GameObject& slider(engine::GameObject& parent, const std::string& name, engine::Vec2 position,
+                           engine::Vec2 size);
 
 } // namespace talvine::scenes::kit

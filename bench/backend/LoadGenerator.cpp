@@ -77,13 +77,14 @@ private:
     void send() {
         if (shared_.stop) return;
         started_ = Clock::now();
-        asio::async_write(socket_, asio::buffer(request_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) {
-                self->shared_.errors++;
-                return;
-            }
-            self->receive();
-        });
+        asio::async_write(socket_, asio::buffer(request_),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) {
+                                  self->shared_.errors++;
+                                  return;
+                              }
+                              self->receive();
+                          });
     }
     void receive() {
         res_ = {};
@@ -129,7 +130,8 @@ int run(const std::map<std::string, std::string>& o) {
     Shared shared;
     auto now = Clock::now();
     shared.measureFrom = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(warmup));
-    shared.measureTo = shared.measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    shared.measureTo =
+        shared.measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     asio::io_context ioc;
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
     std::vector<std::shared_ptr<Connection>> conns;
@@ -149,7 +151,9 @@ int run(const std::map<std::string, std::string>& o) {
     auto& lat = shared.latenciesUs;
     for (const auto& c : conns) lat.insert(lat.end(), c->latencies().begin(), c->latencies().end());
     std::sort(lat.begin(), lat.end());
-    auto pct = [&](double p) { return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))]; };
+    auto pct = [&](double p) {
+        return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))];
+    };
     std::printf("%-28s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)\n",
                 get(o, "name", path).c_str(), static_cast<double>(lat.size()) / seconds, pct(0.50), pct(0.99),
                 static_cast<long>(lat.size()), shared.errors.load(), shared.lastBodySize);
@@ -172,10 +176,14 @@ int login(const std::map<std::string, std::string>& o) {
         f.add("fcm", "");
         return json::parse(c.postForm("/public/V0.5/", f.encode()).body);
     };
-    json record = {{"name", "Bench"}, {"mobile", mobile}, {"password", "bench pw"}, {"parent_r_code", ""},
-                   {"image", "Avatar (6)"}, {"key", key}, {"gameVersion", "1.0"}, {"device", "bench"}};
+    json record = {{"name", "Bench"},       {"mobile", mobile}, {"password", "bench pw"}, {"parent_r_code", ""},
+                   {"image", "Avatar (6)"}, {"key", key},       {"gameVersion", "1.0"},   {"device", "bench"}};
     if (action({{"TAG", "USER_EXIST"}, {"mobile", mobile}})["status"] == "NOT_OK") {
-        auto otp = action({{"TAG", "OTP"}, {"mobile", mobile}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+        auto otp = action({{"TAG", "OTP"},
+                           {"mobile", mobile},
+                           {"type", "SIGN_UP"},
+                           {"description", ""},
+                           {"paytm", ""},
                            {"data", record.dump()}});
         std::ifstream in(get(o, "data") + "/sms-outbox.jsonl");
         std::string line, code;

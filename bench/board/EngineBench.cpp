@@ -17,7 +17,8 @@ constexpr std::array<const char*, 6> DrawnBoard = {"XXXOXXX", "XXXOXXX", "OOOXOO
 board::State positionWithHeights(const std::array<int, 7>& heights) {
     board::State s;
     for (int col = 0; col < 7; ++col)
-        for (int h = 0; h < heights[col]; ++h) s.makeMove(col, DrawnBoard[5 - h][col] == 'X' ? board::State::X : board::State::O);
+        for (int h = 0; h < heights[col]; ++h)
+            s.makeMove(col, DrawnBoard[5 - h][col] == 'X' ? board::State::X : board::State::O);
     if (s.checkGameOver()) std::abort();
     return s;
 }

@@ -25,8 +25,7 @@ namespace {
 
 // The reply body for a request that never reached the handler or broke it.
 std::string refusal(const std::string& message) {
-    return nlohmann::json{
-        {"status", protocol::status::NotOk}, {"message", message}, {"data", nlohmann::json::array()}}
+    return nlohmann::json{{"status", protocol::status::NotOk}, {"message", message}, {"data", nlohmann::json::array()}}
         .dump();
 }
 
@@ -77,13 +76,14 @@ private:
         };
         if (beast::iequals(parser_->get()[http::field::expect], "100-continue") && !parser_->is_done()) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::async_write(stream_, asio::buffer(kContinue), [self = shared_from_this(), readBody](beast::error_code e, std::size_t) {
-                if (e) {
-                    self->close();
-                    return;
-                }
-                readBody();
-            });
+            asio::async_write(stream_, asio::buffer(kContinue),
+                              [self = shared_from_this(), readBody](beast::error_code e, std::size_t) {
+                                  if (e) {
+                                      self->close();
+                                      return;
+                                  }
+                                  readBody();
+                              });
             return;
         }
         readBody();
@@ -97,8 +97,8 @@ private:
         }
         if (ec) {
             // Unreadable HTTP: answer once and close, so the client learns what went wrong.
-            bool tooBig = ec == http::error::body_limit || ec == http::error::header_limit ||
-                          ec == http::error::buffer_overflow;
+            bool tooBig =
+                ec == http::error::body_limit || ec == http::error::header_limit || ec == http::error::buffer_overflow;
             HttpReply r;
             r.status = tooBig ? 413 : 400;
             r.body = refusal(tooBig ? "The request is too large." : "The request is not valid HTTP.");
@@ -131,13 +131,14 @@ private:
         res->body() = r.body;
         res->keep_alive(keepAlive);
         res->prepare_payload();
-        http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
-            if (ec || !keepAlive) {
-                self->close();
-                return;
-            }
-            self->read();
-        });
+        http::async_write(stream_, *res,
+                          [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+                              if (ec || !keepAlive) {
+                                  self->close();
+                                  return;
+                              }
+                              self->read();
+                          });
     }
 
     void close() {
@@ -189,8 +190,12 @@ HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t
 
 HttpServer::~HttpServer() = default;
 
-unsigned short HttpServer::port() const { return impl_->acceptor.local_endpoint().port(); }
-std::string HttpServer::host() const { return impl_->acceptor.local_endpoint().address().to_string(); }
+unsigned short HttpServer::port() const {
+    return impl_->acceptor.local_endpoint().port();
+}
+std::string HttpServer::host() const {
+    return impl_->acceptor.local_endpoint().address().to_string();
+}
 
 void HttpServer::run(std::size_t threads, bool handleSignals, const std::function<void()>& onReady) {
     std::optional<asio::signal_set> signals;

@@ -2,10 +2,10 @@
 
 #include "backend/GoogleAuth.h"
 #include "backend/Sms.h"
-#include "common/ServerClock.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
+#include "common/ServerClock.h"
 #include "common/Sqlite.h"
 #include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
@@ -90,41 +90,49 @@ std::string orderId() {
 }
 
 const std::vector<std::string>& publicMembers() {
-    static const std::vector<std::string> m = {"FORCE_UPDATE", "game_constrains", "KEY", "IP_ADDRESS", "PORT",
-                                               "Text_MSG", "feature", "Game_Price", "ReferralText", "NOTICE",
-                                               "NOTICE_TEXT", "ads"};
+    static const std::vector<std::string> m = {"FORCE_UPDATE", "game_constrains", "KEY",         "IP_ADDRESS",
+                                               "PORT",         "Text_MSG",        "feature",     "Game_Price",
+                                               "ReferralText", "NOTICE",          "NOTICE_TEXT", "ads"};
     return m;
 }
 
 // Longest accepted value per field; anything longer is refused before it reaches storage.
 std::size_t maxLength(const std::string& field) {
     static const std::unordered_map<std::string, std::size_t> limits = {
-        {"TAG", 32},          {"key", 256},       {"gameVersion", 32}, {"device", 200},  {"token", 128},
-        {"fcm", 4096},        {"mobile", 32},     {"password", 256},   {"name", 100},    {"email", 254},
-        {"login_type", 8},    {"id_token", 8192}, {"type", 32},        {"description", 300},
-        {"paytm", 100},       {"data", 4096},     {"record", 64},      {"otp", 16},      {"user_id", 200},
-        {"coin", 16},         {"amount", 16},     {"transfer_type", 8}, {"action", 200}};
+        {"TAG", 32},       {"key", 256},         {"gameVersion", 32}, {"device", 200},      {"token", 128},
+        {"fcm", 4096},     {"mobile", 32},       {"password", 256},   {"name", 100},        {"email", 254},
+        {"login_type", 8}, {"id_token", 8192},   {"type", 32},        {"description", 300}, {"paytm", 100},
+        {"data", 4096},    {"record", 64},       {"otp", 16},         {"user_id", 200},     {"coin", 16},
+        {"amount", 16},    {"transfer_type", 8}, {"action", 200}};
     auto it = limits.find(field);
     return it == limits.end() ? 1024 : it->second;
 }
 
-std::string statusText(int s) { return std::to_string(s); }
+std::string statusText(int s) {
+    return std::to_string(s);
+}
 
 } // namespace
 
 json userJson(const UserRecord& u, const std::string& token) {
-    return json{{"id", u.id},         {"token", token},       {"name", u.name},
-                {"image", u.image},   {"mobile", u.mobile},   {"coin", u.coin},
-                {"deposit_coin", u.depositCoin}, {"r_code", u.rCode}, {"email", u.email}};
+    return json{{"id", u.id},
+                {"token", token},
+                {"name", u.name},
+                {"image", u.image},
+                {"mobile", u.mobile},
+                {"coin", u.coin},
+                {"deposit_coin", u.depositCoin},
+                {"r_code", u.rCode},
+                {"email", u.email}};
 }
 
 json gameJson(const GameRow& g) {
     json players = json::array();
     for (const auto& p : g.players)
-        players.push_back({{"id", p.userId}, {"name", p.name}, {"from_deposit", p.fromDeposit}, {"from_coin", p.fromCoin}});
-    return json{{"game_id", g.gameId},       {"room_id", g.roomId},
-                {"stake", g.stake},          {"status", g.status},
-                {"winner", g.winnerId},      {"winning_amount", g.winningAmount},
+        players.push_back(
+            {{"id", p.userId}, {"name", p.name}, {"from_deposit", p.fromDeposit}, {"from_coin", p.fromCoin}});
+    return json{{"game_id", g.gameId},        {"room_id", g.roomId},  {"stake", g.stake},
+                {"status", g.status},         {"winner", g.winnerId}, {"winning_amount", g.winningAmount},
                 {"commission", g.commission}, {"players", players}};
 }
 
@@ -132,12 +140,23 @@ std::string escapeHtml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -200,7 +219,8 @@ const std::vector<std::string>& Service::actions() {
 }
 
 std::string Service::passwordHashFor(const std::string& password, Context& ctx) {
-    auto ops = static_cast<unsigned long long>(std::max<std::int64_t>(1, cfgInt(ctx.cfg(), "password_hash", "opslimit", 2)));
+    auto ops =
+        static_cast<unsigned long long>(std::max<std::int64_t>(1, cfgInt(ctx.cfg(), "password_hash", "opslimit", 2)));
     auto memKib = std::max<std::int64_t>(8, cfgInt(ctx.cfg(), "password_hash", "memlimit_kib", 65536));
     return crypto::hashPassword(password, ops, static_cast<std::size_t>(memKib) * 1024);
 }
@@ -234,8 +254,7 @@ std::string Service::handleForm(const Form& form) {
     if (!tag || tag->empty()) return notOk("The request has no TAG.");
     const auto& known = actions();
     if (std::find(known.begin(), known.end(), *tag) == known.end()) return notOk("Unknown TAG.");
-    if (!crypto::constantTimeEquals(form.value(field::Key), secrets_.apiKey))
-        return notOk("Invalid API key.");
+    if (!crypto::constantTimeEquals(form.value(field::Key), secrets_.apiKey)) return notOk("Invalid API key.");
     ctx.device = form.value(field::Device);
     ctx.gameVersion = form.value(field::GameVersion);
     try {
@@ -336,10 +355,12 @@ std::string Service::loginGoogle(const Form& f, Context& ctx) {
     GoogleSettings settings;
     if (auto g = cfg.find("google"); g != cfg.end() && g->is_object()) {
         if (auto iss = g->find("issuer"); iss != g->end()) {
-            if (iss->is_string() && !iss->get<std::string>().empty()) settings.issuers.push_back(iss->get<std::string>());
+            if (iss->is_string() && !iss->get<std::string>().empty())
+                settings.issuers.push_back(iss->get<std::string>());
             if (iss->is_array())
                 for (const auto& i : *iss)
-                    if (i.is_string() && !i.get<std::string>().empty()) settings.issuers.push_back(i.get<std::string>());
+                    if (i.is_string() && !i.get<std::string>().empty())
+                        settings.issuers.push_back(i.get<std::string>());
         }
         settings.clientId = cfgText(cfg, "google", "client_id");
         settings.jwksFile = cfgText(cfg, "google", "jwks_file");
@@ -467,8 +488,8 @@ std::string Service::otp(const Form& f, Context& ctx) {
     msg.to = mobile;
     msg.code = code;
     msg.purpose = type;
-    msg.text = code + " is your Talvine verification code. It is valid for " + std::to_string(std::max<std::int64_t>(1, ttl / 60)) +
-               " minutes.";
+    msg.text = code + " is your Talvine verification code. It is valid for " +
+               std::to_string(std::max<std::int64_t>(1, ttl / 60)) + " minutes.";
     if (!sms_.send(msg)) return notOk("The code could not be sent. Please try again later.");
     return ok("The code has been sent to your mobile number.", json::array({row.id}));
 }
@@ -499,15 +520,21 @@ std::string Service::verifyOtp(const Form& f, Context& ctx) {
     };
     switch (store_.verifyOtp(record, codeHash, ctx.now, maxAttempts, makeUser, &created)) {
     case OtpVerify::Accepted:
-        return ok("Your mobile number is verified.",
-                  created ? json::array({json{{"id", created}}}) : json::array());
-    case OtpVerify::Wrong: return notOk("Invalid OTP! Please try again.");
-    case OtpVerify::Unknown: return notOk("This code is not known. Please request a new one.");
-    case OtpVerify::Expired: return notOk("This code has expired. Please request a new one.");
-    case OtpVerify::Used: return notOk("This code has already been used. Please request a new one.");
-    case OtpVerify::TooManyAttempts: return notOk("Too many wrong codes. Please request a new one.");
-    case OtpVerify::RecordInvalid: return notOk("The registration details are not valid.");
-    case OtpVerify::AlreadyRegistered: return notOk("This mobile number is already registered.");
+        return ok("Your mobile number is verified.", created ? json::array({json{{"id", created}}}) : json::array());
+    case OtpVerify::Wrong:
+        return notOk("Invalid OTP! Please try again.");
+    case OtpVerify::Unknown:
+        return notOk("This code is not known. Please request a new one.");
+    case OtpVerify::Expired:
+        return notOk("This code has expired. Please request a new one.");
+    case OtpVerify::Used:
+        return notOk("This code has already been used. Please request a new one.");
+    case OtpVerify::TooManyAttempts:
+        return notOk("Too many wrong codes. Please request a new one.");
+    case OtpVerify::RecordInvalid:
+        return notOk("The registration details are not valid.");
+    case OtpVerify::AlreadyRegistered:
+        return notOk("This mobile number is already registered.");
     }
     return notOk("The code could not be checked.");
 }
@@ -545,8 +572,10 @@ std::string Service::account(const Form& f, Context& ctx) {
     if (!isMobile(mobile)) return notOk("Enter the 10 digit mobile number of your wallet.");
     std::int64_t minimum = 0;
     if (auto* m = server::ConfigStore::find(cfg, "game_constrains.minimum_coin_limit")) {
-        if (m->is_number()) minimum = m->get<std::int64_t>();
-        else if (m->is_string()) minimum = wholeNumber(m->get<std::string>()).value_or(0);
+        if (m->is_number())
+            minimum = m->get<std::int64_t>();
+        else if (m->is_string())
+            minimum = wholeNumber(m->get<std::string>()).value_or(0);
     }
     if (*amount < minimum)
         return notOk("The minimum amount you can withdraw from your wallet is Rs." + std::to_string(minimum) + ".");
@@ -560,7 +589,8 @@ std::string Service::account(const Form& f, Context& ctx) {
 
 std::string Service::paymentHistory(const Form&, Context& ctx) {
     json list = json::array();
-    for (const auto& p : store_.payments(ctx.user->id, static_cast<int>(cfgInt(ctx.cfg(), "wallet", "history_limit", 50))))
+    for (const auto& p :
+         store_.payments(ctx.user->id, static_cast<int>(cfgInt(ctx.cfg(), "wallet", "history_limit", 50))))
         list.push_back({{"request_id", p.orderId},
                         {"payed_amount", std::to_string(p.coin)},
                         {"payment_date", server::formatUtc(p.date)},
@@ -583,7 +613,8 @@ std::string Service::redeemHistory(const Form&, Context& ctx) {
 
 std::string Service::gameHistory(const Form&, Context& ctx) {
     json list = json::array();
-    for (const auto& g : store_.gamesOf(ctx.user->id, static_cast<int>(cfgInt(ctx.cfg(), "wallet", "history_limit", 50)))) {
+    for (const auto& g :
+         store_.gamesOf(ctx.user->id, static_cast<int>(cfgInt(ctx.cfg(), "wallet", "history_limit", 50)))) {
         json players = json::array();
         for (const auto& p : g.players) players.push_back({{"PLAYER", std::to_string(p.userId)}, {"NAME", p.name}});
         list.push_back({{"room_id", g.roomId},
@@ -683,27 +714,33 @@ HttpReply page(int status, const std::string& title, const std::string& inner) {
     r.status = status;
     r.contentType = "text/html; charset=utf-8";
     r.headers.emplace_back("Cache-Control", "no-store");
-    r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' https: http:");
+    r.headers.emplace_back("Content-Security-Policy",
+                           "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' https: http:");
     r.body = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
              "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-             "<title>" + escapeHtml(title) + "</title><style>"
+             "<title>" +
+             escapeHtml(title) +
+             "</title><style>"
              "body{font-family:sans-serif;background:#1d2b53;color:#fff;margin:0;padding:2em;text-align:center}"
              ".card{background:#fff;color:#222;border-radius:12px;max-width:420px;margin:auto;padding:1.5em}"
              "button{font-size:1.1em;padding:.6em 2em;margin:.5em;border:0;border-radius:8px;cursor:pointer}"
              "#pay{background:#2e9e44;color:#fff}#cancel{background:#bbb}"
              "table{margin:auto;text-align:left}td{padding:.2em .6em}"
-             "</style></head><body><div class=\"card\"><h1>" + escapeHtml(title) + "</h1>" + inner +
-             "</div></body></html>\n";
+             "</style></head><body><div class=\"card\"><h1>" +
+             escapeHtml(title) + "</h1>" + inner + "</div></body></html>\n";
     return r;
 }
 
 std::string orderTable(const Order& o) {
-    return "<table><tr><td>Order</td><td id=\"order-id\">" + escapeHtml(o.id) + "</td></tr><tr><td>Player</td><td id=\"player\">" +
-           escapeHtml(o.userName) + "</td></tr><tr><td>Coins</td><td id=\"coins\">" + std::to_string(o.coin) +
+    return "<table><tr><td>Order</td><td id=\"order-id\">" + escapeHtml(o.id) +
+           "</td></tr><tr><td>Player</td><td id=\"player\">" + escapeHtml(o.userName) +
+           "</td></tr><tr><td>Coins</td><td id=\"coins\">" + std::to_string(o.coin) +
            "</td></tr><tr><td>Amount</td><td id=\"amount\">Rs. " + std::to_string(o.coin) + "</td></tr></table>";
 }
 
-const char* stateText(int status) { return status == 1 ? "paid" : status == 0 ? "pending" : "cancelled"; }
+const char* stateText(int status) {
+    return status == 1 ? "paid" : status == 0 ? "pending" : "cancelled";
+}
 
 } // namespace
 
@@ -732,13 +769,16 @@ HttpReply Service::media(const std::string& name) {
 HttpReply Service::paymentPage(const HttpRequest& req) {
     bool bad = false;
     std::string id = queryParam(req.target, "order_id", bad);
-    if (bad || id.empty() || id.size() > 64) return page(400, "Payment", "<p id=\"status\">This payment link is not valid.</p>");
+    if (bad || id.empty() || id.size() > 64)
+        return page(400, "Payment", "<p id=\"status\">This payment link is not valid.</p>");
     auto o = store_.order(id);
     if (!o) return page(404, "Payment", "<p id=\"status\">This order does not exist.</p>");
     if (o->status != 0)
-        return page(200, "Payment", orderTable(*o) + "<p id=\"status\" data-state=\"" + stateText(o->status) +
-                                        "\">" + (o->status == 1 ? "This order is paid. You can go back to the game."
-                                                                : "This order was cancelled.") + "</p>");
+        return page(
+            200, "Payment",
+            orderTable(*o) + "<p id=\"status\" data-state=\"" + stateText(o->status) + "\">" +
+                (o->status == 1 ? "This order is paid. You can go back to the game." : "This order was cancelled.") +
+                "</p>");
     auto snap = config_.snapshot();
     const json& cfg = *snap.root;
     std::string provider = cfgText(cfg, "payment", "provider");
@@ -752,21 +792,27 @@ HttpReply Service::paymentPage(const HttpRequest& req) {
         if (std::ifstream in(cfgText(cfg, "payment", "gateway_secret_file")); in) std::getline(in, secret);
         std::string base = cfgText(cfg, "payment", "public_base_url");
         std::string amount = std::to_string(o->coin);
-        payForm = "<form method=\"post\" action=\"" + escapeHtml(cfgText(cfg, "payment", "gateway_url")) + "\">" + hiddenId +
-                  "<input type=\"hidden\" name=\"amount\" value=\"" + amount + "\">"
-                  "<input type=\"hidden\" name=\"callback_url\" value=\"" + escapeHtml(base + "payment_callback.php") + "\">"
+        payForm = "<form method=\"post\" action=\"" + escapeHtml(cfgText(cfg, "payment", "gateway_url")) + "\">" +
+                  hiddenId + "<input type=\"hidden\" name=\"amount\" value=\"" + amount +
+                  "\">"
+                  "<input type=\"hidden\" name=\"callback_url\" value=\"" +
+                  escapeHtml(base + "payment_callback.php") +
+                  "\">"
                   "<input type=\"hidden\" name=\"return_url\" value=\"" +
-                  escapeHtml(base + "app_payment.php?order_id=" + o->id) + "\">"
+                  escapeHtml(base + "app_payment.php?order_id=" + o->id) +
+                  "\">"
                   "<input type=\"hidden\" name=\"signature\" value=\"" +
-                  crypto::hmacSha256Hex(trim(secret), o->id + "|" + amount) + "\">"
+                  crypto::hmacSha256Hex(trim(secret), o->id + "|" + amount) +
+                  "\">"
                   "<button id=\"pay\" type=\"submit\">Pay</button></form>";
     } else {
         payForm = "<form method=\"post\" action=\"app_payment.php\">" + hiddenId +
                   "<input type=\"hidden\" name=\"action\" value=\"pay\">"
                   "<button id=\"pay\" type=\"submit\">Pay</button></form>";
     }
-    return page(200, "Payment", orderTable(*o) + "<p id=\"status\" data-state=\"pending\">Add " +
-                                    std::to_string(o->coin) + " coins to your wallet.</p>" + payForm + cancelForm);
+    return page(200, "Payment",
+                orderTable(*o) + "<p id=\"status\" data-state=\"pending\">Add " + std::to_string(o->coin) +
+                    " coins to your wallet.</p>" + payForm + cancelForm);
 }
 
 HttpReply Service::paymentAction(const HttpRequest& req) {
@@ -791,9 +837,11 @@ HttpReply Service::paymentAction(const HttpRequest& req) {
         return page(400, "Payment", "<p id=\"status\">Unknown action.</p>");
     }
     auto after = store_.order(id);
-    return page(200, "Payment", orderTable(*after) + "<p id=\"status\" data-state=\"" + stateText(after->status) + "\">" +
-                                    (after->status == 1 ? "Payment complete. You can go back to the game."
-                                                        : "This order was cancelled.") + "</p>");
+    return page(
+        200, "Payment",
+        orderTable(*after) + "<p id=\"status\" data-state=\"" + stateText(after->status) + "\">" +
+            (after->status == 1 ? "Payment complete. You can go back to the game." : "This order was cancelled.") +
+            "</p>");
 }
 
 HttpReply Service::paymentCallback(const HttpRequest& req) {
@@ -815,7 +863,7 @@ HttpReply Service::paymentCallback(const HttpRequest& req) {
     if (!o) return jsonReply(404, notOk("Unknown order."));
     if (std::to_string(o->coin) != amount) return jsonReply(400, notOk("The amount does not match the order."));
     std::int64_t now = clock_.now();
-    OrderChange r = status == "success" ? store_.completeOrder(id, txn, now)
+    OrderChange r = status == "success"  ? store_.completeOrder(id, txn, now)
                     : status == "failed" ? store_.cancelOrder(id, now)
                                          : OrderChange::NotFound;
     if (status != "success" && status != "failed") return jsonReply(400, notOk("Unknown status."));
@@ -859,7 +907,8 @@ std::optional<std::int64_t> idOf(const json& v) {
 
 bool goodGameId(const std::string& id) {
     return !id.empty() && id.size() <= 64 &&
-           id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_:.") == std::string::npos;
+           id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_:.") ==
+               std::string::npos;
 }
 
 json jreply(std::string_view status, const std::string& message, const json& data = json::object()) {
@@ -880,10 +929,8 @@ json Service::handleInternal(const std::string& op, const json& body) {
     if (op == internal::op::GameStart) {
         std::string gameId = body.value("game_id", "");
         std::string roomId = body.value("room_id", "");
-        if (!goodGameId(gameId))
-            return jreply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
-        if (roomId.size() > 128 || !server::isValidUtf8(roomId))
-            return jreply(status::NotOk, "room_id is not valid.");
+        if (!goodGameId(gameId)) return jreply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
+        if (roomId.size() > 128 || !server::isValidUtf8(roomId)) return jreply(status::NotOk, "room_id is not valid.");
         auto stake = body.contains("stake") ? idOf(body["stake"]) : std::nullopt;
         if (body.contains("stake") && body["stake"] == 0) stake = 0;
         if (!stake) return jreply(status::NotOk, "stake must be a whole number.");
@@ -917,8 +964,7 @@ json Service::handleInternal(const std::string& op, const json& body) {
     if (op == internal::op::GameFinish) {
         std::string gameId = body.value("game_id", "");
         std::string result = body.value("result", "");
-        if (!goodGameId(gameId))
-            return jreply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
+        if (!goodGameId(gameId)) return jreply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
         if (result != internal::result::Win && result != internal::result::Draw &&
             result != internal::result::Abandoned)
             return jreply(status::NotOk, "result must be win, draw or abandoned.");
@@ -928,8 +974,8 @@ json Service::handleInternal(const std::string& op, const json& body) {
             if (!w) return jreply(status::NotOk, "winner must be the user id of a player.");
             winner = *w;
         }
-        int commission = static_cast<int>(std::clamp<std::int64_t>(
-            cfgInt(*config_.snapshot().root, "wallet", "commission_percent", 10), 0, 100));
+        int commission = static_cast<int>(
+            std::clamp<std::int64_t>(cfgInt(*config_.snapshot().root, "wallet", "commission_percent", 10), 0, 100));
         GameRow g;
         switch (store_.finishGame(gameId, result, winner, commission, now, &g)) {
         case GameFinish::Finished:

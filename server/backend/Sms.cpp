@@ -43,7 +43,9 @@ std::string HttpGatewaySmsSender::expand(const std::string& t, const TextMessage
     return out;
 }
 
-static size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
+static size_t discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
 
 bool HttpGatewaySmsSender::send(const TextMessage& m) {
     CURL* curl = curl_easy_init();

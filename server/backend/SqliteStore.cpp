@@ -191,12 +191,24 @@ std::int64_t insertUser(Database& db, const NewUser& u, std::int64_t now) {
         auto s = db.prepare("INSERT INTO users (name, mobile, email, google_sub, password_hash, image, r_code, "
                             "parent_id, device, game_version, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.bind(1, u.name);
-        if (u.mobile.empty()) s.bindNull(2); else s.bind(2, u.mobile);
+        if (u.mobile.empty())
+            s.bindNull(2);
+        else
+            s.bind(2, u.mobile);
         s.bind(3, u.email);
-        if (u.googleSub.empty()) s.bindNull(4); else s.bind(4, u.googleSub);
-        if (u.passwordHash.empty()) s.bindNull(5); else s.bind(5, u.passwordHash);
+        if (u.googleSub.empty())
+            s.bindNull(4);
+        else
+            s.bind(4, u.googleSub);
+        if (u.passwordHash.empty())
+            s.bindNull(5);
+        else
+            s.bind(5, u.passwordHash);
         s.bind(6, u.image).bind(7, code);
-        if (parent) s.bind(8, *parent); else s.bindNull(8);
+        if (parent)
+            s.bind(8, *parent);
+        else
+            s.bindNull(8);
         s.bind(9, u.device).bind(10, u.gameVersion).bind(11, now);
         s.run();
         return db.lastInsertId();
@@ -211,8 +223,8 @@ void insertToken(Database& db, std::int64_t userId, const std::string& tokenHash
 }
 
 void loadPlayers(Database& db, GameRow& g) {
-    auto s = db.prepare(
-        "SELECT user_id, name, from_deposit, from_coin FROM game_players WHERE game_id = ? ORDER BY seat");
+    auto s =
+        db.prepare("SELECT user_id, name, from_deposit, from_coin FROM game_players WHERE game_id = ? ORDER BY seat");
     s.bind(1, g.gameId);
     g.players.clear();
     while (s.step()) g.players.push_back({s.integer(0), s.text(1), s.integer(2), s.integer(3)});
@@ -223,7 +235,8 @@ std::optional<GameRow> loadGame(Database& db, const std::string& gameId) {
                         "COALESCE(finished_at, started_at) FROM games WHERE id = ?");
     s.bind(1, gameId);
     if (!s.step()) return std::nullopt;
-    GameRow g{s.text(0), s.text(1), s.integer(2), s.text(3), s.integer(4), s.integer(5), s.integer(6), s.integer(7), {}};
+    GameRow g{s.text(0),    s.text(1),    s.integer(2), s.text(3), s.integer(4),
+              s.integer(5), s.integer(6), s.integer(7), {}};
     s.run();
     loadPlayers(db, g);
     return g;
@@ -231,7 +244,9 @@ std::optional<GameRow> loadGame(Database& db, const std::string& gameId) {
 
 } // namespace
 
-int SqliteStore::schemaVersion() { return static_cast<int>(migrations().size()); }
+int SqliteStore::schemaVersion() {
+    return static_cast<int>(migrations().size());
+}
 
 SqliteStore::SqliteStore(const std::string& path, std::size_t connections) {
     {
@@ -306,8 +321,10 @@ UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& toke
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
     std::int64_t id = db->scalar("SELECT id FROM users WHERE google_sub = ?", user.googleSub).value_or(0);
-    if (id == 0) id = insertUser(*db, user, now);
-    else db->prepare("UPDATE users SET email = ? WHERE id = ?").bindAll(user.email, id).run();
+    if (id == 0)
+        id = insertUser(*db, user, now);
+    else
+        db->prepare("UPDATE users SET email = ? WHERE id = ?").bindAll(user.email, id).run();
     insertToken(*db, id, tokenHash, user.device, now);
     auto u = loadUser(*db, id);
     t.commit();
@@ -316,16 +333,20 @@ UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& toke
 
 int SqliteStore::otpsSince(const std::string& mobile, std::int64_t since) {
     auto db = pool_->acquire();
-    return static_cast<int>(db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", mobile, since).value_or(0));
+    return static_cast<int>(
+        db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", mobile, since).value_or(0));
 }
 
 bool SqliteStore::createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    if (*db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", otp.mobile, now - 3600) >= maxPerHour)
+    if (*db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", otp.mobile, now - 3600) >=
+        maxPerHour)
         return false;
     // A new code replaces the number's earlier ones of the same purpose.
-    db->prepare("UPDATE otps SET used = 1 WHERE mobile = ? AND type = ? AND used = 0").bindAll(otp.mobile, otp.type).run();
+    db->prepare("UPDATE otps SET used = 1 WHERE mobile = ? AND type = ? AND used = 0")
+        .bindAll(otp.mobile, otp.type)
+        .run();
     db->prepare("INSERT INTO otps (id, mobile, type, code_hash, description, paytm, data, created_at, expires_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bindAll(otp.id, otp.mobile, otp.type, otp.codeHash, otp.description, otp.paytm, otp.data, now, otp.expiresAt)
@@ -341,10 +362,11 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
     Transaction t(*db, Kind::Write);
     OtpRow row;
     {
-        auto s = db->prepare("SELECT id, mobile, type, data, code_hash, attempts, used, expires_at FROM otps WHERE id = ?");
+        auto s =
+            db->prepare("SELECT id, mobile, type, data, code_hash, attempts, used, expires_at FROM otps WHERE id = ?");
         s.bind(1, recordId);
         if (!s.step()) return OtpVerify::Unknown;
-        row = {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), static_cast<int>(s.integer(5)),
+        row = {s.text(0),         s.text(1),   s.text(2), s.text(3), s.text(4), static_cast<int>(s.integer(5)),
                s.integer(6) != 0, s.integer(7)};
         s.run();
     }
@@ -456,8 +478,13 @@ std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, 
 }
 
 static Withdrawal readWithdrawal(const Statement& s) {
-    return {s.integer(0), s.integer(1), s.integer(2), s.text(3), static_cast<int>(s.integer(4)),
-            static_cast<int>(s.integer(5)), s.integer(6)};
+    return {s.integer(0),
+            s.integer(1),
+            s.integer(2),
+            s.text(3),
+            static_cast<int>(s.integer(4)),
+            static_cast<int>(s.integer(5)),
+            s.integer(6)};
 }
 
 std::vector<Withdrawal> SqliteStore::withdrawals(std::optional<int> status) {
@@ -490,7 +517,8 @@ bool SqliteStore::grantVideoReward(std::int64_t userId, std::int64_t amount, boo
                                    int cap, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    if (*db->scalar("SELECT COUNT(*) FROM video_rewards WHERE user_id = ? AND created_at >= ?", userId, dayStart) >= cap)
+    if (*db->scalar("SELECT COUNT(*) FROM video_rewards WHERE user_id = ? AND created_at >= ?", userId, dayStart) >=
+        cap)
         return false;
     db->prepare("INSERT INTO video_rewards (user_id, amount, created_at) VALUES (?, ?, ?)")
         .bindAll(userId, amount, now)
@@ -549,7 +577,7 @@ GameStart SqliteStore::startGame(const std::string& gameId, const std::string& r
         for (const auto& p : existing->players) have.insert(p.userId);
         if (out) *out = *existing;
         return (existing->stake == stake && want == have && existing->roomId == roomId) ? GameStart::AlreadyStarted
-                                                                                         : GameStart::Conflict;
+                                                                                        : GameStart::Conflict;
     }
     std::vector<UserRecord> users;
     bool unknown = false;
@@ -615,7 +643,10 @@ GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string&
     auto s = db->prepare("UPDATE games SET status = ?, winner_id = ?, winning_amount = ?, commission = ?, "
                          "finished_at = ? WHERE id = ?");
     s.bind(1, status);
-    if (status == "won") s.bind(2, winnerId); else s.bindNull(2);
+    if (status == "won")
+        s.bind(2, winnerId);
+    else
+        s.bindNull(2);
     s.bind(3, winning).bind(4, commission).bind(5, now).bind(6, gameId);
     s.run();
     auto done = loadGame(*db, gameId);
@@ -631,10 +662,11 @@ LedgerTotals SqliteStore::ledgerTotals() {
     auto one = [&](const char* sqlText) { return db->scalar(sqlText).value_or(0); };
     r.entries = one("SELECT COALESCE(SUM(delta), 0) FROM ledger");
     r.balances = one("SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users");
-    r.mismatchedUsers = one(
-        "SELECT COUNT(*) FROM users u WHERE "
-        "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
-        "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'deposit')");
+    r.mismatchedUsers =
+        one("SELECT COUNT(*) FROM users u WHERE "
+            "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
+            "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = "
+            "'deposit')");
     t.commit();
     return r;
 }

@@ -109,8 +109,8 @@ enum class GameStart { Started, AlreadyStarted, Conflict, CannotPay, UnknownPlay
 enum class GameFinish { Finished, AlreadyFinished, Conflict, NotFound, NotAPlayer };
 
 struct LedgerTotals {
-    std::int64_t entries = 0;  // sum of all ledger entries
-    std::int64_t balances = 0; // sum of coin and deposit_coin over all users
+    std::int64_t entries = 0;         // sum of all ledger entries
+    std::int64_t balances = 0;        // sum of coin and deposit_coin over all users
     std::int64_t mismatchedUsers = 0; // users whose own entries do not add up to their balances
 };
 

@@ -4,10 +4,10 @@
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
-#include "common/ServerClock.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Logging.h"
+#include "common/ServerClock.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -151,7 +151,9 @@ int configCommand(const Args& a) {
     return 2;
 }
 
-backend::SqliteStore openStore(const Args& a) { return backend::SqliteStore((dataDir(a) / "talvine.db").string(), 1); }
+backend::SqliteStore openStore(const Args& a) {
+    return backend::SqliteStore((dataDir(a) / "talvine.db").string(), 1);
+}
 
 int withdrawalCommand(const Args& a) {
     auto store = openStore(a);
@@ -159,15 +161,24 @@ int withdrawalCommand(const Args& a) {
     if (!p.empty() && p[0] == "list" && p.size() <= 2) {
         std::optional<int> status;
         if (p.size() == 2) {
-            if (p[1] == "pending") status = 0;
-            else if (p[1] == "paid") status = 1;
-            else if (p[1] == "failed") status = 2;
-            else throw std::runtime_error("list takes pending, paid or failed");
+            if (p[1] == "pending")
+                status = 0;
+            else if (p[1] == "paid")
+                status = 1;
+            else if (p[1] == "failed")
+                status = 2;
+            else
+                throw std::runtime_error("list takes pending, paid or failed");
         }
         for (const auto& w : store.withdrawals(status)) {
-            json line = {{"id", w.id}, {"user_id", w.userId}, {"amount", w.amount}, {"mobile", w.mobile},
+            json line = {{"id", w.id},
+                         {"user_id", w.userId},
+                         {"amount", w.amount},
+                         {"mobile", w.mobile},
                          {"transfer_type", w.transferType},
-                         {"status", w.status == 0 ? "pending" : w.status == 1 ? "paid" : "failed"},
+                         {"status", w.status == 0   ? "pending"
+                                    : w.status == 1 ? "paid"
+                                                    : "failed"},
                          {"date", server::formatUtc(w.createdAt)}};
             std::cout << line.dump() << "\n";
         }
@@ -224,7 +235,8 @@ private:
 int serve(const Args& a) {
     auto need = [&](const char* name) {
         auto it = a.options.find(name);
-        if (it == a.options.end() || it->second.empty()) throw std::runtime_error(std::string("--") + name + " is required");
+        if (it == a.options.end() || it->second.empty())
+            throw std::runtime_error(std::string("--") + name + " is required");
         return it->second;
     };
     std::string listen = need("listen");
@@ -252,7 +264,8 @@ int serve(const Args& a) {
     server::ConfigStore config(backend::defaultConfig(), baseConfig, (dir / "config.json").string());
     auto cfg = config.snapshot();
     std::int64_t threads = 0;
-    if (auto* t = server::ConfigStore::find(*cfg.root, "http.threads"); t && t->is_number()) threads = t->get<std::int64_t>();
+    if (auto* t = server::ConfigStore::find(*cfg.root, "http.threads"); t && t->is_number())
+        threads = t->get<std::int64_t>();
     if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
     std::int64_t maxBody = 16384;
     if (auto* m = server::ConfigStore::find(*cfg.root, "http.max_body_bytes"); m && m->is_number())

@@ -140,9 +140,7 @@ const json* ConfigStore::find(const json& root, const std::string& dottedPath) {
 }
 
 static json parseValueLike(const json* existing, const std::string& text, const std::string& key) {
-    auto fail = [&](const char* kind) {
-        return std::runtime_error("the value of " + key + " must be " + kind);
-    };
+    auto fail = [&](const char* kind) { return std::runtime_error("the value of " + key + " must be " + kind); };
     if (!existing) {
         json j = json::parse(text, nullptr, false);
         return j.is_discarded() ? json(text) : j;

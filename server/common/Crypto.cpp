@@ -17,9 +17,13 @@ std::string randomBytes(std::size_t n) {
     return out;
 }
 
-std::string randomHex(std::size_t n) { return toHex(randomBytes(n)); }
+std::string randomHex(std::size_t n) {
+    return toHex(randomBytes(n));
+}
 
-std::uint32_t randomBelow(std::uint32_t upperExclusive) { return randombytes_uniform(upperExclusive); }
+std::uint32_t randomBelow(std::uint32_t upperExclusive) {
+    return randombytes_uniform(upperExclusive);
+}
 
 std::string toHex(std::string_view bytes) {
     static const char* digits = "0123456789abcdef";

@@ -58,11 +58,13 @@ LoopbackClient::LoopbackClient(std::string host, unsigned short port) : impl_(st
 
 LoopbackClient::~LoopbackClient() = default;
 
-void LoopbackClient::close() { impl_->stream.reset(); }
+void LoopbackClient::close() {
+    impl_->stream.reset();
+}
 
 ClientResponse LoopbackClient::request(const std::string& method, const std::string& target, const std::string& body,
-                                 const std::string& contentType,
-                                 const std::vector<std::pair<std::string, std::string>>& headers) {
+                                       const std::string& contentType,
+                                       const std::vector<std::pair<std::string, std::string>>& headers) {
     http::request<http::string_body> req;
     req.method_string(method);
     req.target(target);

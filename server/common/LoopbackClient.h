@@ -23,8 +23,8 @@ public:
 
     // Throws std::runtime_error on a transport failure.
     ClientResponse request(const std::string& method, const std::string& target, const std::string& body = {},
-                         const std::string& contentType = {},
-                         const std::vector<std::pair<std::string, std::string>>& headers = {});
+                           const std::string& contentType = {},
+                           const std::vector<std::pair<std::string, std::string>>& headers = {});
     ClientResponse postForm(const std::string& target, const std::string& encodedForm) {
         return request("POST", target, encodedForm, "application/x-www-form-urlencoded");
     }

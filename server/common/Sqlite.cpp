@@ -4,8 +4,12 @@
 
 namespace talvine::server::sql {
 
-bool Error::isConstraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
-bool Error::isBusy() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
+bool Error::isConstraint() const {
+    return (code_ & 0xff) == SQLITE_CONSTRAINT;
+}
+bool Error::isBusy() const {
+    return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED;
+}
 
 static void check(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -17,8 +21,7 @@ Statement& Statement::bind(int index, std::int64_t value) {
     return *this;
 }
 Statement& Statement::bind(int index, std::string_view value) {
-    check(db_, sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
-          "bind");
+    check(db_, sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT), "bind");
     return *this;
 }
 Statement& Statement::bindNull(int index) {
@@ -38,17 +41,21 @@ void Statement::run() {
     while (step()) {
     }
 }
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 std::string Statement::text(int column) const {
     const unsigned char* p = sqlite3_column_text(stmt_, column);
     if (!p) return {};
     return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
 Database::Database(const std::string& path, int busyTimeoutMs) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -89,11 +96,19 @@ Statement Database::prepare(const std::string& sqlText) {
     return Statement(db_, it->second);
 }
 
-std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::changes() const { return sqlite3_changes(db_); }
+std::int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
 
-int Database::userVersion() { return static_cast<int>(scalar("PRAGMA user_version").value_or(0)); }
-void Database::setUserVersion(int v) { exec("PRAGMA user_version=" + std::to_string(v)); }
+int Database::userVersion() {
+    return static_cast<int>(scalar("PRAGMA user_version").value_or(0));
+}
+void Database::setUserVersion(int v) {
+    exec("PRAGMA user_version=" + std::to_string(v));
+}
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
     if (kind == Kind::Write && db_.writeLock()) writer_ = std::unique_lock(*db_.writeLock());

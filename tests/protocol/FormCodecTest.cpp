@@ -9,8 +9,7 @@ namespace {
 
 std::string allBytes() {
     std::string all;
-    for (int c = 0; c < 256; ++c)
-        all.push_back(static_cast<char>(c));
+    for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
     return all;
 }
 
@@ -27,12 +26,10 @@ TEST(ProtocolForm, KeepsOnlyTheUnreservedSetAndEscapesEveryOtherByteInUpperCase)
         {"Zo\xC3\xAB", "Zo%C3%AB"},
         {"", ""},
     };
-    for (const auto& [text, escaped] : cases)
-        EXPECT_EQ(formEscape(text), escaped) << escaped;
+    for (const auto& [text, escaped] : cases) EXPECT_EQ(formEscape(text), escaped) << escaped;
 
     EXPECT_EQ(formEncode({}), "");
-    EXPECT_EQ(formEncode({{"TAG", "LOGIN"}, {"", ""}, {"a b", "x=y&z"}, {"k", ""}}),
-              "TAG=LOGIN&=&a+b=x%3Dy%26z&k=");
+    EXPECT_EQ(formEncode({{"TAG", "LOGIN"}, {"", ""}, {"a b", "x=y&z"}, {"k", ""}}), "TAG=LOGIN&=&a+b=x%3Dy%26z&k=");
 }
 
 TEST(ProtocolForm, AwkwardFieldsSurviveARoundTrip) {
@@ -71,8 +68,7 @@ TEST(ProtocolForm, DecodeAcceptsLooseButUnambiguousForms) {
         {"k=%2526", {{"k", "%26"}}},
         {"a=*~!'()", {{"a", "*~!'()"}}}, // bytes a sender need not escape are taken as they are
     };
-    for (const auto& [body, fields] : cases)
-        EXPECT_EQ(formDecode(body), fields) << body;
+    for (const auto& [body, fields] : cases) EXPECT_EQ(formDecode(body), fields) << body;
 }
 
 TEST(ProtocolForm, BrokenEscapesAreErrors) {

@@ -41,8 +41,7 @@ TEST(ProtocolGameMessages, WritersProduceTheExactText) {
                                         "\xEF\xBF\xBD"
                                         R"( byte", "player_id":"1"})"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.written, c.expected);
+    for (const Case& c : cases) EXPECT_EQ(c.written, c.expected);
 }
 
 TEST(ProtocolGameMessages, EveryWriterReadsBackEqual) {

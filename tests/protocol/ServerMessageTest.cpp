@@ -36,8 +36,7 @@ TEST(ProtocolServerMessage, NumbersAndStringsReadAlike) {
 }
 
 TEST(ProtocolServerMessage, ValuesThatDoNotConvertThrow) {
-    const ServerMessage m =
-        parsed(R"({"TAG":"X","f":"3.0","g":3.5,"h":"12abc","i":"","j":"2147483648","k":true,
+    const ServerMessage m = parsed(R"({"TAG":"X","f":"3.0","g":3.5,"h":"12abc","i":"","j":"2147483648","k":true,
         "l":null,"m":[1],"n":{"a":1},"o":"- 3"})");
     for (const char* key : {"f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "missing"}) {
         EXPECT_THROW((void)m.integer(key), MessageError) << key;
@@ -55,9 +54,9 @@ TEST(ProtocolServerMessage, TimerValueIsAFloat) {
     EXPECT_FLOAT_EQ(parsed(R"({"TAG":"TIME_VALUE","VALUE":12.5})").number("VALUE"), 12.5f);
     EXPECT_FLOAT_EQ(parsed(R"({"TAG":"TIME_VALUE","VALUE":"7"})").number("VALUE"), 7.0f);
     EXPECT_FLOAT_EQ(parsed(R"({"TAG":"TIME_VALUE","VALUE":-3})").number("VALUE"), -3.0f);
-    for (const char* text : {R"({"TAG":"TIME_VALUE"})", R"({"TAG":"TIME_VALUE","VALUE":"soon"})",
-                             R"({"TAG":"TIME_VALUE","VALUE":"inf"})", R"({"TAG":"TIME_VALUE","VALUE":"nan"})",
-                             R"({"TAG":"TIME_VALUE","VALUE":1e300})"})
+    for (const char* text :
+         {R"({"TAG":"TIME_VALUE"})", R"({"TAG":"TIME_VALUE","VALUE":"soon"})", R"({"TAG":"TIME_VALUE","VALUE":"inf"})",
+          R"({"TAG":"TIME_VALUE","VALUE":"nan"})", R"({"TAG":"TIME_VALUE","VALUE":1e300})"})
         EXPECT_THROW((void)parsed(text).number("VALUE"), MessageError) << text;
 }
 
@@ -74,8 +73,7 @@ TEST(ProtocolServerMessage, ListsReadEntryByEntrySoAFailureComesPartWay) {
     EXPECT_THROW((void)cells[3].integer("row"), MessageError);
     EXPECT_EQ(cells[3].integer("column"), 5);
 
-    const ServerMessage info =
-        parsed(R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":12,"DISPLAY_NAME":"Ravi"},
+    const ServerMessage info = parsed(R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":12,"DISPLAY_NAME":"Ravi"},
         {"PLAYER_ID":"13","DISPLAY_NAME":"Mia","PIC":"Avatar (4)","deep":[[1]]}]})x");
     const auto& players = info.records("ROOM_DATA");
     ASSERT_EQ(players.size(), 2u);
@@ -93,10 +91,9 @@ TEST(ProtocolServerMessage, TextsThatAreNotMessagesAreRefused) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const std::string deepInside = R"({"TAG":"CHAT","x":)" + deep + "}";
     for (const std::string& text :
-         {std::string(""), std::string("hello"), std::string("[1,2]"), std::string(R"("TAG")"),
-          std::string("{}"), std::string(R"({"TAG":null})"), std::string(R"({"TAG":["TURN"]})"),
-          std::string(R"({"TAG":"TURN")"), std::string(R"({"tag":"TURN"})"),
-          std::string("{\"TAG\":\"\xFF\"}"), deep})
+         {std::string(""), std::string("hello"), std::string("[1,2]"), std::string(R"("TAG")"), std::string("{}"),
+          std::string(R"({"TAG":null})"), std::string(R"({"TAG":["TURN"]})"), std::string(R"({"TAG":"TURN")"),
+          std::string(R"({"tag":"TURN"})"), std::string("{\"TAG\":\"\xFF\"}"), deep})
         EXPECT_FALSE(ServerMessage::parse(text).has_value()) << text.substr(0, 40);
     // Deep nesting where no reader looks is dropped without harm.
     const auto m = ServerMessage::parse(deepInside);

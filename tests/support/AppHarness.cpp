@@ -93,8 +93,10 @@ void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey)
     settings.apiKey = apiKey;
     settings.dataDir = dataDir_;
     settings::Settings::setCurrent(settings);
-    if (dataDir_.empty()) device::Device::resetForTests();
-    else device::Device::open(dataDir_);
+    if (dataDir_.empty())
+        device::Device::resetForTests();
+    else
+        device::Device::open(dataDir_);
     audio::useRecorder();
     audio::clearPlayed();
 
@@ -129,7 +131,9 @@ void AppHarness::launch(const std::string& scene) {
         link->chatSender = [this](const std::string& text) { sent.push_back(text); };
 }
 
-prefs::PrefsStore& AppHarness::prefs() { return engine.services().get<prefs::PrefsStore>(); }
+prefs::PrefsStore& AppHarness::prefs() {
+    return engine.services().get<prefs::PrefsStore>();
+}
 
 core::GameManager& AppHarness::gm() {
     auto* gm = core::GameManager::getInstance();
@@ -148,7 +152,9 @@ bool AppHarness::shown(const std::string& path) {
     return o && o->activeInHierarchy();
 }
 
-std::string AppHarness::text(const std::string& path) { return object(path).getComponent<ui::Text>()->text; }
+std::string AppHarness::text(const std::string& path) {
+    return object(path).getComponent<ui::Text>()->text;
+}
 
 std::string AppHarness::sprite(const std::string& path) {
     return object(path).getComponent<ui::Image>()->spriteName();

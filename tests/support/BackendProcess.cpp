@@ -18,18 +18,23 @@ namespace talvine::test {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-static std::string program() { return std::string(TALVINE_BIN_DIR) + "/talvine-backend"; }
+static std::string program() {
+    return std::string(TALVINE_BIN_DIR) + "/talvine-backend";
+}
 
 BackendProcess::BackendProcess(const json& extraConfig) {
     std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("talvine-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    dir_ =
+        fs::temp_directory_path() / ("talvine-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(dir_ / "data");
     std::ofstream(dir_ / "api.key") << kApiKey << "\n";
     std::ofstream(dir_ / "internal.secret") << kInternalSecret << "\n";
     json cfg = {{"password_hash", {{"opslimit", 1}, {"memlimit_kib", 8}}}, {"http", {{"threads", 4}}}};
     for (auto it = extraConfig.begin(); it != extraConfig.end(); ++it) {
-        if (cfg.contains(it.key()) && cfg[it.key()].is_object() && it->is_object()) cfg[it.key()].update(*it);
-        else cfg[it.key()] = *it;
+        if (cfg.contains(it.key()) && cfg[it.key()].is_object() && it->is_object())
+            cfg[it.key()].update(*it);
+        else
+            cfg[it.key()] = *it;
     }
     configFile_ = dir_ / "config.json";
     std::ofstream(configFile_) << cfg.dump(2);
@@ -45,9 +50,17 @@ BackendProcess::~BackendProcess() {
 void BackendProcess::start() {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    std::vector<std::string> args = {program(), "--listen", "127.0.0.1:0", "--data", dataDir().string(),
-                                     "--api-key-file", (dir_ / "api.key").string(), "--config", configFile_.string(),
-                                     "--internal-secret-file", (dir_ / "internal.secret").string()};
+    std::vector<std::string> args = {program(),
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--data",
+                                     dataDir().string(),
+                                     "--api-key-file",
+                                     (dir_ / "api.key").string(),
+                                     "--config",
+                                     configFile_.string(),
+                                     "--internal-secret-file",
+                                     (dir_ / "internal.secret").string()};
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(fds[1], 2);
@@ -103,7 +116,9 @@ void BackendProcess::stop(int signal) {
     client_.reset();
 }
 
-int BackendProcess::waitExit() { return status_; }
+int BackendProcess::waitExit() {
+    return status_;
+}
 
 std::string BackendProcess::log() {
     std::lock_guard lock(logMutex_);
@@ -114,7 +129,9 @@ server::ClientResponse BackendProcess::post(const std::string& body, const std::
     return client_->postForm(target, body);
 }
 
-server::ClientResponse BackendProcess::get(const std::string& target) { return client_->request("GET", target); }
+server::ClientResponse BackendProcess::get(const std::string& target) {
+    return client_->request("GET", target);
+}
 
 json BackendProcess::action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                             const std::string& token, const std::string& device) {
@@ -177,9 +194,10 @@ server::Form appForm(const std::string& tag, const std::vector<std::pair<std::st
 std::string registrationRecord(const std::string& name, const std::string& mobile, const std::string& password,
                                const std::string& parentCode, const std::string& key) {
     // Member order as the app writes it.
-    return "{\"name\":" + json(name).dump() + ",\"mobile\":" + json(mobile).dump() + ",\"password\":" +
-           json(password).dump() + ",\"parent_r_code\":" + json(parentCode).dump() +
-           ",\"image\":\"Avatar (6)\",\"key\":" + json(key).dump() + ",\"gameVersion\":\"1.0\",\"device\":\"device-1\"}";
+    return "{\"name\":" + json(name).dump() + ",\"mobile\":" + json(mobile).dump() +
+           ",\"password\":" + json(password).dump() + ",\"parent_r_code\":" + json(parentCode).dump() +
+           ",\"image\":\"Avatar (6)\",\"key\":" + json(key).dump() +
+           ",\"gameVersion\":\"1.0\",\"device\":\"device-1\"}";
 }
 
 BackendProcess::Account BackendProcess::registerUser(const std::string& mobileIn, const std::string& password,
@@ -213,8 +231,8 @@ BackendProcess::Account BackendProcess::registerUser(const std::string& mobileIn
 }
 
 void BackendProcess::deposit(const Account& a, std::int64_t coins) {
-    auto order = action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", std::to_string(coins)}},
-                        a.token);
+    auto order =
+        action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", std::to_string(coins)}}, a.token);
     ASSERT_EQ(order["status"], "OK") << order.dump();
     std::string id = order["data"]["order_id"];
     auto page = post("order_id=" + id + "&action=pay", "/public/V0.5/app_payment.php");
@@ -234,8 +252,9 @@ void BackendProcess::winCoins(const Account& a, std::int64_t coins) {
     deposit(a, stake);
     deposit(opponent, stake);
     std::string game = "g" + std::to_string(a.id) + "-" + std::to_string(++nextGame_);
-    auto s = internal("game/start", {{"game_id", game}, {"room_id", "room-" + game}, {"stake", stake},
-                                     {"players", {a.id, opponent.id}}});
+    auto s =
+        internal("game/start",
+                 {{"game_id", game}, {"room_id", "room-" + game}, {"stake", stake}, {"players", {a.id, opponent.id}}});
     ASSERT_EQ(s["status"], "OK") << s.dump();
     auto f = internal("game/finish", {{"game_id", game}, {"result", "win"}, {"winner", a.id}});
     ASSERT_EQ(f["status"], "OK") << f.dump();

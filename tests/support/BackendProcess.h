@@ -41,7 +41,8 @@ public:
                           const std::string& token = "", const std::string& device = "device-1");
     server::ClientResponse post(const std::string& body, const std::string& target = "/public/V0.5/");
     server::ClientResponse get(const std::string& target);
-    nlohmann::json internal(const std::string& op, const nlohmann::json& body, const std::string& secret = kInternalSecret);
+    nlohmann::json internal(const std::string& op, const nlohmann::json& body,
+                            const std::string& secret = kInternalSecret);
     // Runs the program with arguments (operator commands); returns exit code and fills out with stdout.
     int command(const std::vector<std::string>& args, std::string* out = nullptr);
 

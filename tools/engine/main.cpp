@@ -30,7 +30,8 @@ int score(std::string_view moves) {
         if (ch < '0' || ch > '6')
             return fail(where + ": '" + std::string(1, ch) + "' is not a column (columns are the digits 0 to 6)");
         const int col = ch - '0';
-        if (board.checkGameOver()) return fail(where + " (column " + std::string(1, ch) + "): the game is already over");
+        if (board.checkGameOver())
+            return fail(where + " (column " + std::string(1, ch) + "): the game is already over");
         if (!board.isValidMove(col)) return fail(where + " (column " + std::string(1, ch) + "): the column is full");
         board.makeMove(col, letter);
         letter = -letter;
@@ -52,8 +53,9 @@ int score(std::string_view moves) {
     }
     out["choices"] = choices;
     out["gameOver"] = over;
-    out["winner"] = board.winner == board::State::X ? nlohmann::ordered_json("X") : board.winner == board::State::O ? nlohmann::ordered_json("O")
-                                                                                           : nlohmann::ordered_json(nullptr);
+    out["winner"] = board.winner == board::State::X   ? nlohmann::ordered_json("X")
+                    : board.winner == board::State::O ? nlohmann::ordered_json("O")
+                                                      : nlohmann::ordered_json(nullptr);
     std::cout << out.dump() << '\n';
     return 0;
 }

@@ -19,8 +19,12 @@ inline constexpr Mask BoardMask = [] {
 // Shifts to the next cell of a window: along a row, up a column, down-right and up-right on screen.
 inline constexpr int Shifts[4] = {7, 1, 6, 8};
 
-constexpr int bitIndex(int row, int column) { return column * Height + (5 - row); }
-constexpr Mask bit(int row, int column) { return Mask{1} << bitIndex(row, column); }
+constexpr int bitIndex(int row, int column) {
+    return column * Height + (5 - row);
+}
+constexpr Mask bit(int row, int column) {
+    return Mask{1} << bitIndex(row, column);
+}
 
 // Lowest free row of a column (counted from the top), -1 when the column is full.
 inline int lowestFreeRow(Mask occupied, int column) {
@@ -62,9 +66,15 @@ inline int triples(Mask m) {
 }
 
 // The window weights of the score, without the line bonus: O's windows count for the computer, X's against.
-inline int oWindows(Mask o) { return 5 * triples(o) + pairs(o); }
-inline int xWindows(Mask x) { return -10 * triples(x) - 4 * pairs(x); }
-inline int patternScore(Mask x, Mask o) { return oWindows(o) + xWindows(x); }
+inline int oWindows(Mask o) {
+    return 5 * triples(o) + pairs(o);
+}
+inline int xWindows(Mask x) {
+    return -10 * triples(x) - 4 * pairs(x);
+}
+inline int patternScore(Mask x, Mask o) {
+    return oWindows(o) + xWindows(x);
+}
 
 struct Line {
     int letter = 0;       // X or O, 0 when no line

@@ -35,7 +35,8 @@ GamePlay search(const MinMax& engine, State& board, int depth, bool maximising) 
     GamePlay best = GamePlay::moveToCompare(maximising ? -9999999 : 999999999);
     for (const State& child : board.getChildren(maximising ? engine.computerLetter : State::X)) {
         const int v = maximising ? engine.min(child, depth + 1).value : engine.max(child, depth + 1).value;
-        if (replaces(v, best.value, maximising)) best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
+        if (replaces(v, best.value, maximising))
+            best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
     }
     return best;
 }
@@ -46,9 +47,13 @@ MinMax::MinMax(int letter) : computerLetter(letter) {
     if (letter != State::X && letter != State::O) throw std::invalid_argument("the computer plays X or O");
 }
 
-GamePlay MinMax::max(State board, int depth) const { return search(*this, board, depth, true); }
+GamePlay MinMax::max(State board, int depth) const {
+    return search(*this, board, depth, true);
+}
 
-GamePlay MinMax::min(State board, int depth) const { return search(*this, board, depth, false); }
+GamePlay MinMax::min(State board, int depth) const {
+    return search(*this, board, depth, false);
+}
 
 GamePlay MinMax::getNextMove(const State& board) const {
     const Mask x = board.x_;

@@ -154,11 +154,17 @@ bool State::checkWinState() {
     return true;
 }
 
-bool State::checkGameOver() { return checkWinState() || (x_ | o_) == bitboard::BoardMask; }
+bool State::checkGameOver() {
+    return checkWinState() || (x_ | o_) == bitboard::BoardMask;
+}
 
-int State::check3In(int player) const { return bitboard::triples(lettersOf(x_, o_, player)); }
+int State::check3In(int player) const {
+    return bitboard::triples(lettersOf(x_, o_, player));
+}
 
-int State::check2In(int player) const { return bitboard::pairs(lettersOf(x_, o_, player)); }
+int State::check2In(int player) const {
+    return bitboard::pairs(lettersOf(x_, o_, player));
+}
 
 int State::utilityFunction() {
     int win = 0;

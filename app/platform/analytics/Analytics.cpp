@@ -46,8 +46,12 @@ void setCollectionEnabled(bool on) {
 void setUserProperty(const std::string& name, const std::string& value) {
     write({{"kind", "user_property"}, {"name", name}, {"value", value}});
 }
-void setUserId(const std::string& id) { write({{"kind", "user_id"}, {"value", id}}); }
-void setSessionTimeoutMinutes(int minutes) { write({{"kind", "session_timeout"}, {"minutes", minutes}}); }
+void setUserId(const std::string& id) {
+    write({{"kind", "user_id"}, {"value", id}});
+}
+void setSessionTimeoutMinutes(int minutes) {
+    write({{"kind", "session_timeout"}, {"minutes", minutes}});
+}
 
 void logEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) {
     nlohmann::json p = nlohmann::json::object();

@@ -87,7 +87,9 @@ std::unique_ptr<AudioDevice>& current() {
     static std::unique_ptr<AudioDevice> d;
     return d;
 }
-RecorderDevice* recorder() { return dynamic_cast<RecorderDevice*>(current().get()); }
+RecorderDevice* recorder() {
+    return dynamic_cast<RecorderDevice*>(current().get());
+}
 
 } // namespace
 
@@ -101,7 +103,9 @@ void useMixer() {
     useRecorder();
 }
 
-void useRecorder() { current() = std::make_unique<RecorderDevice>(); }
+void useRecorder() {
+    current() = std::make_unique<RecorderDevice>();
+}
 
 AudioDevice& device() {
     if (!current()) useRecorder();
@@ -128,7 +132,9 @@ void AudioSource::stop() {
     handle_ = -1;
 }
 
-bool AudioSource::isPlaying() const { return handle_ >= 0 && device().playing(handle_); }
+bool AudioSource::isPlaying() const {
+    return handle_ >= 0 && device().playing(handle_);
+}
 
 void AudioSource::onEnable() {
     if (playOnEnable) play();

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <iostream>
+#include <thread>
 
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -19,12 +19,17 @@ struct Automation::LogTap {
 };
 
 namespace {
-json fail(std::string error) { return {{"ok", false}, {"error", std::move(error)}}; }
-json ok() { return {{"ok", true}}; }
+json fail(std::string error) {
+    return {{"ok", false}, {"error", std::move(error)}};
+}
+json ok() {
+    return {{"ok", true}};
+}
 
 const std::string& requireString(const json& request, const char* key) {
     auto it = request.find(key);
-    if (it == request.end() || !it->is_string()) throw std::invalid_argument(std::string("\"") + key + "\" must be a text");
+    if (it == request.end() || !it->is_string())
+        throw std::invalid_argument(std::string("\"") + key + "\" must be a text");
     return it->get_ref<const std::string&>();
 }
 
@@ -76,9 +81,12 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
     });
     addCommand("key", [](const json& r) {
         const std::string& key = requireString(r, "key");
-        if (key == "backspace") ui::pressBackspace();
-        else if (key == "enter") ui::pressEnter();
-        else return fail("unknown key: " + key);
+        if (key == "backspace")
+            ui::pressBackspace();
+        else if (key == "enter")
+            ui::pressEnter();
+        else
+            return fail("unknown key: " + key);
         return ok();
     });
     addCommand("advance", [this](const json& r) {
@@ -135,13 +143,17 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
 
 Automation::~Automation() = default;
 
-void Automation::addCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void Automation::addCommand(const std::string& name, Command command) {
+    commands_[name] = std::move(command);
+}
 
 json Automation::dumpTree(engine::Engine& engine) {
     json objects = json::array();
     for (engine::GameObject* root : engine.roots())
         if (root->activeSelf()) objects.push_back(describeObject(*root));
-    return {{"scene", engine.activeSceneName()}, {"index", engine.activeSceneIndex()}, {"time", engine.time()},
+    return {{"scene", engine.activeSceneName()},
+            {"index", engine.activeSceneIndex()},
+            {"time", engine.time()},
             {"objects", std::move(objects)}};
 }
 
@@ -161,8 +173,10 @@ json Automation::dispatch(const json& request) {
 std::string Automation::handleLine(const std::string& line) {
     json answer;
     json request = json::parse(line, nullptr, false);
-    if (request.is_discarded()) answer = fail("not valid JSON");
-    else answer = dispatch(request);
+    if (request.is_discarded())
+        answer = fail("not valid JSON");
+    else
+        answer = dispatch(request);
     // Invalid UTF-8 in a text (a hostile name) is replaced rather than failing the answer.
     return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }

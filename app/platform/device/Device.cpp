@@ -37,7 +37,7 @@ std::string randomId() {
 
 bool wellFormed(const std::string& id) {
     return id.size() == kIdBytes * 2 &&
-        std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace
@@ -55,7 +55,8 @@ std::string Device::loadOrCreateId(const std::filesystem::path& dir) {
     std::string id = randomId();
     std::filesystem::create_directories(dir, ec);
     std::string error;
-    if (!prefs::writeAtomically(file, id + "\n", 0600, error)) log::error("Device: cannot save the device id: " + error);
+    if (!prefs::writeAtomically(file, id + "\n", 0600, error))
+        log::error("Device: cannot save the device id: " + error);
     return id;
 }
 
@@ -88,8 +89,12 @@ std::string Device::platformName() {
 #endif
 }
 
-std::string Device::appVersion() { return settings::Settings::current().appVersion; }
+std::string Device::appVersion() {
+    return settings::Settings::current().appVersion;
+}
 
-bool Device::networkReachable() { return true; }
+bool Device::networkReachable() {
+    return true;
+}
 
 } // namespace talvine::device

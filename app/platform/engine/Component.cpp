@@ -9,7 +9,9 @@
 
 namespace talvine::engine {
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 void Component::releaseAll() {
     lifetime_.end();
@@ -25,13 +27,21 @@ TimerId Component::invokeRepeating(double delaySeconds, double intervalSeconds, 
     return engine().addTimer(this, toMicros(delaySeconds), toMicros(intervalSeconds), std::move(action));
 }
 
-void Component::cancelInvoke(TimerId id) { engine().cancelTimer(id); }
+void Component::cancelInvoke(TimerId id) {
+    engine().cancelTimer(id);
+}
 
-void Component::cancelAllInvokes() { engine().cancelTimersOf(this); }
+void Component::cancelAllInvokes() {
+    engine().cancelTimersOf(this);
+}
 
-void Component::startRoutine(Routine routine) { engine().startRoutine(this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+    engine().startRoutine(this, std::move(routine));
+}
 
-void Component::stopAllRoutines() { engine().cancelRoutinesOf(this); }
+void Component::stopAllRoutines() {
+    engine().cancelRoutinesOf(this);
+}
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -43,7 +53,11 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-Micros routineNow() { return Engine::current().now(); }
-std::uint64_t routineFrame() { return Engine::current().frameCount(); }
+Micros routineNow() {
+    return Engine::current().now();
+}
+std::uint64_t routineFrame() {
+    return Engine::current().frameCount();
+}
 
 } // namespace talvine::engine

@@ -88,8 +88,7 @@ public:
         untilHidden_.push_back(event.scoped(Handler<Args...>::of(static_cast<C*>(this), method)));
     }
     // The same, until this component is destroyed (for subscriptions made once, in start).
-    template <class C, class... Args>
-    void subscribeUntilDestroyed(Event<Args...>& event, void (C::*method)(Args...)) {
+    template <class C, class... Args> void subscribeUntilDestroyed(Event<Args...>& event, void (C::*method)(Args...)) {
         untilDestroyed_.push_back(event.scoped(Handler<Args...>::of(static_cast<C*>(this), method)));
     }
     // Keeps held (a service slot, a subscription) until this component is destroyed.

@@ -12,7 +12,9 @@ Engine* g_current = nullptr;
 constexpr std::uint64_t kBackgroundLoadFrames = 3;
 } // namespace
 
-Engine::Engine() { g_current = this; }
+Engine::Engine() {
+    g_current = this;
+}
 
 Engine::~Engine() {
     // Tear down like a final scene change: everything gets onDisable/onDestroy, then memory goes.
@@ -34,7 +36,9 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-bool Engine::exists() { return g_current != nullptr; }
+bool Engine::exists() {
+    return g_current != nullptr;
+}
 
 Engine::Construction::~Construction() {
     if (--engine_.constructionDepth_ > 0) return;
@@ -109,7 +113,9 @@ bool Engine::hasScene(const std::string& name) const {
     return std::any_of(sceneRegistry_.begin(), sceneRegistry_.end(), [&](auto& e) { return e.first == name; });
 }
 
-void Engine::loadScene(const std::string& name) { pendingLoad_ = PendingLoad{name, frame_ + 1}; }
+void Engine::loadScene(const std::string& name) {
+    pendingLoad_ = PendingLoad{name, frame_ + 1};
+}
 
 void Engine::loadSceneAsync(const std::string& name) {
     // A load at once that is already waiting wins over a later background one.
@@ -274,7 +280,9 @@ void Engine::runStarts() {
     }
 }
 
-void Engine::queueDestroy(GameObject* object) { destroyQueue_.push_back(object); }
+void Engine::queueDestroy(GameObject* object) {
+    destroyQueue_.push_back(object);
+}
 
 void Engine::flushDestroys() {
     while (!destroyQueue_.empty()) {
@@ -337,8 +345,10 @@ void Engine::runTimers() {
         auto it = std::find_if(timers_.begin(), timers_.end(), [&](auto& t) { return t.id == id; });
         if (it == timers_.end() || it->cancelled) continue;
         std::function<void()> action = it->action; // the timer list may grow while it runs
-        if (it->interval > 0) it->due += it->interval;
-        else it->cancelled = true;
+        if (it->interval > 0)
+            it->due += it->interval;
+        else
+            it->cancelled = true;
         try {
             action();
         } catch (const std::exception& e) {

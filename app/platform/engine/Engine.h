@@ -68,7 +68,7 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& persistentRoots() const { return persistent_; }
 
     // Lookup across the active scene and the persistent objects.
-    GameObject* findByPath(std::string_view path) const; // "Root/Child/Leaf"
+    GameObject* findByPath(std::string_view path) const;              // "Root/Child/Leaf"
     std::vector<GameObject*> findWithTag(std::string_view tag) const; // shown objects only
     // Root objects in drawing order: the scene's, then the persistent ones (drawn on top).
     std::vector<GameObject*> roots() const;
@@ -166,11 +166,14 @@ private:
     std::vector<Timer> timers_;
     std::uint64_t nextRoutineId_ = 1;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
-
 };
 
-template <class T> T& Component::service() const { return engine().services().get<T>(); }
-template <class T> T* Component::findService() const { return engine().services().find<T>(); }
+template <class T> T& Component::service() const {
+    return engine().services().get<T>();
+}
+template <class T> T* Component::findService() const {
+    return engine().services().find<T>();
+}
 
 // The single-instance rule for app-wide objects: the first copy takes T's service slot (until it is
 // destroyed) and survives scene changes; a later copy destroys its object at once and must do
@@ -187,6 +190,8 @@ template <class T> bool claimSingleInstance(T& self) {
 }
 
 // What a static getInstance() returns: T's slot in the live engine's services, or nullptr.
-template <class T> T* instanceOf() { return Engine::exists() ? Engine::current().services().find<T>() : nullptr; }
+template <class T> T* instanceOf() {
+    return Engine::exists() ? Engine::current().services().find<T>() : nullptr;
+}
 
 } // namespace talvine::engine

@@ -24,7 +24,9 @@ bool GameObject::parentsActive() const {
     return true;
 }
 
-bool GameObject::activeInHierarchy() const { return !destroyed_ && activeSelf_ && parentsActive(); }
+bool GameObject::activeInHierarchy() const {
+    return !destroyed_ && activeSelf_ && parentsActive();
+}
 
 bool GameObject::persistent() const {
     const GameObject* root = this;
@@ -38,8 +40,10 @@ void GameObject::setActive(bool active) {
     activeSelf_ = active;
     const bool now = activeInHierarchy();
     if (engine_->constructing()) return; // shown when the construction closes
-    if (!was && now) activate();
-    else if (was && !now) deactivate();
+    if (!was && now)
+        activate();
+    else if (was && !now)
+        deactivate();
 }
 
 void GameObject::activate() {
@@ -120,8 +124,10 @@ void GameObject::setParent(GameObject& newParent) {
     newParent.children_.push_back(std::move(self));
     const bool now = activeInHierarchy();
     if (engine_->constructing()) return;
-    if (!was && now) activate();
-    else if (was && !now) deactivate();
+    if (!was && now)
+        activate();
+    else if (was && !now)
+        deactivate();
 }
 
 GameObject* GameObject::find(std::string_view path) const {

@@ -46,16 +46,16 @@ public:
     Callback() = default;
 
     template <class F>
-        requires std::invocable<F&, Args...>
-    Callback(const Lifetime& owner, F fn) : owner_(owner.watch()), fn_(std::move(fn)) {}
+    requires std::invocable<F&, Args...> Callback(const Lifetime& owner, F fn)
+        : owner_(owner.watch()), fn_(std::move(fn)) {}
 
     template <LifetimeOwner Owner, class F>
-        requires std::invocable<F&, Args...>
-    Callback(const Owner& owner, F fn) : Callback(owner.lifetime(), std::move(fn)) {}
+    requires std::invocable<F&, Args...> Callback(const Owner& owner, F fn)
+        : Callback(owner.lifetime(), std::move(fn)) {}
 
     // A member function of the owner: Callback<void(int)>(*this, &Lobby::onCount).
     template <LifetimeOwner Owner, class Method>
-        requires std::is_member_function_pointer_v<Method> && std::invocable<Method, Owner&, Args...>
+    requires std::is_member_function_pointer_v<Method> && std::invocable<Method, Owner&, Args...>
     Callback(Owner& owner, Method method)
         : Callback(owner.lifetime(), [target = &owner, method](Args... args) { (target->*method)(args...); }) {}
 

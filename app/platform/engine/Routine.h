@@ -95,8 +95,7 @@ struct WaitUntil {
 
 // A value that arrives later (a web reply, a sign-in result). co_await gives the value once it is set.
 // Completions come from the main-thread queue, so set() runs on the main thread.
-template <class T>
-class Pending {
+template <class T> class Pending {
 public:
     Pending() : state_(std::make_shared<std::optional<T>>()) {}
     void set(T value) const { *state_ = std::move(value); }

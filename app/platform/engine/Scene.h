@@ -11,7 +11,8 @@ namespace talvine::engine {
 
 class Scene {
 public:
-    Scene(Engine& engine, std::string name, int buildIndex) : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    Scene(Engine& engine, std::string name, int buildIndex)
+        : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     GameObject& createRoot(std::string name);

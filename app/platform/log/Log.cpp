@@ -57,9 +57,15 @@ void write(Level level, std::string_view text) {
     if (r.console) r.logger->log(toSpd(level), "{}", text);
 }
 
-void info(std::string_view text) { write(Level::Info, text); }
-void warning(std::string_view text) { write(Level::Warning, text); }
-void error(std::string_view text) { write(Level::Error, text); }
+void info(std::string_view text) {
+    write(Level::Info, text);
+}
+void warning(std::string_view text) {
+    write(Level::Warning, text);
+}
+void error(std::string_view text) {
+    write(Level::Error, text);
+}
 
 void setConsole(bool on) {
     Registry& r = registry();
@@ -113,8 +119,7 @@ std::vector<Line> LogCapture::take() {
 
 bool LogCapture::contains(std::string_view text) const {
     std::lock_guard lock(impl_->mutex);
-    return std::any_of(impl_->lines.begin(), impl_->lines.end(),
-                       [&](const Line& line) { return line.text == text; });
+    return std::any_of(impl_->lines.begin(), impl_->lines.end(), [&](const Line& line) { return line.text == text; });
 }
 
 void LogCapture::clear() {

@@ -78,9 +78,13 @@ std::optional<Values> decodeRecords(std::string_view in) {
 
 } // namespace
 
-std::unique_ptr<PrefsStore> PrefsStore::inMemory() { return std::unique_ptr<PrefsStore>(new PrefsStore(MemoryOnly{})); }
+std::unique_ptr<PrefsStore> PrefsStore::inMemory() {
+    return std::unique_ptr<PrefsStore>(new PrefsStore(MemoryOnly{}));
+}
 
-PrefsStore::PrefsStore(MemoryOnly) { ensureSodium(); }
+PrefsStore::PrefsStore(MemoryOnly) {
+    ensureSodium();
+}
 
 PrefsStore::PrefsStore(std::filesystem::path dir) : dir_(std::move(dir)) {
     ensureSodium();
@@ -91,7 +95,9 @@ PrefsStore::PrefsStore(std::filesystem::path dir) : dir_(std::move(dir)) {
     load();
 }
 
-PrefsStore::~PrefsStore() { sodium_memzero(key_, sizeof key_); }
+PrefsStore::~PrefsStore() {
+    sodium_memzero(key_, sizeof key_);
+}
 
 bool PrefsStore::loadKey() {
     std::optional<std::string> bytes = prefs::readAll(dir_ / kKeyFile);
@@ -108,7 +114,8 @@ void PrefsStore::load() {
 
     std::optional<std::string> file = prefs::readAll(dir_ / kStoreFile);
     const std::size_t header = kMagic.size() + kNonceBytes;
-    if (!keyValid_ || !file || file->size() < header + kTagBytes || std::string_view(*file).substr(0, kMagic.size()) != kMagic) {
+    if (!keyValid_ || !file || file->size() < header + kTagBytes ||
+        std::string_view(*file).substr(0, kMagic.size()) != kMagic) {
         log::error(kUnreadable);
         return;
     }
@@ -117,8 +124,9 @@ void PrefsStore::load() {
     const std::size_t sealedSize = file->size() - header;
     std::string plain(sealedSize - kTagBytes, '\0');
     unsigned long long plainSize = 0;
-    int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plainSize,
-        nullptr, sealed, sealedSize, reinterpret_cast<const unsigned char*>(kMagic.data()), kMagic.size(), nonce, key_);
+    int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
+        reinterpret_cast<unsigned char*>(plain.data()), &plainSize, nullptr, sealed, sealedSize,
+        reinterpret_cast<const unsigned char*>(kMagic.data()), kMagic.size(), nonce, key_);
     std::optional<Values> values;
     if (rc == 0) values = decodeRecords(std::string_view(plain).substr(0, plainSize));
     sodium_memzero(plain.data(), plain.size());
@@ -151,8 +159,9 @@ void PrefsStore::save() {
     auto* nonce = reinterpret_cast<unsigned char*>(file.data() + kMagic.size());
     randombytes_buf(nonce, kNonceBytes);
     unsigned long long sealedSize = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(file.data() + kMagic.size() + kNonceBytes),
-        &sealedSize, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        reinterpret_cast<unsigned char*>(file.data() + kMagic.size() + kNonceBytes), &sealedSize,
+        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
         reinterpret_cast<const unsigned char*>(kMagic.data()), kMagic.size(), nullptr, nonce, key_);
     sodium_memzero(plain.data(), plain.size());
     if (!prefs::writeAtomically(dir_ / kStoreFile, file, 0600, error))
@@ -182,7 +191,9 @@ int PrefsStore::getInt(std::string_view key, int fallback) const {
     return value;
 }
 
-void PrefsStore::setInt(std::string_view key, int value) { setString(key, std::to_string(value)); }
+void PrefsStore::setInt(std::string_view key, int value) {
+    setString(key, std::to_string(value));
+}
 
 bool PrefsStore::hasKey(std::string_view key) const {
     std::lock_guard lock(mutex_);

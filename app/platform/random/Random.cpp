@@ -17,6 +17,8 @@ int range(int minInclusive, int maxExclusive) {
     return dist(engine());
 }
 
-void seed(std::uint64_t value) { engine().seed(value); }
+void seed(std::uint64_t value) {
+    engine().seed(value);
+}
 
 } // namespace talvine::random

@@ -46,7 +46,9 @@ void collectFrame(Engine& engine, RenderList& out) {
 struct Canvas::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // off-screen target
-    std::unordered_map<const resources::SpriteData*, std::pair<std::weak_ptr<const resources::SpriteData>, SDL_Texture*>> sprites;
+    std::unordered_map<const resources::SpriteData*,
+                       std::pair<std::weak_ptr<const resources::SpriteData>, SDL_Texture*>>
+        sprites;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
     struct TextEntry {
         SDL_Texture* texture;
@@ -100,11 +102,12 @@ struct Canvas::Impl {
         }
         TTF_Font* f = font(size, bold);
         if (!f) return nullptr;
-        TTF_SetFontWrappedAlign(f, align == HAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+        TTF_SetFontWrappedAlign(f, align == HAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                             : TTF_WRAPPED_ALIGN_CENTER);
-        SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrapWidth)
-                                       : TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
+        SDL_Surface* s = wrapWidth > 0
+                             ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrapWidth)
+                             : TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255});
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
         TextEntry entry{t, s->w, s->h, frame};
@@ -129,9 +132,10 @@ struct Canvas::Impl {
     void drawRect(const DrawCommand& c) {
         const engine::Vec2 h{c.size.x / 2, c.size.y / 2};
         const engine::Vec2 corners[4] = {c.transform.apply({-h.x, -h.y}), c.transform.apply({h.x, -h.y}),
-                                 c.transform.apply({h.x, h.y}), c.transform.apply({-h.x, h.y})};
+                                         c.transform.apply({h.x, h.y}), c.transform.apply({-h.x, h.y})};
         SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, {c.color.r, c.color.g, c.color.b, c.color.a}, {0, 0}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = {{corners[i].x, corners[i].y}, {c.color.r, c.color.g, c.color.b, c.color.a}, {0, 0}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6);
     }
@@ -253,7 +257,9 @@ void Canvas::draw(const RenderList& list) {
     d.evictTexts();
 }
 
-void Canvas::present() { SDL_RenderPresent(impl_->renderer); }
+void Canvas::present() {
+    SDL_RenderPresent(impl_->renderer);
+}
 
 bool Canvas::savePng(const std::filesystem::path& file, std::string& error) {
     Impl& d = *impl_;
@@ -264,7 +270,8 @@ bool Canvas::savePng(const std::filesystem::path& file, std::string& error) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(d.renderer, &w, &h);
         shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!shot || SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        if (!shot ||
+            SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
             error = SDL_GetError();
             if (shot) SDL_FreeSurface(shot);
             return false;

@@ -66,8 +66,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         return 1;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive once, as finger events
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         log::error(std::string("The window couldn't be opened: ") + SDL_GetError());
         return 1;
@@ -111,8 +112,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
                 ui::typeText(e.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE) ui::pressBackspace();
-                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) ui::pressEnter();
+                if (e.key.keysym.sym == SDLK_BACKSPACE)
+                    ui::pressBackspace();
+                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    ui::pressEnter();
                 else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
                     if (char* clip = SDL_GetClipboardText()) {
                         ui::typeText(clip);
@@ -135,8 +138,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         const bool wantText = ui::Keyboard::visible();
         if (wantText != typing) {
             typing = wantText;
-            if (typing) SDL_StartTextInput();
-            else SDL_StopTextInput();
+            if (typing)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
         }
         engine.frame(elapsedSince(last));
         collectFrame(engine, list);

@@ -56,7 +56,9 @@ void setAssetDir(std::filesystem::path dir) {
     cache().clear();
 }
 
-const std::filesystem::path& assetDir() { return dirRef(); }
+const std::filesystem::path& assetDir() {
+    return dirRef();
+}
 
 Sprite loadSprite(std::string_view path) {
     if (!safeName(path)) return nullptr;
@@ -80,7 +82,8 @@ Sprite spriteFromBytes(const std::string& bytes, std::string label) {
 Sprite solidSprite(int width, int height, std::uint32_t rgba, std::string label) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, Uint8(rgba >> 24), Uint8(rgba >> 16), Uint8(rgba >> 8), Uint8(rgba)));
+    SDL_FillRect(s, nullptr,
+                 SDL_MapRGBA(s->format, Uint8(rgba >> 24), Uint8(rgba >> 16), Uint8(rgba >> 8), Uint8(rgba)));
     auto sprite = std::make_shared<SpriteData>();
     sprite->name = std::move(label);
     sprite->width = width;
@@ -103,7 +106,8 @@ std::filesystem::path fontPath(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     std::error_code ec;
     if (auto p = dirRef() / "fonts" / file; std::filesystem::is_regular_file(p, ec)) return p;
-    if (auto p = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file; std::filesystem::is_regular_file(p, ec))
+    if (auto p = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file;
+        std::filesystem::is_regular_file(p, ec))
         return p;
     return {};
 }

@@ -35,9 +35,17 @@ Settings& processSettings() {
     return settings;
 }
 
-constexpr std::string_view kKeys[] = {"backend_url", "api_key", "api_key_file", "google_web_client_id",
-    "video_ads_game_id", "banner_ad_unit_id", "interstitial_ad_unit_id", "rewarded_ad_unit_id", "store_link",
-    "app_version", "data_dir"};
+constexpr std::string_view kKeys[] = {"backend_url",
+                                      "api_key",
+                                      "api_key_file",
+                                      "google_web_client_id",
+                                      "video_ads_game_id",
+                                      "banner_ad_unit_id",
+                                      "interstitial_ad_unit_id",
+                                      "rewarded_ad_unit_id",
+                                      "store_link",
+                                      "app_version",
+                                      "data_dir"};
 
 bool isKnownKey(std::string_view key) {
     for (std::string_view k : kKeys)
@@ -56,17 +64,26 @@ std::filesystem::path Settings::defaultDataDir() {
 }
 
 bool Settings::apply(std::string_view key, std::string_view value, const std::filesystem::path& baseDir,
-    std::string& error) {
+                     std::string& error) {
     std::string* text = nullptr;
-    if (key == "backend_url") text = &backendUrl;
-    else if (key == "api_key") text = &apiKey;
-    else if (key == "google_web_client_id") text = &googleWebClientId;
-    else if (key == "video_ads_game_id") text = &videoAdsGameId;
-    else if (key == "banner_ad_unit_id") text = &bannerAdUnitId;
-    else if (key == "interstitial_ad_unit_id") text = &interstitialAdUnitId;
-    else if (key == "rewarded_ad_unit_id") text = &rewardedAdUnitId;
-    else if (key == "store_link") text = &storeLink;
-    else if (key == "app_version") text = &appVersion;
+    if (key == "backend_url")
+        text = &backendUrl;
+    else if (key == "api_key")
+        text = &apiKey;
+    else if (key == "google_web_client_id")
+        text = &googleWebClientId;
+    else if (key == "video_ads_game_id")
+        text = &videoAdsGameId;
+    else if (key == "banner_ad_unit_id")
+        text = &bannerAdUnitId;
+    else if (key == "interstitial_ad_unit_id")
+        text = &interstitialAdUnitId;
+    else if (key == "rewarded_ad_unit_id")
+        text = &rewardedAdUnitId;
+    else if (key == "store_link")
+        text = &storeLink;
+    else if (key == "app_version")
+        text = &appVersion;
     if (text) {
         *text = value;
         return true;
@@ -107,8 +124,10 @@ bool Settings::applyJson(std::string_view text, const std::filesystem::path& bas
 bool Settings::applyFile(const std::filesystem::path& file, std::string& error) {
     std::optional<std::string> text = prefs::readAll(file);
     std::string why;
-    if (!text) why = "cannot read it";
-    else if (applyJson(*text, file.parent_path(), why)) return true;
+    if (!text)
+        why = "cannot read it";
+    else if (applyJson(*text, file.parent_path(), why))
+        return true;
     error = "settings file " + file.string() + ": " + why;
     return false;
 }
@@ -120,7 +139,7 @@ std::optional<Settings> Settings::fromArgs(int argc, char** argv, std::vector<st
 }
 
 std::optional<Settings> Settings::fromArgs(const std::vector<std::string>& args, std::vector<std::string>& rest,
-    std::string& error) {
+                                           std::string& error) {
     Settings settings;
     rest.clear();
     // The file comes first whatever its position, so every other argument overrides it.
@@ -135,9 +154,12 @@ std::optional<Settings> Settings::fromArgs(const std::vector<std::string>& args,
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const char* key = nullptr;
-        if (arg == "--backend-url") key = "backend_url";
-        else if (arg == "--api-key-file") key = "api_key_file";
-        else if (arg == "--data") key = "data_dir";
+        if (arg == "--backend-url")
+            key = "backend_url";
+        else if (arg == "--api-key-file")
+            key = "api_key_file";
+        else if (arg == "--data")
+            key = "data_dir";
         else if (arg != "--set" && arg != "--settings") {
             rest.push_back(arg);
             continue;
@@ -168,8 +190,12 @@ std::optional<Settings> Settings::fromArgs(const std::vector<std::string>& args,
     return settings;
 }
 
-const Settings& Settings::current() { return processSettings(); }
+const Settings& Settings::current() {
+    return processSettings();
+}
 
-void Settings::setCurrent(Settings settings) { processSettings() = std::move(settings); }
+void Settings::setCurrent(Settings settings) {
+    processSettings() = std::move(settings);
+}
 
 } // namespace talvine::settings

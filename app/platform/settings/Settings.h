@@ -35,7 +35,7 @@ struct Settings {
     // in order. On a bad file or argument: nullopt with a one-line reason in error.
     static std::optional<Settings> fromArgs(int argc, char** argv, std::vector<std::string>& rest, std::string& error);
     static std::optional<Settings> fromArgs(const std::vector<std::string>& args, std::vector<std::string>& rest,
-        std::string& error);
+                                            std::string& error);
 
     // Applies a settings file's JSON text over this. baseDir resolves relative paths in it.
     bool applyJson(std::string_view text, const std::filesystem::path& baseDir, std::string& error);

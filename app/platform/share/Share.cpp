@@ -17,15 +17,23 @@ std::function<void(const std::string&)>& writer() {
 }
 } // namespace
 
-AndroidBridge* androidBridge() { return bridge().get(); }
-void setAndroidBridge(std::shared_ptr<AndroidBridge> b) { bridge() = std::move(b); }
+AndroidBridge* androidBridge() {
+    return bridge().get();
+}
+void setAndroidBridge(std::shared_ptr<AndroidBridge> b) {
+    bridge() = std::move(b);
+}
 
 void toClipboard(const std::string& text) {
     lastText() = text;
     if (writer()) writer()(text);
 }
 
-std::string lastClipboardText() { return lastText(); }
-void setClipboardWriter(std::function<void(const std::string&)> w) { writer() = std::move(w); }
+std::string lastClipboardText() {
+    return lastText();
+}
+void setClipboardWriter(std::function<void(const std::string&)> w) {
+    writer() = std::move(w);
+}
 
 } // namespace talvine::share

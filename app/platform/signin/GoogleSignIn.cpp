@@ -12,8 +12,12 @@ void unavailable(SignInSdk::Completion done) {
 }
 } // namespace
 
-void UnavailableSignIn::SignIn(Completion done) { unavailable(std::move(done)); }
-void UnavailableSignIn::SignInSilently(Completion done) { unavailable(std::move(done)); }
+void UnavailableSignIn::SignIn(Completion done) {
+    unavailable(std::move(done));
+}
+void UnavailableSignIn::SignInSilently(Completion done) {
+    unavailable(std::move(done));
+}
 
 void UnavailableAuth::CheckAuthDependencies(std::function<void(bool, DependencyStatus, std::string)> done) {
     // Ready as far as the check goes; the sign-in itself says that it is unavailable.

@@ -47,7 +47,13 @@ public:
     virtual void Disconnect() = 0;
 };
 
-enum class DependencyStatus { Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing, UnavailableOther };
+enum class DependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableInvalid,
+    UnavailableMissing,
+    UnavailableOther
+};
 std::string toText(DependencyStatus status);
 
 struct AuthResult {
@@ -61,7 +67,8 @@ class AuthService {
 public:
     virtual ~AuthService() = default;
     // Completes with the status, or with a failure message when the check itself failed.
-    virtual void CheckAuthDependencies(std::function<void(bool completed, DependencyStatus, std::string failure)> done) = 0;
+    virtual void
+    CheckAuthDependencies(std::function<void(bool completed, DependencyStatus, std::string failure)> done) = 0;
     virtual void SignInWithGoogleIdToken(const std::string& idToken, std::function<void(AuthResult)> done) = 0;
 };
 

@@ -9,11 +9,12 @@ namespace talvine::ui {
 class Image : public engine::Component {
 public:
     Image() = default;
-    explicit Image(resources::Sprite s, engine::Color c = engine::Color::rgb(0xffffff)) : sprite(std::move(s)), color(c) {}
+    explicit Image(resources::Sprite s, engine::Color c = engine::Color::rgb(0xffffff))
+        : sprite(std::move(s)), color(c) {}
 
-    resources::Sprite sprite;      // empty: draws a rectangle of `color` (unless color is fully transparent)
+    resources::Sprite sprite; // empty: draws a rectangle of `color` (unless color is fully transparent)
     engine::Color color = engine::Color::rgb(0xffffff);
-    float opacity = 1;  // multiplies color's alpha
+    float opacity = 1; // multiplies color's alpha
     render::Slice slice;
     float sliceScale = 1;
     bool preserveAspect = false;

@@ -69,8 +69,8 @@ bool tapObject(engine::Engine& engine, engine::GameObject& object, std::string& 
     const engine::Vec2 centre = object.worldTransform().apply({0, 0});
     engine::GameObject* hit = hitTest(engine, centre);
     if (hit != &object) {
-        error = "object is covered by " + (hit ? hit->path() : std::string("nothing at its centre")) + ": " +
-                object.path();
+        error =
+            "object is covered by " + (hit ? hit->path() : std::string("nothing at its centre")) + ": " + object.path();
         return false;
     }
     tapAt(engine, centre);

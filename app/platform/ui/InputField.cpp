@@ -11,7 +11,9 @@ namespace talvine::ui {
 namespace {
 InputField* g_focused = nullptr;
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 std::size_t countChars(const std::string& s) {
     std::size_t n = 0;
@@ -21,8 +23,12 @@ std::size_t countChars(const std::string& s) {
 }
 } // namespace
 
-InputField* Keyboard::focused() { return g_focused; }
-void Keyboard::focus(InputField* field) { g_focused = field; }
+InputField* Keyboard::focused() {
+    return g_focused;
+}
+void Keyboard::focus(InputField* field) {
+    g_focused = field;
+}
 void Keyboard::release(InputField* field) {
     if (g_focused == field) g_focused = nullptr;
 }
@@ -63,7 +69,9 @@ std::string InputField::shownText() const {
     return std::string(countChars(text_), '*');
 }
 
-void InputField::typeText(const std::string& utf8) { setText(text_ + utf8); }
+void InputField::typeText(const std::string& utf8) {
+    setText(text_ + utf8);
+}
 
 void InputField::backspace() {
     if (text_.empty()) return;
@@ -78,7 +86,9 @@ void InputField::submit() {
     if (onEndEdit) onEndEdit(text_);
 }
 
-bool InputField::focused() const { return Keyboard::focused() == this; }
+bool InputField::focused() const {
+    return Keyboard::focused() == this;
+}
 
 void InputField::tap() {
     if (!interactable) return;

@@ -23,7 +23,7 @@ public:
     std::function<void(const std::string&)> onEndEdit;
 
     const std::string& text() const { return text_; }
-    void setText(std::string t); // filtered by content type and limit; runs onValueChanged on change
+    void setText(std::string t);   // filtered by content type and limit; runs onValueChanged on change
     std::string shownText() const; // masked for passwords
 
     // Keyboard input while focused.

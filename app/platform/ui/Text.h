@@ -10,7 +10,8 @@ namespace talvine::ui {
 class Text : public engine::Component {
 public:
     Text() = default;
-    explicit Text(std::string t, int size = 28, engine::Color c = engine::Color::rgb(0xffffff)) : text(std::move(t)), fontSize(size), color(c) {}
+    explicit Text(std::string t, int size = 28, engine::Color c = engine::Color::rgb(0xffffff))
+        : text(std::move(t)), fontSize(size), color(c) {}
 
     std::string text;
     int fontSize = 28;

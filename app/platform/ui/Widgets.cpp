@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/GameObject.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "platform/log/Log.h"
 
 namespace talvine::ui {
 
@@ -46,7 +46,9 @@ void Text::render(render::RenderList& out) const {
     out.commands.push_back(std::move(c));
 }
 
-void Text::describe(nlohmann::json& out) const { out["text"] = text; }
+void Text::describe(nlohmann::json& out) const {
+    out["text"] = text;
+}
 
 // ---- Image ----
 
@@ -83,7 +85,9 @@ void Button::removeHandler(HandlerId id) {
     std::erase_if(handlers_, [&](auto& h) { return h.first == id; });
 }
 
-void Button::removeAllHandlers() { handlers_.clear(); }
+void Button::removeAllHandlers() {
+    handlers_.clear();
+}
 
 void Button::tap() {
     if (!interactable) return;
@@ -97,7 +101,9 @@ void Button::tap() {
     }
 }
 
-void Button::describe(nlohmann::json& out) const { out["interactable"] = interactable; }
+void Button::describe(nlohmann::json& out) const {
+    out["interactable"] = interactable;
+}
 
 // ---- Slider ----
 
@@ -120,7 +126,9 @@ void Slider::setWholeNumbers(bool whole) {
     value_ = clampValue(value_);
 }
 
-void Slider::setValue(float v) { value_ = clampValue(v); }
+void Slider::setValue(float v) {
+    value_ = clampValue(v);
+}
 
 void Slider::render(render::RenderList& out) const {
     const auto& o = gameObject();

@@ -142,7 +142,8 @@ TEST_F(AccountFlow, ARevokedTokenClearsTheStoreAndReturnsToRegistration) {
     ASSERT_TRUE(app->reachScene("Lobby"));
     app->gm().Vibration(true);
     // The password is changed elsewhere: every token of the user is revoked.
-    ASSERT_EQ(backend->action("NEW_PASSWORD", {{"mobile", account.mobile}, {"password", "elsewhere"}}, account.token)["status"],
+    ASSERT_EQ(backend->action("NEW_PASSWORD", {{"mobile", account.mobile}, {"password", "elsewhere"}},
+                              account.token)["status"],
               "OK");
     app->gm().RefreshGameServer();
     ASSERT_TRUE(app->reachScene("Register"));
@@ -158,11 +159,12 @@ TEST_F(AccountFlow, TheServiceClosedShowsTheMaintenanceScreenWithTheReason) {
     launchLoggedIn([](const nlohmann::json& d) {
         return d.value("/game_constrains/stop_reason"_json_pointer, "") == "Back at noon with new tables.";
     });
-    ASSERT_TRUE(app->reachScene("MaintainaceScene")) << app->engine.activeSceneName() << "\n" << [&] {
-        std::string all;
-        for (auto& t : app->logs.texts()) all += t + "\n";
-        return all + backend->log();
-    }();
+    ASSERT_TRUE(app->reachScene("MaintainaceScene")) << app->engine.activeSceneName() << "\n"
+                                                     << [&] {
+                                                            std::string all;
+                                                            for (auto& t : app->logs.texts()) all += t + "\n";
+                                                            return all + backend->log();
+                                                        }();
     ASSERT_TRUE(app->settle([&] {
         auto* t = app->engine.findByPath("Canvas/Card/Detail");
         return t && t->getComponent<ui::Text>()->text == "Back at noon with new tables.";
@@ -177,9 +179,8 @@ TEST_F(AccountFlow, TheServiceClosedShowsTheMaintenanceScreenWithTheReason) {
 TEST_F(AccountFlow, AForcedUpdateShowsTheUpdateScreen) {
     configure("FORCE_UPDATE", "1");
     configure("game_constrains.app_version", "2.5");
-    launchLoggedIn([](const nlohmann::json& d) {
-        return d.value("/game_constrains/app_version"_json_pointer, "") == "2.5";
-    });
+    launchLoggedIn(
+        [](const nlohmann::json& d) { return d.value("/game_constrains/app_version"_json_pointer, "") == "2.5"; });
     ASSERT_TRUE(app->reachScene("NewGameVersion"));
 }
 

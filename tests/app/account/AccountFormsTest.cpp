@@ -1,8 +1,8 @@
 // The registration form's checks, the one-time-password countdown on the hand clock, the avatar
 // chooser, and what the forms send.
-#include "protocol/FormCodec.h"
 #include "AppHarness.h"
 #include "RecordingServer.h"
+#include "protocol/FormCodec.h"
 
 #include "account/OTPManager.h"
 #include "account/Register.h"
@@ -27,9 +27,7 @@ struct AccountForms : ::testing::Test {
         ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
         app->usage.clear(); // "Open App"
     }
-    void TearDown() override {
-        app.reset();
-    }
+    void TearDown() override { app.reset(); }
     std::vector<std::string>& usage() { return app->usage; }
     account::OTPManager& otp() { return *app->engine.findByPath("Canvas/OTP")->getComponent<account::OTPManager>(); }
     std::string timer() { return otp().Timer->text; }

@@ -2,10 +2,10 @@
 // exactly what arrives.
 #include <gtest/gtest.h>
 
-#include "protocol/FormCodec.h"
 #include "AppHarness.h"
 #include "RecordingServer.h"
 #include "platform/http/HttpClient.h"
+#include "protocol/FormCodec.h"
 
 namespace talvine::testing {
 namespace {
@@ -35,7 +35,8 @@ TEST_F(Channel, TheEnvelopeFollowsTheCallersFieldsInOrderAndValuesSurviveEncodin
     ASSERT_TRUE(fields.has_value()) << body;
     std::vector<std::string> names;
     for (auto& [k, v] : *fields) names.push_back(k);
-    EXPECT_EQ(names, (std::vector<std::string>{"TAG", "mobile", "password", "key", "gameVersion", "device", "token", "fcm"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"TAG", "mobile", "password", "key", "gameVersion", "device", "token", "fcm"}));
     EXPECT_EQ((*fields)[1].second, "98 76&5=4");
     EXPECT_EQ((*fields)[2].second, "pässwörd +%");
     EXPECT_EQ((*fields)[3].second, "k3y");

@@ -1,8 +1,8 @@
 // The Google login over scripted sign-in and authentication services: every status line, and what
 // reaches the backend.
-#include "protocol/FormCodec.h"
 #include "AppHarness.h"
 #include "RecordingServer.h"
+#include "protocol/FormCodec.h"
 
 #include "account/GoogleLoginScript.h"
 #include "platform/http/HttpClient.h"
@@ -80,7 +80,8 @@ TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackend
 
     // Only the backend's answer decides; the request carried what it needs.
     const auto bodies = server.bodies();
-    auto login = std::find_if(bodies.begin(), bodies.end(), [](auto& b) { return b.rfind("TAG=LOGIN_GOOGLE", 0) == 0; });
+    auto login =
+        std::find_if(bodies.begin(), bodies.end(), [](auto& b) { return b.rfind("TAG=LOGIN_GOOGLE", 0) == 0; });
     ASSERT_NE(login, bodies.end());
     auto fields = *protocol::formDecode(*login);
     EXPECT_EQ(fields[1], (std::pair<std::string, std::string>{"email", "asha@example.org"}));
@@ -99,12 +100,21 @@ TEST_F(GoogleLogin, FailuresAndCancellationsOnlyWriteStatusLines) {
         std::function<void()> script;
         std::string lastLine;
     } cases[] = {
-        {"cancelled", [&] { sdk->next = {signin::SignInResult::Kind::Cancelled, {}, {}, ""}; }, "Canceled"},
+        {"cancelled",
+         [&] {
+             sdk->next = {signin::SignInResult::Kind::Cancelled, {}, {}, ""};
+         },
+         "Canceled"},
         {"failed with a cause",
-         [&] { sdk->next = {signin::SignInResult::Kind::Failed, {}, {{12501, "user left"}, {7, "net"}}, "x"}; },
+         [&] {
+             sdk->next = {signin::SignInResult::Kind::Failed, {}, {{12501, "user left"}, {7, "net"}}, "x"};
+         },
          "Got Error: 12501 user left"},
         {"failed without a cause",
-         [&] { sdk->next = {signin::SignInResult::Kind::Failed, {}, {}, "boom"}; }, "Got Unexpected Exception?!?boom"},
+         [&] {
+             sdk->next = {signin::SignInResult::Kind::Failed, {}, {}, "boom"};
+         },
+         "Got Unexpected Exception?!?boom"},
         {"credential refused",
          [&] {
              sdk->next = {signin::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};

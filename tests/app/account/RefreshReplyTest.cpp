@@ -34,8 +34,9 @@ struct RefreshReply : ::testing::Test {
         app->recordUsage = true;
         app->launch("Showcase");
         app->engine.advance(0.01);
-        countRefreshes = core::BoardDelegate::onUserVerificationDone.scoped(core::BoardDelegate::UserVerificationDone::function(
-            this, "count", [this](std::string m, bool ok) { refreshes += ok && m == "Move To Lobby"; }));
+        countRefreshes =
+            core::BoardDelegate::onUserVerificationDone.scoped(core::BoardDelegate::UserVerificationDone::function(
+                this, "count", [this](std::string m, bool ok) { refreshes += ok && m == "Move To Lobby"; }));
     }
     void TearDown() override {
         countRefreshes.release();
@@ -167,9 +168,10 @@ TEST_F(RefreshReply, TheRegistrationRecordIsExactText) {
     reg.Name->setText("Asha \"Ace\" Rao");
     reg.mobile->setText("9000000001");
     reg.password->setText("p&ss=wörd");
-    const std::string expected = R"J({"name":"Asha \"Ace\" Rao","mobile":"9000000001","password":"p&ss=wörd",)J"
-                                 R"J("parent_r_code":"","image":"Avatar (6)","key":"k3y","gameVersion":"1.5","device":")J" +
-                                 device::Device::uniqueIdentifier() + "\"}";
+    const std::string expected =
+        R"J({"name":"Asha \"Ace\" Rao","mobile":"9000000001","password":"p&ss=wörd",)J"
+        R"J("parent_r_code":"","image":"Avatar (6)","key":"k3y","gameVersion":"1.5","device":")J" +
+        device::Device::uniqueIdentifier() + "\"}";
     EXPECT_EQ(reg.getJSONRecord(), expected);
 }
 

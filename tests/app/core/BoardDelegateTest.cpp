@@ -54,13 +54,16 @@ TEST_F(BoardDelegateTest, ARaiseCallsExactlyTheHandlersListedWhenItBegan) {
         core::BoardDelegate::MakeBotAction lateHandler;
         void fire() {
             calls->push_back("remover");
-            core::BoardDelegate::onMakeBotAction.unsubscribe(core::BoardDelegate::MakeBotAction::of(this, &SelfRemover::fire));
+            core::BoardDelegate::onMakeBotAction.unsubscribe(
+                core::BoardDelegate::MakeBotAction::of(this, &SelfRemover::fire));
             core::BoardDelegate::onMakeBotAction.subscribe(lateHandler);
         }
     } remover{&calls, lateHandler};
     Listener second{&calls, "second"};
-    core::BoardDelegate::onMakeBotAction.subscribe(core::BoardDelegate::MakeBotAction::of(&remover, &SelfRemover::fire));
-    core::BoardDelegate::onMakeBotAction.subscribe(core::BoardDelegate::MakeBotAction::of(&second, &Listener::onGameOver));
+    core::BoardDelegate::onMakeBotAction.subscribe(
+        core::BoardDelegate::MakeBotAction::of(&remover, &SelfRemover::fire));
+    core::BoardDelegate::onMakeBotAction.subscribe(
+        core::BoardDelegate::MakeBotAction::of(&second, &Listener::onGameOver));
 
     core::BoardDelegate::makeBotTurn();
     EXPECT_EQ(calls, (std::vector<std::string>{"remover", "second"})) << "changes wait for the next raise";

@@ -17,7 +17,8 @@ struct GameManagerTest : ::testing::Test {
     void SetUp() override {
         log::setConsole(false);
         engine.services().provide<prefs::PrefsStore>(prefs::PrefsStore::inMemory());
-        engine.registerScene("Register", [](Scene& s) { s.createRoot("GameManager").addComponent<core::GameManager>(); });
+        engine.registerScene("Register",
+                             [](Scene& s) { s.createRoot("GameManager").addComponent<core::GameManager>(); });
         engine.registerScene("Lobby", [](Scene& s) {
             auto& gm = s.createRoot("GameManager").addComponent<core::GameManager>();
             gm.port = 1; // a copy's values never reach the live record

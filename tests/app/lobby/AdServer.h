@@ -34,8 +34,10 @@ private:
         const std::string target = e->target();
         if (target.rfind("/ad/", 0) == 0) {
             std::string bytes = advertBytes(std::atoi(target.c_str() + 4));
-            if (bytes.empty()) Server::reply(e, 404, "");
-            else Server::reply(e, 200, std::move(bytes), "image/png");
+            if (bytes.empty())
+                Server::reply(e, 404, "");
+            else
+                Server::reply(e, 200, std::move(bytes), "image/png");
         } else if (target == "/notimage") {
             Server::reply(e, 200, "<html>not a picture</html>", "image/png");
         } else if (target == "/close") {

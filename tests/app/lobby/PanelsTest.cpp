@@ -104,8 +104,9 @@ TEST_F(Settings, EachSwitchStoresOneOrZeroAndShowsItsPicture) {
         const char* key;
         bool (core::GameManager::*read)() const;
     };
-    for (const Case& c : {Case{"Sound", "SOUND", &core::GameManager::Sound}, Case{"Music", "MUSIC", &core::GameManager::Music},
-                          Case{"Vibration", "VIBRATION", &core::GameManager::Vibration}}) {
+    for (const Case& c :
+         {Case{"Sound", "SOUND", &core::GameManager::Sound}, Case{"Music", "MUSIC", &core::GameManager::Music},
+          Case{"Vibration", "VIBRATION", &core::GameManager::Vibration}}) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(switchPicture(c.row), "images/switch-off");
         tap(std::string("Canvas/SettingPanel/Card/") + c.row + "/Switch");
@@ -160,8 +161,8 @@ TEST_F(Settings, TheCloseButtonHidesThePanel) {
 }
 
 struct Menu : LobbyFixture {
-    const std::vector<std::string> subPanels{"TransactionPanel", "WithDrawPanel", "ChangePasswordPanel",
-                                             "AddCashPanel", "SettingPanel"};
+    const std::vector<std::string> subPanels{"TransactionPanel", "WithDrawPanel", "ChangePasswordPanel", "AddCashPanel",
+                                             "SettingPanel"};
     void SetUp() override {
         LobbyFixture::SetUp();
         openLobby();
@@ -183,10 +184,10 @@ TEST_F(Menu, EachEntryReportsItsActionThenOpensItsPanel) {
         const char* action;
         const char* panel;
     };
-    for (const Case& c : {Case{"Transactions", "Transaction", "TransactionPanel"},
-                          Case{"Withdraw", "WithDraw", "WithDrawPanel"},
-                          Case{"ChangePassword", "ChangePassword", "ChangePasswordPanel"},
-                          Case{"AddCash", "Add Cash", "AddCashPanel"}, Case{"Settings", "Setting", "SettingPanel"}}) {
+    for (const Case& c :
+         {Case{"Transactions", "Transaction", "TransactionPanel"}, Case{"Withdraw", "WithDraw", "WithDrawPanel"},
+          Case{"ChangePassword", "ChangePassword", "ChangePasswordPanel"}, Case{"AddCash", "Add Cash", "AddCashPanel"},
+          Case{"Settings", "Setting", "SettingPanel"}}) {
         SCOPED_TRACE(c.button);
         usage.clear();
         // Sub-panels cover the menu: close the open one the way the player would, by its own state.

@@ -33,8 +33,9 @@ struct Screenshots : LobbyFixture {
         gm().YouTubeLink = "https://video.example/talvine";
         gm().Ad_Running = true;
         gm().Ad_Data = {{"status", 1},
-                        {"ad", {{{"image", server.url("/ad/1")}, {"link", "https://shop.example/1"}},
-                                {{"image", server.url("/ad/2")}, {"link", ""}}}}};
+                        {"ad",
+                         {{{"image", server.url("/ad/1")}, {"link", "https://shop.example/1"}},
+                          {{"image", server.url("/ad/2")}, {"link", ""}}}}};
     }
     json send(const json& command) {
         json answer = json::parse(driver->handleLine(command.dump()));

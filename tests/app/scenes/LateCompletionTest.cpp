@@ -51,8 +51,10 @@ private:
         auto fields = protocol::formDecode(e->body()).value_or(protocol::FormFields{});
         std::lock_guard lock(mutex_);
         tags_.push_back(fields.empty() ? "" : fields.front().second);
-        if (auto a = answer_(fields)) Server::reply(e, a->first, a->second, "application/json");
-        else held_.push_back(e);
+        if (auto a = answer_(fields))
+            Server::reply(e, a->first, a->second, "application/json");
+        else
+            held_.push_back(e);
     }
 
     Answer answer_;
@@ -69,7 +71,9 @@ std::string field(const protocol::FormFields& fields, std::string_view name) {
 }
 
 // Runs frames (without moving the clock) for a little real time, so late replies can arrive.
-void letRepliesArrive(AppHarness& app) { app.settleWithoutTime([] { return false; }, 0.3); }
+void letRepliesArrive(AppHarness& app) {
+    app.settleWithoutTime([] { return false; }, 0.3);
+}
 
 TEST(LateCompletion, AUserExistReplyAfterAFailedUsageActionMovedTheAppOfflineIsDropped) {
     HoldingBackend backend([](const protocol::FormFields& f) -> std::optional<std::pair<unsigned, std::string>> {

@@ -34,8 +34,12 @@ struct KeyPair {
             BN_free(bn);
             return crypto::base64UrlEncode(bytes);
         };
-        return {{"kty", "RSA"}, {"kid", kid}, {"alg", "RS256"}, {"use", "sig"},
-                {"n", part(OSSL_PKEY_PARAM_RSA_N)}, {"e", part(OSSL_PKEY_PARAM_RSA_E)}};
+        return {{"kty", "RSA"},
+                {"kid", kid},
+                {"alg", "RS256"},
+                {"use", "sig"},
+                {"n", part(OSSL_PKEY_PARAM_RSA_N)},
+                {"e", part(OSSL_PKEY_PARAM_RSA_E)}};
     }
     std::string sign(const std::string& data) const {
         EVP_MD_CTX* md = EVP_MD_CTX_new();
@@ -51,11 +55,13 @@ struct KeyPair {
     }
 };
 
-std::int64_t now() { return std::time(nullptr); }
+std::int64_t now() {
+    return std::time(nullptr);
+}
 
 json claims(const std::string& email = "asha@example.com") {
-    return {{"iss", kIssuer}, {"aud", kClient}, {"sub", "1100220033"}, {"email", email}, {"email_verified", true},
-            {"name", "Asha G"}, {"iat", now() - 10}, {"exp", now() + 3600}};
+    return {{"iss", kIssuer},         {"aud", kClient},   {"sub", "1100220033"}, {"email", email},
+            {"email_verified", true}, {"name", "Asha G"}, {"iat", now() - 10},   {"exp", now() + 3600}};
 }
 
 std::string jwt(const KeyPair& k, const json& body, const std::string& kid = "k1", const std::string& alg = "RS256") {
@@ -71,8 +77,10 @@ protected:
         return p;
     }
     GoogleLogin()
-        : written_(write()), b_(json{{"google", {{"issuer", json::array({kIssuer, "accounts.google.com"})},
-                                            {"client_id", kClient}, {"jwks_file", jwksFile().string()}}}}) {}
+        : written_(write()), b_(json{{"google",
+                                      {{"issuer", json::array({kIssuer, "accounts.google.com"})},
+                                       {"client_id", kClient},
+                                       {"jwks_file", jwksFile().string()}}}}) {}
     ~GoogleLogin() override { fs::remove(jwksFile()); }
     bool write() {
         crypto::init();
@@ -80,7 +88,8 @@ protected:
         return true;
     }
     json login(const std::string& idToken, const std::string& email = "asha@example.com") {
-        return b_.action("LOGIN_GOOGLE", {{"email", email}, {"name", "Asha"}, {"login_type", "1"}, {"id_token", idToken}});
+        return b_.action("LOGIN_GOOGLE",
+                         {{"email", email}, {"name", "Asha"}, {"login_type", "1"}, {"id_token", idToken}});
     }
 
     KeyPair key_, other_, stranger_;

@@ -18,7 +18,9 @@ using Account = BackendProcess::Account;
 
 namespace {
 
-std::string uid(const Account& a) { return std::to_string(a.id); }
+std::string uid(const Account& a) {
+    return std::to_string(a.id);
+}
 
 class Backend : public ::testing::Test {
 protected:
@@ -41,7 +43,8 @@ TEST_F(Backend, RegistrationFromNumberCheckToRefreshDeliversEveryMember) {
     EXPECT_TRUE(d["KEY"].is_string());
     EXPECT_TRUE(d["IP_ADDRESS"].is_string());
     EXPECT_TRUE(d["Text_MSG"].is_object());
-    for (const char* k : {"WITHDRAW_COIN", "DEPOSIT_COIN", "COIN_TO_RUPEE"}) EXPECT_TRUE(d["Text_MSG"][k].is_string()) << k;
+    for (const char* k : {"WITHDRAW_COIN", "DEPOSIT_COIN", "COIN_TO_RUPEE"})
+        EXPECT_TRUE(d["Text_MSG"][k].is_string()) << k;
     EXPECT_TRUE(d["feature"]["YOUTUBE"].is_number_integer());
     ASSERT_TRUE(d["Game_Price"]["ONLINE"].is_array());
     for (const auto& e : d["Game_Price"]["ONLINE"]) {
@@ -55,8 +58,10 @@ TEST_F(Backend, RegistrationFromNumberCheckToRefreshDeliversEveryMember) {
     EXPECT_TRUE(d["ads"]["status"].is_number_integer());
     EXPECT_TRUE(d["ads"]["ad"].is_array());
     const json& gc = d["game_constrains"];
-    for (const char* k : {"game_running", "ads_on", "what_app", "minimum_coin_limit"}) EXPECT_TRUE(gc[k].is_number_integer()) << k;
-    for (const char* k : {"welcome_message", "youtube_link", "app_url", "stop_reason", "app_version"}) EXPECT_TRUE(gc[k].is_string()) << k;
+    for (const char* k : {"game_running", "ads_on", "what_app", "minimum_coin_limit"})
+        EXPECT_TRUE(gc[k].is_number_integer()) << k;
+    for (const char* k : {"welcome_message", "youtube_link", "app_url", "stop_reason", "app_version"})
+        EXPECT_TRUE(gc[k].is_string()) << k;
     ASSERT_TRUE(d["user"].is_array());
     const json& u = d["user"][0];
     EXPECT_EQ(u["id"], a.id);
@@ -71,7 +76,8 @@ TEST_F(Backend, RegistrationFromNumberCheckToRefreshDeliversEveryMember) {
 
     // Secrets stay out of the log.
     std::string log = b.log();
-    for (const std::string& secret : {a.token, std::string("my pass word"), b.lastCode("9000000001"), talvine::test::kApiKey})
+    for (const std::string& secret :
+         {a.token, std::string("my pass word"), b.lastCode("9000000001"), talvine::test::kApiKey})
         EXPECT_EQ(log.find(secret), std::string::npos);
 }
 
@@ -97,7 +103,8 @@ TEST_F(Backend, ReferralCodeLinksTheInviter) {
 TEST_F(Backend, OneTimePasswordRefusals) {
     const std::string m = "9000000010";
     auto request = [&](const std::string& record) {
-        return b.action("OTP", {{"mobile", m}, {"type", "SIGN_UP"}, {"description", "x"}, {"paytm", ""}, {"data", record}});
+        return b.action("OTP",
+                        {{"mobile", m}, {"type", "SIGN_UP"}, {"description", "x"}, {"paytm", ""}, {"data", record}});
     };
     // A record for another number, or with a wrong key, is refused.
     EXPECT_EQ(request(talvine::test::registrationRecord("A", "9000000099", "pw", ""))["status"], "NOT_OK");
@@ -130,7 +137,10 @@ TEST_F(Backend, OneTimePasswordRefusals) {
 
     // A second registration of a taken number is refused at the code request.
     auto taken = b.registerUser("9000000011");
-    auto again = b.action("OTP", {{"mobile", "9000000011"}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+    auto again = b.action("OTP", {{"mobile", "9000000011"},
+                                  {"type", "SIGN_UP"},
+                                  {"description", ""},
+                                  {"paytm", ""},
                                   {"data", talvine::test::registrationRecord("B", "9000000011", "pw", "")}});
     EXPECT_EQ(again["status"], "NOT_OK");
 }
@@ -142,7 +152,8 @@ TEST_F(Backend, LoginRefusalsAndRateLimit) {
     auto unknown = b.action("LOGIN", {{"mobile", "9000000029"}, {"password", "wrong"}});
     EXPECT_EQ(unknown["message"], bad["message"]); // no hint whether the number exists
     EXPECT_EQ(b.action("LOGIN", {{"mobile", ""}, {"password", ""}})["status"], "NOT_OK");
-    for (int i = 0; i < 4; ++i) b.action("LOGIN", {{"mobile", a.mobile}, {"password", "wrong"}}, "", "device-" + std::to_string(i));
+    for (int i = 0; i < 4; ++i)
+        b.action("LOGIN", {{"mobile", a.mobile}, {"password", "wrong"}}, "", "device-" + std::to_string(i));
     // Five failures for the number: even the right password waits now.
     auto blocked = b.action("LOGIN", {{"mobile", a.mobile}, {"password", "right"}}, "", "device-9");
     EXPECT_EQ(blocked["status"], "NOT_OK");
@@ -153,7 +164,8 @@ TEST_F(Backend, PasswordChangeRevokesEveryTokenOfTheUser) {
     auto a = b.registerUser("9000000030", "old pass");
     auto second = b.action("LOGIN", {{"mobile", a.mobile}, {"password", "old pass"}}, "", "device-2");
     std::string otherToken = second["data"][0]["token"];
-    EXPECT_EQ(b.action("NEW_PASSWORD", {{"mobile", "9999999999"}, {"password", "new pass"}}, a.token)["status"], "NOT_OK");
+    EXPECT_EQ(b.action("NEW_PASSWORD", {{"mobile", "9999999999"}, {"password", "new pass"}}, a.token)["status"],
+              "NOT_OK");
     EXPECT_EQ(b.action("NEW_PASSWORD", {{"mobile", a.mobile}, {"password", ""}}, a.token)["status"], "NOT_OK");
     auto changed = b.action("NEW_PASSWORD", {{"mobile", a.mobile}, {"password", "new pass"}}, a.token);
     ASSERT_EQ(changed["status"], "OK");
@@ -208,7 +220,8 @@ TEST_F(Backend, ActionsNamingAnotherUserAreRefused) {
 TEST_F(Backend, PaymentOrderPageAndDoubleCompletionCreditsOnce) {
     auto a = b.registerUser("9000000050", "pw", "Payer <b>");
     for (const char* bad : {"0", "-5", "abc", "10.5", "", "9", "100001", "1e3"})
-        EXPECT_EQ(b.action("MAKE_PAYMENT_REQUEST", {{"user_id", uid(a)}, {"coin", bad}}, a.token)["status"], "NOT_OK") << bad;
+        EXPECT_EQ(b.action("MAKE_PAYMENT_REQUEST", {{"user_id", uid(a)}, {"coin", bad}}, a.token)["status"], "NOT_OK")
+            << bad;
     auto order = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", uid(a)}, {"coin", "250"}}, a.token);
     ASSERT_EQ(order["status"], "OK");
     std::string id = order["data"]["order_id"];
@@ -262,8 +275,8 @@ TEST_F(Backend, WithdrawalChecksHoldAndOperatorSettlement) {
     b.winCoins(a, 360); // withdrawable
     b.deposit(a, 500);  // not withdrawable
     auto withdraw = [&](const std::string& amount, const std::string& mobile = "9000000060") {
-        return b.action("ACCOUNT", {{"transfer_type", "1"}, {"user_id", uid(a)}, {"mobile", mobile}, {"amount", amount}},
-                        a.token);
+        return b.action("ACCOUNT",
+                        {{"transfer_type", "1"}, {"user_id", uid(a)}, {"mobile", mobile}, {"amount", amount}}, a.token);
     };
     EXPECT_EQ(withdraw("99")["message"], "The minimum amount you can withdraw from your wallet is Rs.100.");
     EXPECT_EQ(withdraw("361")["message"], "You do not have enough coin to withdraw.");
@@ -335,7 +348,8 @@ TEST_F(Backend, ArenaSettlesStakesIdempotentlyAndRecordsHistory) {
     changed["stake"] = 60;
     EXPECT_EQ(b.internal("game/start", changed)["status"], "NOT_OK");
 
-    auto refused = b.internal("game/start", {{"game_id", "G-2"}, {"room_id", "r"}, {"stake", 50}, {"players", {p1.id, poor.id}}});
+    auto refused =
+        b.internal("game/start", {{"game_id", "G-2"}, {"room_id", "r"}, {"stake", 50}, {"players", {p1.id, poor.id}}});
     EXPECT_EQ(refused["status"], "NOT_OK");
     EXPECT_EQ(refused["data"]["refused"], json::array({poor.id}));
     EXPECT_EQ(b.userInfo(p1)["coin"], 70); // nothing taken from the one who could pay
@@ -349,7 +363,9 @@ TEST_F(Backend, ArenaSettlesStakesIdempotentlyAndRecordsHistory) {
     EXPECT_EQ(b.userInfo(p2)["coin"], 90);
 
     // A draw returns each stake where it came from.
-    ASSERT_EQ(b.internal("game/start", {{"game_id", "G-3"}, {"room_id", "r3"}, {"stake", 60}, {"players", {p1.id, p2.id}}})["status"], "OK");
+    ASSERT_EQ(b.internal("game/start",
+                         {{"game_id", "G-3"}, {"room_id", "r3"}, {"stake", 60}, {"players", {p1.id, p2.id}}})["status"],
+              "OK");
     ASSERT_EQ(b.internal("game/finish", {{"game_id", "G-3"}, {"result", "draw"}})["status"], "OK");
     EXPECT_EQ(b.userInfo(p1)["coin"], 70);
     EXPECT_EQ(b.userInfo(p2)["coin"], 90);
@@ -377,9 +393,12 @@ TEST_F(Backend, ArenaSettlesStakesIdempotentlyAndRecordsHistory) {
     EXPECT_EQ(who["data"]["name"], "Asha");
     EXPECT_EQ(b.internal("token", {{"token", "nope"}})["status"], "NOT_VALID");
     EXPECT_EQ(b.internal("token", {{"token", p1.token}}, "wrong secret")["http_status"], 401);
-    EXPECT_EQ(b.internal("game/finish", {{"game_id", "G-9"}, {"result", "win"}, {"winner", p1.id}})["status"], "NOT_OK");
-    EXPECT_EQ(b.internal("game/start", {{"game_id", "bad id!"}, {"stake", 1}, {"players", {p1.id, p2.id}}})["status"], "NOT_OK");
-    EXPECT_EQ(b.internal("game/start", {{"game_id", "G-4"}, {"stake", 1}, {"players", {p1.id, p1.id}}})["status"], "NOT_OK");
+    EXPECT_EQ(b.internal("game/finish", {{"game_id", "G-9"}, {"result", "win"}, {"winner", p1.id}})["status"],
+              "NOT_OK");
+    EXPECT_EQ(b.internal("game/start", {{"game_id", "bad id!"}, {"stake", 1}, {"players", {p1.id, p2.id}}})["status"],
+              "NOT_OK");
+    EXPECT_EQ(b.internal("game/start", {{"game_id", "G-4"}, {"stake", 1}, {"players", {p1.id, p1.id}}})["status"],
+              "NOT_OK");
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
@@ -431,7 +450,8 @@ TEST_F(Backend, HostileInputsAreAnsweredCleanly) {
         {"overlong UTF-8", "TAG=ADD_ACTION&user_id=%C0%AF&action=x" + k},
         {"NUL byte", "TAG=ADD_ACTION&user_id=a%00b&action=x" + k},
         {"duplicated TAG", "TAG=LOGIN&TAG=USER_INFO&mobile=1&password=x" + k},
-        {"duplicated user id", "TAG=VIDEO_REWARD&user_id=" + std::to_string(a.id) + "&user_id=999&token=" + a.token + k},
+        {"duplicated user id",
+         "TAG=VIDEO_REWARD&user_id=" + std::to_string(a.id) + "&user_id=999&token=" + a.token + k},
         {"missing TAG", "mobile=1" + k},
         {"empty TAG", "TAG=&mobile=1" + k},
         {"unknown TAG", "TAG=DROP_TABLES" + k},
@@ -440,9 +460,12 @@ TEST_F(Backend, HostileInputsAreAnsweredCleanly) {
         {"empty body", ""},
         {"only separators", "&&&==&"},
         {"JSON body", "{\"TAG\":\"LOGIN\"}"},
-        {"registration record with SQL", "TAG=OTP&mobile=9000000101&type=SIGN_UP&data=%7B%22name%22%3A%22x%27%29%3B--%22%7D" + k},
-        {"huge amount", "TAG=ACCOUNT&transfer_type=1&user_id=" + std::to_string(a.id) + "&mobile=9000000100&amount=99999999999999999999&token=" + a.token + k},
-        {"negative coin", "TAG=MAKE_PAYMENT_REQUEST&user_id=" + std::to_string(a.id) + "&coin=-100&token=" + a.token + k},
+        {"registration record with SQL",
+         "TAG=OTP&mobile=9000000101&type=SIGN_UP&data=%7B%22name%22%3A%22x%27%29%3B--%22%7D" + k},
+        {"huge amount", "TAG=ACCOUNT&transfer_type=1&user_id=" + std::to_string(a.id) +
+                            "&mobile=9000000100&amount=99999999999999999999&token=" + a.token + k},
+        {"negative coin",
+         "TAG=MAKE_PAYMENT_REQUEST&user_id=" + std::to_string(a.id) + "&coin=-100&token=" + a.token + k},
     };
     for (const auto& c : cases) {
         auto r = b.post(c.body);
@@ -456,7 +479,9 @@ TEST_F(Backend, HostileInputsAreAnsweredCleanly) {
     }
     auto big = b.post("TAG=ADD_ACTION&user_id=x&action=" + longText + k);
     EXPECT_EQ(big.status, 413);
-    EXPECT_EQ(b.action("ADD_ACTION", {{"user_id", "device-1"}, {"action", "O'Brien \"; DROP TABLE users; --"}})["status"], "OK");
+    EXPECT_EQ(
+        b.action("ADD_ACTION", {{"user_id", "device-1"}, {"action", "O'Brien \"; DROP TABLE users; --"}})["status"],
+        "OK");
     // Everything is still there and the service still answers.
     EXPECT_EQ(b.userInfo(a)["id"], a.id);
     EXPECT_EQ(b.action("USER_EXIST", {{"mobile", "9000000100"}})["status"], "OK");
@@ -470,7 +495,9 @@ TEST_F(Backend, HttpLevelRefusals) {
     EXPECT_EQ(raw.raw("THIS IS NOT HTTP\r\n\r\n").status, 400);
     EXPECT_EQ(raw.raw("POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n").status, 413);
     // A client that asks before sending its body is told to go on straight away.
-    EXPECT_EQ(raw.raw("POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n").status, 100);
+    EXPECT_EQ(
+        raw.raw("POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n").status,
+        100);
     auto form = b.post("TAG=ADD_ACTION&user_id=d&action=Open+App&key=" + talvine::test::kApiKey);
     EXPECT_EQ(form.status, 200);
     EXPECT_EQ(json::parse(form.body)["status"], "OK");
@@ -488,10 +515,10 @@ TEST_F(Backend, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
     ASSERT_EQ(picture.status, 200);
     EXPECT_EQ(picture.header("Content-Type"), "image/png");
     EXPECT_EQ(picture.body.substr(1, 3), "PNG");
-    for (const char* hostile : {"/public/V0.5/media/../images/advert-1.png", "/public/V0.5/media/%2e%2e%2fREAME.md",
-                                "/public/V0.5/media/..png", "/public/V0.5/media/advert-1.txt",
-                                "/public/V0.5/media/sub/advert-1.png", "/public/V0.5/media/missing.png",
-                                "/public/V0.5/media/"})
+    for (const char* hostile :
+         {"/public/V0.5/media/../images/advert-1.png", "/public/V0.5/media/%2e%2e%2fREAME.md",
+          "/public/V0.5/media/..png", "/public/V0.5/media/advert-1.txt", "/public/V0.5/media/sub/advert-1.png",
+          "/public/V0.5/media/missing.png", "/public/V0.5/media/"})
         EXPECT_EQ(b.get(hostile).status, 404) << hostile;
 }
 
@@ -515,9 +542,11 @@ TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
     crypto::init();
     fs::path secretFile = fs::temp_directory_path() / ("talvine-gateway-" + crypto::randomHex(6));
     std::ofstream(secretFile) << "gateway-secret\n";
-    BackendProcess b(json{{"payment", {{"provider", "gateway"}, {"gateway_url", "https://pay.example/checkout"},
-                                       {"gateway_secret_file", secretFile.string()},
-                                       {"public_base_url", "https://game.example/public/V0.5/"}}}});
+    BackendProcess b(json{{"payment",
+                           {{"provider", "gateway"},
+                            {"gateway_url", "https://pay.example/checkout"},
+                            {"gateway_secret_file", secretFile.string()},
+                            {"public_base_url", "https://game.example/public/V0.5/"}}}});
     auto a = b.registerUser("9000000110");
     auto order = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", "120"}}, a.token);
     std::string id = order["data"]["order_id"];
@@ -532,7 +561,8 @@ TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
     auto callback = [&](const std::string& orderId, const std::string& status, const std::string& amount,
                         const std::string& key = "gateway-secret") {
         std::string sig = crypto::hmacSha256Hex(key, orderId + "|" + status + "|T-77|" + amount);
-        return b.post("order_id=" + orderId + "&status=" + status + "&txn_id=T-77&amount=" + amount + "&signature=" + sig,
+        return b.post("order_id=" + orderId + "&status=" + status + "&txn_id=T-77&amount=" + amount +
+                          "&signature=" + sig,
                       "/public/V0.5/payment_callback.php");
     };
     EXPECT_EQ(callback(id, "success", "120", "forged").status, 403);
@@ -572,7 +602,10 @@ TEST(TextMessageGateway, CodesGoThroughTheConfiguredUrlInsteadOfTheOutbox) {
     std::string url = "http://127.0.0.1:" + std::to_string(gateway.port()) + "/send?to={to}&msg={text}";
     {
         BackendProcess b(json{{"sms", {{"gateway_url_template", url}}}});
-        auto otp = b.action("OTP", {{"mobile", "9000000120"}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+        auto otp = b.action("OTP", {{"mobile", "9000000120"},
+                                    {"type", "SIGN_UP"},
+                                    {"description", ""},
+                                    {"paytm", ""},
                                     {"data", talvine::test::registrationRecord("G", "9000000120", "pw", "")}});
         EXPECT_EQ(otp["status"], "OK") << otp.dump();
         EXPECT_EQ(b.lastCode("9000000120"), ""); // nothing in the outbox

@@ -42,8 +42,8 @@ unsigned short freePort() {
 
 class WebDriver {
 public:
-    WebDriver(const std::string& driver, const std::string& browser) : profile_(fs::temp_directory_path() /
-                                                                             ("talvine-chromium-" + talvine::server::crypto::randomHex(6))) {
+    WebDriver(const std::string& driver, const std::string& browser)
+        : profile_(fs::temp_directory_path() / ("talvine-chromium-" + talvine::server::crypto::randomHex(6))) {
         port_ = freePort();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -62,11 +62,17 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        json args = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile_.string()};
+        json args = {"--headless",
+                     "--disable-gpu",
+                     "--no-first-run",
+                     "--disable-background-networking",
+                     "--disable-component-update",
+                     "--disable-sync",
+                     "--user-data-dir=" + profile_.string()};
         if (::geteuid() == 0) args.push_back("--no-sandbox"); // Chromium refuses to run as root with its sandbox
         json caps = {{"capabilities",
-                      {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", {{"binary", browser}, {"args", args}}}}}}}};
+                      {{"alwaysMatch",
+                        {{"browserName", "chrome"}, {"goog:chromeOptions", {{"binary", browser}, {"args", args}}}}}}}};
         auto r = call("POST", "/session", caps);
         session_ = r["value"].value("sessionId", "");
     }
@@ -104,9 +110,7 @@ public:
         auto r = call("GET", "/session/" + session_ + "/element/" + e + "/text");
         return r["value"].is_string() ? r["value"].get<std::string>() : std::string();
     }
-    void click(const std::string& css) {
-        call("POST", "/session/" + session_ + "/element/" + element(css) + "/click");
-    }
+    void click(const std::string& css) { call("POST", "/session/" + session_ + "/element/" + element(css) + "/click"); }
 
 private:
     fs::path profile_;
@@ -139,7 +143,8 @@ TEST(PaymentPageInChromium, ShowsTheOrderAndPayCreditsTheDeposit) {
     std::string status;
     for (int i = 0; i < 100 && status.find("Payment complete") == std::string::npos; ++i) {
         status = web.text("#status");
-        if (status.find("Payment complete") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (status.find("Payment complete") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_NE(status.find("Payment complete"), std::string::npos) << status;
     EXPECT_EQ(b.userInfo(a)["deposit_coin"], 150);

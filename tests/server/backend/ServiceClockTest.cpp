@@ -5,9 +5,9 @@
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
-#include "common/ServerClock.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
+#include "common/ServerClock.h"
 #include "common/Sqlite.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,7 @@ public:
 class ServiceOnClock : public ::testing::Test {
 protected:
     ServiceOnClock()
-        : dir_(fs::temp_directory_path() / ("talvine-service-" + server::crypto::randomHex(6))),
-          made_(prepare(dir_)),
+        : dir_(fs::temp_directory_path() / ("talvine-service-" + server::crypto::randomHex(6))), made_(prepare(dir_)),
           config_(backend::defaultConfig(), "", (dir_ / "config.json").string()),
           store_((dir_ / "talvine.db").string(), 2),
           service_(store_, config_, sms_, clock_, {test::kApiKey, "", "pepper"}) {}
@@ -52,7 +51,10 @@ protected:
         return json::parse(service_.handleForm(test::appForm(tag, fields, token, device)));
     }
     json requestCode(const std::string& mobile) {
-        return call("OTP", {{"mobile", mobile}, {"type", "SIGN_UP"}, {"description", ""}, {"paytm", ""},
+        return call("OTP", {{"mobile", mobile},
+                            {"type", "SIGN_UP"},
+                            {"description", ""},
+                            {"paytm", ""},
                             {"data", test::registrationRecord("N", mobile, "pw", "")}});
     }
     std::string registerAndLogin(const std::string& mobile) {
@@ -104,13 +106,15 @@ TEST_F(ServiceOnClock, AFailedTextMessageIsReported) {
 
 TEST_F(ServiceOnClock, LoginLimitsPerNumberAndPerDeviceReopenAfterTheWindow) {
     registerAndLogin("9200000004");
-    for (int i = 0; i < 5; ++i) call("LOGIN", {{"mobile", "9200000004"}, {"password", "bad"}}, "", "dev" + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        call("LOGIN", {{"mobile", "9200000004"}, {"password", "bad"}}, "", "dev" + std::to_string(i));
     EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}})["status"], "NOT_OK");
     clock_.advance(901);
     EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}})["status"], "OK");
 
     // One device guessing across many numbers is stopped too.
-    for (int i = 0; i < 20; ++i) call("LOGIN", {{"mobile", "93000000" + std::to_string(10 + i)}, {"password", "x"}}, "", "guesser");
+    for (int i = 0; i < 20; ++i)
+        call("LOGIN", {{"mobile", "93000000" + std::to_string(10 + i)}, {"password", "x"}}, "", "guesser");
     EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}}, "", "guesser")["status"], "NOT_OK");
     EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}}, "", "other")["status"], "OK");
 }

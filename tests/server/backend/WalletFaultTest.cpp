@@ -84,7 +84,8 @@ struct Acknowledged {
 
 TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowledgedLost) {
     BackendProcess b({{"wallet", {{"video_reward_daily_cap", 1000000}}}, {"http", {{"threads", 4}}}});
-    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "game_constrains.minimum_coin_limit", "1"}), 0);
+    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "game_constrains.minimum_coin_limit", "1"}),
+              0);
     const int pairs = 4;
     std::vector<std::pair<Account, Account>> players;
     for (int i = 0; i < pairs; ++i) {
@@ -110,8 +111,11 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
             try {
                 for (int round = 0; !down; ++round) {
                     // A deposit through the payment page.
-                    auto o = json::parse(c.postForm("/public/V0.5/", appForm("MAKE_PAYMENT_REQUEST",
-                        {{"user_id", std::to_string(x.id)}, {"coin", "10"}}, x.token)).body);
+                    auto o =
+                        json::parse(c.postForm("/public/V0.5/",
+                                               appForm("MAKE_PAYMENT_REQUEST",
+                                                       {{"user_id", std::to_string(x.id)}, {"coin", "10"}}, x.token))
+                                        .body);
                     std::string oid = o["data"]["order_id"];
                     auto page = c.postForm("/public/V0.5/app_payment.php", "order_id=" + oid + "&action=pay");
                     if (page.body.find("data-state=\"paid\"") != std::string::npos) {
@@ -120,23 +124,32 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
                     }
                     // A settled game.
                     std::string gid = "p" + std::to_string(i) + "-" + std::to_string(round);
-                    if (internal("game/start", {{"game_id", gid}, {"room_id", gid}, {"stake", 10},
-                                                {"players", {x.id, y.id}}})["status"] == "OK" &&
-                        internal("game/finish", {{"game_id", gid}, {"result", round % 3 ? "win" : "draw"},
+                    if (internal(
+                            "game/start",
+                            {{"game_id", gid}, {"room_id", gid}, {"stake", 10}, {"players", {x.id, y.id}}})["status"] ==
+                            "OK" &&
+                        internal("game/finish", {{"game_id", gid},
+                                                 {"result", round % 3 ? "win" : "draw"},
                                                  {"winner", round % 2 ? x.id : y.id}})["status"] == "OK") {
                         std::lock_guard l(ack.m);
                         ack.games.push_back(gid);
                     }
                     // A video reward and a small withdrawal.
-                    auto v = json::parse(c.postForm("/public/V0.5/", appForm("VIDEO_REWARD",
-                        {{"user_id", std::to_string(y.id)}}, y.token)).body);
+                    auto v =
+                        json::parse(c.postForm("/public/V0.5/",
+                                               appForm("VIDEO_REWARD", {{"user_id", std::to_string(y.id)}}, y.token))
+                                        .body);
                     if (v["status"] == "OK") {
                         std::lock_guard l(ack.m);
                         ack.rewards[y.id]++;
                     }
                     auto w = json::parse(c.postForm("/public/V0.5/", appForm("ACCOUNT",
-                        {{"transfer_type", "1"}, {"user_id", std::to_string(x.id)}, {"mobile", x.mobile}, {"amount", "1"}},
-                        x.token)).body);
+                                                                             {{"transfer_type", "1"},
+                                                                              {"user_id", std::to_string(x.id)},
+                                                                              {"mobile", x.mobile},
+                                                                              {"amount", "1"}},
+                                                                             x.token))
+                                             .body);
                     if (w["status"] == "OK") {
                         std::lock_guard l(ack.m);
                         ack.withdrawals.push_back(w["data"]["id"]);
@@ -159,7 +172,8 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
     talvine::server::sql::Database db((b.dataDir() / "talvine.db").string());
     for (const auto& id : ack.orders) {
-        auto s = db.prepare("SELECT o.status, (SELECT COUNT(*) FROM ledger WHERE ref = 'order:' || o.id) FROM orders o WHERE o.id = ?");
+        auto s = db.prepare(
+            "SELECT o.status, (SELECT COUNT(*) FROM ledger WHERE ref = 'order:' || o.id) FROM orders o WHERE o.id = ?");
         s.bind(1, id);
         ASSERT_TRUE(s.step()) << id;
         EXPECT_EQ(s.integer(0), 1) << id;
@@ -174,7 +188,8 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
         s.run();
     }
     for (auto id : ack.withdrawals) {
-        auto s = db.prepare("SELECT COUNT(*) FROM withdrawals w JOIN ledger l ON l.ref = 'withdrawal:' || w.id WHERE w.id = ?");
+        auto s = db.prepare(
+            "SELECT COUNT(*) FROM withdrawals w JOIN ledger l ON l.ref = 'withdrawal:' || w.id WHERE w.id = ?");
         s.bind(1, id);
         s.step();
         EXPECT_EQ(s.integer(0), 1) << id;

@@ -35,8 +35,7 @@ TEST(RequestForm, KeepsEqualRepeatsOnceAndTheyDoNotCountAgainstTheLimit) {
     std::string error;
     const auto form = Form::parse("a=1&b=%C3%A9+x&a=1&&c=&b=%c3%a9+x", error, 3);
     ASSERT_TRUE(form.has_value()) << error;
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"a", "1"}, {"b", "\xC3\xA9 x"}, {"c", ""}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"a", "1"}, {"b", "\xC3\xA9 x"}, {"c", ""}};
     EXPECT_EQ(form->fields(), expected);
     EXPECT_TRUE(form->has("c"));
     EXPECT_FALSE(form->has("d"));

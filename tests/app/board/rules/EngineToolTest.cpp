@@ -30,17 +30,25 @@ TEST(EngineTool, ScoresEveryColumnForTheComputer) {
         const char* moves;
         const char* line;
     };
-    for (const Case& c : {
-             Case{"\"\"", R"({"moves":"","scores":[0,0,0,0,0,0,0],"choices":[0,1,2,3,4,5,6],"gameOver":false,"winner":null})"},
-             Case{"33", R"({"moves":"33","scores":[0,0,1,1,1,0,0],"choices":[2,3,4],"gameOver":false,"winner":null})"},
-             // O's three at the bottom: completing four beats everything.
-             Case{"010263", R"({"moves":"010263","scores":[3,5,6,5,99,3,3],"choices":[4],"gameOver":false,"winner":null})"},
-             // X threatens column 3, but the computer only counts its own windows.
-             Case{"001122", R"({"moves":"001122","scores":[-9,-8,-9,-10,-11,-11,-11],"choices":[1],"gameOver":false,"winner":null})"},
-             Case{"000000", R"({"moves":"000000","scores":[null,1,0,0,0,0,0],"choices":[1],"gameOver":false,"winner":null})"},
-             // X's column is found before O's: the line bonus counts against the computer in every column.
-             Case{"0101010", R"({"moves":"0101010","scores":[-115,-109,-113,-115,-115,-115,-115],"choices":[],"gameOver":true,"winner":"X"})"},
-         }) {
+    for (
+        const Case& c : {
+            Case{"\"\"",
+                 R"({"moves":"","scores":[0,0,0,0,0,0,0],"choices":[0,1,2,3,4,5,6],"gameOver":false,"winner":null})"},
+            Case{"33", R"({"moves":"33","scores":[0,0,1,1,1,0,0],"choices":[2,3,4],"gameOver":false,"winner":null})"},
+            // O's three at the bottom: completing four beats everything.
+            Case{"010263",
+                 R"({"moves":"010263","scores":[3,5,6,5,99,3,3],"choices":[4],"gameOver":false,"winner":null})"},
+            // X threatens column 3, but the computer only counts its own windows.
+            Case{
+                "001122",
+                R"({"moves":"001122","scores":[-9,-8,-9,-10,-11,-11,-11],"choices":[1],"gameOver":false,"winner":null})"},
+            Case{"000000",
+                 R"({"moves":"000000","scores":[null,1,0,0,0,0,0],"choices":[1],"gameOver":false,"winner":null})"},
+            // X's column is found before O's: the line bonus counts against the computer in every column.
+            Case{
+                "0101010",
+                R"({"moves":"0101010","scores":[-115,-109,-113,-115,-115,-115,-115],"choices":[],"gameOver":true,"winner":"X"})"},
+        }) {
         const ToolRun run = engine(std::string("score ") + c.moves);
         EXPECT_EQ(run.status, 0) << c.moves;
         EXPECT_EQ(run.out, std::string(c.line) + "\n") << c.moves;
@@ -52,12 +60,12 @@ TEST(EngineTool, RejectsInvalidPositions) {
         const char* args;
         const char* error;
     };
-    for (const Case& c : {Case{"score 37", "move 2: '7' is not a column (columns are the digits 0 to 6)"},
-                          Case{"score 3a", "move 2: 'a' is not a column"},
-                          Case{"score 0000000", "move 7 (column 0): the column is full"},
-                          Case{"score 01010101", "move 8 (column 1): the game is already over"},
-                          Case{"score", "usage: talvine-engine score MOVES"},
-                          Case{"play 33", "usage: talvine-engine score MOVES"}}) {
+    for (const Case& c :
+         {Case{"score 37", "move 2: '7' is not a column (columns are the digits 0 to 6)"},
+          Case{"score 3a", "move 2: 'a' is not a column"},
+          Case{"score 0000000", "move 7 (column 0): the column is full"},
+          Case{"score 01010101", "move 8 (column 1): the game is already over"},
+          Case{"score", "usage: talvine-engine score MOVES"}, Case{"play 33", "usage: talvine-engine score MOVES"}}) {
         const ToolRun run = engine(c.args);
         EXPECT_NE(run.status, 0) << c.args;
         EXPECT_NE(run.out.find(c.error), std::string::npos) << c.args << " -> " << run.out;

@@ -68,7 +68,9 @@ struct WinCase {
 };
 
 // Keeps test names (and ctest's listing) to the case's name.
-void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WinScan : public testing::TestWithParam<WinCase> {};
 
@@ -83,23 +85,36 @@ TEST_P(WinScan, FirstLineInScanOrderIsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(
     State, WinScan,
-    testing::Values(
-        WinCase{"BottomRow", {".......", ".......", ".......", ".......", ".......", "..XXXX."}, X,
-                {{5, 2}, {5, 3}, {5, 4}, {5, 5}}},
-        WinCase{"ColumnCountsUpFromItsLowestStart", {".......", "O......", "O......", "O......", "O......", "O......"}, O,
-                {{5, 0}, {4, 0}, {3, 0}, {2, 0}}},
-        WinCase{"DownRight", {"O......", "XO.....", "XXO....", "XXXO...", ".......", "......."}, O,
-                {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
-        WinCase{"UpRight", {".......", ".......", "......X", ".....XO", "....XOO", "...XOOO"}, X,
-                {{5, 3}, {4, 4}, {3, 5}, {2, 6}}},
-        // One drop at (5,3) completing a row and a column: the row scan comes first.
-        WinCase{"RowBeatsColumn", {".......", ".......", "...X...", "...X...", "...X...", "XXXX..."}, X,
-                {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
-        // Rows are scanned from the bottom: O's bottom line is found before X's higher one.
-        WinCase{"LowerRowFirst", {".......", ".......", ".......", ".......", "XXXX...", "OOOO..."}, O,
-                {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
-        WinCase{"ColumnBeatsDiagonal", {".......", "...X...", "...X..O", "...XXO.", "...XO..", "...O..."}, X,
-                {{4, 3}, {3, 3}, {2, 3}, {1, 3}}}),
+    testing::Values(WinCase{"BottomRow",
+                            {".......", ".......", ".......", ".......", ".......", "..XXXX."},
+                            X,
+                            {{5, 2}, {5, 3}, {5, 4}, {5, 5}}},
+                    WinCase{"ColumnCountsUpFromItsLowestStart",
+                            {".......", "O......", "O......", "O......", "O......", "O......"},
+                            O,
+                            {{5, 0}, {4, 0}, {3, 0}, {2, 0}}},
+                    WinCase{"DownRight",
+                            {"O......", "XO.....", "XXO....", "XXXO...", ".......", "......."},
+                            O,
+                            {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+                    WinCase{"UpRight",
+                            {".......", ".......", "......X", ".....XO", "....XOO", "...XOOO"},
+                            X,
+                            {{5, 3}, {4, 4}, {3, 5}, {2, 6}}},
+                    // One drop at (5,3) completing a row and a column: the row scan comes first.
+                    WinCase{"RowBeatsColumn",
+                            {".......", ".......", "...X...", "...X...", "...X...", "XXXX..."},
+                            X,
+                            {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
+                    // Rows are scanned from the bottom: O's bottom line is found before X's higher one.
+                    WinCase{"LowerRowFirst",
+                            {".......", ".......", ".......", ".......", "XXXX...", "OOOO..."},
+                            O,
+                            {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
+                    WinCase{"ColumnBeatsDiagonal",
+                            {".......", "...X...", "...X..O", "...XXO.", "...XO..", "...O..."},
+                            X,
+                            {{4, 3}, {3, 3}, {2, 3}, {1, 3}}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(State, WinCellsAccumulateAndWinnerFollowsTheLatestScan) {
@@ -170,7 +185,8 @@ std::vector<WinCell> referenceFirstLine(const State& s, int& letter) {
         std::vector<int> rows;
         int lastCol, dr, dc;
     };
-    const Scan scans[4] = {{{5, 4, 3, 2, 1, 0}, 3, 0, 1}, {{5, 4, 3}, 6, -1, 0}, {{0, 1, 2}, 3, 1, 1}, {{3, 4, 5}, 3, -1, 1}};
+    const Scan scans[4] = {
+        {{5, 4, 3, 2, 1, 0}, 3, 0, 1}, {{5, 4, 3}, 6, -1, 0}, {{0, 1, 2}, 3, 1, 1}, {{3, 4, 5}, 3, -1, 1}};
     for (const Scan& scan : scans)
         for (int r : scan.rows)
             for (int c = 0; c <= scan.lastCol; ++c) {

@@ -36,7 +36,8 @@ TEST_F(BoardController, ATokenFallsThroughEveryRowAboveItsLandingCell) {
         for (int r = 5; r >= 1; --r)
             if (spriteAt(r, 3) == "Token/Red") seen.emplace_back(r, "red");
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{5, "red"}, {4, "red"}, {3, "red"}, {2, "red"}, {1, "red"}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<int, std::string>>{{5, "red"}, {4, "red"}, {3, "red"}, {2, "red"}, {1, "red"}}));
     EXPECT_EQ(spriteAt(0, 3), "Token/Red");
     EXPECT_FALSE(cell(0, 3).isBlank);
     EXPECT_EQ(cell(0, 3).playerIndex, -1) << "the offline user's id";
@@ -210,8 +211,8 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
     // A drawn board: columns filled in an order that never makes four.
     openBoard(lobby::prepareTwoPlayerGame);
     engine.advance(2.0);
-    const std::vector<int> order = {0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3, 2, 3, 2,
-                                    4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6, 6, 6, 6, 6, 6};
+    const std::vector<int> order = {0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3,
+                                    2, 3, 2, 4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6, 6, 6, 6, 6, 6};
     for (int col : order) {
         tapColumn(col);
         engine.advance(0.2);

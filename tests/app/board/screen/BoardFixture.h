@@ -19,8 +19,8 @@ namespace talvine::testing {
 
 struct BoardFixture : AppTest {
     int turnChanges = 0;
-    engine::Scoped countTurns = core::BoardDelegate::onChangeTurn.scoped(
-        engine::Handler<>::function(this, "count", [this] { ++turnChanges; }));
+    engine::Scoped countTurns =
+        core::BoardDelegate::onChangeTurn.scoped(engine::Handler<>::function(this, "count", [this] { ++turnChanges; }));
 
     void SetUp() override {
         launch("Offline");

@@ -74,7 +74,8 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
     EXPECT_TRUE(cell(3, 3).isBlank);
 
     // A winner list marks grid row Row-1-row; a bad entry ends the list but keeps what was marked.
-    serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":"9","CELL":[{"row":"0","column":"3"},{"row":5,"column":0},{"row":"x","column":1},{"row":"4","column":"4"}]})");
+    serverSays(
+        R"({"TAG":"WINNER_PLAYER","PLAYER":"9","CELL":[{"row":"0","column":"3"},{"row":5,"column":0},{"row":"x","column":1},{"row":"4","column":"4"}]})");
     EXPECT_TRUE(cell(5, 3).SelectedCircle->activeSelf()) << "row 0 is the top of the grid";
     EXPECT_TRUE(cell(0, 0).SelectedCircle->activeSelf());
     EXPECT_FALSE(cell(1, 4).SelectedCircle->activeSelf());
@@ -103,9 +104,12 @@ TEST_F(OnlineBoard, TheTimerSliderFollowsTimeValueWithinItsRange) {
         const char* message;
         float expected;
     } cases[] = {
-        {R"({"TAG":"TIME_VALUE","VALUE":"12.5"})", 12.5f}, {R"({"TAG":"TIME_VALUE","VALUE":99})", 30},
-        {R"({"TAG":"TIME_VALUE","VALUE":"soon"})", 30},    {R"({"TAG":"TIME_VALUE","VALUE":-4})", 0},
-        {R"({"TAG":"TIME_VALUE"})", 0},                    {R"({"TAG":"TIME_VALUE","VALUE":"7"})", 7},
+        {R"({"TAG":"TIME_VALUE","VALUE":"12.5"})", 12.5f},
+        {R"({"TAG":"TIME_VALUE","VALUE":99})", 30},
+        {R"({"TAG":"TIME_VALUE","VALUE":"soon"})", 30},
+        {R"({"TAG":"TIME_VALUE","VALUE":-4})", 0},
+        {R"({"TAG":"TIME_VALUE"})", 0},
+        {R"({"TAG":"TIME_VALUE","VALUE":"7"})", 7},
     };
     for (auto& c : cases) {
         serverSays(c.message);

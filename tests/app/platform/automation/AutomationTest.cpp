@@ -54,13 +54,9 @@ TEST_F(AutomationTest, DrivesAScreenThroughTapsTypingTheClockAndADump) {
     // No backend is configured: the app's first usage report fails and it moves to the offline
     // screen a few frames later, so the screen is driven before the clock moves.
     auto out = run({
-        R"({"cmd":"load","scene":"Showcase"})",
-        R"({"cmd":"tap","path":"Canvas/Play"})",
-        R"({"cmd":"type","path":"Canvas/Name","text":"Asha & Ravi = 2"})",
-        R"({"cmd":"dump"})",
-        R"({"cmd":"screenshot","file":")" + shot + R"("})",
-        R"({"cmd":"advance","seconds":0.1})",
-        R"({"cmd":"quit"})",
+        R"({"cmd":"load","scene":"Showcase"})", R"({"cmd":"tap","path":"Canvas/Play"})",
+        R"({"cmd":"type","path":"Canvas/Name","text":"Asha & Ravi = 2"})", R"({"cmd":"dump"})",
+        R"({"cmd":"screenshot","file":")" + shot + R"("})", R"({"cmd":"advance","seconds":0.1})", R"({"cmd":"quit"})",
         R"({"cmd":"dump"})", // after quit: not read
     });
     ASSERT_EQ(out.size(), 7u);
@@ -99,7 +95,7 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAnswerAndTheRunGoesOn) {
         R"({"cmd":"type","path":")" + huge + R"(","text":"x"})",
         R"({"cmd":"screenshot","file":"/nonexistent-dir/x.png"})",
         R"({"cmd":"load","scene":"Showcase"})",
-        R"({"cmd":"tap","path":"Canvas/Card"})",     // a panel: not tappable
+        R"({"cmd":"tap","path":"Canvas/Card"})",         // a panel: not tappable
         R"({"cmd":"tap","path":"Canvas/Card/Heading"})", // a text: not tappable
         R"({"cmd":"wait","seconds":99})",
         R"({"cmd":"wait","seconds":0.05,"scene":"Showcase"})", // already there: returns at once
@@ -120,7 +116,7 @@ TEST_F(AutomationTest, BadCommandsGetAnErrorAnswerAndTheRunGoesOn) {
 
 TEST_F(AutomationTest, EveryRegisteredSceneLoadsRegisterFirst) {
     std::vector<std::string> lines;
-    const std::vector<std::string> scenes = {"Register", "Lobby", "Board", "Offline", "ShareEarn",
+    const std::vector<std::string> scenes = {"Register",         "Lobby",          "Board",    "Offline", "ShareEarn",
                                              "MaintainaceScene", "NewGameVersion", "LobiScene"};
     for (auto& s : scenes) lines.push_back(R"({"cmd":"load","scene":")" + s + R"("})");
     lines.push_back(R"({"cmd":"quit"})");

@@ -56,12 +56,12 @@ TEST_F(EngineTest, LifecycleRunsInTheDocumentedOrder) {
         parent.addChild("Child").addComponent<Recorder>(events, "c");
     });
     engine.loadSceneNow("Main");
-    EXPECT_EQ(events, (std::vector<std::string>{"p1.awake", "p1.enable", "p2.awake", "p2.enable", "c.awake",
-                                                "c.enable"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"p1.awake", "p1.enable", "p2.awake", "p2.enable", "c.awake", "c.enable"}));
     events.clear();
     engine.advance(0.01);
-    EXPECT_EQ(events, (std::vector<std::string>{"p1.start", "p2.start", "c.start", "p1.update", "p2.update",
-                                                "c.update"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"p1.start", "p2.start", "c.start", "p1.update", "p2.update", "c.update"}));
 
     events.clear();
     GameObject* parent = engine.findByPath("Parent");
@@ -78,8 +78,7 @@ TEST_F(EngineTest, LifecycleRunsInTheDocumentedOrder) {
     EXPECT_EQ(engine.findByPath("Parent"), nullptr) << "a destroyed object leaves every search at once";
     EXPECT_TRUE(events.empty()) << "destroy is carried out at the end of the frame";
     engine.advance(0.01);
-    EXPECT_EQ(events, (std::vector<std::string>{"p1.disable", "p1.destroy", "p2.disable", "p2.destroy",
-                                                "c.destroy"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"p1.disable", "p1.destroy", "p2.disable", "p2.destroy", "c.destroy"}));
 }
 
 TEST_F(EngineTest, FixedStepsRunFiftyTimesASecondAndFramesFollowTheClock) {

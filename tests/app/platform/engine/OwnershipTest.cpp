@@ -44,7 +44,7 @@ TEST_F(OwnershipTest, ACallbackRunsWhileItsComponentLivesAndReleasesWhatItHeldAf
     Callback<void(int)> copy = add;
     engine.loadSceneNow("Other"); // the listener is destroyed and freed
     EXPECT_FALSE(add.alive());
-    add(5);  // must not touch the freed listener
+    add(5); // must not touch the freed listener
     copy(5);
     word("late");
     EXPECT_EQ(held.use_count(), 1) << "a dead callback lets go of its captures once it is called";

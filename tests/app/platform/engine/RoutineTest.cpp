@@ -92,7 +92,9 @@ TEST_F(RoutineTest, ARoutineMayHideItsOwnObject) {
     EXPECT_EQ(engine.routineCount(), 0u);
 }
 
-Routine awaitValue(Pending<std::string> reply, std::string& got) { got = co_await reply; }
+Routine awaitValue(Pending<std::string> reply, std::string& got) {
+    got = co_await reply;
+}
 
 Routine throws() {
     co_await NextFrame{};

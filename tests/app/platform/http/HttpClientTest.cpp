@@ -1,7 +1,7 @@
-#include "protocol/FormCodec.h"
 #include "platform/http/HttpClient.h"
-#include "platform/log/Log.h"
 #include "TestServer.h"
+#include "platform/log/Log.h"
+#include "protocol/FormCodec.h"
 
 #include <atomic>
 #include <future>
@@ -20,8 +20,7 @@ struct Result {
 };
 
 // Issues one request and waits for its callback.
-template <class Start>
-Result await(Start start) {
+template <class Start> Result await(Start start) {
     std::promise<Result> promise;
     auto future = promise.get_future();
     start([&promise](http::HttpResponse r) { promise.set_value({std::move(r), std::this_thread::get_id()}); });

@@ -1,6 +1,6 @@
+#include "../prefs/TempDir.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
-#include "../prefs/TempDir.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>

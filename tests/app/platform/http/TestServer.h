@@ -35,8 +35,9 @@ private:
         if (target == "/echo") {
             Server::reply(e, 200, e->body());
         } else if (target == "/inspect") {
-            Server::reply(e, 200, std::string(e->request.method_string()) + " " +
-                                      std::string(e->request[boost::beast::http::field::content_type]));
+            Server::reply(e, 200,
+                          std::string(e->request.method_string()) + " " +
+                              std::string(e->request[boost::beast::http::field::content_type]));
         } else if (target == "/binary") {
             std::string bytes;
             for (int c = 0; c < 256; ++c) bytes.push_back(static_cast<char>(c));

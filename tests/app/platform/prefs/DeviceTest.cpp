@@ -1,7 +1,7 @@
 #include "platform/device/Device.h"
+#include "TempDir.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
-#include "TempDir.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

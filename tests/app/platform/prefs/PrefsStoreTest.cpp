@@ -1,7 +1,7 @@
-#include "platform/device/Device.h"
-#include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "TempDir.h"
+#include "platform/device/Device.h"
+#include "platform/log/Log.h"
 
 #include <fstream>
 #include <functional>
@@ -62,8 +62,9 @@ TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
 TEST_F(PrefsStoreTest, GetIntAcceptsOnlyAWholeDecimalNumberInRange) {
     prefs::PrefsStore store(dir.path());
     const std::pair<const char*, int> cases[] = {
-        {"42", 42}, {"-7", -7}, {"0", 0}, {"2147483647", 2147483647},
-        {"abc", 99}, {"12abc", 99}, {"", 99}, {" 1", 99}, {"1 ", 99}, {"+1", 99}, {"1.5", 99}, {"2147483648", 99},
+        {"42", 42},  {"-7", -7},    {"0", 0},    {"2147483647", 2147483647},
+        {"abc", 99}, {"12abc", 99}, {"", 99},    {" 1", 99},
+        {"1 ", 99},  {"+1", 99},    {"1.5", 99}, {"2147483648", 99},
     };
     for (const auto& [text, expected] : cases) {
         store.setString("N", text);
@@ -115,13 +116,24 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
         };
     };
     const std::pair<const char*, Damage> cases[] = {
-        {"truncated", [](const fs::path& s, const fs::path&) { writeBytes(s, readBytes(s).substr(0, readBytes(s).size() / 2)); }},
+        {"truncated",
+         [](const fs::path& s, const fs::path&) { writeBytes(s, readBytes(s).substr(0, readBytes(s).size() / 2)); }},
         {"zero-length", [](const fs::path& s, const fs::path&) { writeBytes(s, ""); }},
         {"garbage", [](const fs::path& s, const fs::path&) { writeBytes(s, std::string(300, '\x5a')); }},
         {"tampered ciphertext", flipByte(20)},
         {"tampered tag", flipByte(0)},
-        {"tampered header", [](const fs::path& s, const fs::path&) { std::string b = readBytes(s); b[0] ^= 1; writeBytes(s, b); }},
-        {"tampered nonce", [](const fs::path& s, const fs::path&) { std::string b = readBytes(s); b[10] ^= 1; writeBytes(s, b); }},
+        {"tampered header",
+         [](const fs::path& s, const fs::path&) {
+             std::string b = readBytes(s);
+             b[0] ^= 1;
+             writeBytes(s, b);
+         }},
+        {"tampered nonce",
+         [](const fs::path& s, const fs::path&) {
+             std::string b = readBytes(s);
+             b[10] ^= 1;
+             writeBytes(s, b);
+         }},
         {"wrong key file", [](const fs::path&, const fs::path& k) { writeBytes(k, std::string(32, '\x07')); }},
         {"short key file", [](const fs::path&, const fs::path& k) { writeBytes(k, "short"); }},
         {"key file missing", [](const fs::path&, const fs::path& k) { fs::remove(k); }},

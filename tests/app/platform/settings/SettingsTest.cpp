@@ -1,6 +1,6 @@
-#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "../prefs/TempDir.h"
+#include "platform/log/Log.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::trunc) << text; }
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::trunc) << text;
+}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -45,8 +47,10 @@ TEST_F(SettingsTest, DefaultDataFolderFollowsXdgThenHome) {
     ::setenv("XDG_DATA_HOME", "relative", 1); // the XDG rules ignore relative paths
     ::setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(settings::Settings::defaultDataDir(), fs::path("/home/someone/.local/share/talvine"));
-    if (savedXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (savedXdg)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", savedHome.c_str(), 1);
 }
 
@@ -68,7 +72,8 @@ TEST_F(SettingsTest, FileThenCommandLineOverridesAndTheRestIsHandedBack) {
     })");
     log::LogCapture capture;
     auto s = parse({"--headless", "--backend-url", "http://127.0.0.1:8080/public/V0.5/", "--set", "store_link=a=b",
-        "--settings", (dir.path() / "conf" / "talvine.json").string(), "--automation", "--data", "/tmp/elsewhere"});
+                    "--settings", (dir.path() / "conf" / "talvine.json").string(), "--automation", "--data",
+                    "/tmp/elsewhere"});
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->backendUrl, "http://127.0.0.1:8080/public/V0.5/");
     EXPECT_EQ(s->apiKey, "k3y-from-file");
