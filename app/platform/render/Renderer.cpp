@@ -16,13 +16,8 @@
 
 namespace talvine::render {
 
-using engine::Affine;
-using engine::Color;
-using engine::Component;
 using engine::Engine;
 using engine::GameObject;
-using engine::Micros;
-using engine::Vec2;
 
 namespace {
 void collectObject(GameObject& o, RenderList& out) {

@@ -14,13 +14,9 @@
 
 namespace talvine::render {
 
-using engine::Affine;
-using engine::Color;
-using engine::Component;
 using engine::Engine;
 using engine::GameObject;
 using engine::Micros;
-using engine::Vec2;
 
 namespace {
 Micros elapsedSince(std::chrono::steady_clock::time_point& last) {
