@@ -94,7 +94,6 @@ void LobbyController::UpdatePlayerData() {
 
 engine::Routine LobbyController::loadImageAds() {
     core::GameManager& gm = *core::GameManager::getInstance();
-    bool startSlider = false;
     // The list as the backend sent it; anything but a list of entries ends the carousel here.
     const json* list = nullptr;
     if (gm.Ad_Data.is_object()) {
@@ -125,11 +124,10 @@ engine::Routine LobbyController::loadImageAds() {
             gm.AdArray.push_back(std::move(ad));
         }
     }
-    startSlider = true;
     imageCounter = 0;
 
     engine::GameObject* carousel = AdImage ? &AdImage->gameObject() : nullptr;
-    while (startSlider) {
+    for (;;) { // the slider runs until the routine ends with the lobby
         if (carousel && !carousel->activeSelf()) carousel->setActive(true);
         // Another routine may have emptied or shortened the list meanwhile.
         if (imageCounter >= gm.AdArray.size()) co_return;

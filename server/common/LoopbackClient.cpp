@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <cstdint>
 #include <stdexcept>
 #include <strings.h>
 
@@ -38,7 +39,7 @@ struct LoopbackClient::Impl {
 
     ClientResponse readResponse() {
         http::response_parser<http::string_body> parser;
-        parser.body_limit(64 * 1024 * 1024);
+        parser.body_limit(std::uint64_t{64} << 20);
         stream->expires_after(std::chrono::seconds(120));
         http::read(*stream, buffer, parser);
         auto& res = parser.get();

@@ -341,8 +341,9 @@ void Engine::runTimers() {
     for (auto& t : timers_)
         if (!t.cancelled && t.due <= now_) due.emplace_back(t.due, t.id);
     std::sort(due.begin(), due.end());
-    for (auto& [when, id] : due) {
-        auto it = std::find_if(timers_.begin(), timers_.end(), [&](auto& t) { return t.id == id; });
+    for (const auto& entry : due) {
+        const TimerId id = entry.second;
+        auto it = std::find_if(timers_.begin(), timers_.end(), [id](auto& t) { return t.id == id; });
         if (it == timers_.end() || it->cancelled) continue;
         std::function<void()> action = it->action; // the timer list may grow while it runs
         if (it->interval > 0)
