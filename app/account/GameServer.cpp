@@ -38,6 +38,17 @@ void GameServer::RefreshGameServer() {
         {*this, [this](bool e, std::string response) { ServerRequest(e, response); }});
 }
 
+void GameServer::retryRefresh(engine::Callback<void(bool reached)> done) {
+    auto* channel = engine_.services().find<WebRequestManager>();
+    if (!channel) return done(false);
+    channel->startRequest(
+        {{"TAG", "USER_INFO"}, {"token", engine_.services().get<prefs::PrefsStore>().getString("TOKEN")}},
+        {*this, [this, done](bool e, std::string response) {
+             ServerRequest(e, response);
+             done(e);
+         }});
+}
+
 void GameServer::ServerRequest(bool e, const std::string& response) {
     core::GameManager* found = record();
     if (!found) return;

@@ -30,6 +30,7 @@ public:
     void updateAccount(const nlohmann::json& data) override;
     void logOut() override;
     void AddAction(const std::string& action) override;
+    void retryRefresh(engine::Callback<void(bool reached)> done) override;
 
     const engine::Lifetime& lifetime() const { return lifetime_; }
 

@@ -23,6 +23,9 @@ namespace {
 std::string textOf(const ui::InputField* field) {
     return field ? field->text() : std::string();
 }
+std::size_t lengthOf(const ui::InputField* field) {
+    return field ? field->length() : 0;
+}
 } // namespace
 
 void Register::start() {
@@ -46,7 +49,7 @@ bool Register::Validation() {
         problem = "Enter your name.";
     else if (textOf(mobile).empty())
         problem = "Enter your mobile number.";
-    else if (textOf(mobile).size() != 10)
+    else if (lengthOf(mobile) != 10) // characters as typed, whatever they are
         problem = "Enter 10 digit mobile number.";
     else if (textOf(password).empty())
         problem = "Enter your password.";

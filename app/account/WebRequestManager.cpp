@@ -72,14 +72,15 @@ engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) 
         const std::string error =
             response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
         log::error(error);
-        offline_ = true;
-        engine().loadSceneAsync("Offline");
+        const bool wasOffline = offline_;
         requestedData(false, error);
+        offline_ = true;
+        if (!staysOffline(wasOffline)) engine().loadSceneAsync("Offline");
         co_return;
     }
     offline_ = false;
     const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
-    if (!body.is_object() || !body.contains("status") || !body["status"].is_string()) {
+    if (!body.is_object() || !body.contains("status")) {
         log::error("The backend's reply couldn't be read");
         co_return;
     }
@@ -90,6 +91,17 @@ engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) 
         co_return;
     }
     requestedData(true, response.body);
+}
+
+bool WebRequestManager::staysOffline(bool wasOffline) const {
+    // The rule brings an online app to the offline screen. An app that was offline already stays
+    // where it is when that place needs no server: the offline screen itself (reloading it would
+    // reset it), or a game on this device (its result panel would be thrown away).
+    if (!wasOffline) return false;
+    const std::string scene = engine().activeSceneName();
+    if (scene == "Offline") return true;
+    const core::GameManager* gm = core::GameManager::getInstance();
+    return scene == "Board" && gm && !gm->Multiplayer;
 }
 
 } // namespace talvine::account

@@ -45,6 +45,7 @@ public:
 
 private:
     engine::Routine start1(Form form, RequestData requestedData);
+    bool staysOffline(bool wasOffline) const;
     bool offline_ = false;
 };
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/engine/Lifetime.h"
+
 namespace talvine::core {
 
 class AccountService {
@@ -18,6 +20,9 @@ public:
     virtual void updateAccount(const nlohmann::json& data) = 0;
     virtual void logOut() = 0;
     virtual void AddAction(const std::string& action) = 0; // "ADD_ACTION", reply ignored
+    // The start-up refresh again (the offline screen's retry): its reply is handled as every refresh
+    // reply is; done(true) once the backend answered, done(false) when it still cannot be reached.
+    virtual void retryRefresh(engine::Callback<void(bool reached)> done) = 0;
 };
 
 } // namespace talvine::core

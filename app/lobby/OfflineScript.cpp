@@ -1,7 +1,11 @@
 #include "lobby/OfflineScript.h"
 
+#include "core/AccountService.h"
+#include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace talvine::lobby {
 
@@ -33,6 +37,52 @@ void OfflineScript::start() {
     gm.CurrentUser->Mobile = "000000000000";
     gm.CurrentBoard = std::make_shared<core::Board>();
     gm.OpponentFind = false;
+}
+
+void OfflineScript::onEnable() {
+    subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &OfflineScript::onUserVerificationDone);
+    if (waiting) waiting->setActive(trying_);
+}
+
+void OfflineScript::tryConnection() {
+    auto* account = findService<core::AccountService>();
+    if (trying_ || !account) return;
+    trying_ = true;
+    if (retryButton) retryButton->interactable = false;
+    if (waiting) waiting->setActive(true);
+    showStatus("Connecting to the server...", false);
+    const unsigned attempt = ++attempt_;
+    account->retryRefresh({*this, [this, attempt](bool reached) {
+                               if (attempt != attempt_ || !trying_) return;
+                               // Reached: the refresh reply decides where the app goes (lobby,
+                               // maintenance, update or registration).
+                               finishRetry(reached ? ""
+                                                   : "Still no connection to the server. Check your network "
+                                                     "and try again.");
+                           }});
+    startRoutine(giveUpLater(attempt));
+}
+
+engine::Routine OfflineScript::giveUpLater(unsigned attempt) {
+    co_await engine::WaitSeconds{kRetryPatience};
+    if (attempt == attempt_ && trying_) finishRetry("The server did not answer. Try again in a moment.");
+}
+
+void OfflineScript::showStatus(const std::string& text, bool problem) {
+    if (!status) return;
+    status->text = text;
+    status->color = problem ? engine::Color::rgb(0xe5484d) : engine::Color::rgb(0x7d7096);
+}
+
+void OfflineScript::finishRetry(const std::string& text) {
+    trying_ = false;
+    if (retryButton) retryButton->interactable = true;
+    if (waiting) waiting->setActive(false);
+    showStatus(text, true);
+}
+
+void OfflineScript::onUserVerificationDone(std::string, bool ok) {
+    if (ok) engine().loadSceneAsync("Lobby");
 }
 
 void OfflineScript::LoadGameOffline() {

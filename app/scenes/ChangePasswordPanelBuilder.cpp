@@ -1,5 +1,6 @@
 // The password change panel the lobby menu opens.
 #include "account/ChangePassword.h"
+#include "scenes/FieldLimits.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
@@ -19,6 +20,8 @@ GameObject& buildChangePasswordPanel(GameObject& parent) {
     panel.Confpassword =
         kit::inputField(p.card, "Confirm", "New password again", {0, -16}, {520, 86}, Content::Password)
             .getComponent<ui::InputField>();
+    kPasswordLimit.applyTo(*panel.password);
+    kPasswordLimit.applyTo(*panel.Confpassword);
     kit::button(p.card, "Send", "Change password", {0, 110}, {420, 98}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()
         ->onClick([&panel] { panel.SendAction(); });

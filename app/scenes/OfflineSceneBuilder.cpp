@@ -1,5 +1,6 @@
 // The offline screen: the two games that need no server.
 #include "lobby/OfflineScript.h"
+#include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -24,19 +25,30 @@ void buildOffline(engine::Scene& scene) {
     auto& script = root.addComponent<lobby::OfflineScript>();
     kit::picture(root, "Logo", "images/logo", {0, -400}, {512, 256});
     kit::label(root, "Title", "Talvine", {0, -220}, {640, 90}, 72, kit::palette::gold, true);
-    GameObject& card = kit::panel(root, "Card", {0, 140}, {600, 520});
-    kit::label(card, "Heading", "You are offline", {0, -190}, {520, 56}, 38, kit::palette::textOnLight, true);
-    kit::label(card, "Info", "These games need no connection.", {0, -130}, {520, 50}, 26, kit::palette::textMuted);
+    GameObject& card = kit::panel(root, "Card", {0, 170}, {600, 660});
+    kit::label(card, "Heading", "You are offline", {0, -262}, {520, 56}, 38, kit::palette::textOnLight, true);
+    kit::label(card, "Info", "These games need no connection.", {0, -205}, {520, 50}, 26, kit::palette::textMuted);
 
     GameObject& computer =
-        kit::button(card, "PlayComputer", "Play vs Computer", {0, -10}, {480, 110}, kit::ButtonStyle::Green, 34);
+        kit::button(card, "PlayComputer", "Play vs Computer", {0, -90}, {480, 110}, kit::ButtonStyle::Green, 34);
     withIcon(computer, "images/icon-computer");
     computer.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOffline(); });
 
     GameObject& twoPlayers =
-        kit::button(card, "PlayTwoPlayers", "Two Players", {0, 140}, {480, 110}, kit::ButtonStyle::Blue, 34);
+        kit::button(card, "PlayTwoPlayers", "Two Players", {0, 50}, {480, 110}, kit::ButtonStyle::Blue, 34);
     withIcon(twoPlayers, "images/icon-two-players");
     twoPlayers.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOfflineTwoPlayer(); });
+
+    // Back online: the start-up refresh again, with what it found under the button.
+    GameObject& retry =
+        kit::button(card, "TryAgain", "Try connecting again", {0, 250}, {420, 84}, kit::ButtonStyle::Orange, 28);
+    retry.getComponent<ui::Button>()->onClick([&script] { script.tryConnection(); });
+    script.retryButton = retry.getComponent<ui::Button>();
+    GameObject& waiting = loadingIcon(card, {-186, 158}, 40);
+    waiting.setActive(false);
+    script.waiting = &waiting;
+    script.status =
+        kit::label(card, "Status", "", {0, 158}, {540, 60}, 22, kit::palette::error).getComponent<ui::Text>();
 }
 
 } // namespace talvine::scenes

@@ -8,6 +8,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Layout.h"
+#include "scenes/FieldLimits.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
@@ -21,9 +22,9 @@ namespace {
 constexpr engine::Vec2 kField{560, 86};
 
 ui::InputField* field(GameObject& parent, const std::string& name, const std::string& placeholder, float y,
-                      Content type = Content::Standard, int limit = 0) {
+                      Content type, FieldLimit limit) {
     auto* f = kit::inputField(parent, name, placeholder, {0, y}, kField, type).getComponent<ui::InputField>();
-    f->characterLimit = limit;
+    limit.applyTo(*f);
     return f;
 }
 
@@ -54,10 +55,10 @@ account::Register& registrationPanel(GameObject& root) {
     avatar.addComponent<ui::Button>().onClick([&reg] { reg.chooseAvatar(); });
     reg.AatarImage = avatar.getComponent<ui::Image>();
     kit::label(card, "AvatarHint", "Tap to choose your avatar", {0, -138}, {500, 36}, 22, kit::palette::textMuted);
-    reg.Name = field(card, "Name", "Your name", -68, Content::Standard, 40);
-    reg.mobile = field(card, "Mobile", "Mobile number (10 digits)", 30, Content::Phone, 15);
-    reg.password = field(card, "Password", "Password", 128, Content::Password, 64);
-    reg.referal = field(card, "Referral", "Referral code (optional)", 226, Content::Standard, 20);
+    reg.Name = field(card, "Name", "Your name", -68, Content::Standard, kNameLimit);
+    reg.mobile = field(card, "Mobile", "Mobile number (10 digits)", 30, Content::Phone, kMobileLimit);
+    reg.password = field(card, "Password", "Password", 128, Content::Password, kPasswordLimit);
+    reg.referal = field(card, "Referral", "Referral code (optional)", 226, Content::Standard, kReferralLimit);
     onTap(kit::button(card, "RegisterButton", "Register", {0, 326}, {420, 98}, kit::ButtonStyle::Green, 36),
           [&reg] { reg.register_(); });
     return reg;
@@ -67,8 +68,8 @@ account::LoginScript& loginPanel(GameObject& root) {
     GameObject& card = kit::panel(root, "LoginPanel", {0, 110}, {640, 640});
     auto& login = card.addComponent<account::LoginScript>();
     kit::label(card, "Title", "Welcome back", {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
-    login.mobile = field(card, "Mobile", "Mobile number", -160, Content::Phone, 15);
-    login.password = field(card, "Password", "Password", -62, Content::Password, 64);
+    login.mobile = field(card, "Mobile", "Mobile number", -160, Content::Phone, kMobileLimit);
+    login.password = field(card, "Password", "Password", -62, Content::Password, kPasswordLimit);
     onTap(kit::button(card, "LoginButton", "Login", {0, 48}, {420, 98}, kit::ButtonStyle::Green, 36),
           [&login] { login.login(); });
     kit::label(card, "Or", "or", {0, 128}, {200, 40}, 26, kit::palette::textMuted);
@@ -92,7 +93,7 @@ account::OTPManager& otpPanel(GameObject& root) {
     kit::label(card, "Title", "Verify your number", {0, -236}, {540, 60}, 38, kit::palette::textOnLight, true);
     kit::label(card, "Info", "Enter the code we sent to your phone by text message.", {0, -160}, {520, 80}, 26,
                kit::palette::textMuted);
-    otp.UserPanel = field(card, "Code", "One-time password", -56, Content::IntegerNumber, 8);
+    otp.UserPanel = field(card, "Code", "One-time password", -56, Content::IntegerNumber, kCodeLimit);
     onTap(kit::button(card, "VerifyButton", "Verify", {0, 56}, {400, 96}, kit::ButtonStyle::Green, 34),
           [&otp] { otp.UserAction(); });
     otp.Timer =

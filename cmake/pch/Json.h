@@ -1,4 +1,4 @@
-// Precompiled for the app's libraries and their tests: nearly every file reads or writes JSON.
+// Precompiled for the app layers above platform: nearly all of their files read or write JSON.
 #pragma once
 #include <functional>
 #include <memory>

@@ -41,6 +41,7 @@ public:
     bool saveUser(const nlohmann::json& data) override { return real_.saveUser(data); }
     void updateAccount(const nlohmann::json& data) override { real_.updateAccount(data); }
     void logOut() override { real_.logOut(); }
+    void retryRefresh(engine::Callback<void(bool reached)> done) override { real_.retryRefresh(std::move(done)); }
     void AddAction(const std::string& action) override {
         if (!harness_.recordUsage) return real_.AddAction(action);
         harness_.usage.push_back(action);

@@ -38,8 +38,6 @@ std::string InputField::filter(const std::string& in) const {
     for (std::size_t i = 0; i < in.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c < 0x20 || c == 0x7f) continue; // no control characters in a one-line field
-        if (contentType == ContentType::IntegerNumber && !(std::isdigit(c) || (c == '-' && out.empty()))) continue;
-        if (contentType == ContentType::Phone && !(std::isdigit(c) || c == '+')) continue;
         out.push_back(static_cast<char>(c));
     }
     if (characterLimit > 0) {
@@ -62,6 +60,19 @@ void InputField::setText(std::string t) {
     if (filtered == text_) return;
     text_ = std::move(filtered);
     if (onValueChanged) onValueChanged(text_);
+}
+
+std::size_t InputField::length() const {
+    return countChars(text_);
+}
+
+bool InputField::atLimit() const {
+    return characterLimit > 0 && length() >= static_cast<std::size_t>(characterLimit);
+}
+
+std::string InputField::limitText() const {
+    if (!limitNote.empty()) return limitNote;
+    return "At most " + std::to_string(characterLimit) + " characters";
 }
 
 std::string InputField::shownText() const {
@@ -116,6 +127,20 @@ void InputField::render(render::RenderList& out) const {
     c.wrap = false;
     c.halign = render::HAlign::Left;
     if (!c.text.empty()) out.commands.push_back(std::move(c));
+
+    if (focused() && atLimit()) { // why typing stopped, small along the field's lower edge
+        render::DrawCommand note;
+        note.kind = render::DrawCommand::Kind::Text;
+        note.transform = o.worldTransform() * engine::Affine::make({0, o.size.y / 2 - 15}, {1, 1}, 0);
+        note.size = {o.size.x - 2 * inset, 22};
+        note.text = limitText();
+        note.color = engine::Color::rgb(0xe5484d);
+        note.fontSize = 17;
+        note.minFontSize = 12;
+        note.wrap = false;
+        note.halign = render::HAlign::Right;
+        out.commands.push_back(std::move(note));
+    }
 }
 
 void InputField::describe(nlohmann::json& out) const {
@@ -123,6 +148,8 @@ void InputField::describe(nlohmann::json& out) const {
     out["text"] = shownText();
     out["placeholder"] = placeholder;
     if (focused()) out["focused"] = true;
+    if (characterLimit > 0) out["limit"] = characterLimit;
+    if (focused() && atLimit()) out["note"] = limitText();
 }
 
 } // namespace talvine::ui

@@ -1,5 +1,9 @@
 #pragma once
 // An editable text. Tapping it gives it the keyboard; typed text goes to the focused field.
+// The content type chooses the keyboard and the masking, never what is kept: the field holds what
+// was typed (only line breaks and other control characters are left out of a one-line field). A
+// character limit is shown to the player: at the limit the field takes no more and says so below
+// itself.
 #include <functional>
 #include <string>
 
@@ -15,6 +19,7 @@ public:
     std::string placeholder;
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0; // 0: no limit (counted in characters, not bytes)
+    std::string limitNote;  // shown under the field at the limit; "" gives "At most N characters"
     int fontSize = 30;
     engine::Color textColor = engine::Color::rgb(0x2a2540);
     engine::Color placeholderColor = engine::Color::rgb(0x8c88a0);
@@ -25,6 +30,9 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string t);   // filtered by content type and limit; runs onValueChanged on change
     std::string shownText() const; // masked for passwords
+    std::size_t length() const;    // in characters
+    bool atLimit() const;          // the limit is reached: typing adds nothing
+    std::string limitText() const; // the note shown at the limit
 
     // Keyboard input while focused.
     void typeText(const std::string& utf8);

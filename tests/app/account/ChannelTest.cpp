@@ -51,15 +51,28 @@ TEST_F(Channel, FailuresUnreadableRepliesAndRevokedTokensAreHandledInOnePlace) {
     RecordingServer server({{500, R"({"status":"OK"})"},
                             {200, "not json at all"},
                             {200, R"({"no_status":1})"},
+                            {200, R"({"status":1})"},
                             {200, R"({"status":"NOT_VALID","message":"x"})"}});
     AppHarness app(server.url(), "k3y", AppHarness::scratch("channel-b"));
     app.recordUsage = true;
     app.launch("Showcase");
     auto* channel = account::WebRequestManager::getInstance();
 
-    channel->startRequest({{"TAG", "USER_INFO"}}, record());
+    // A transport failure: the log line, then the callback (the app not yet marked offline and
+    // still where it was), then the flag, then the move to the offline screen.
+    bool sawLogLine = false, sawOfflineFlag = true;
+    std::string sceneAtCallback;
+    channel->startRequest({{"TAG", "USER_INFO"}}, {lifetime, [&](bool s, std::string r) {
+                                                       sawLogLine = app.logs.contains("HTTP status 500");
+                                                       sawOfflineFlag = channel->Offline();
+                                                       sceneAtCallback = app.engine.activeSceneName();
+                                                       calls.emplace_back(s, std::move(r));
+                                                   }});
     ASSERT_TRUE(app.settle([&] { return !calls.empty(); }));
     EXPECT_EQ(calls[0], (std::pair<bool, std::string>{false, "HTTP status 500"})) << "a 500 is a transport failure";
+    EXPECT_TRUE(sawLogLine);
+    EXPECT_FALSE(sawOfflineFlag);
+    EXPECT_EQ(sceneAtCallback, "Showcase");
     EXPECT_TRUE(channel->Offline());
     EXPECT_TRUE(app.reachScene("Offline"));
 
@@ -70,11 +83,16 @@ TEST_F(Channel, FailuresUnreadableRepliesAndRevokedTokensAreHandledInOnePlace) {
     EXPECT_EQ(calls.size(), 1u) << "unreadable replies reach no callback";
     EXPECT_FALSE(channel->Offline()) << "a reply arrived";
 
+    // A status that is not text is any status but "NOT_VALID": the caller reads it.
+    channel->startRequest({{"TAG", "USER_INFO"}}, record());
+    ASSERT_TRUE(app.settle([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls[1], (std::pair<bool, std::string>{true, R"({"status":1})"}));
+
     app.gm().Sound(true);
     app.prefs().setString("TOKEN", "revoked");
     channel->startRequest({{"TAG", "USER_INFO"}}, record());
     ASSERT_TRUE(app.reachScene("Register"));
-    EXPECT_EQ(calls.size(), 1u) << "NOT_VALID reaches no callback";
+    EXPECT_EQ(calls.size(), 2u) << "NOT_VALID reaches no callback";
     EXPECT_FALSE(app.gm().Sound());
     EXPECT_EQ(app.prefs().getString("TOKEN"), "");
     EXPECT_TRUE(app.logs.contains("Delete Token"));

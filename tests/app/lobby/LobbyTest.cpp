@@ -68,7 +68,7 @@ TEST_F(Lobby, ThePlayerWidgetsShowTheUserAndFollowEachRefresh) {
     EXPECT_EQ(sprite("Canvas/TopBar/Avatar"), "images/user-default");
 
     // Hidden, the lobby hears no more of the hub.
-    engine.loadSceneNow("Offline");
+    engine.loadSceneNow("Showcase");
     engine.frame(0);
     EXPECT_EQ(core::BoardDelegate::onUserVerificationDone.count(), 0u);
 }

@@ -1,6 +1,8 @@
 // Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, audio.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -55,23 +57,51 @@ TEST(GridLayoutTest, FillsFromTheLowerLeftRowByRow) {
     EXPECT_EQ(pos(5), (engine::Vec2{10, -5}));
 }
 
-TEST(InputFieldTest, PasswordsAreMaskedAndContentIsFiltered) {
+TEST(InputFieldTest, FieldsKeepWhatWasTypedAndMaskPasswords) {
     Engine engine;
     GameObject& o = engine.createPersistent("Field");
     auto& f = o.addComponent<ui::InputField>();
-    f.contentType = ui::InputField::ContentType::Password;
+    using Type = ui::InputField::ContentType;
+    struct Case {
+        Type type;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c :
+         {Case{Type::Phone, "+91 98765-43210", "+91 98765-43210"}, Case{Type::Phone, "abcdefghij", "abcdefghij"},
+          Case{Type::IntegerNumber, "12a4", "12a4"}, Case{Type::Standard, "two\nlines\t", "twolines"}}) {
+        f.contentType = c.type;
+        f.setText(c.typed);
+        EXPECT_EQ(f.text(), c.kept) << c.typed;
+    }
+    f.contentType = Type::Password;
     f.setText("sécret");
     EXPECT_EQ(f.text(), "sécret");
     EXPECT_EQ(f.shownText(), "******") << "one mark per character, not per byte";
+}
 
-    f.contentType = ui::InputField::ContentType::Phone;
-    f.setText("+91 90000-00001\n");
-    EXPECT_EQ(f.text(), "+919000000001");
-
-    f.contentType = ui::InputField::ContentType::Standard;
+TEST(InputFieldTest, AtItsLimitAFieldTakesNoMoreAndSaysWhy) {
+    Engine engine;
+    GameObject& o = engine.createPersistent("Field");
+    auto& f = o.addComponent<ui::InputField>();
     f.characterLimit = 3;
-    f.setText("äbcd");
+    f.tap();
+    f.typeText("äb");
+    EXPECT_FALSE(f.atLimit());
+    render::RenderList shown;
+    f.render(shown);
+    EXPECT_EQ(shown.commands.size(), 1u) << "no note below the limit";
+    f.typeText("cd");
     EXPECT_EQ(f.text(), "äbc");
+    EXPECT_TRUE(f.atLimit());
+    shown.commands.clear();
+    f.render(shown);
+    ASSERT_EQ(shown.commands.size(), 2u);
+    EXPECT_EQ(shown.commands[1].text, "At most 3 characters");
+    f.limitNote = "Names have at most 3 characters";
+    nlohmann::json described;
+    f.describe(described);
+    EXPECT_EQ(described["note"], "Names have at most 3 characters");
     f.backspace();
     EXPECT_EQ(f.text(), "äb");
     f.backspace();
