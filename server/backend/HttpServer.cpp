@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -112,16 +114,44 @@ private:
         in.body = std::move(req.body());
         in.contentType = std::string(req[http::field::content_type]);
         in.authorization = std::string(req[http::field::authorization]);
-        HttpReply out;
+        in.forwardedFor = std::string(req["X-Forwarded-For"]);
+        beast::error_code ec2;
+        auto peer = stream_.socket().remote_endpoint(ec2);
+        if (!ec2) in.clientAddress = peer.address().to_string();
+        bool keepAlive = req.keep_alive();
+        // A reply given before the handler returns is written at once; a later one comes back to this
+        // connection's strand.
+        auto self = shared_from_this();
+        auto state = std::make_shared<Reply>();
+        state->thread = std::this_thread::get_id();
+        Respond respond = [self, state, keepAlive](HttpReply out) {
+            if (state->answered.exchange(true)) return;
+            if (state->inHandler && std::this_thread::get_id() == state->thread) {
+                state->now = std::move(out);
+                return;
+            }
+            asio::post(self->stream_.get_executor(),
+                       [self, keepAlive, out = std::move(out)] { self->write(out, keepAlive); });
+        };
         try {
-            out = handler_(in);
+            handler_(in, respond);
         } catch (const std::exception& e) {
             spdlog::error("handler failed: {}", e.what());
-            out.status = 500;
-            out.body = refusal("The service had an internal error.");
+            HttpReply failed;
+            failed.status = 500;
+            failed.body = refusal("The service had an internal error.");
+            respond(std::move(failed));
         }
-        write(out, req.keep_alive());
+        state->inHandler = false;
+        if (state->now) write(*state->now, keepAlive);
     }
+
+    struct Reply {
+        std::atomic<bool> answered{false};
+        std::atomic<bool> inHandler{true};
+        std::thread::id thread;
+        std::optional<HttpReply> now;
+    };
 
     void write(const HttpReply& r, bool keepAlive) {
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);

@@ -1,7 +1,7 @@
 #pragma once
 // The HTTP/1.1 front: accepts on one address, reads each request with a body limit, hands it to a
 // handler on one of the worker threads and writes the reply. Keep-alive; no TLS (run behind a proxy).
-#include "backend/Service.h"
+#include "backend/HttpMessage.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,8 @@ namespace talvine::backend {
 
 class HttpServer {
 public:
-    using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // Answers one request through Respond, at once or later from any thread.
+    using Handler = std::function<void(const HttpRequest&, Respond)>;
     HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler);
     ~HttpServer();
 

@@ -277,10 +277,12 @@ int serve(const Args& a) {
     ConfiguredSms sms(config, outbox);
     server::SystemClock clock;
     backend::Service service(store, config, sms, clock, secrets);
-    backend::HttpServer server(host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
-                               [&](const backend::HttpRequest& r) { return service.handle(r); });
+    backend::HttpServer server(
+        host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
+        [&](const backend::HttpRequest& r, backend::Respond respond) { service.handle(r, std::move(respond)); });
     server.run(static_cast<std::size_t>(threads), true,
                [&] { spdlog::info("listening on {}:{}", server.host(), server.port()); });
+    service.stop();
     spdlog::info("stopped");
     return 0;
 }

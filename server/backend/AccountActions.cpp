@@ -1,0 +1,266 @@
+// The account actions of the form API: refresh, usage log, login, registration by one-time password,
+// password change.
+#include "backend/FailureLimiter.h"
+#include "backend/FormApi.h"
+#include "backend/FormContext.h"
+#include "backend/GoogleAuth.h"
+#include "backend/Replies.h"
+#include "backend/Sms.h"
+#include "backend/Values.h"
+#include "common/Crypto.h"
+#include "common/Form.h"
+#include "protocol/Actions.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace talvine::backend {
+
+using nlohmann::json;
+using server::Form;
+namespace crypto = server::crypto;
+namespace field = protocol::field;
+namespace status = protocol::status;
+
+FormApi::Answer FormApi::userInfo(const Form& f, Context& ctx) {
+    const std::string& pub = publicConfigJson(ctx);
+    std::string out = R"({"status":")";
+    out += status::Ok;
+    out += R"(","message":"","data":{)";
+    out += pub;
+    out += R"(,"user":[)";
+    out += userJson(*ctx.user, f.value(field::Token)).dump();
+    out += "]}}";
+    return {std::move(out)};
+}
+
+FormApi::Answer FormApi::addAction(const Form& f, Context& ctx) {
+    parts_.store.addUsage(f.value("user_id"), f.value("action"), ctx.gameVersion, ctx.now);
+    return {ok("")};
+}
+FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
+    std::string mobile = trim(f.value("mobile"));
+    std::string password = f.value("password");
+    if (mobile.empty() || password.empty()) return notOk("Enter your mobile number and password.");
+    const json& cfg = ctx.cfg();
+    std::int64_t window = cfgInt(cfg, "login", "window_seconds", 900);
+    int perNumber = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_number", 5));
+    int perDevice = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_device", 20));
+    std::string numberKey = "m:" + mobile, deviceKey = "d:" + ctx.device;
+    if (limits_->login.blocked(numberKey, ctx.now, perNumber, window) ||
+        (!ctx.device.empty() && limits_->login.blocked(deviceKey, ctx.now, perDevice, window)))
+        return notOk("Too many failed logins. Please try again later.");
+    auto cred = parts_.store.passwordOf(mobile);
+    bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
+    if (!good) {
+        limits_->login.fail(numberKey, ctx.now, window);
+        if (!ctx.device.empty()) limits_->login.fail(deviceKey, ctx.now, window);
+        return notOk("Invalid mobile number or password.");
+    }
+    limits_->login.clear(numberKey);
+    std::string token = crypto::randomHex(32);
+    auto user = parts_.store.issueToken(cred->first, crypto::sha256Hex(token), ctx.device, ctx.now);
+    if (!user) return notOk("Invalid mobile number or password.");
+    return ok("Login successful.", json::array({userJson(*user, token)}));
+}
+
+FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
+    const json& cfg = ctx.cfg();
+    GoogleSettings settings;
+    if (auto g = cfg.find("google"); g != cfg.end() && g->is_object()) {
+        if (auto iss = g->find("issuer"); iss != g->end()) {
+            if (iss->is_string() && !iss->get<std::string>().empty())
+                settings.issuers.push_back(iss->get<std::string>());
+            if (iss->is_array())
+                for (const auto& i : *iss)
+                    if (i.is_string() && !i.get<std::string>().empty())
+                        settings.issuers.push_back(i.get<std::string>());
+        }
+        settings.clientId = cfgText(cfg, "google", "client_id");
+        settings.jwksFile = cfgText(cfg, "google", "jwks_file");
+        settings.leewaySeconds = cfgInt(cfg, "google", "leeway_seconds", 60);
+    }
+    if (settings.issuers.empty() || settings.clientId.empty() || settings.jwksFile.empty())
+        return notOk("Google login is not available on this server.");
+    GoogleIdentity id;
+    std::string why;
+    try {
+        why = verifyGoogleIdToken(f.value("id_token"), settings, ctx.now, id);
+    } catch (const std::exception&) {
+        why = "unreadable claims";
+    }
+    if (!why.empty()) {
+        spdlog::info("LOGIN_GOOGLE refused: {}", why);
+        return notOk("Google sign-in could not be verified.");
+    }
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    if (lower(trim(f.value("email"))) != lower(id.email)) return notOk("Google sign-in could not be verified.");
+    NewUser nu;
+    nu.name = trim(f.value("name"));
+    if (nu.name.empty()) nu.name = id.name.empty() ? id.email.substr(0, id.email.find('@')) : id.name;
+    nu.email = id.email;
+    nu.googleSub = id.subject;
+    nu.image = "Avatar (6)";
+    nu.device = ctx.device;
+    nu.gameVersion = ctx.gameVersion;
+    std::string token = crypto::randomHex(32);
+    auto user = parts_.store.googleLogin(nu, crypto::sha256Hex(token), ctx.now);
+    return ok("Login successful.", json::array({userJson(user, token)}));
+}
+
+FormApi::Answer FormApi::userExist(const Form& f, Context&) {
+    std::string mobile = trim(f.value("mobile"));
+    if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
+    if (parts_.store.mobileRegistered(mobile)) return ok("This mobile number is already registered. Please log in.");
+    return notOk("This mobile number is not registered yet.");
+}
+
+namespace {
+
+// Reads the registration record the app sends with a sign-up code; error is set when it is refused.
+std::optional<json> readRegistration(const std::string& data, const std::string& mobile, const std::string& apiKey,
+                                     std::string& error) {
+    json r = json::parse(data, nullptr, false);
+    if (r.is_discarded() || !r.is_object()) {
+        error = "The registration details are not readable.";
+        return std::nullopt;
+    }
+    for (const char* m : {"name", "mobile", "password", "parent_r_code", "image", "key", "gameVersion", "device"}) {
+        if (r.contains(m) && !r[m].is_string()) {
+            error = std::string("The registration detail \"") + m + "\" must be text.";
+            return std::nullopt;
+        }
+    }
+    std::string name = trim(r.value("name", ""));
+    if (name.empty() || name.size() > 100) {
+        error = "Enter your name.";
+        return std::nullopt;
+    }
+    if (trim(r.value("mobile", "")) != mobile) {
+        error = "The registration is for another mobile number.";
+        return std::nullopt;
+    }
+    std::string password = r.value("password", "");
+    if (password.empty() || password.size() > 256) {
+        error = "Enter your password.";
+        return std::nullopt;
+    }
+    if (!crypto::constantTimeEquals(r.value("key", ""), apiKey)) {
+        error = "The registration carries an invalid key.";
+        return std::nullopt;
+    }
+    for (const char* m : {"parent_r_code", "image", "gameVersion", "device"})
+        if (r.value(m, "").size() > 200) {
+            error = std::string("The registration detail \"") + m + "\" is too long.";
+            return std::nullopt;
+        }
+    r["name"] = name;
+    return r;
+}
+
+} // namespace
+
+FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
+    std::string mobile = trim(f.value("mobile"));
+    std::string type = f.value("type");
+    if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
+    if (type.empty() || type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos)
+        return notOk("Unknown code type.");
+    std::string data = f.value("data");
+    const json& cfg = ctx.cfg();
+    std::int64_t ttl = cfgInt(cfg, "otp", "ttl_seconds", 600);
+    int perHour = static_cast<int>(cfgInt(cfg, "otp", "max_per_hour", 5));
+    const std::string limited = "Too many codes were requested for this number. Please try again later.";
+    // Refuse before hashing the password: a flood of requests must not buy a flood of argon2 runs.
+    if (parts_.store.otpsSince(mobile, ctx.now - 3600) >= perHour) return notOk(limited);
+    if (type == "SIGN_UP") {
+        if (parts_.store.mobileRegistered(mobile)) return notOk("This mobile number is already registered.");
+        std::string error;
+        auto record = readRegistration(data, mobile, parts_.secrets.apiKey, error);
+        if (!record) return notOk(error);
+        // The password never rests in the clear: the record keeps its hash until the account is made.
+        (*record)["password_hash"] = passwordHashFor((*record)["password"].get<std::string>(), ctx);
+        record->erase("password");
+        data = record->dump();
+    }
+    std::string code = std::to_string(crypto::randomBelow(1'000'000));
+    code.insert(0, 6 - code.size(), '0');
+    NewOtp row;
+    row.id = crypto::randomHex(16);
+    row.mobile = mobile;
+    row.type = type;
+    row.codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, row.id + ":" + code);
+    row.description = f.value("description");
+    row.paytm = f.value("paytm");
+    row.data = data;
+    row.expiresAt = ctx.now + ttl;
+    if (!parts_.store.createOtp(row, perHour, ctx.now)) return notOk(limited);
+    TextMessage msg;
+    msg.to = mobile;
+    msg.code = code;
+    msg.purpose = type;
+    msg.text = code + " is your Talvine verification code. It is valid for " +
+               std::to_string(std::max<std::int64_t>(1, ttl / 60)) + " minutes.";
+    if (!parts_.sms.send(msg)) return notOk("The code could not be sent. Please try again later.");
+    return ok("The code has been sent to your mobile number.", json::array({row.id}));
+}
+
+FormApi::Answer FormApi::verifyOtp(const Form& f, Context& ctx) {
+    std::string record = trim(f.value("record"));
+    std::string code = trim(f.value("otp"));
+    if (record.empty()) return notOk("Request a code first.");
+    int maxAttempts = static_cast<int>(cfgInt(ctx.cfg(), "otp", "max_attempts", 5));
+    std::string codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, record + ":" + code);
+    std::int64_t created = 0;
+    auto makeUser = [&](const OtpRow& row) -> std::optional<NewUser> {
+        json r = json::parse(row.data, nullptr, false);
+        if (r.is_discarded() || !r.is_object()) return std::nullopt;
+        if (r.value("mobile", "") != row.mobile) return std::nullopt;
+        if (!crypto::constantTimeEquals(r.value("key", ""), parts_.secrets.apiKey)) return std::nullopt;
+        NewUser u;
+        u.name = r.value("name", "");
+        u.mobile = row.mobile;
+        u.passwordHash = r.value("password_hash", "");
+        u.image = r.value("image", "");
+        if (u.image.empty()) u.image = "Avatar (6)";
+        u.parentRCode = trim(r.value("parent_r_code", ""));
+        u.device = r.value("device", "");
+        u.gameVersion = r.value("gameVersion", "");
+        if (u.name.empty() || u.passwordHash.empty()) return std::nullopt;
+        return u;
+    };
+    switch (parts_.store.verifyOtp(record, codeHash, ctx.now, maxAttempts, makeUser, &created)) {
+    case OtpVerify::Accepted:
+        return ok("Your mobile number is verified.", created ? json::array({json{{"id", created}}}) : json::array());
+    case OtpVerify::Wrong:
+        return notOk("Invalid OTP! Please try again.");
+    case OtpVerify::Unknown:
+        return notOk("This code is not known. Please request a new one.");
+    case OtpVerify::Expired:
+        return notOk("This code has expired. Please request a new one.");
+    case OtpVerify::Used:
+        return notOk("This code has already been used. Please request a new one.");
+    case OtpVerify::TooManyAttempts:
+        return notOk("Too many wrong codes. Please request a new one.");
+    case OtpVerify::RecordInvalid:
+        return notOk("The registration details are not valid.");
+    case OtpVerify::AlreadyRegistered:
+        return notOk("This mobile number is already registered.");
+    }
+    return notOk("The code could not be checked.");
+}
+
+FormApi::Answer FormApi::newPassword(const Form& f, Context& ctx) {
+    std::string password = f.value("password");
+    if (password.empty()) return notOk("Enter your new password.");
+    if (trim(f.value("mobile")) != ctx.user->mobile) return notOk("The mobile number does not match your account.");
+    parts_.store.changePassword(ctx.user->id, passwordHashFor(password, ctx));
+    return ok("Your password has been changed. Please log in again.");
+}
+
+} // namespace talvine::backend

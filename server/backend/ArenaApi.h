@@ -1,0 +1,60 @@
+#pragma once
+// The arena's internal API: JSON objects POSTed to protocol::internal::BasePath + operation, with the
+// shared secret as a bearer token; replies carry "status", "message" and "data" like the form API.
+//
+// Add an operation: its name in protocol/InternalApi.h, a handler (body in, reply out) declared below,
+// and a row in ArenaApi::operations() (ArenaApi.cpp). The game operations (stakes and settlement) live
+// in ArenaGames.cpp; their storage goes through Store.h. Every operation must be safe to repeat.
+#include "backend/HttpMessage.h"
+#include "backend/ServiceParts.h"
+#include "backend/Store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvine::backend {
+
+class ArenaApi {
+public:
+    explicit ArenaApi(ServiceParts& parts) : parts_(parts) {}
+
+    // Checks the bearer secret and the body, then runs the operation.
+    HttpReply handle(const HttpRequest& request, const std::string& operation);
+    // One operation on a body already read; the reply object.
+    nlohmann::json call(const std::string& operation, const nlohmann::json& body);
+
+private:
+    using Operation = nlohmann::json (ArenaApi::*)(const nlohmann::json& body);
+    struct Route {
+        std::string_view name;
+        Operation run;
+    };
+    static const std::vector<Route>& operations();
+
+    nlohmann::json token(const nlohmann::json& body);
+    // ArenaGames.cpp
+    nlohmann::json gameStart(const nlohmann::json& body);
+    nlohmann::json gameFinish(const nlohmann::json& body);
+
+    ServiceParts& parts_;
+};
+
+// Pieces the operations share.
+namespace arena {
+
+nlohmann::json reply(std::string_view status, const std::string& message,
+                     const nlohmann::json& data = nlohmann::json::object());
+// A user id: a positive JSON number or decimal text.
+std::optional<std::int64_t> idOf(const nlohmann::json& v);
+// 1 to 64 of A-Z a-z 0-9 - _ : .
+bool goodGameId(const std::string& id);
+nlohmann::json gameJson(const GameRow& g);
+
+} // namespace arena
+
+} // namespace talvine::backend

@@ -1,0 +1,96 @@
+// The arena's game operations: the stake taken from every player at the start, the settlement at the end.
+#include "backend/ArenaApi.h"
+
+#include "backend/Values.h"
+#include "common/ConfigStore.h"
+#include "common/Form.h"
+#include "common/ServerClock.h"
+#include "protocol/Actions.h"
+#include "protocol/InternalApi.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <set>
+
+namespace talvine::backend {
+
+using arena::gameJson;
+using arena::goodGameId;
+using arena::idOf;
+using arena::reply;
+using nlohmann::json;
+namespace status = protocol::status;
+namespace result = protocol::internal::result;
+
+json ArenaApi::gameStart(const json& body) {
+    std::int64_t now = parts_.clock.now();
+    std::string gameId = body.value("game_id", "");
+    std::string roomId = body.value("room_id", "");
+    if (!goodGameId(gameId)) return reply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
+    if (roomId.size() > 128 || !server::isValidUtf8(roomId)) return reply(status::NotOk, "room_id is not valid.");
+    auto stake = body.contains("stake") ? idOf(body["stake"]) : std::nullopt;
+    if (body.contains("stake") && body["stake"] == 0) stake = 0;
+    if (!stake) return reply(status::NotOk, "stake must be a whole number.");
+    std::vector<std::int64_t> players;
+    if (!body.contains("players") || !body["players"].is_array())
+        return reply(status::NotOk, "players must be a list of user ids.");
+    for (const auto& p : body["players"]) {
+        auto id = idOf(p);
+        if (!id) return reply(status::NotOk, "players must be a list of user ids.");
+        players.push_back(*id);
+    }
+    std::set<std::int64_t> distinct(players.begin(), players.end());
+    if (players.size() < 2 || players.size() > 4 || distinct.size() != players.size())
+        return reply(status::NotOk, "A game needs two to four different players.");
+    GameRow g;
+    std::vector<std::int64_t> refused;
+    switch (parts_.store.startGame(gameId, roomId, *stake, players, now, &g, &refused)) {
+    case GameStart::Started:
+        spdlog::info("game {} started, stake {}", gameId, *stake);
+        return reply(status::Ok, "Game started.", gameJson(g));
+    case GameStart::AlreadyStarted:
+        return reply(status::Ok, "Game already started.", gameJson(g));
+    case GameStart::Conflict:
+        return reply(status::NotOk, "This game id was started with other details.", gameJson(g));
+    case GameStart::CannotPay:
+        return reply(status::NotOk, "A player cannot pay the stake.", {{"refused", refused}});
+    case GameStart::UnknownPlayer:
+        return reply(status::NotOk, "A player is not known.", {{"refused", refused}});
+    }
+    return reply(status::NotOk, "The game could not be started.");
+}
+
+json ArenaApi::gameFinish(const json& body) {
+    std::int64_t now = parts_.clock.now();
+    std::string gameId = body.value("game_id", "");
+    std::string res = body.value("result", "");
+    if (!goodGameId(gameId)) return reply(status::NotOk, "game_id must be 1 to 64 letters, digits or -_:.");
+    if (res != result::Win && res != result::Draw && res != result::Abandoned)
+        return reply(status::NotOk, "result must be win, draw or abandoned.");
+    std::int64_t winner = 0;
+    if (res == result::Win) {
+        auto w = body.contains("winner") ? idOf(body["winner"]) : std::nullopt;
+        if (!w) return reply(status::NotOk, "winner must be the user id of a player.");
+        winner = *w;
+    }
+    int commission = static_cast<int>(
+        std::clamp<std::int64_t>(cfgInt(*parts_.config.snapshot().root, "wallet", "commission_percent", 10), 0, 100));
+    GameRow g;
+    switch (parts_.store.finishGame(gameId, res, winner, commission, now, &g)) {
+    case GameFinish::Finished:
+        spdlog::info("game {} finished: {}", gameId, g.status);
+        return reply(status::Ok, "Game finished.", gameJson(g));
+    case GameFinish::AlreadyFinished:
+        return reply(status::Ok, "Game already finished.", gameJson(g));
+    case GameFinish::Conflict:
+        return reply(status::NotOk, "This game already finished differently.", gameJson(g));
+    case GameFinish::NotFound:
+        return reply(status::NotOk, "Unknown game.");
+    case GameFinish::NotAPlayer:
+        return reply(status::NotOk, "The winner is not a player of this game.");
+    }
+    return reply(status::NotOk, "The game could not be finished.");
+}
+
+} // namespace talvine::backend

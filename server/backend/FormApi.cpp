@@ -1,0 +1,201 @@
+#include "backend/FormApi.h"
+
+#include "backend/FailureLimiter.h"
+#include "backend/FormContext.h"
+#include "backend/Replies.h"
+#include "backend/Values.h"
+#include "common/Crypto.h"
+#include "common/Form.h"
+#include "common/ServerClock.h"
+#include "common/Sqlite.h"
+#include "protocol/Actions.h"
+
+#include <spdlog/spdlog.h>
+
+#include <future>
+
+namespace talvine::backend {
+
+using server::Form;
+namespace crypto = server::crypto;
+namespace action = protocol::action;
+namespace field = protocol::field;
+
+// Which login an action needs.
+enum class Login {
+    None,          // anyone with the API key
+    Token,         // a valid login token
+    TokenAndUserId // a valid token, and "user_id" naming the token's own user
+};
+
+struct FormApi::Route {
+    std::string_view tag;
+    Answer (FormApi::*handler)(const Form&, Context&);
+    Login login;
+    // The longest value of each of the action's own fields; the envelope's are below.
+    std::vector<std::pair<std::string_view, std::size_t>> fieldLimits;
+};
+
+// Add an action: its tag in protocol/Actions.h, a handler (declared in FormApi.h) and a row here.
+const std::vector<FormApi::Route>& FormApi::routes() {
+    static const std::vector<Route> table = {
+        {action::AddAction, &FormApi::addAction, Login::None, {{"user_id", 200}, {"action", 200}}},
+        {action::UserInfo, &FormApi::userInfo, Login::Token, {}},
+        {action::Login, &FormApi::login, Login::None, {{"mobile", 32}, {"password", 256}}},
+        {action::LoginGoogle,
+         &FormApi::loginGoogle,
+         Login::None,
+         {{"email", 254}, {"name", 100}, {"login_type", 8}, {"id_token", 8192}}},
+        {action::UserExist, &FormApi::userExist, Login::None, {{"mobile", 32}}},
+        {action::Otp,
+         &FormApi::otp,
+         Login::None,
+         {{"mobile", 32}, {"type", 32}, {"description", 300}, {"paytm", 100}, {"data", 4096}}},
+        {action::VerifyOtp, &FormApi::verifyOtp, Login::None, {{"record", 64}, {"otp", 16}}},
+        {action::NewPassword, &FormApi::newPassword, Login::Token, {{"mobile", 32}, {"password", 256}}},
+        {action::MakePaymentRequest,
+         &FormApi::makePaymentRequest,
+         Login::TokenAndUserId,
+         {{"user_id", 200}, {"coin", 16}}},
+        {action::Account,
+         &FormApi::account,
+         Login::TokenAndUserId,
+         {{"transfer_type", 8}, {"user_id", 200}, {"mobile", 32}, {"amount", 16}}},
+        {action::PaymentHistory, &FormApi::paymentHistory, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::RedeemHistory, &FormApi::redeemHistory, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::GameHistory, &FormApi::gameHistory, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::VideoReward, &FormApi::videoReward, Login::TokenAndUserId, {{"user_id", 200}}},
+    };
+    return table;
+}
+
+namespace {
+
+// The envelope every request carries, and the limit for a field no route names.
+constexpr std::pair<std::string_view, std::size_t> kEnvelopeLimits[] = {
+    {"TAG", 32}, {"key", 256}, {"gameVersion", 32}, {"device", 200}, {"token", 128}, {"fcm", 4096}};
+constexpr std::size_t kOtherFieldLimit = 1024;
+
+std::size_t limitOf(const std::vector<std::pair<std::string_view, std::size_t>>& own, const std::string& name) {
+    for (const auto& [n, max] : own)
+        if (n == name) return max;
+    for (const auto& [n, max] : kEnvelopeLimits)
+        if (n == name) return max;
+    return kOtherFieldLimit;
+}
+
+} // namespace
+
+std::vector<std::string_view> FormApi::tags() {
+    std::vector<std::string_view> out;
+    for (const auto& r : routes()) out.push_back(r.tag);
+    return out;
+}
+
+FormApi::FormApi(ServiceParts& parts) : parts_(parts), limits_(std::make_unique<Limits>()) {
+    Context ctx;
+    ctx.cfgSnap = parts_.config.snapshot();
+    // Compared against when a number is unknown, so a login costs the same either way.
+    dummyHash_ = passwordHashFor(crypto::randomHex(16), ctx);
+}
+
+FormApi::~FormApi() = default;
+
+void FormApi::stop() {}
+
+std::string FormApi::passwordHashFor(const std::string& password, const Context& ctx) {
+    auto ops =
+        static_cast<unsigned long long>(std::max<std::int64_t>(1, cfgInt(ctx.cfg(), "password_hash", "opslimit", 2)));
+    auto memKib = std::max<std::int64_t>(8, cfgInt(ctx.cfg(), "password_hash", "memlimit_kib", 65536));
+    return crypto::hashPassword(password, ops, static_cast<std::size_t>(memKib) * 1024);
+}
+
+void FormApi::handle(const Form& form, const std::string& clientAddress, Done done) {
+    auto tag = form.get(field::Tag);
+    if (!tag || tag->empty()) return done(notOk("The request has no TAG."));
+    const Route* route = nullptr;
+    for (const auto& r : routes())
+        if (r.tag == *tag) route = &r;
+    static const decltype(Route::fieldLimits) none;
+    for (const auto& [name, value] : form.fields())
+        if (value.size() > limitOf(route ? route->fieldLimits : none, name))
+            return done(notOk("The field \"" + name + "\" is too long."));
+    if (!route) return done(notOk("Unknown TAG."));
+    if (!crypto::constantTimeEquals(form.value(field::Key), parts_.secrets.apiKey))
+        return done(notOk("Invalid API key."));
+    Context ctx;
+    ctx.cfgSnap = parts_.config.snapshot();
+    ctx.now = parts_.clock.now();
+    ctx.device = form.value(field::Device);
+    ctx.gameVersion = form.value(field::GameVersion);
+    ctx.clientAddress = clientAddress;
+    try {
+        run(*route, form, ctx, done);
+    } catch (const server::sql::Error& e) {
+        if (!e.isBusy()) throw;
+        spdlog::warn("{}: database busy", *tag);
+        done(notOk("The service is busy. Please try again."));
+    }
+}
+
+void FormApi::run(const Route& route, const Form& f, Context& ctx, Done& done) {
+    if (route.login != Login::None) {
+        std::string token = f.value(field::Token);
+        if (token.empty()) return done(notValid());
+        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token));
+        if (!ctx.user) return done(notValid());
+        // Wallet actions name their user; only the token's own user may act.
+        if (f.has("user_id") && trim(f.value("user_id")) != std::to_string(ctx.user->id))
+            return done(notOk("This request does not belong to the logged-in user."));
+        if (route.login == Login::TokenAndUserId && !f.has("user_id"))
+            return done(notOk("The request has no user_id."));
+    }
+    Answer a = (this->*route.handler)(f, ctx);
+    if (a.later)
+        a.later(std::move(done));
+    else
+        done(std::move(a.body));
+}
+
+std::string FormApi::handleNow(const Form& form, const std::string& clientAddress) {
+    auto promise = std::make_shared<std::promise<std::string>>();
+    auto future = promise->get_future();
+    handle(form, clientAddress, [promise](std::string body) { promise->set_value(std::move(body)); });
+    return future.get();
+}
+
+const std::string& FormApi::publicConfigJson(Context& ctx) {
+    static const std::vector<std::string> members = {"FORCE_UPDATE", "game_constrains", "KEY",         "IP_ADDRESS",
+                                                     "PORT",         "Text_MSG",        "feature",     "Game_Price",
+                                                     "ReferralText", "NOTICE",          "NOTICE_TEXT", "ads"};
+    std::lock_guard lock(cacheMutex_);
+    if (!cachedPublic_ || cachedRevision_ != ctx.cfgSnap.revision) {
+        std::string s;
+        for (const auto& m : members) {
+            auto it = ctx.cfg().find(m);
+            if (it == ctx.cfg().end()) continue;
+            if (!s.empty()) s.push_back(',');
+            s += nlohmann::json(m).dump();
+            s.push_back(':');
+            s += it->dump();
+        }
+        cachedPublic_ = std::make_shared<const std::string>(std::move(s));
+        cachedRevision_ = ctx.cfgSnap.revision;
+    }
+    ctx.publicJson = cachedPublic_;
+    return *ctx.publicJson;
+}
+
+nlohmann::json userJson(const UserRecord& u, const std::string& token) {
+    return nlohmann::json{{"id", u.id},
+                          {"token", token},
+                          {"name", u.name},
+                          {"image", u.image},
+                          {"mobile", u.mobile},
+                          {"coin", u.coin},
+                          {"deposit_coin", u.depositCoin},
+                          {"r_code", u.rCode},
+                          {"email", u.email}};
+}
+
+} // namespace talvine::backend

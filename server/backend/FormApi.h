@@ -1,0 +1,97 @@
+#pragma once
+// The app's form API: every action is a form posted to one address, its "TAG" naming the action.
+// FormApi.cpp holds the one route table: per action its handler, whether it needs a login, and the
+// longest value each field may have. The handlers live in AccountActions.cpp and WalletActions.cpp;
+// storage goes through Store.h.
+#include "backend/ServiceParts.h"
+#include "backend/Store.h"
+#include "common/ConfigStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvine::server {
+class Form;
+} // namespace talvine::server
+
+namespace talvine::backend {
+
+class FormApi {
+public:
+    // Takes the reply body of one action; called exactly once, possibly from a worker thread.
+    using Done = std::function<void(std::string body)>;
+
+    explicit FormApi(ServiceParts& parts);
+    ~FormApi();
+    FormApi(const FormApi&) = delete;
+    FormApi& operator=(const FormApi&) = delete;
+
+    // One action from a client at clientAddress (empty when not known).
+    void handle(const server::Form& form, const std::string& clientAddress, Done done);
+    // The same, waiting for the reply (tests and tools).
+    std::string handleNow(const server::Form& form, const std::string& clientAddress = "");
+    // Lets queued work finish and refuses what comes after; called before the HTTP front goes away.
+    void stop();
+
+    // The tags of the route table.
+    static std::vector<std::string_view> tags();
+
+    // What a handler gives: the reply now, or work that replies later through Done.
+    struct Answer {
+        Answer(std::string reply) : body(std::move(reply)) {} // NOLINT: a handler returns its reply text
+        static Answer deferred(std::function<void(Done)> work) {
+            Answer a{std::string()};
+            a.later = std::move(work);
+            return a;
+        }
+        std::string body;
+        std::function<void(Done)> later;
+    };
+
+private:
+    struct Context;
+    struct Route;
+    static const std::vector<Route>& routes();
+    void run(const Route& route, const server::Form& form, Context& ctx, Done& done);
+
+    // Accounts (AccountActions.cpp).
+    Answer userInfo(const server::Form& f, Context& ctx);
+    Answer addAction(const server::Form& f, Context& ctx);
+    Answer login(const server::Form& f, Context& ctx);
+    Answer loginGoogle(const server::Form& f, Context& ctx);
+    Answer userExist(const server::Form& f, Context& ctx);
+    Answer otp(const server::Form& f, Context& ctx);
+    Answer verifyOtp(const server::Form& f, Context& ctx);
+    Answer newPassword(const server::Form& f, Context& ctx);
+    // Wallet (WalletActions.cpp).
+    Answer makePaymentRequest(const server::Form& f, Context& ctx);
+    Answer account(const server::Form& f, Context& ctx);
+    Answer paymentHistory(const server::Form& f, Context& ctx);
+    Answer redeemHistory(const server::Form& f, Context& ctx);
+    Answer gameHistory(const server::Form& f, Context& ctx);
+    Answer videoReward(const server::Form& f, Context& ctx);
+
+    const std::string& publicConfigJson(Context& ctx);
+    std::string passwordHashFor(const std::string& password, const Context& ctx);
+
+    ServiceParts& parts_;
+    struct Limits;
+    std::unique_ptr<Limits> limits_;
+    std::string dummyHash_;
+
+    std::mutex cacheMutex_;
+    std::uint64_t cachedRevision_ = 0;
+    std::shared_ptr<const std::string> cachedPublic_;
+};
+
+nlohmann::json userJson(const UserRecord& u, const std::string& token);
+
+} // namespace talvine::backend

@@ -1,0 +1,25 @@
+#pragma once
+// Shared by the form API's files: the limits kept across requests, and what one action knows while it
+// runs (the configuration it started with, the caller, the token's user). The context is copied into
+// work that finishes later, so it holds no reference into the request.
+#include "backend/FailureLimiter.h"
+#include "backend/FormApi.h"
+
+namespace talvine::backend {
+
+struct FormApi::Limits {
+    FailureLimiter login;
+};
+
+struct FormApi::Context {
+    server::ConfigSnapshot cfgSnap;
+    const nlohmann::json& cfg() const { return *cfgSnap.root; }
+    std::shared_ptr<const std::string> publicJson;
+    std::string device;
+    std::string gameVersion;
+    std::string clientAddress;
+    std::int64_t now = 0;
+    std::optional<UserRecord> user; // the token's user, for actions that need a login
+};
+
+} // namespace talvine::backend

@@ -1,0 +1,31 @@
+#pragma once
+// One HTTP request as the handlers see it, and the reply they give. No sockets here: HttpServer carries
+// the bytes, so every handler can be called directly in a test.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace talvine::backend {
+
+struct HttpRequest {
+    std::string method;
+    std::string target;
+    std::string body;
+    std::string contentType;
+    std::string authorization;
+    std::string forwardedFor;  // the X-Forwarded-For header, believed only from a configured proxy
+    std::string clientAddress; // the peer's address as the socket reports it
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// Takes the reply of one request, at once or later and from any thread; called exactly once.
+using Respond = std::function<void(HttpReply)>;
+
+} // namespace talvine::backend

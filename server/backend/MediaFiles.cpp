@@ -1,0 +1,33 @@
+#include "backend/MediaFiles.h"
+
+#include "backend/Replies.h"
+#include "backend/Values.h"
+#include "common/ConfigStore.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace talvine::backend {
+
+HttpReply MediaFiles::get(const std::string& name) {
+    static const std::regex allowed("[A-Za-z0-9][A-Za-z0-9._-]{0,63}\\.(png|jpg|jpeg)");
+    auto snap = config_.snapshot();
+    const std::string dir = cfgText(*snap.root, "media", "dir");
+    if (dir.empty() || !std::regex_match(name, allowed) || name.find("..") != std::string::npos)
+        return jsonReply(404, notOk("Not found."));
+    std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+    if (!in) return jsonReply(404, notOk("Not found."));
+    constexpr std::size_t kMaxPicture = 4 << 20;
+    std::string bytes(kMaxPicture + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxPicture) return jsonReply(404, notOk("Not found."));
+    HttpReply r;
+    r.contentType = name.ends_with(".png") ? "image/png" : "image/jpeg";
+    r.headers.emplace_back("Cache-Control", "max-age=3600");
+    r.body = std::move(bytes);
+    return r;
+}
+
+} // namespace talvine::backend

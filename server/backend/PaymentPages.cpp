@@ -1,0 +1,149 @@
+#include "backend/PaymentPages.h"
+
+#include "backend/PageTemplate.h"
+#include "backend/Replies.h"
+#include "backend/Store.h"
+#include "backend/Values.h"
+#include "common/ConfigStore.h"
+#include "common/Crypto.h"
+#include "common/Form.h"
+#include "common/ServerClock.h"
+
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+
+namespace talvine::backend {
+
+using nlohmann::json;
+using server::Form;
+namespace crypto = server::crypto;
+
+namespace {
+
+HttpReply html(int status, const std::string& content) {
+    HttpReply r;
+    r.status = status;
+    r.contentType = "text/html; charset=utf-8";
+    r.headers.emplace_back("Cache-Control", "no-store");
+    r.headers.emplace_back("Content-Security-Policy",
+                           "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' https: http:");
+    r.body = renderTemplate("payment-page.html", {{"title", "Payment"}, {"content", content}});
+    return r;
+}
+
+HttpReply message(int status, const std::string& text) {
+    return html(status, renderTemplate("payment-message.html", {{"message", text}}));
+}
+
+const char* stateText(int status) {
+    return status == 1 ? "paid" : status == 0 ? "pending" : "cancelled";
+}
+
+HttpReply orderPage(const Order& o, const std::string& text, const std::string& actions = {}) {
+    return html(200, renderTemplate("payment-order.html", {{"order_id", o.id},
+                                                           {"player", o.userName},
+                                                           {"coins", std::to_string(o.coin)},
+                                                           {"state", stateText(o.status)},
+                                                           {"message", text},
+                                                           {"actions", actions}}));
+}
+
+std::string queryParam(const std::string& target, const std::string& name, bool& bad) {
+    auto q = target.find('?');
+    if (q == std::string::npos) return {};
+    std::string err;
+    auto form = Form::parse(std::string_view(target).substr(q + 1), err);
+    if (!form) {
+        bad = true;
+        return {};
+    }
+    return form->value(name);
+}
+
+std::string gatewaySecret(const json& cfg) {
+    std::string secret;
+    if (std::ifstream in(cfgText(cfg, "payment", "gateway_secret_file")); in) std::getline(in, secret);
+    return trim(secret);
+}
+
+} // namespace
+
+HttpReply PaymentPages::page(const HttpRequest& req) {
+    bool bad = false;
+    std::string id = queryParam(req.target, "order_id", bad);
+    if (bad || id.empty() || id.size() > 64) return message(400, "This payment link is not valid.");
+    auto o = parts_.store.order(id);
+    if (!o) return message(404, "This order does not exist.");
+    if (o->status != 0)
+        return orderPage(*o, o->status == 1 ? "This order is paid. You can go back to the game."
+                                            : "This order was cancelled.");
+    auto snap = parts_.config.snapshot();
+    const json& cfg = *snap.root;
+    std::string actions;
+    if (cfgText(cfg, "payment", "provider") == "gateway") {
+        std::string base = cfgText(cfg, "payment", "public_base_url");
+        std::string amount = std::to_string(o->coin);
+        actions = renderTemplate("payment-gateway.html",
+                                 {{"gateway_url", cfgText(cfg, "payment", "gateway_url")},
+                                  {"order_id", o->id},
+                                  {"coins", amount},
+                                  {"callback_url", base + "payment_callback.php"},
+                                  {"return_url", base + "app_payment.php?order_id=" + o->id},
+                                  {"signature", crypto::hmacSha256Hex(gatewaySecret(cfg), o->id + "|" + amount)}});
+    } else {
+        actions = renderTemplate("payment-local.html", {{"order_id", o->id}});
+    }
+    return orderPage(*o, "Add " + std::to_string(o->coin) + " coins to your wallet.", actions);
+}
+
+HttpReply PaymentPages::action(const HttpRequest& req) {
+    std::string err;
+    auto form = Form::parse(req.body, err);
+    if (!form) return message(400, err);
+    std::string id = form->value("order_id");
+    std::string act = form->value("action");
+    auto o = id.empty() || id.size() > 64 ? std::nullopt : parts_.store.order(id);
+    if (!o) return message(404, "This order does not exist.");
+    std::int64_t now = parts_.clock.now();
+    if (act == "pay") {
+        auto snap = parts_.config.snapshot();
+        std::string provider = cfgText(*snap.root, "payment", "provider");
+        if (!provider.empty() && provider != "local") return message(403, "Pay through the payment gateway.");
+        auto r = parts_.store.completeOrder(id, "local", now);
+        if (r == OrderChange::Done) spdlog::info("payment order {} paid", id);
+    } else if (act == "cancel") {
+        parts_.store.cancelOrder(id, now);
+    } else {
+        return message(400, "Unknown action.");
+    }
+    auto after = parts_.store.order(id);
+    return orderPage(*after, after->status == 1 ? "Payment complete. You can go back to the game."
+                                                : "This order was cancelled.");
+}
+
+HttpReply PaymentPages::callback(const HttpRequest& req) {
+    std::string err;
+    auto form = Form::parse(req.body, err);
+    if (!form) return jsonReply(400, notOk(err));
+    auto snap = parts_.config.snapshot();
+    const json& cfg = *snap.root;
+    if (cfgText(cfg, "payment", "provider") != "gateway") return jsonReply(404, notOk("Not found."));
+    std::string secret = gatewaySecret(cfg);
+    if (secret.empty()) return jsonReply(503, notOk("The payment gateway is not configured."));
+    std::string id = form->value("order_id"), status = form->value("status"), txn = form->value("txn_id"),
+                amount = form->value("amount");
+    std::string expected = crypto::hmacSha256Hex(secret, id + "|" + status + "|" + txn + "|" + amount);
+    if (!crypto::constantTimeEquals(expected, form->value("signature"))) return jsonReply(403, notOk("Bad signature."));
+    auto o = parts_.store.order(id);
+    if (!o) return jsonReply(404, notOk("Unknown order."));
+    if (std::to_string(o->coin) != amount) return jsonReply(400, notOk("The amount does not match the order."));
+    if (status != "success" && status != "failed") return jsonReply(400, notOk("Unknown status."));
+    std::int64_t now = parts_.clock.now();
+    OrderChange r = status == "success" ? parts_.store.completeOrder(id, txn, now) : parts_.store.cancelOrder(id, now);
+    if (r == OrderChange::NotFound) return jsonReply(404, notOk("Unknown order."));
+    auto after = parts_.store.order(id);
+    return jsonReply(200, ok("", json{{"order_id", id}, {"state", stateText(after->status)}}));
+}
+
+} // namespace talvine::backend

@@ -1,0 +1,23 @@
+#pragma once
+// The reply bodies every part of the service writes: the form API's {"status", "message", "data"}
+// objects, JSON replies with an HTTP status, and text made safe for HTML.
+#include "backend/HttpMessage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace talvine::backend {
+
+std::string replyText(std::string_view status, const std::string& message,
+                      const nlohmann::json& data = nlohmann::json::array());
+std::string ok(const std::string& message, const nlohmann::json& data = nlohmann::json::array());
+std::string notOk(const std::string& message, const nlohmann::json& data = nlohmann::json::array());
+std::string notValid();
+
+HttpReply jsonReply(int status, std::string body);
+
+std::string escapeHtml(const std::string& text);
+
+} // namespace talvine::backend

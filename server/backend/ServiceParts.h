@@ -1,0 +1,30 @@
+#pragma once
+// What every part of the service works with: storage, the live configuration, the text-message sender,
+// the clock and the secrets. Owned by main (or a test); the parts hold references.
+#include <string>
+
+namespace talvine::server {
+class Clock;
+class ConfigStore;
+} // namespace talvine::server
+
+namespace talvine::backend {
+
+class Store;
+class SmsSender;
+
+struct ServiceSecrets {
+    std::string apiKey;         // the "key" every app request carries
+    std::string internalSecret; // shared with the arena; empty switches the internal API off
+    std::string otpPepper;      // keys the hashes of one-time passwords
+};
+
+struct ServiceParts {
+    Store& store;
+    server::ConfigStore& config;
+    SmsSender& sms;
+    const server::Clock& clock;
+    ServiceSecrets secrets;
+};
+
+} // namespace talvine::backend

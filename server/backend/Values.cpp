@@ -1,0 +1,41 @@
+#include "backend/Values.h"
+
+namespace talvine::backend {
+
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+    std::string t = trim(text);
+    if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(t);
+}
+
+bool isMobile(const std::string& m) {
+    return m.size() == 10 && m.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::int64_t cfgInt(const nlohmann::json& cfg, const char* group, const char* key, std::int64_t fallback) {
+    auto g = cfg.find(group);
+    if (g == cfg.end() || !g->is_object()) return fallback;
+    auto v = g->find(key);
+    if (v == g->end()) return fallback;
+    if (v->is_number()) return v->get<std::int64_t>();
+    if (v->is_string()) {
+        if (auto n = wholeNumber(v->get<std::string>())) return *n;
+    }
+    return fallback;
+}
+
+std::string cfgText(const nlohmann::json& cfg, const char* group, const char* key) {
+    auto g = cfg.find(group);
+    if (g == cfg.end() || !g->is_object()) return {};
+    auto v = g->find(key);
+    return (v != g->end() && v->is_string()) ? v->get<std::string>() : std::string();
+}
+
+} // namespace talvine::backend

@@ -1,0 +1,131 @@
+// The wallet actions of the form API: payment orders, withdrawals, histories, video rewards.
+#include "backend/FormApi.h"
+#include "backend/FormContext.h"
+#include "backend/Replies.h"
+#include "backend/Values.h"
+#include "common/ConfigStore.h"
+#include "common/Crypto.h"
+#include "common/Form.h"
+#include "common/ServerClock.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace talvine::backend {
+
+using nlohmann::json;
+using server::Form;
+namespace crypto = server::crypto;
+
+namespace {
+
+std::string orderId() {
+    std::string hex = crypto::randomHex(8);
+    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::toupper(c); });
+    return "TV" + hex;
+}
+
+std::string statusText(int s) {
+    return std::to_string(s);
+}
+
+int historyLimit(const json& cfg) {
+    return static_cast<int>(cfgInt(cfg, "wallet", "history_limit", 50));
+}
+
+} // namespace
+
+FormApi::Answer FormApi::makePaymentRequest(const Form& f, Context& ctx) {
+    const json& cfg = ctx.cfg();
+    std::int64_t minCoin = cfgInt(cfg, "wallet", "min_deposit", 10);
+    std::int64_t maxCoin = cfgInt(cfg, "wallet", "max_deposit", 100000);
+    auto coin = wholeNumber(f.value("coin"));
+    if (!coin || *coin < minCoin || *coin > maxCoin)
+        return notOk("The amount must be a whole number of coins from " + std::to_string(minCoin) + " to " +
+                     std::to_string(maxCoin) + ".");
+    std::string id = orderId();
+    std::string provider = cfgText(cfg, "payment", "provider");
+    parts_.store.createOrder(id, ctx.user->id, *coin, provider.empty() ? "local" : provider, ctx.now);
+    spdlog::info("payment order {} opened for user {} ({} coins)", id, ctx.user->id, *coin);
+    return ok("Your payment order is ready.", json{{"order_id", id}, {"coin", *coin}});
+}
+
+FormApi::Answer FormApi::account(const Form& f, Context& ctx) {
+    const json& cfg = ctx.cfg();
+    auto type = wholeNumber(f.value("transfer_type"));
+    if (!type || *type < 1 || *type > 9) return notOk("Choose how you want to be paid.");
+    auto amount = wholeNumber(f.value("amount"));
+    if (!amount || *amount <= 0) return notOk("Enter the amount as a whole number of coins.");
+    std::string mobile = trim(f.value("mobile"));
+    if (!isMobile(mobile)) return notOk("Enter the 10 digit mobile number of your wallet.");
+    std::int64_t minimum = 0;
+    if (auto* m = server::ConfigStore::find(cfg, "game_constrains.minimum_coin_limit")) {
+        if (m->is_number())
+            minimum = m->get<std::int64_t>();
+        else if (m->is_string())
+            minimum = wholeNumber(m->get<std::string>()).value_or(0);
+    }
+    if (*amount < minimum)
+        return notOk("The minimum amount you can withdraw from your wallet is Rs." + std::to_string(minimum) + ".");
+    if (*amount > cfgInt(cfg, "wallet", "max_withdrawal", 1000000)) return notOk("This amount is above the limit.");
+    auto id = parts_.store.requestWithdrawal(ctx.user->id, *amount, mobile, static_cast<int>(*type), ctx.now);
+    if (!id) return notOk("You do not have enough coin to withdraw.");
+    spdlog::info("withdrawal {} requested by user {} ({} coins)", *id, ctx.user->id, *amount);
+    return ok("Your withdrawal request has been received. The money will reach your wallet soon.",
+              json{{"id", *id}, {"amount", *amount}});
+}
+
+FormApi::Answer FormApi::paymentHistory(const Form&, Context& ctx) {
+    json list = json::array();
+    for (const auto& p : parts_.store.payments(ctx.user->id, historyLimit(ctx.cfg())))
+        list.push_back({{"request_id", p.orderId},
+                        {"payed_amount", std::to_string(p.coin)},
+                        {"payment_date", server::formatUtc(p.date)},
+                        {"status", statusText(p.status)}});
+    return ok("", list);
+}
+
+FormApi::Answer FormApi::redeemHistory(const Form&, Context& ctx) {
+    json list = json::array();
+    for (const auto& w : parts_.store.withdrawalsOf(ctx.user->id, historyLimit(ctx.cfg())))
+        list.push_back({{"id", std::to_string(w.id)},
+                        {"amount", std::to_string(w.amount)},
+                        {"date", server::formatUtc(w.createdAt)},
+                        {"status", statusText(w.status)},
+                        {"mobile_number", w.mobile},
+                        {"transfer_type", std::to_string(w.transferType)}});
+    return ok("", list);
+}
+
+FormApi::Answer FormApi::gameHistory(const Form&, Context& ctx) {
+    json list = json::array();
+    for (const auto& g : parts_.store.gamesOf(ctx.user->id, historyLimit(ctx.cfg()))) {
+        json players = json::array();
+        for (const auto& p : g.players) players.push_back({{"PLAYER", std::to_string(p.userId)}, {"NAME", p.name}});
+        list.push_back({{"room_id", g.roomId},
+                        {"game_id", g.gameId},
+                        {"date", server::formatUtc(g.date)},
+                        {"player", players.dump()},
+                        {"winner_player", g.status == "won" ? std::to_string(g.winnerId) : std::string()},
+                        {"winning_amount", std::to_string(g.winningAmount)},
+                        {"join_fee", std::to_string(g.stake)},
+                        {"result", g.status}});
+    }
+    return ok("", list);
+}
+
+FormApi::Answer FormApi::videoReward(const Form&, Context& ctx) {
+    const json& cfg = ctx.cfg();
+    std::int64_t amount = cfgInt(cfg, "wallet", "video_reward_coins", 5);
+    int cap = static_cast<int>(cfgInt(cfg, "wallet", "video_reward_daily_cap", 5));
+    bool toDeposit = cfgText(cfg, "wallet", "video_reward_account") != "coin";
+    if (amount <= 0) return notOk("Video rewards are switched off.");
+    std::int64_t dayStart = ctx.now - (ctx.now % 86400);
+    if (!parts_.store.grantVideoReward(ctx.user->id, amount, toDeposit, dayStart, cap, ctx.now))
+        return notOk("You have reached today's limit of video rewards.");
+    return ok("You earned " + std::to_string(amount) + " coins.", json{{"coin", amount}});
+}
+
+} // namespace talvine::backend

@@ -1,0 +1,15 @@
+# Writes OUT, a C++ file that holds each template file of DIR (FILES, names joined by commas) as a string,
+# found by name.
+string(REPLACE "," ";" FILES "${FILES}")
+set(body "// Made by Embed.cmake from server/backend/templates; edit the templates, not this file.\n")
+string(APPEND body "#include \"backend/PageTemplate.h\"\n\n#include <array>\n#include <utility>\n\n")
+string(APPEND body "namespace talvine::backend {\n\nstd::string_view pageTemplate(std::string_view name) {\n")
+string(APPEND body "    static constexpr std::pair<std::string_view, std::string_view> files[] = {\n")
+foreach(name ${FILES})
+    file(READ ${DIR}/${name} text)
+    string(APPEND body "        {\"${name}\", R\"talvine-template(${text})talvine-template\"},\n")
+endforeach()
+string(APPEND body "    };\n    for (const auto& [n, text] : files)\n        if (n == name) return text;\n")
+string(APPEND body "    return {};\n}\n\n} // namespace talvine::backend\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,98 @@
+// The arena's internal API over real HTTP: tokens, stakes and settlement.
+#include "BackendProcess.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using talvine::test::BackendProcess;
+using Account = BackendProcess::Account;
+
+namespace {
+
+std::string uid(const Account& a) {
+    return std::to_string(a.id);
+}
+
+class ArenaApi : public ::testing::Test {
+protected:
+    BackendProcess b;
+};
+
+TEST_F(ArenaApi, ArenaSettlesStakesIdempotentlyAndRecordsHistory) {
+    auto p1 = b.registerUser("9000000080", "pw", "Asha");
+    auto p2 = b.registerUser("9000000081", "pw", "Rook");
+    auto poor = b.registerUser("9000000082", "pw", "Poor");
+    b.deposit(p1, 30);
+    b.winCoins(p1, 90); // p1 now has deposit 30 (after the helper's own stake) and coin 90
+    b.deposit(p2, 100);
+    auto before = b.userInfo(p1);
+    ASSERT_EQ(before["deposit_coin"], 30);
+    ASSERT_EQ(before["coin"], 90);
+
+    json start = {{"game_id", "G-1"}, {"room_id", "room 1"}, {"stake", 50}, {"players", {p1.id, p2.id}}};
+    auto s1 = b.internal("game/start", start);
+    ASSERT_EQ(s1["status"], "OK") << s1.dump();
+    EXPECT_EQ(b.internal("game/start", start)["status"], "OK"); // repeated: no second charge
+    auto u1 = b.userInfo(p1);
+    EXPECT_EQ(u1["deposit_coin"], 0); // deposited coins go first
+    EXPECT_EQ(u1["coin"], 70);
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 50);
+    json changed = start;
+    changed["stake"] = 60;
+    EXPECT_EQ(b.internal("game/start", changed)["status"], "NOT_OK");
+
+    auto refused =
+        b.internal("game/start", {{"game_id", "G-2"}, {"room_id", "r"}, {"stake", 50}, {"players", {p1.id, poor.id}}});
+    EXPECT_EQ(refused["status"], "NOT_OK");
+    EXPECT_EQ(refused["data"]["refused"], json::array({poor.id}));
+    EXPECT_EQ(b.userInfo(p1)["coin"], 70); // nothing taken from the one who could pay
+
+    json finish = {{"game_id", "G-1"}, {"result", "win"}, {"winner", p2.id}};
+    auto f1 = b.internal("game/finish", finish);
+    ASSERT_EQ(f1["status"], "OK") << f1.dump();
+    EXPECT_EQ(f1["data"]["winning_amount"], 90); // pot 100 less 10 %
+    EXPECT_EQ(b.internal("game/finish", finish)["status"], "OK");
+    EXPECT_EQ(b.internal("game/finish", {{"game_id", "G-1"}, {"result", "draw"}})["status"], "NOT_OK");
+    EXPECT_EQ(b.userInfo(p2)["coin"], 90);
+
+    // A draw returns each stake where it came from.
+    ASSERT_EQ(b.internal("game/start",
+                         {{"game_id", "G-3"}, {"room_id", "r3"}, {"stake", 60}, {"players", {p1.id, p2.id}}})["status"],
+              "OK");
+    ASSERT_EQ(b.internal("game/finish", {{"game_id", "G-3"}, {"result", "draw"}})["status"], "OK");
+    EXPECT_EQ(b.userInfo(p1)["coin"], 70);
+    EXPECT_EQ(b.userInfo(p2)["coin"], 90);
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 50);
+
+    auto games = b.action("GAME_HISTORY", {{"user_id", uid(p1)}}, p1.token);
+    ASSERT_EQ(games["status"], "OK");
+    ASSERT_GE(games["data"].size(), 2u);
+    const json& g = games["data"][1]; // newest first: G-3, then G-1
+    EXPECT_EQ(g["room_id"], "room 1");
+    EXPECT_EQ(g["winner_player"], std::to_string(p2.id));
+    EXPECT_EQ(g["winning_amount"], "90");
+    EXPECT_EQ(g["join_fee"], "50");
+    EXPECT_FALSE(g["date"].get<std::string>().empty());
+    json players = json::parse(g["player"].get<std::string>());
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0]["PLAYER"], std::to_string(p1.id));
+    EXPECT_EQ(players[0]["NAME"], "Asha");
+    EXPECT_EQ(players[1]["NAME"], "Rook");
+    EXPECT_EQ(games["data"][0]["room_id"], "r3");
+
+    auto who = b.internal("token", {{"token", p1.token}});
+    EXPECT_EQ(who["status"], "OK");
+    EXPECT_EQ(who["data"]["id"], p1.id);
+    EXPECT_EQ(who["data"]["name"], "Asha");
+    EXPECT_EQ(b.internal("token", {{"token", "nope"}})["status"], "NOT_VALID");
+    EXPECT_EQ(b.internal("token", {{"token", p1.token}}, "wrong secret")["http_status"], 401);
+    EXPECT_EQ(b.internal("game/finish", {{"game_id", "G-9"}, {"result", "win"}, {"winner", p1.id}})["status"],
+              "NOT_OK");
+    EXPECT_EQ(b.internal("game/start", {{"game_id", "bad id!"}, {"stake", 1}, {"players", {p1.id, p2.id}}})["status"],
+              "NOT_OK");
+    EXPECT_EQ(b.internal("game/start", {{"game_id", "G-4"}, {"stake", 1}, {"players", {p1.id, p1.id}}})["status"],
+              "NOT_OK");
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// Advert pictures from the media folder over real HTTP.
+#include "BackendProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using nlohmann::json;
+using talvine::test::BackendProcess;
+
+namespace {
+
+class MediaFiles : public ::testing::Test {
+protected:
+    BackendProcess b;
+};
+
+TEST_F(MediaFiles, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
+    EXPECT_EQ(b.get("/public/V0.5/media/advert-1.png").status, 404) << "no folder configured";
+    const std::string dir = std::string(TALVINE_SOURCE_DIR) + "/assets/images";
+    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "media.dir", dir}), 0);
+    talvine::server::ClientResponse picture;
+    for (int i = 0; i < 100 && picture.status != 200; ++i) {
+        picture = b.get("/public/V0.5/media/advert-1.png");
+        if (picture.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.header("Content-Type"), "image/png");
+    EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+    for (const char* hostile :
+         {"/public/V0.5/media/../images/advert-1.png", "/public/V0.5/media/%2e%2e%2fREAME.md",
+          "/public/V0.5/media/..png", "/public/V0.5/media/advert-1.txt", "/public/V0.5/media/sub/advert-1.png",
+          "/public/V0.5/media/missing.png", "/public/V0.5/media/"})
+        EXPECT_EQ(b.get(hostile).status, 404) << hostile;
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The wallet actions of the form API over real HTTP: orders, withdrawals, video rewards.
+#include "BackendProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using nlohmann::json;
+using talvine::test::BackendProcess;
+using Account = BackendProcess::Account;
+
+namespace {
+
+std::string uid(const Account& a) {
+    return std::to_string(a.id);
+}
+
+class WalletApi : public ::testing::Test {
+protected:
+    BackendProcess b;
+};
+
+TEST_F(WalletApi, ActionsNamingAnotherUserAreRefused) {
+    auto a = b.registerUser("9000000040");
+    auto other = b.registerUser("9000000041");
+    b.deposit(other, 100);
+    for (const auto& [tag, extra] :
+         std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>{
+             {"MAKE_PAYMENT_REQUEST", {{"coin", "100"}}},
+             {"ACCOUNT", {{"transfer_type", "1"}, {"mobile", "9000000041"}, {"amount", "100"}}},
+             {"PAYMENT_HISTORY", {}},
+             {"REDEEM_HISTORY", {}},
+             {"GAME_HISTORY", {}},
+             {"VIDEO_REWARD", {}}}) {
+        auto fields = extra;
+        fields.insert(fields.begin(), {"user_id", uid(other)});
+        auto r = b.action(tag, fields, a.token);
+        EXPECT_EQ(r["status"], "NOT_OK") << tag;
+        EXPECT_TRUE(r["data"].empty()) << tag; // nothing of the other user leaks
+    }
+    EXPECT_EQ(b.userInfo(other)["deposit_coin"], 100);
+}
+
+TEST_F(WalletApi, WithdrawalChecksHoldAndOperatorSettlement) {
+    auto a = b.registerUser("9000000060");
+    b.winCoins(a, 360); // withdrawable
+    b.deposit(a, 500);  // not withdrawable
+    auto withdraw = [&](const std::string& amount, const std::string& mobile = "9000000060") {
+        return b.action("ACCOUNT",
+                        {{"transfer_type", "1"}, {"user_id", uid(a)}, {"mobile", mobile}, {"amount", amount}}, a.token);
+    };
+    EXPECT_EQ(withdraw("99")["message"], "The minimum amount you can withdraw from your wallet is Rs.100.");
+    EXPECT_EQ(withdraw("361")["message"], "You do not have enough coin to withdraw.");
+    EXPECT_EQ(withdraw("12.5")["status"], "NOT_OK");
+    EXPECT_EQ(withdraw("-100")["status"], "NOT_OK");
+    EXPECT_EQ(withdraw("150", "")["status"], "NOT_OK");
+    auto ok = withdraw("200");
+    ASSERT_EQ(ok["status"], "OK");
+    EXPECT_FALSE(ok["message"].get<std::string>().empty());
+    EXPECT_EQ(b.userInfo(a)["coin"], 160);
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 500);
+    ASSERT_EQ(withdraw("160")["status"], "OK"); // the whole remaining balance
+    EXPECT_EQ(b.userInfo(a)["coin"], 0);
+
+    auto history = b.action("REDEEM_HISTORY", {{"user_id", uid(a)}}, a.token);
+    ASSERT_EQ(history["data"].size(), 2u);
+    EXPECT_EQ(history["data"][0]["amount"], "160");
+    EXPECT_EQ(history["data"][0]["status"], "0");
+    EXPECT_EQ(history["data"][0]["mobile_number"], "9000000060");
+    EXPECT_FALSE(history["data"][0]["date"].get<std::string>().empty());
+    std::string first = history["data"][1]["id"], second = history["data"][0]["id"];
+
+    std::string out;
+    ASSERT_EQ(b.command({"withdrawal", "--data", b.dataDir().string(), "list", "pending"}, &out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+    ASSERT_EQ(b.command({"withdrawal", "--data", b.dataDir().string(), "failed", first}), 0);
+    EXPECT_EQ(b.userInfo(a)["coin"], 200); // a failed withdrawal returns the coins
+    ASSERT_EQ(b.command({"withdrawal", "--data", b.dataDir().string(), "paid", second}), 0);
+    EXPECT_NE(b.command({"withdrawal", "--data", b.dataDir().string(), "paid", second}), 0);
+    EXPECT_NE(b.command({"withdrawal", "--data", b.dataDir().string(), "failed", first}), 0);
+    EXPECT_NE(b.command({"withdrawal", "--data", b.dataDir().string(), "paid", "999"}), 0);
+    EXPECT_EQ(b.userInfo(a)["coin"], 200);
+    history = b.action("REDEEM_HISTORY", {{"user_id", uid(a)}}, a.token);
+    EXPECT_EQ(history["data"][0]["status"], "1");
+    EXPECT_EQ(history["data"][1]["status"], "2");
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+TEST_F(WalletApi, VideoRewardsUpToTheDailyCap) {
+    auto a = b.registerUser("9000000070");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(b.action("VIDEO_REWARD", {{"user_id", uid(a)}}, a.token)["status"], "OK");
+    auto capped = b.action("VIDEO_REWARD", {{"user_id", uid(a)}}, a.token);
+    EXPECT_EQ(capped["status"], "NOT_OK");
+    EXPECT_FALSE(capped["message"].get<std::string>().empty());
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 25);
+    EXPECT_EQ(b.userInfo(a)["coin"], 0); // free coins are not withdrawable
+}
+
+} // namespace
