@@ -1,25 +1,7 @@
 #pragma once
-// Reading members of backend replies: numbers arrive as JSON numbers or as decimal text.
-#include <optional>
-#include <string>
-#include <string_view>
+// The account screens read replies with the channel's reply reader, which core keeps for every layer.
+#include "core/BackendReply.h"
 
-#include <nlohmann/json.hpp>
-
-namespace talvine::account::reply {
-
-// A whole number (42 or "42"); throws std::invalid_argument when missing or not one.
-int whole(const nlohmann::json& object, std::string_view key);
-int whole(const nlohmann::json& value);
-// A decimal number (1.5 or "1.50"); "1.2.3" and other non-numbers throw.
-double decimal(const nlohmann::json& value);
-// A text member; "" when missing or null; numbers are written as decimal text.
-std::string text(const nlohmann::json& object, std::string_view key);
-
-// The reply a request callback got: nullopt after a transport failure or for a body that is not a
-// JSON object (nothing to act on).
-std::optional<nlohmann::json> read(bool status, const std::string& body);
-// Whether a reply's "status" is "OK".
-bool ok(const nlohmann::json& reply);
-
-} // namespace talvine::account::reply
+namespace talvine::account {
+namespace reply = core::reply;
+} // namespace talvine::account

@@ -16,6 +16,7 @@ namespace talvine::account {
 
 void WebRequestManager::awake() {
     if (!engine::claimSingleInstance(*this)) return;
+    holdUntilDestroyed(engine().services().attach<core::RequestChannel>(*this));
     URL = settings::Settings::current().backendUrl;
     // The analytics service needs no dependency check on this platform: it is ready at once,
     // reported on the main thread like the check's completion would be.

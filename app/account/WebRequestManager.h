@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/RequestChannel.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Lifetime.h"
 
@@ -14,16 +15,17 @@ namespace talvine::account {
 
 // status true: a reply arrived and responsecode is its body; false: transport failure and
 // responsecode is the error text. Made from its owner: {*this, [this](bool e, std::string r) {...}}.
-using RequestData = engine::Callback<void(bool status, std::string responsecode)>;
-using Form = std::vector<std::pair<std::string, std::string>>;
+using RequestData = core::RequestChannel::RequestData;
+using Form = core::RequestChannel::Form;
 
-class WebRequestManager : public engine::Component {
+// Other layers reach it as the run's core::RequestChannel.
+class WebRequestManager : public engine::Component, public core::RequestChannel {
 public:
     static WebRequestManager* getInstance() { return engine::instanceOf<WebRequestManager>(); }
 
     // Posts form (beginning with "TAG") plus the envelope; requestedData runs later on the main
     // thread, once, unless the reply is "NOT_VALID" or unreadable, or its owner is gone by then.
-    void startRequest(Form form, RequestData requestedData);
+    void startRequest(Form form, RequestData requestedData) override;
 
     bool Offline() const { return offline_; }
     void Offline(bool value) { offline_ = value; }

@@ -1,4 +1,4 @@
-#include "account/ReplyReader.h"
+#include "core/BackendReply.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace talvine::account::reply {
+namespace talvine::core::reply {
 
 namespace {
 const nlohmann::json& member(const nlohmann::json& object, std::string_view key) {
@@ -80,4 +80,4 @@ bool ok(const nlohmann::json& reply) {
     return reply.value("status", "") == "OK";
 }
 
-} // namespace talvine::account::reply
+} // namespace talvine::core::reply
