@@ -1,5 +1,6 @@
 // talvine: the game app. Opens the window, or with --headless --automation answers automation
 // commands on standard input (see the README).
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ const char* kUsage = R"(usage: talvine [options]
   --headless             no window, no audio device
   --automation           read JSON commands on standard input (with --headless)
   --verbose              log to standard error in automation mode too
+  --report-first-frame   print the wall-clock time of the first frame on screen (bench/app)
   --help                 this text
 )";
 } // namespace
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
         std::cerr << "talvine: " << error << "\n" << kUsage;
         return 2;
     }
-    bool headless = false, automated = false, verbose = false;
+    bool headless = false, automated = false, verbose = false, reportFirstFrame = false;
     std::string firstScene = "Register";
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& arg = rest[i];
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
             automated = true;
         else if (arg == "--verbose")
             verbose = true;
+        else if (arg == "--report-first-frame")
+            reportFirstFrame = true;
         else if (arg == "--scene" && i + 1 < rest.size())
             firstScene = rest[++i];
         else if (arg == "--help" || arg == "-h") {
@@ -86,5 +90,14 @@ int main(int argc, char** argv) {
         const bool never = false;
         return render::runHeadless(engine, never);
     }
-    return render::runWindow(engine, {});
+    render::WindowOptions window;
+    window.maxFps = settings->maxFps;
+    window.accelerated = settings->renderer == "accelerated";
+    if (reportFirstFrame)
+        window.onFirstFrame = [] {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            std::cerr << "talvine: first frame at " << ns.count() << " ns\n" << std::flush;
+        };
+    return render::runWindow(engine, window);
 }

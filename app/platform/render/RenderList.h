@@ -12,6 +12,7 @@ namespace talvine::render {
 struct Slice {
     int left = 0, top = 0, right = 0, bottom = 0; // source pixels kept unstretched (9-slice)
     bool any() const { return left || top || right || bottom; }
+    bool operator==(const Slice&) const = default;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -34,11 +35,15 @@ struct DrawCommand {
     bool wrap = true;
     HAlign halign = HAlign::Center;
     VAlign valign = VAlign::Middle;
+    bool operator==(const DrawCommand&) const = default;
 };
 
 struct RenderList {
     std::vector<DrawCommand> commands;
     engine::Color clear = engine::Color::rgb(0x10142a);
+    // Equal lists draw the same picture (sprites compare by identity), so an unchanged frame
+    // need not be drawn again.
+    bool operator==(const RenderList&) const = default;
 };
 
 } // namespace talvine::render

@@ -204,9 +204,9 @@ struct Canvas::Impl {
 Canvas::Canvas() : impl_(std::make_unique<Impl>()) {}
 Canvas::~Canvas() = default;
 
-std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, std::string& error) {
+std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, bool accelerated, std::string& error) {
     std::unique_ptr<Canvas> canvas(new Canvas());
-    canvas->impl_->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (accelerated) canvas->impl_->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!canvas->impl_->renderer) canvas->impl_->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!canvas->impl_->renderer) {
         error = SDL_GetError();

@@ -23,7 +23,9 @@ void collectFrame(engine::Engine& engine, RenderList& out);
 // Draws RenderLists with an SDL renderer. Textures for sprites and texts are cached.
 class Canvas {
 public:
-    static std::unique_ptr<Canvas> forWindow(SDL_Window* window, std::string& error);
+    // accelerated: the GPU's renderer if there is one; otherwise SDL's software renderer, which
+    // needs no graphics driver (a software OpenGL stack alone takes some 60 MB).
+    static std::unique_ptr<Canvas> forWindow(SDL_Window* window, bool accelerated, std::string& error);
     static std::unique_ptr<Canvas> offscreen(std::string& error); // 720 x 1280 software surface
     ~Canvas();
     Canvas(const Canvas&) = delete;

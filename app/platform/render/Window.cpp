@@ -62,6 +62,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         return 1;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive once, as finger events
+    // The software renderer draws into the window's own surface, without an OpenGL stack.
+    if (!options.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -70,7 +72,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         return 1;
     }
     std::string error;
-    auto canvas = Canvas::forWindow(window, error);
+    auto canvas = Canvas::forWindow(window, options.accelerated, error);
     if (!canvas) {
         log::error("No renderer for the window: " + error);
         SDL_DestroyWindow(window);
@@ -78,58 +80,89 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     }
     share::setClipboardWriter([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
 
-    RenderList list;
+    // Frames come at most maxFps a second: between them the loop sleeps until the next one is due
+    // or an event arrives. A frame whose picture equals the last one shown is not drawn again, and
+    // nothing is drawn while the window is hidden or minimised, so an idle screen costs next to
+    // nothing; the engine keeps running (timers and replies go on) either way.
+    using Clock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::microseconds(1'000'000 / std::max(1, options.maxFps));
+    auto onFirstFrame = options.onFirstFrame;
+    RenderList list, shown;
     bool running = true;
     bool typing = false;
+    bool visible = true;
+    bool stale = true; // the window's picture is gone (first frame, exposed, resized)
     int shots = 0;
-    auto last = std::chrono::steady_clock::now();
-    while (running) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                running = false;
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) ui::tapAt(engine, {float(e.button.x), float(e.button.y)});
-                break;
-            case SDL_FINGERUP:
-                ui::tapAt(engine, fingerToDesign(window, e.tfinger.x, e.tfinger.y));
-                break;
-            case SDL_MOUSEWHEEL: {
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
-                float lx = 0, ly = 0;
-                SDL_RenderWindowToLogical(SDL_GetRenderer(window), mx, my, &lx, &ly);
-                scrollAt(engine, {lx, ly}, -e.wheel.preciseY * 60);
-                break;
-            }
-            case SDL_TEXTINPUT:
-                ui::typeText(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_BACKSPACE)
-                    ui::pressBackspace();
-                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                    ui::pressEnter();
-                else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
-                    if (char* clip = SDL_GetClipboardText()) {
-                        ui::typeText(clip);
-                        SDL_free(clip);
-                    }
-                } else if (e.key.keysym.sym == SDLK_F12) {
-                    const auto file = options.screenshotDir / ("talvine-" + std::to_string(++shots) + ".png");
-                    if (canvas->savePng(file, error)) log::info("Screenshot saved to " + file.string());
+    auto last = Clock::now();
+    auto nextFrame = last;
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            running = false;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) ui::tapAt(engine, {float(e.button.x), float(e.button.y)});
+            break;
+        case SDL_FINGERUP:
+            ui::tapAt(engine, fingerToDesign(window, e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float lx = 0, ly = 0;
+            SDL_RenderWindowToLogical(SDL_GetRenderer(window), mx, my, &lx, &ly);
+            scrollAt(engine, {lx, ly}, -e.wheel.preciseY * 60);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            ui::typeText(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                ui::pressBackspace();
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                ui::pressEnter();
+            else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                if (char* clip = SDL_GetClipboardText()) {
+                    ui::typeText(clip);
+                    SDL_free(clip);
                 }
+            } else if (e.key.keysym.sym == SDLK_F12) {
+                const auto file = options.screenshotDir / ("talvine-" + std::to_string(++shots) + ".png");
+                if (canvas->savePng(file, error)) log::info("Screenshot saved to " + file.string());
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                engine.setFocus(true);
                 break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.setFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.setFocus(false);
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                engine.setFocus(false);
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                visible = false;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                visible = true;
+                stale = true;
                 break;
             default:
                 break;
             }
+            break;
+        default:
+            break;
         }
+    };
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
         // The on-screen keyboard follows the focused field.
         const bool wantText = ui::Keyboard::visible();
         if (wantText != typing) {
@@ -140,9 +173,24 @@ int runWindow(Engine& engine, const WindowOptions& options) {
                 SDL_StopTextInput();
         }
         engine.frame(elapsedSince(last));
-        collectFrame(engine, list);
-        canvas->draw(list);
-        canvas->present();
+        if (visible) {
+            list.commands.clear();
+            collectFrame(engine, list);
+            if (stale || !(list == shown)) {
+                canvas->draw(list);
+                canvas->present();
+                std::swap(list, shown);
+                stale = false;
+                if (onFirstFrame) std::exchange(onFirstFrame, nullptr)();
+            }
+        }
+        // Sleep until the next frame is due; events that arrive meanwhile are handled at once.
+        nextFrame = std::max(nextFrame + frameTime, Clock::now());
+        for (auto now = Clock::now(); running && now < nextFrame; now = Clock::now()) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - now).count();
+            if (ms <= 0) break;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e);
+        }
     }
     share::setClipboardWriter(nullptr);
     canvas.reset();

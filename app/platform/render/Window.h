@@ -2,6 +2,7 @@
 // The real-time loop in an SDL window: portrait 9:16, scaled to the window, mouse and touch taps,
 // keyboard text for the focused field, window focus as app focus. F12 saves a screenshot.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -13,6 +14,9 @@ struct WindowOptions {
     int width = 450; // the window's starting size; the canvas scales to whatever it becomes
     int height = 800;
     std::filesystem::path screenshotDir = ".";
+    int maxFps = 60;                    // frames drawn a second at the most
+    bool accelerated = false;           // draw through the GPU (else SDL's software renderer)
+    std::function<void()> onFirstFrame; // runs once the first frame is on screen
 };
 
 // Runs until the window is closed. Returns the process exit code.

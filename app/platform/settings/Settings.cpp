@@ -45,7 +45,9 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "rewarded_ad_unit_id",
                                       "store_link",
                                       "app_version",
-                                      "data_dir"};
+                                      "data_dir",
+                                      "max_fps",
+                                      "renderer"};
 
 bool isKnownKey(std::string_view key) {
     for (std::string_view k : kKeys)
@@ -93,6 +95,25 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
         return true;
     }
     if (key == "api_key_file") return readApiKeyFile(resolve(baseDir, value), apiKey, error);
+    if (key == "renderer") {
+        if (value != "software" && value != "accelerated") {
+            error = "renderer must be \"software\" or \"accelerated\"";
+            return false;
+        }
+        renderer = value;
+        return true;
+    }
+    if (key == "max_fps") {
+        const std::string v(value);
+        char* end = nullptr;
+        const long fps = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0' || fps < 1 || fps > 1000) {
+            error = "max_fps must be a whole number from 1 to 1000";
+            return false;
+        }
+        maxFps = static_cast<int>(fps);
+        return true;
+    }
     error = "unknown setting \"" + std::string(key) + "\"";
     return false;
 }

@@ -4,7 +4,7 @@
 //
 // Settings file keys (all texts): backend_url, api_key, api_key_file, google_web_client_id,
 // video_ads_game_id, banner_ad_unit_id, interstitial_ad_unit_id, rewarded_ad_unit_id, store_link,
-// app_version, data_dir. A relative api_key_file or data_dir in the file is taken relative to the
+// app_version, data_dir, max_fps, renderer. A relative api_key_file or data_dir in the file is taken relative to the
 // file's folder. Unknown keys are ignored with a warning.
 //
 // Command line: --settings FILE, --set key=value (repeatable, same keys), --backend-url URL,
@@ -28,6 +28,10 @@ struct Settings {
     std::string storeLink;
     // Compared with the backend's "app_version" as a decimal number, so it must look like one.
     std::string appVersion = "1.0";
+    // The window draws at most this many frames a second (and none while it is hidden).
+    int maxFps = 60;
+    // "software" (SDL's own renderer: small, and every frame is 2D) or "accelerated" (the GPU's).
+    std::string renderer = "software";
     // Where the preferences, the device id and the analytics file live.
     std::filesystem::path dataDir = defaultDataDir();
 
