@@ -14,11 +14,11 @@
 #include "board/rules/CellGrid.h"
 #include "board/rules/GameRules.h"
 #include "board/rules/MinMax.h"
-#include "board/rules/State.h"
-#include "board/rules/WinCell.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/resources/Sprite.h"
+#include "rules/State.h"
+#include "rules/WinCell.h"
 
 namespace talvine::ui {
 class Slider;

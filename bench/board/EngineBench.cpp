@@ -1,6 +1,6 @@
 // One computer move (getNextMove) on an opening, a middle-game and a nearly full position.
 #include "board/rules/MinMax.h"
-#include "board/rules/State.h"
+#include "rules/State.h"
 
 #include <benchmark/benchmark.h>
 

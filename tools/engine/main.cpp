@@ -3,7 +3,7 @@
 // Prints one JSON line: the score the computer (O) gets by dropping into each column (null when full), the
 // columns the computer's search may choose, and whether the game is over.
 #include "board/rules/MinMax.h"
-#include "board/rules/State.h"
+#include "rules/State.h"
 
 #include <nlohmann/json.hpp>
 

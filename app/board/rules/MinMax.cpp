@@ -1,7 +1,7 @@
 #include "board/rules/MinMax.h"
 
-#include "board/rules/Bitboard.h"
 #include "platform/random/Random.h"
+#include "rules/Bitboard.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The computer player: a one-ply minimax search over State, equal scores broken at random.
-#include "board/rules/GamePlay.h"
-#include "board/rules/State.h"
+#include "rules/GamePlay.h"
+#include "rules/State.h"
 
 #include <array>
 #include <optional>

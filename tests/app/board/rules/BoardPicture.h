@@ -1,6 +1,6 @@
 #pragma once
 // Builds a State from six rows of text, top row first: 'X', 'O', anything else is a free cell.
-#include "board/rules/State.h"
+#include "rules/State.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "board/rules/State.h"
+#include "rules/State.h"
 
 #include "BoardPicture.h"
 #include "platform/log/Log.h"

@@ -1,7 +1,6 @@
-#include "board/rules/State.h"
+#include "rules/State.h"
 
-#include "board/rules/Bitboard.h"
-#include "platform/log/Log.h"
+#include "rules/Bitboard.h"
 
 #include <array>
 #include <stdexcept>
@@ -115,13 +114,6 @@ int State::getRowPosition(int col) const {
 bool State::isValidMove(int col) const {
     if (col < 0 || col >= Columns) return false;
     return getRowPosition(col) != -1;
-}
-
-bool State::checkFullColumn(int col) const {
-    requireColumn(col);
-    if (((x_ | o_) & bitboard::bit(0, col)) == 0) return false;
-    log::info("The column " + std::to_string(col + 1) + " is full. Select another column.");
-    return true;
 }
 
 State State::boardWithExpansion(const State& board) {

@@ -1,8 +1,9 @@
 #pragma once
 // The game record: the 6 x 7 board as letters (rows counted from the top), drops, win and draw, and the
 // computer's score of a position. Held internally as one bit mask per letter so the search stays cheap.
-#include "board/rules/GamePlay.h"
-#include "board/rules/WinCell.h"
+// Shared by the app and the arena, which play by the same rules; it keeps the app's names (talvine::board).
+#include "rules/GamePlay.h"
+#include "rules/WinCell.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     // Whether col can take a drop; false for any column outside 0..6.
     bool isValidMove(int col) const;
     // Whether the top cell of col is taken; logs the full-column line when it is. Throws outside 0..6.
+    // Defined where the line is logged, by the app (board/rules/FullColumn.cpp); the arena does not use it.
     bool checkFullColumn(int col) const;
 
     // A copy of board's cells, lastMove and winner, with its own empty winCells.
