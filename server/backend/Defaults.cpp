@@ -56,7 +56,13 @@ nlohmann::json defaultConfig() {
     "commission_percent": 10,
     "history_limit": 50
   },
-  "payment": { "provider": "local", "gateway_url": "", "gateway_secret_file": "", "public_base_url": "" },
+  "payment": {
+    "provider": "",
+    "allow_local_off_loopback": false,
+    "gateway_url": "",
+    "gateway_secret_file": "",
+    "public_base_url": ""
+  },
   "sms": { "gateway_url_template": "", "sender": "TALVINE" },
   "google": { "issuer": "", "client_id": "", "jwks_file": "", "leeway_seconds": 60 }
 })json");

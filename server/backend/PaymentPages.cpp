@@ -26,8 +26,12 @@ HttpReply html(int status, const std::string& content) {
     r.status = status;
     r.contentType = "text/html; charset=utf-8";
     r.headers.emplace_back("Cache-Control", "no-store");
-    r.headers.emplace_back("Content-Security-Policy",
-                           "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' https: http:");
+    // Never inside another site's frame, where a click on Pay could be stolen.
+    r.headers.emplace_back(
+        "Content-Security-Policy",
+        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' https: http:; frame-ancestors 'none'");
+    r.headers.emplace_back("X-Frame-Options", "DENY");
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
     r.body = renderTemplate("payment-page.html", {{"title", "Payment"}, {"content", content}});
     return r;
 }
@@ -69,6 +73,30 @@ std::string gatewaySecret(const json& cfg) {
 
 } // namespace
 
+PaymentProvider paymentProvider(const json& cfg, bool onLoopback, std::string* why) {
+    std::string name = cfgText(cfg, "payment", "provider");
+    auto none = [&](const char* reason) {
+        if (why) *why = reason;
+        return PaymentProvider::None;
+    };
+    if (name == "gateway") return PaymentProvider::Gateway;
+    if (name == "local") {
+        bool anywhere = false;
+        if (auto g = cfg.find("payment"); g != cfg.end() && g->is_object())
+            if (auto a = g->find("allow_local_off_loopback"); a != g->end() && a->is_boolean()) anywhere = *a;
+        if (onLoopback || anywhere) return PaymentProvider::Local;
+        return none("the local payment provider is refused off loopback");
+    }
+    return none(name.empty() ? "no payment provider is configured" : "the payment provider is not known");
+}
+
+PaymentPages::PaymentPages(ServiceParts& parts)
+    : parts_(parts), pageKey_(parts.secrets.pageKey.empty() ? crypto::randomHex(32) : parts.secrets.pageKey) {}
+
+std::string PaymentPages::pageToken(const std::string& orderId) const {
+    return crypto::hmacSha256Hex(pageKey_, "payment-page:" + orderId);
+}
+
 HttpReply PaymentPages::page(const HttpRequest& req) {
     bool bad = false;
     std::string id = queryParam(req.target, "order_id", bad);
@@ -80,8 +108,12 @@ HttpReply PaymentPages::page(const HttpRequest& req) {
                                             : "This order was cancelled.");
     auto snap = parts_.config.snapshot();
     const json& cfg = *snap.root;
+    PaymentProvider provider = paymentProvider(cfg, parts_.onLoopback);
+    if (provider == PaymentProvider::None)
+        return orderPage(*o, "Payments are not available at the moment. Please try again later.");
+    std::string token = pageToken(o->id);
     std::string actions;
-    if (cfgText(cfg, "payment", "provider") == "gateway") {
+    if (provider == PaymentProvider::Gateway) {
         std::string base = cfgText(cfg, "payment", "public_base_url");
         std::string amount = std::to_string(o->coin);
         actions = renderTemplate("payment-gateway.html",
@@ -90,9 +122,10 @@ HttpReply PaymentPages::page(const HttpRequest& req) {
                                   {"coins", amount},
                                   {"callback_url", base + "payment_callback.php"},
                                   {"return_url", base + "app_payment.php?order_id=" + o->id},
-                                  {"signature", crypto::hmacSha256Hex(gatewaySecret(cfg), o->id + "|" + amount)}});
+                                  {"signature", crypto::hmacSha256Hex(gatewaySecret(cfg), o->id + "|" + amount)},
+                                  {"token", token}});
     } else {
-        actions = renderTemplate("payment-local.html", {{"order_id", o->id}});
+        actions = renderTemplate("payment-local.html", {{"order_id", o->id}, {"token", token}});
     }
     return orderPage(*o, "Add " + std::to_string(o->coin) + " coins to your wallet.", actions);
 }
@@ -105,13 +138,17 @@ HttpReply PaymentPages::action(const HttpRequest& req) {
     std::string act = form->value("action");
     auto o = id.empty() || id.size() > 64 ? std::nullopt : parts_.store.order(id);
     if (!o) return message(404, "This order does not exist.");
+    if (!crypto::constantTimeEquals(form->value("token"), pageToken(id)))
+        return message(403, "This payment form is not valid. Open the payment page again from the game.");
     std::int64_t now = parts_.clock.now();
     if (act == "pay") {
         auto snap = parts_.config.snapshot();
-        std::string provider = cfgText(*snap.root, "payment", "provider");
-        if (!provider.empty() && provider != "local") return message(403, "Pay through the payment gateway.");
+        PaymentProvider provider = paymentProvider(*snap.root, parts_.onLoopback);
+        if (provider == PaymentProvider::Gateway) return message(403, "Pay through the payment gateway.");
+        if (provider != PaymentProvider::Local)
+            return message(403, "Payments are not available at the moment. Please try again later.");
         auto r = parts_.store.completeOrder(id, "local", now);
-        if (r == OrderChange::Done) spdlog::info("payment order {} paid", id);
+        if (r == OrderChange::Done) spdlog::info("payment order of user {} paid ({} coins)", o->userId, o->coin);
     } else if (act == "cancel") {
         parts_.store.cancelOrder(id, now);
     } else {
@@ -128,7 +165,7 @@ HttpReply PaymentPages::callback(const HttpRequest& req) {
     if (!form) return jsonReply(400, notOk(err));
     auto snap = parts_.config.snapshot();
     const json& cfg = *snap.root;
-    if (cfgText(cfg, "payment", "provider") != "gateway") return jsonReply(404, notOk("Not found."));
+    if (paymentProvider(cfg, parts_.onLoopback) != PaymentProvider::Gateway) return jsonReply(404, notOk("Not found."));
     std::string secret = gatewaySecret(cfg);
     if (secret.empty()) return jsonReply(503, notOk("The payment gateway is not configured."));
     std::string id = form->value("order_id"), status = form->value("status"), txn = form->value("txn_id"),
@@ -140,7 +177,11 @@ HttpReply PaymentPages::callback(const HttpRequest& req) {
     if (std::to_string(o->coin) != amount) return jsonReply(400, notOk("The amount does not match the order."));
     if (status != "success" && status != "failed") return jsonReply(400, notOk("Unknown status."));
     std::int64_t now = parts_.clock.now();
-    OrderChange r = status == "success" ? parts_.store.completeOrder(id, txn, now) : parts_.store.cancelOrder(id, now);
+    // The gateway is the truth about money: its success pays an order even after Cancel on the page.
+    OrderChange r =
+        status == "success" ? parts_.store.completeOrder(id, txn, now, true) : parts_.store.cancelOrder(id, now, true);
+    if (r == OrderChange::Done && status == "success")
+        spdlog::info("payment order of user {} paid through the gateway ({} coins)", o->userId, o->coin);
     if (r == OrderChange::NotFound) return jsonReply(404, notOk("Unknown order."));
     auto after = parts_.store.order(id);
     return jsonReply(200, ok("", json{{"order_id", id}, {"state", stateText(after->status)}}));

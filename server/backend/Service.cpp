@@ -23,9 +23,9 @@ HttpReply notAllowed(const char* allow) {
 } // namespace
 
 Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, const server::Clock& clock,
-                 ServiceSecrets secrets)
-    : parts_{store, config, sms, clock, std::move(secrets)}, forms_(parts_), payments_(parts_), media_(config),
-      arena_(parts_) {}
+                 ServiceSecrets secrets, bool onLoopback)
+    : parts_{store, config, sms, clock, std::move(secrets), onLoopback}, forms_(parts_), payments_(parts_),
+      media_(config), arena_(parts_) {}
 
 void Service::handle(const HttpRequest& req, Respond respond) {
     std::string path = req.target.substr(0, req.target.find('?'));

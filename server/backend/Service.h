@@ -18,8 +18,9 @@ namespace talvine::backend {
 
 class Service {
 public:
+    // onLoopback: the service listens on a loopback address only (the local payment provider needs it).
     Service(Store& store, server::ConfigStore& config, SmsSender& sms, const server::Clock& clock,
-            ServiceSecrets secrets);
+            ServiceSecrets secrets, bool onLoopback = true);
 
     // Answers through respond, at once or later from a worker thread.
     void handle(const HttpRequest& request, Respond respond);

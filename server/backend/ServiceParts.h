@@ -17,6 +17,7 @@ struct ServiceSecrets {
     std::string apiKey;         // the "key" every app request carries
     std::string internalSecret; // shared with the arena; empty switches the internal API off
     std::string otpPepper;      // keys the hashes of one-time passwords
+    std::string pageKey;        // keys the payment page's per-order tokens (random per run when empty)
 };
 
 struct ServiceParts {
@@ -25,6 +26,7 @@ struct ServiceParts {
     SmsSender& sms;
     const server::Clock& clock;
     ServiceSecrets secrets;
+    bool onLoopback = true; // the service listens on a loopback address only
 };
 
 } // namespace talvine::backend

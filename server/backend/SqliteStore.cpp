@@ -136,6 +136,29 @@ CREATE TABLE game_players (
 );
 CREATE INDEX game_players_user ON game_players(user_id);
 )sql",
+        R"sql(
+-- Who closed an order: 'page' (Cancel on the payment page) or 'gateway' (its failure report).
+ALTER TABLE orders ADD COLUMN closed_by TEXT NOT NULL DEFAULT '';
+-- Tokens expire after an idle time.
+ALTER TABLE tokens ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
+UPDATE tokens SET last_used_at = created_at;
+-- Every code sent, for the hourly limits; kept an hour, while code rows go once used or expired.
+CREATE TABLE otp_sends (
+    id INTEGER PRIMARY KEY,
+    mobile TEXT NOT NULL,
+    device TEXT NOT NULL,
+    address TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX otp_sends_time ON otp_sends(created_at);
+CREATE INDEX otp_sends_mobile ON otp_sends(mobile, created_at);
+CREATE INDEX otp_sends_device ON otp_sends(device, created_at);
+CREATE INDEX otp_sends_address ON otp_sends(address, created_at);
+INSERT INTO otp_sends (mobile, device, address, created_at) SELECT mobile, '', '', created_at FROM otps;
+DELETE FROM otps WHERE used = 1;
+-- The registration record keeps no API key.
+UPDATE otps SET data = json_remove(data, '$.key') WHERE json_valid(data);
+)sql",
     };
     return list;
 }
@@ -427,18 +450,20 @@ std::optional<Order> SqliteStore::order(const std::string& orderId) {
     return o;
 }
 
-OrderChange SqliteStore::completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now) {
+OrderChange SqliteStore::completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
+                                       bool evenIfCancelled) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    auto s = db->prepare("SELECT user_id, coin, status FROM orders WHERE id = ?");
+    auto s = db->prepare("SELECT user_id, coin, status, closed_by FROM orders WHERE id = ?");
     s.bind(1, orderId);
     if (!s.step()) return OrderChange::NotFound;
     std::int64_t userId = s.integer(0), coin = s.integer(1);
     int status = static_cast<int>(s.integer(2));
+    bool cancelledOnPage = s.text(3) == "page";
     s.run();
     if (status == 1) return OrderChange::AlreadyPaid;
-    if (status != 0) return OrderChange::AlreadyClosed;
-    db->prepare("UPDATE orders SET status = 1, provider_ref = ?, closed_at = ? WHERE id = ? AND status = 0")
+    if (status != 0 && !(evenIfCancelled && cancelledOnPage)) return OrderChange::AlreadyClosed;
+    db->prepare("UPDATE orders SET status = 1, provider_ref = ?, closed_at = ?, closed_by = '' WHERE id = ?")
         .bindAll(providerRef, now, orderId)
         .run();
     addEntry(*db, userId, "deposit", coin, "deposit", "order:" + orderId, now);
@@ -446,7 +471,7 @@ OrderChange SqliteStore::completeOrder(const std::string& orderId, const std::st
     return OrderChange::Done;
 }
 
-OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t now) {
+OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
     auto s = db->prepare("SELECT status FROM orders WHERE id = ?");
@@ -456,7 +481,9 @@ OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t no
     s.run();
     if (status == 1) return OrderChange::AlreadyPaid;
     if (status != 0) return OrderChange::AlreadyClosed;
-    db->prepare("UPDATE orders SET status = 2, closed_at = ? WHERE id = ?").bindAll(now, orderId).run();
+    db->prepare("UPDATE orders SET status = 2, closed_at = ?, closed_by = ? WHERE id = ?")
+        .bindAll(now, std::string(byGateway ? "gateway" : "page"), orderId)
+        .run();
     t.commit();
     return OrderChange::Done;
 }

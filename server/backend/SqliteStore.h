@@ -41,8 +41,9 @@ public:
     void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin, const std::string& provider,
                      std::int64_t now) override;
     std::optional<Order> order(const std::string& orderId) override;
-    OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now) override;
-    OrderChange cancelOrder(const std::string& orderId, std::int64_t now) override;
+    OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
+                              bool evenIfCancelled) override;
+    OrderChange cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway) override;
     std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount, const std::string& mobile,
                                                   int transferType, std::int64_t now) override;
     std::vector<Withdrawal> withdrawals(std::optional<int> status) override;

@@ -149,9 +149,12 @@ public:
     virtual void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
                              const std::string& provider, std::int64_t now) = 0;
     virtual std::optional<Order> order(const std::string& orderId) = 0;
-    // Credits the order's coins exactly once.
-    virtual OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now) = 0;
-    virtual OrderChange cancelOrder(const std::string& orderId, std::int64_t now) = 0;
+    // Credits the order's coins exactly once. evenIfCancelled: an order cancelled on the page is paid too
+    // (the gateway reports money taken for it); one the gateway reported failed stays closed.
+    virtual OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
+                                      bool evenIfCancelled = false) = 0;
+    // byGateway: the gateway reported the payment failed (else: Cancel on the page).
+    virtual OrderChange cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway = false) = 0;
     // Holds the amount as pending; nullopt when the withdrawable balance is short.
     virtual std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount,
                                                           const std::string& mobile, int transferType,

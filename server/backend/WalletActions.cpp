@@ -1,6 +1,7 @@
 // The wallet actions of the form API: payment orders, withdrawals, histories, video rewards.
 #include "backend/FormApi.h"
 #include "backend/FormContext.h"
+#include "backend/PaymentPages.h"
 #include "backend/Replies.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
@@ -39,6 +40,12 @@ int historyLimit(const json& cfg) {
 
 FormApi::Answer FormApi::makePaymentRequest(const Form& f, Context& ctx) {
     const json& cfg = ctx.cfg();
+    std::string why;
+    PaymentProvider provider = paymentProvider(cfg, parts_.onLoopback, &why);
+    if (provider == PaymentProvider::None) {
+        spdlog::warn("MAKE_PAYMENT_REQUEST refused: {}", why);
+        return notOk("Adding cash is not available at the moment. Please try again later.");
+    }
     std::int64_t minCoin = cfgInt(cfg, "wallet", "min_deposit", 10);
     std::int64_t maxCoin = cfgInt(cfg, "wallet", "max_deposit", 100000);
     auto coin = wholeNumber(f.value("coin"));
@@ -46,9 +53,11 @@ FormApi::Answer FormApi::makePaymentRequest(const Form& f, Context& ctx) {
         return notOk("The amount must be a whole number of coins from " + std::to_string(minCoin) + " to " +
                      std::to_string(maxCoin) + ".");
     std::string id = orderId();
-    std::string provider = cfgText(cfg, "payment", "provider");
-    parts_.store.createOrder(id, ctx.user->id, *coin, provider.empty() ? "local" : provider, ctx.now);
-    spdlog::info("payment order {} opened for user {} ({} coins)", id, ctx.user->id, *coin);
+    parts_.store.createOrder(id, ctx.user->id, *coin, provider == PaymentProvider::Local ? "local" : "gateway",
+                             ctx.now);
+    // The order id opens the payment page: it stays out of the log below debug level.
+    spdlog::info("payment order opened for user {} ({} coins)", ctx.user->id, *coin);
+    spdlog::debug("payment order {} is user {}'s", id, ctx.user->id);
     return ok("Your payment order is ready.", json{{"order_id", id}, {"coin", *coin}});
 }
 

@@ -1,6 +1,7 @@
 // talvine-backend: the HTTP backend (default), plus operator commands on a data folder.
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
+#include "backend/PaymentPages.h"
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
@@ -9,6 +10,7 @@
 #include "common/Logging.h"
 #include "common/ServerClock.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -251,6 +253,7 @@ int serve(const Args& a) {
     if (auto it = a.options.find("internal-secret-file"); it != a.options.end())
         secrets.internalSecret = readSecretFile(it->second, "internal secret");
     secrets.otpPepper = dataSecret(dir / "otp.key");
+    secrets.pageKey = dataSecret(dir / "page.key");
 
     std::string baseConfig;
     if (auto it = a.options.find("config"); it != a.options.end()) {
@@ -276,7 +279,23 @@ int serve(const Args& a) {
     if (auto it = a.options.find("sms-outbox"); it != a.options.end()) outbox = it->second;
     ConfiguredSms sms(config, outbox);
     server::SystemClock clock;
-    backend::Service service(store, config, sms, clock, secrets);
+    boost::system::error_code badHost;
+    auto listenAddress = boost::asio::ip::make_address(host, badHost);
+    if (badHost) throw std::runtime_error("--listen: " + host + " is not an IP address");
+    bool onLoopback = listenAddress.is_loopback();
+    std::string why;
+    switch (backend::paymentProvider(*cfg.root, onLoopback, &why)) {
+    case backend::PaymentProvider::Local:
+        spdlog::warn("payment.provider is \"local\": the payment page's Pay button adds coins without any payment "
+                     "(for development only)");
+        break;
+    case backend::PaymentProvider::None:
+        spdlog::warn("payments are refused: {}", why);
+        break;
+    case backend::PaymentProvider::Gateway:
+        break;
+    }
+    backend::Service service(store, config, sms, clock, secrets, onLoopback);
     backend::HttpServer server(
         host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
         [&](const backend::HttpRequest& r, backend::Respond respond) { service.handle(r, std::move(respond)); });

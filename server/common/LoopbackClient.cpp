@@ -26,6 +26,7 @@ std::string ClientResponse::header(const std::string& name) const {
 struct LoopbackClient::Impl {
     std::string host;
     unsigned short port;
+    std::string from;
     asio::io_context ioc;
     std::unique_ptr<beast::tcp_stream> stream;
     beast::flat_buffer buffer;
@@ -33,6 +34,10 @@ struct LoopbackClient::Impl {
     void connect() {
         stream = std::make_unique<beast::tcp_stream>(ioc);
         stream->expires_after(std::chrono::seconds(60));
+        if (!from.empty()) {
+            stream->socket().open(tcp::v4());
+            stream->socket().bind(tcp::endpoint(asio::ip::make_address(from), 0));
+        }
         stream->connect(tcp::endpoint(asio::ip::make_address(host), port));
         buffer.clear();
     }
@@ -52,9 +57,11 @@ struct LoopbackClient::Impl {
     }
 };
 
-LoopbackClient::LoopbackClient(std::string host, unsigned short port) : impl_(std::make_unique<Impl>()) {
+LoopbackClient::LoopbackClient(std::string host, unsigned short port, std::string from)
+    : impl_(std::make_unique<Impl>()) {
     impl_->host = std::move(host);
     impl_->port = port;
+    impl_->from = std::move(from);
 }
 
 LoopbackClient::~LoopbackClient() = default;

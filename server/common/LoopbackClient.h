@@ -16,7 +16,8 @@ struct ClientResponse {
 
 class LoopbackClient {
 public:
-    LoopbackClient(std::string host, unsigned short port);
+    // from: the local address to connect from (another address of 127.0.0.0/8 looks like another client).
+    LoopbackClient(std::string host, unsigned short port, std::string from = {});
     ~LoopbackClient();
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;

@@ -29,7 +29,10 @@ BackendProcess::BackendProcess(const json& extraConfig) {
     fs::create_directories(dir_ / "data");
     std::ofstream(dir_ / "api.key") << kApiKey << "\n";
     std::ofstream(dir_ / "internal.secret") << kInternalSecret << "\n";
-    json cfg = {{"password_hash", {{"opslimit", 1}, {"memlimit_kib", 8}}}, {"http", {{"threads", 4}}}};
+    // The cheapest password hashing the service accepts, and the local payment page.
+    json cfg = {{"password_hash", {{"opslimit", 2}, {"memlimit_kib", 19456}}},
+                {"http", {{"threads", 4}}},
+                {"payment", {{"provider", "local"}}}};
     for (auto it = extraConfig.begin(); it != extraConfig.end(); ++it) {
         if (cfg.contains(it.key()) && cfg[it.key()].is_object() && it->is_object())
             cfg[it.key()].update(*it);
@@ -235,9 +238,20 @@ void BackendProcess::deposit(const Account& a, std::int64_t coins) {
         action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", std::to_string(coins)}}, a.token);
     ASSERT_EQ(order["status"], "OK") << order.dump();
     std::string id = order["data"]["order_id"];
-    auto page = post("order_id=" + id + "&action=pay", "/public/V0.5/app_payment.php");
+    auto page = post(pageForm(id, "pay"), "/public/V0.5/app_payment.php");
     ASSERT_EQ(page.status, 200);
     ASSERT_NE(page.body.find("data-state=\"paid\""), std::string::npos) << page.body;
+}
+
+std::string BackendProcess::pageForm(const std::string& orderId, const std::string& action) {
+    auto page = get("/public/V0.5/app_payment.php?order_id=" + orderId);
+    const std::string marker = "name=\"token\" value=\"";
+    auto at = page.body.find(marker);
+    std::string token =
+        at == std::string::npos
+            ? std::string()
+            : page.body.substr(at + marker.size(), page.body.find('"', at + marker.size()) - at - marker.size());
+    return "order_id=" + orderId + "&action=" + action + "&token=" + token;
 }
 
 void BackendProcess::winCoins(const Account& a, std::int64_t coins) {

@@ -60,6 +60,8 @@ public:
                          const std::string& name = "Player", const std::string& parentCode = "");
     // Pays an order through the local payment page.
     void deposit(const Account& a, std::int64_t coins);
+    // The payment page's form for Pay or Cancel ("pay", "cancel"), with the token the page carries.
+    std::string pageForm(const std::string& orderId, const std::string& action);
     // Makes the account win `coins` in a game against a fresh opponent (withdrawable coins).
     void winCoins(const Account& a, std::int64_t coins);
     nlohmann::json userInfo(const Account& a);

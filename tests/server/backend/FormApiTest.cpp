@@ -207,7 +207,7 @@ TEST_F(FormApi, ConfigurationChangesWithoutRestart) {
     EXPECT_NE(b.command({"config", "--data", dir, "set", "PORT", "not a number"}, &out), 0);
     EXPECT_NE(b.command({"config", "--data", dir, "get", "no.such.key"}), 0);
     ASSERT_EQ(b.command({"config", "--data", dir, "get", "password_hash.opslimit"}, &out), 0);
-    EXPECT_EQ(out, "1\n"); // the --config file of the running service is part of what get shows
+    EXPECT_EQ(out, "2\n"); // the --config file of the running service is part of what get shows
     json d;
     for (int i = 0; i < 100; ++i) { // the service looks at the file at most every 50 ms
         d = b.action("USER_INFO", {{"token", a.token}}, a.token)["data"];

@@ -18,6 +18,16 @@ using Account = BackendProcess::Account;
 
 namespace {
 
+// The Pay form of the payment page, with the token the page carries.
+std::string payForm(LoopbackClient& c, const std::string& orderId) {
+    auto page = c.request("GET", "/public/V0.5/app_payment.php?order_id=" + orderId).body;
+    const std::string marker = "name=\"token\" value=\"";
+    auto at = page.find(marker);
+    if (at == std::string::npos) return "order_id=" + orderId + "&action=pay";
+    at += marker.size();
+    return "order_id=" + orderId + "&action=pay&token=" + page.substr(at, page.find('"', at) - at);
+}
+
 std::string appForm(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                     const std::string& token) {
     return talvine::test::appForm(tag, fields, token).encode();
@@ -57,6 +67,7 @@ TEST(WalletConcurrency, APaymentCompletedManyTimesAtOnceCreditsOnce) {
     auto a = b.registerUser("9100000002");
     auto order = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", "300"}}, a.token);
     std::string id = order["data"]["order_id"];
+    const std::string pay = b.pageForm(id, "pay");
     const int n = 20;
     std::latch ready(n);
     std::vector<std::thread> threads;
@@ -65,7 +76,7 @@ TEST(WalletConcurrency, APaymentCompletedManyTimesAtOnceCreditsOnce) {
             LoopbackClient c("127.0.0.1", b.port());
             c.request("GET", "/health");
             ready.arrive_and_wait();
-            auto r = c.postForm("/public/V0.5/app_payment.php", "order_id=" + id + "&action=pay");
+            auto r = c.postForm("/public/V0.5/app_payment.php", pay);
             EXPECT_NE(r.body.find("data-state=\"paid\""), std::string::npos);
         });
     for (auto& t : threads) t.join();
@@ -117,7 +128,7 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
                                                        {{"user_id", std::to_string(x.id)}, {"coin", "10"}}, x.token))
                                         .body);
                     std::string oid = o["data"]["order_id"];
-                    auto page = c.postForm("/public/V0.5/app_payment.php", "order_id=" + oid + "&action=pay");
+                    auto page = c.postForm("/public/V0.5/app_payment.php", payForm(c, oid));
                     if (page.body.find("data-state=\"paid\"") != std::string::npos) {
                         std::lock_guard l(ack.m);
                         ack.orders.push_back(oid);
