@@ -41,6 +41,9 @@ void collectFrame(Engine& engine, RenderList& out) {
 struct Canvas::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // off-screen target
+    // The software window renderer draws each frame at design size here, then scales the whole
+    // frame once: scaling every piece of a 9-slice on its own leaves seams between them.
+    SDL_Texture* frameTarget = nullptr;
     std::unordered_map<const resources::SpriteData*,
                        std::pair<std::weak_ptr<const resources::SpriteData>, SDL_Texture*>>
         sprites;
@@ -57,6 +60,7 @@ struct Canvas::Impl {
         for (auto& [k, v] : sprites) SDL_DestroyTexture(v.second);
         for (auto& [k, v] : texts) SDL_DestroyTexture(v.texture);
         for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        if (frameTarget) SDL_DestroyTexture(frameTarget);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
     }
@@ -215,6 +219,10 @@ std::unique_ptr<Canvas> Canvas::forWindow(SDL_Window* window, bool accelerated, 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(canvas->impl_->renderer, kDesignWidth, kDesignHeight);
     SDL_SetRenderDrawBlendMode(canvas->impl_->renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(canvas->impl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        canvas->impl_->frameTarget = SDL_CreateTexture(canvas->impl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                       SDL_TEXTUREACCESS_TARGET, kDesignWidth, kDesignHeight);
     return canvas;
 }
 
@@ -234,6 +242,7 @@ std::unique_ptr<Canvas> Canvas::offscreen(std::string& error) {
 void Canvas::draw(const RenderList& list) {
     Impl& d = *impl_;
     ++d.frame;
+    if (d.frameTarget) SDL_SetRenderTarget(d.renderer, d.frameTarget);
     SDL_SetRenderDrawColor(d.renderer, list.clear.r, list.clear.g, list.clear.b, 255);
     SDL_RenderClear(d.renderer);
     for (const DrawCommand& c : list.commands) {
@@ -250,6 +259,12 @@ void Canvas::draw(const RenderList& list) {
         }
     }
     d.evictTexts();
+    if (d.frameTarget) {
+        SDL_SetRenderTarget(d.renderer, nullptr);
+        SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(d.renderer);
+        SDL_RenderCopy(d.renderer, d.frameTarget, nullptr, nullptr);
+    }
 }
 
 void Canvas::present() {
@@ -261,6 +276,17 @@ bool Canvas::savePng(const std::filesystem::path& file, std::string& error) {
     SDL_Surface* shot = nullptr;
     if (d.surface) {
         shot = d.surface;
+    } else if (d.frameTarget) { // the frame at design size, as the headless canvas saves it
+        shot = SDL_CreateRGBSurfaceWithFormat(0, kDesignWidth, kDesignHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_SetRenderTarget(d.renderer, d.frameTarget);
+        const int rc =
+            shot ? SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) : -1;
+        SDL_SetRenderTarget(d.renderer, nullptr);
+        if (rc != 0) {
+            error = SDL_GetError();
+            if (shot) SDL_FreeSurface(shot);
+            return false;
+        }
     } else {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(d.renderer, &w, &h);
