@@ -124,11 +124,25 @@ TEST_F(SettingsTest, BadInputIsAClearErrorNotAnException) {
         {"--set needs key=value", {"--set", "api_key"}},
         {"--set needs key=value", {"--set", "=x"}},
         {"unknown setting \"colour\"", {"--set", "colour=blue"}},
+        {"max_fps must be a whole number from 1 to 1000", {"--set", "max_fps=0"}},
+        {"max_fps must be a whole number from 1 to 1000", {"--set", "max_fps=60fps"}},
+        {"renderer must be", {"--set", "renderer=opengl"}},
     };
     for (const auto& [expected, argv] : args) {
         EXPECT_FALSE(parse(argv)) << argv[0];
         EXPECT_NE(error.find(expected), std::string::npos) << error;
     }
+}
+
+TEST_F(SettingsTest, TheWindowDrawsSixtyFramesInSoftwareUnlessTold) {
+    auto defaults = parse({});
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->maxFps, 60);
+    EXPECT_EQ(defaults->renderer, "software");
+    auto told = parse({"--set", "max_fps=30", "--set", "renderer=accelerated"});
+    ASSERT_TRUE(told) << error;
+    EXPECT_EQ(told->maxFps, 30);
+    EXPECT_EQ(told->renderer, "accelerated");
 }
 
 TEST_F(SettingsTest, ArgvFormSkipsTheProgramName) {
