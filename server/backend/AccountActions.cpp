@@ -1,6 +1,5 @@
 // The account actions of the form API: refresh, usage log, login, registration by one-time password,
 // password change.
-#include "backend/FailureLimiter.h"
 #include "backend/FormApi.h"
 #include "backend/FormContext.h"
 #include "backend/GoogleAuth.h"
@@ -40,30 +39,48 @@ FormApi::Answer FormApi::addAction(const Form& f, Context& ctx) {
     parts_.store.addUsage(f.value("user_id"), f.value("action"), ctx.gameVersion, ctx.now);
     return {ok("")};
 }
+namespace {
+
+LoginGate::Settings loginSettings(const json& cfg) {
+    LoginGate::Settings s;
+    s.freeFailures = static_cast<int>(cfgInt(cfg, "login", "free_failures", s.freeFailures));
+    s.firstDelay = cfgInt(cfg, "login", "first_delay_seconds", s.firstDelay);
+    s.maxDelay = cfgInt(cfg, "login", "max_delay_seconds", s.maxDelay);
+    s.forgetAfter = cfgInt(cfg, "login", "forget_after_seconds", s.forgetAfter);
+    s.perDevice = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_device", s.perDevice));
+    s.perAddress = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_address", s.perAddress));
+    s.window = cfgInt(cfg, "login", "window_seconds", s.window);
+    return s;
+}
+
+std::string waitText(std::int64_t seconds) {
+    if (seconds < 120) return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    return std::to_string((seconds + 59) / 60) + " minutes";
+}
+
+} // namespace
+
 FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     std::string password = f.value("password");
     if (mobile.empty() || password.empty()) return notOk("Enter your mobile number and password.");
-    const json& cfg = ctx.cfg();
-    std::int64_t window = cfgInt(cfg, "login", "window_seconds", 900);
-    int perNumber = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_number", 5));
-    int perDevice = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_device", 20));
-    std::string numberKey = "m:" + mobile, deviceKey = "d:" + ctx.device;
-    if (limits_->login.blocked(numberKey, ctx.now, perNumber, window) ||
-        (!ctx.device.empty() && limits_->login.blocked(deviceKey, ctx.now, perDevice, window)))
-        return notOk("Too many failed logins. Please try again later.");
+    auto settings = loginSettings(ctx.cfg());
+    std::int64_t wait = 0;
+    // Reserved before the hash: guesses sent at once are counted as they arrive, not after their checks.
+    auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, ctx.now, settings, wait);
+    if (!ticket) return notOk("Too many failed logins. Please try again in " + waitText(wait) + ".");
     auto cred = parts_.store.passwordOf(mobile);
-    bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
-    if (!good) {
-        limits_->login.fail(numberKey, ctx.now, window);
-        if (!ctx.device.empty()) limits_->login.fail(deviceKey, ctx.now, window);
-        return notOk("Invalid mobile number or password.");
-    }
-    limits_->login.clear(numberKey);
-    std::string token = crypto::randomHex(32);
-    auto user = parts_.store.issueToken(cred->first, crypto::sha256Hex(token), ctx.device, ctx.now);
-    if (!user) return notOk("Invalid mobile number or password.");
-    return ok("Login successful.", json::array({userJson(*user, token)}));
+    return onHasher(
+        [this, ctx, cred, password, ticket = *ticket]() -> std::string {
+            bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
+            if (!good) return notOk("Invalid mobile number or password.");
+            limits_->login.succeeded(ticket);
+            std::string token = crypto::randomHex(32);
+            auto user = parts_.store.issueToken(cred->first, crypto::sha256Hex(token), ctx.device, ctx.now);
+            if (!user) return notOk("Invalid mobile number or password.");
+            return ok("Login successful.", json::array({userJson(*user, token)}));
+        },
+        [this, ticket = *ticket, settings] { limits_->login.release(ticket, settings); });
 }
 
 FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
@@ -169,45 +186,60 @@ FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     std::string type = f.value("type");
     if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
-    if (type.empty() || type.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos)
-        return notOk("Unknown code type.");
-    std::string data = f.value("data");
+    // Registration is the only use of a code the app has.
+    if (type != "SIGN_UP") return notOk("Unknown code type.");
     const json& cfg = ctx.cfg();
     std::int64_t ttl = cfgInt(cfg, "otp", "ttl_seconds", 600);
-    int perHour = static_cast<int>(cfgInt(cfg, "otp", "max_per_hour", 5));
-    const std::string limited = "Too many codes were requested for this number. Please try again later.";
+    OtpLimits limits;
+    limits.perNumber = static_cast<int>(cfgInt(cfg, "otp", "max_per_hour", limits.perNumber));
+    limits.perDevice = static_cast<int>(cfgInt(cfg, "otp", "max_per_device_per_hour", limits.perDevice));
+    limits.perAddress = static_cast<int>(cfgInt(cfg, "otp", "max_per_address_per_hour", limits.perAddress));
+    limits.total = static_cast<int>(cfgInt(cfg, "otp", "max_total_per_hour", limits.total));
+    OtpAsker asker{ctx.device, ctx.clientAddress};
+    auto refusal = [](OtpQuota q) {
+        switch (q) {
+        case OtpQuota::NumberFull:
+            return notOk("Too many codes were requested for this number. Please try again later.");
+        case OtpQuota::DeviceFull:
+        case OtpQuota::AddressFull:
+            return notOk("Too many codes were requested from this device. Please try again later.");
+        default:
+            return notOk("Codes cannot be sent at the moment. Please try again later.");
+        }
+    };
     // Refuse before hashing the password: a flood of requests must not buy a flood of argon2 runs.
-    if (parts_.store.otpsSince(mobile, ctx.now - 3600) >= perHour) return notOk(limited);
-    if (type == "SIGN_UP") {
-        if (parts_.store.mobileRegistered(mobile)) return notOk("This mobile number is already registered.");
-        std::string error;
-        auto record = readRegistration(data, mobile, parts_.secrets.apiKey, error);
-        if (!record) return notOk(error);
-        // The password never rests in the clear: the record keeps its hash until the account is made.
-        (*record)["password_hash"] = passwordHashFor((*record)["password"].get<std::string>(), ctx);
-        record->erase("password");
-        data = record->dump();
-    }
-    std::string code = std::to_string(crypto::randomBelow(1'000'000));
-    code.insert(0, 6 - code.size(), '0');
-    NewOtp row;
-    row.id = crypto::randomHex(16);
-    row.mobile = mobile;
-    row.type = type;
-    row.codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, row.id + ":" + code);
-    row.description = f.value("description");
-    row.paytm = f.value("paytm");
-    row.data = data;
-    row.expiresAt = ctx.now + ttl;
-    if (!parts_.store.createOtp(row, perHour, ctx.now)) return notOk(limited);
-    TextMessage msg;
-    msg.to = mobile;
-    msg.code = code;
-    msg.purpose = type;
-    msg.text = code + " is your Talvine verification code. It is valid for " +
-               std::to_string(std::max<std::int64_t>(1, ttl / 60)) + " minutes.";
-    if (!parts_.sms.send(msg)) return notOk("The code could not be sent. Please try again later.");
-    return ok("The code has been sent to your mobile number.", json::array({row.id}));
+    if (auto q = parts_.store.otpQuota(mobile, asker, limits, ctx.now); q != OtpQuota::Open) return refusal(q);
+    if (parts_.store.mobileRegistered(mobile)) return notOk("This mobile number is already registered.");
+    std::string error;
+    auto record = readRegistration(f.value("data"), mobile, parts_.secrets.apiKey, error);
+    if (!record) return notOk(error);
+    // Neither the password nor the API key rests in the table: the record keeps the password's hash
+    // until the account is made, and the key was checked here.
+    record->erase("key");
+    return onHasher([this, f, ctx, ttl, limits, asker, refusal, record = *record, mobile, type]() mutable {
+        record["password_hash"] = passwordHash(record["password"].get<std::string>());
+        record.erase("password");
+        std::string code = std::to_string(crypto::randomBelow(1'000'000));
+        code.insert(0, 6 - code.size(), '0');
+        NewOtp row;
+        row.id = crypto::randomHex(16);
+        row.mobile = mobile;
+        row.type = type;
+        row.codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, row.id + ":" + code);
+        row.description = f.value("description");
+        row.paytm = f.value("paytm");
+        row.data = record.dump();
+        row.expiresAt = ctx.now + ttl;
+        if (auto q = parts_.store.createOtp(row, asker, limits, ctx.now); q != OtpQuota::Open) return refusal(q);
+        TextMessage msg;
+        msg.to = mobile;
+        msg.code = code;
+        msg.purpose = type;
+        msg.text = code + " is your Talvine verification code. It is valid for " +
+                   std::to_string(std::max<std::int64_t>(1, ttl / 60)) + " minutes.";
+        if (!parts_.sms.send(msg)) return notOk("The code could not be sent. Please try again later.");
+        return ok("The code has been sent to your mobile number.", json::array({row.id}));
+    });
 }
 
 FormApi::Answer FormApi::verifyOtp(const Form& f, Context& ctx) {
@@ -221,7 +253,6 @@ FormApi::Answer FormApi::verifyOtp(const Form& f, Context& ctx) {
         json r = json::parse(row.data, nullptr, false);
         if (r.is_discarded() || !r.is_object()) return std::nullopt;
         if (r.value("mobile", "") != row.mobile) return std::nullopt;
-        if (!crypto::constantTimeEquals(r.value("key", ""), parts_.secrets.apiKey)) return std::nullopt;
         NewUser u;
         u.name = r.value("name", "");
         u.mobile = row.mobile;
@@ -259,8 +290,11 @@ FormApi::Answer FormApi::newPassword(const Form& f, Context& ctx) {
     std::string password = f.value("password");
     if (password.empty()) return notOk("Enter your new password.");
     if (trim(f.value("mobile")) != ctx.user->mobile) return notOk("The mobile number does not match your account.");
-    parts_.store.changePassword(ctx.user->id, passwordHashFor(password, ctx));
-    return ok("Your password has been changed. Please log in again.");
+    std::int64_t userId = ctx.user->id;
+    return onHasher([this, userId, password] {
+        parts_.store.changePassword(userId, passwordHash(password));
+        return ok("Your password has been changed. Please log in again.");
+    });
 }
 
 } // namespace talvine::backend

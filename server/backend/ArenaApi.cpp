@@ -2,7 +2,9 @@
 
 #include "backend/Replies.h"
 #include "backend/Values.h"
+#include "common/ConfigStore.h"
 #include "common/Crypto.h"
+#include "common/ServerClock.h"
 #include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
 
@@ -49,7 +51,10 @@ json ArenaApi::call(const std::string& operation, const json& body) {
 
 json ArenaApi::token(const json& body) {
     std::string token = body.value("token", "");
-    auto u = token.empty() || token.size() > 128 ? std::nullopt : parts_.store.userByToken(crypto::sha256Hex(token));
+    std::int64_t idle = tokenIdleSeconds(*parts_.config.snapshot().root);
+    auto u = token.empty() || token.size() > 128
+                 ? std::nullopt
+                 : parts_.store.userByToken(crypto::sha256Hex(token), parts_.clock.now(), idle);
     if (!u) return arena::reply(status::NotValid, "Unknown or revoked token.");
     return arena::reply(status::Ok, "", {{"id", u->id}, {"name", u->name}, {"image", u->image}});
 }

@@ -1,7 +1,7 @@
 #include "backend/FormApi.h"
 
-#include "backend/FailureLimiter.h"
 #include "backend/FormContext.h"
+#include "backend/PasswordHasher.h"
 #include "backend/Replies.h"
 #include "backend/Values.h"
 #include "common/Crypto.h"
@@ -92,22 +92,56 @@ std::vector<std::string_view> FormApi::tags() {
     return out;
 }
 
-FormApi::FormApi(ServiceParts& parts) : parts_(parts), limits_(std::make_unique<Limits>()) {
-    Context ctx;
-    ctx.cfgSnap = parts_.config.snapshot();
+FormApi::FormApi(ServiceParts& parts) : parts_(parts) {
+    auto snap = parts_.config.snapshot();
+    const auto& cfg = *snap.root;
+    auto hash = passwordHashSettings(cfg);
+    if (auto weak = weakPasswordHashing(hash); !weak.empty()) throw std::runtime_error(weak);
+    // The pool's memory is bounded: never more hashes at once than the budget holds.
+    std::int64_t byMemory = std::max<std::int64_t>(1, hash.maxMemoryKib / std::max<std::int64_t>(1, hash.memKib));
+    auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(std::min(hash.workers, byMemory), 1, 64));
+    limits_ = std::make_unique<Limits>(workers, static_cast<std::size_t>(std::max<std::int64_t>(0, hash.maxWaiting)));
+    limits_->hashOps = static_cast<unsigned long long>(hash.ops);
+    limits_->hashMemBytes = static_cast<std::size_t>(hash.memKib) * 1024;
+    spdlog::info("password hashing: {} at once ({} KiB each), {} more may wait", workers, hash.memKib,
+                 std::max<std::int64_t>(0, hash.maxWaiting));
     // Compared against when a number is unknown, so a login costs the same either way.
-    dummyHash_ = passwordHashFor(crypto::randomHex(16), ctx);
+    dummyHash_ = passwordHash(crypto::randomHex(16));
 }
 
-FormApi::~FormApi() = default;
+FormApi::~FormApi() {
+    stop();
+}
 
-void FormApi::stop() {}
+void FormApi::stop() {
+    limits_->hasher.stop();
+}
 
-std::string FormApi::passwordHashFor(const std::string& password, const Context& ctx) {
-    auto ops =
-        static_cast<unsigned long long>(std::max<std::int64_t>(1, cfgInt(ctx.cfg(), "password_hash", "opslimit", 2)));
-    auto memKib = std::max<std::int64_t>(8, cfgInt(ctx.cfg(), "password_hash", "memlimit_kib", 65536));
-    return crypto::hashPassword(password, ops, static_cast<std::size_t>(memKib) * 1024);
+std::string FormApi::passwordHash(const std::string& password) const {
+    return crypto::hashPassword(password, limits_->hashOps, limits_->hashMemBytes);
+}
+
+FormApi::Answer FormApi::onHasher(std::function<std::string()> work, std::function<void()> refused) {
+    return Answer::deferred([this, work = std::move(work), refused = std::move(refused)](Done done) {
+        auto reply = std::make_shared<Done>(std::move(done));
+        bool queued = limits_->hasher.submit([work, reply] {
+            std::string body;
+            try {
+                body = work();
+            } catch (const server::sql::Error& e) {
+                if (!e.isBusy()) spdlog::error("password work failed: {}", e.what());
+                body = notOk("The service is busy. Please try again.");
+            } catch (const std::exception& e) {
+                spdlog::error("password work failed: {}", e.what());
+                body = notOk("The service had an internal error.");
+            }
+            (*reply)(std::move(body));
+        });
+        if (!queued) {
+            if (refused) refused();
+            (*reply)(notOk("The service is busy. Please try again in a moment."));
+        }
+    });
 }
 
 void FormApi::handle(const Form& form, const std::string& clientAddress, Done done) {
@@ -142,7 +176,7 @@ void FormApi::run(const Route& route, const Form& f, Context& ctx, Done& done) {
     if (route.login != Login::None) {
         std::string token = f.value(field::Token);
         if (token.empty()) return done(notValid());
-        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token));
+        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token), ctx.now, tokenIdleSeconds(ctx.cfg()));
         if (!ctx.user) return done(notValid());
         // Wallet actions name their user; only the token's own user may act.
         if (f.has("user_id") && trim(f.value("user_id")) != std::to_string(ctx.user->id))

@@ -80,7 +80,10 @@ private:
     Answer videoReward(const server::Form& f, Context& ctx);
 
     const std::string& publicConfigJson(Context& ctx);
-    std::string passwordHashFor(const std::string& password, const Context& ctx);
+    std::string passwordHash(const std::string& password) const;
+    // Runs work (which hashes a password) on the hashing pool and replies with what it returns; when the
+    // pool is full the reply says so at once and refused runs instead.
+    Answer onHasher(std::function<std::string()> work, std::function<void()> refused = {});
 
     ServiceParts& parts_;
     struct Limits;

@@ -2,13 +2,18 @@
 // Shared by the form API's files: the limits kept across requests, and what one action knows while it
 // runs (the configuration it started with, the caller, the token's user). The context is copied into
 // work that finishes later, so it holds no reference into the request.
-#include "backend/FailureLimiter.h"
 #include "backend/FormApi.h"
+#include "backend/LoginGate.h"
+#include "backend/PasswordHasher.h"
 
 namespace talvine::backend {
 
 struct FormApi::Limits {
-    FailureLimiter login;
+    Limits(std::size_t hashWorkers, std::size_t hashWaiting) : hasher(hashWorkers, hashWaiting) {}
+    LoginGate login;
+    PasswordHasher hasher;
+    unsigned long long hashOps = 2; // argon2id passes, read at start
+    std::size_t hashMemBytes = 0;   // argon2id memory, read at start
 };
 
 struct FormApi::Context {

@@ -240,9 +240,28 @@ std::int64_t insertUser(Database& db, const NewUser& u, std::int64_t now) {
 
 void insertToken(Database& db, std::int64_t userId, const std::string& tokenHash, const std::string& device,
                  std::int64_t now) {
-    db.prepare("INSERT INTO tokens (hash, user_id, device, created_at) VALUES (?, ?, ?, ?)")
-        .bindAll(tokenHash, userId, device, now)
+    db.prepare("INSERT INTO tokens (hash, user_id, device, created_at, last_used_at) VALUES (?, ?, ?, ?, ?)")
+        .bindAll(tokenHash, userId, device, now, now)
         .run();
+}
+
+OtpQuota quotaOf(Database& db, const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                 std::int64_t now) {
+    const std::int64_t since = now - 3600;
+    if (db.scalar("SELECT COUNT(*) FROM otp_sends WHERE mobile = ? AND created_at > ?", mobile, since).value_or(0) >=
+        limits.perNumber)
+        return OtpQuota::NumberFull;
+    if (!asker.device.empty() &&
+        db.scalar("SELECT COUNT(*) FROM otp_sends WHERE device = ? AND created_at > ?", asker.device, since)
+                .value_or(0) >= limits.perDevice)
+        return OtpQuota::DeviceFull;
+    if (!asker.address.empty() &&
+        db.scalar("SELECT COUNT(*) FROM otp_sends WHERE address = ? AND created_at > ?", asker.address, since)
+                .value_or(0) >= limits.perAddress)
+        return OtpQuota::AddressFull;
+    if (db.scalar("SELECT COUNT(*) FROM otp_sends WHERE created_at > ?", since).value_or(0) >= limits.total)
+        return OtpQuota::TotalFull;
+    return OtpQuota::Open;
 }
 
 void loadPlayers(Database& db, GameRow& g) {
@@ -316,14 +335,27 @@ std::optional<UserRecord> SqliteStore::issueToken(std::int64_t userId, const std
     return u;
 }
 
-std::optional<UserRecord> SqliteStore::userByToken(const std::string& tokenHash) {
+std::optional<UserRecord> SqliteStore::userByToken(const std::string& tokenHash, std::int64_t now,
+                                                   std::int64_t idleSeconds) {
     auto db = pool_->acquire();
-    auto s = db->prepare(std::string("SELECT ") + kUserColumns +
-                         " FROM tokens t JOIN users u ON u.id = t.user_id WHERE t.hash = ? AND t.revoked = 0");
-    s.bind(1, tokenHash);
-    if (!s.step()) return std::nullopt;
-    auto u = readUser(s);
-    s.run();
+    std::int64_t lastUsed = 0;
+    std::optional<UserRecord> u;
+    {
+        auto s = db->prepare(std::string("SELECT ") + kUserColumns +
+                             ", t.last_used_at FROM tokens t JOIN users u ON u.id = t.user_id "
+                             "WHERE t.hash = ? AND t.revoked = 0 AND t.last_used_at > ?");
+        s.bindAll(tokenHash, now - idleSeconds);
+        if (!s.step()) return std::nullopt;
+        u = readUser(s);
+        lastUsed = s.integer(8);
+        s.run();
+    }
+    // The idle time moves on with use, written at most once a day per token.
+    if (lastUsed <= now - std::min<std::int64_t>(86400, idleSeconds / 10)) {
+        Transaction t(*db, Kind::Write);
+        db->prepare("UPDATE tokens SET last_used_at = ? WHERE hash = ?").bindAll(now, tokenHash).run();
+        t.commit();
+    }
     return u;
 }
 
@@ -354,28 +386,32 @@ UserRecord SqliteStore::googleLogin(const NewUser& user, const std::string& toke
     return *u;
 }
 
-int SqliteStore::otpsSince(const std::string& mobile, std::int64_t since) {
+OtpQuota SqliteStore::otpQuota(const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                               std::int64_t now) {
     auto db = pool_->acquire();
-    return static_cast<int>(
-        db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", mobile, since).value_or(0));
+    return quotaOf(*db, mobile, asker, limits, now);
 }
 
-bool SqliteStore::createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) {
+OtpQuota SqliteStore::createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    if (*db->scalar("SELECT COUNT(*) FROM otps WHERE mobile = ? AND created_at > ?", otp.mobile, now - 3600) >=
-        maxPerHour)
-        return false;
+    db->prepare("DELETE FROM otp_sends WHERE created_at <= ?").bindAll(now - 3600).run();
+    db->prepare("DELETE FROM otps WHERE expires_at <= ?").bindAll(now).run();
+    if (auto q = quotaOf(*db, otp.mobile, asker, limits, now); q != OtpQuota::Open) {
+        t.commit();
+        return q;
+    }
     // A new code replaces the number's earlier ones of the same purpose.
-    db->prepare("UPDATE otps SET used = 1 WHERE mobile = ? AND type = ? AND used = 0")
-        .bindAll(otp.mobile, otp.type)
-        .run();
+    db->prepare("DELETE FROM otps WHERE mobile = ? AND type = ?").bindAll(otp.mobile, otp.type).run();
     db->prepare("INSERT INTO otps (id, mobile, type, code_hash, description, paytm, data, created_at, expires_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bindAll(otp.id, otp.mobile, otp.type, otp.codeHash, otp.description, otp.paytm, otp.data, now, otp.expiresAt)
         .run();
+    db->prepare("INSERT INTO otp_sends (mobile, device, address, created_at) VALUES (?, ?, ?, ?)")
+        .bindAll(otp.mobile, asker.device, asker.address, now)
+        .run();
     t.commit();
-    return true;
+    return OtpQuota::Open;
 }
 
 OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now,
@@ -393,15 +429,22 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
                s.integer(6) != 0, s.integer(7)};
         s.run();
     }
-    if (row.used) return OtpVerify::Used;
-    if (row.expiresAt <= now) return OtpVerify::Expired;
-    if (row.attempts >= maxAttempts) return OtpVerify::TooManyAttempts;
+    // A code goes once it is used, expired or out of tries: nothing of it stays longer than needed.
+    auto drop = [&] { db->prepare("DELETE FROM otps WHERE id = ?").bindAll(recordId).run(); };
+    if (row.used || row.expiresAt <= now || row.attempts >= maxAttempts) {
+        drop();
+        t.commit();
+        return row.used ? OtpVerify::Used : row.expiresAt <= now ? OtpVerify::Expired : OtpVerify::TooManyAttempts;
+    }
     if (!server::crypto::constantTimeEquals(row.codeHash, codeHash)) {
-        db->prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
+        if (row.attempts + 1 >= maxAttempts)
+            drop();
+        else
+            db->prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
         t.commit();
         return OtpVerify::Wrong;
     }
-    db->prepare("UPDATE otps SET used = 1 WHERE id = ?").bindAll(recordId).run();
+    drop();
     if (row.type == "SIGN_UP") {
         auto user = makeUser(row);
         if (!user) {

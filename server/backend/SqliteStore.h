@@ -24,13 +24,15 @@ public:
     std::optional<std::pair<std::int64_t, std::string>> passwordOf(const std::string& mobile) override;
     std::optional<UserRecord> issueToken(std::int64_t userId, const std::string& tokenHash, const std::string& device,
                                          std::int64_t now) override;
-    std::optional<UserRecord> userByToken(const std::string& tokenHash) override;
+    std::optional<UserRecord> userByToken(const std::string& tokenHash, std::int64_t now,
+                                          std::int64_t idleSeconds) override;
     std::optional<UserRecord> userById(std::int64_t id) override;
     void changePassword(std::int64_t userId, const std::string& passwordHash) override;
     UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) override;
 
-    int otpsSince(const std::string& mobile, std::int64_t since) override;
-    bool createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) override;
+    OtpQuota otpQuota(const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                      std::int64_t now) override;
+    OtpQuota createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) override;
     OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now, int maxAttempts,
                         const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
                         std::int64_t* createdUserId) override;

@@ -56,6 +56,20 @@ struct NewOtp {
 
 enum class OtpVerify { Accepted, Wrong, Unknown, Expired, Used, TooManyAttempts, RecordInvalid, AlreadyRegistered };
 
+// Codes sent within the last hour: per number, per device, per client address and in total.
+struct OtpLimits {
+    int perNumber = 5;
+    int perDevice = 10;
+    int perAddress = 20;
+    int total = 1000;
+};
+enum class OtpQuota { Open, NumberFull, DeviceFull, AddressFull, TotalFull };
+// Who asked for a code (empty when not known; then that limit does not apply).
+struct OtpAsker {
+    std::string device;
+    std::string address;
+};
+
 struct Order {
     std::string id;
     std::int64_t userId = 0;
@@ -124,19 +138,25 @@ public:
     virtual std::optional<std::pair<std::int64_t, std::string>> passwordOf(const std::string& mobile) = 0;
     virtual std::optional<UserRecord> issueToken(std::int64_t userId, const std::string& tokenHash,
                                                  const std::string& device, std::int64_t now) = 0;
-    virtual std::optional<UserRecord> userByToken(const std::string& tokenHash) = 0;
+    // The token's user while the token is neither revoked nor idle for idleSeconds; a use moves the idle
+    // time on (stored at most once a day, so reading stays cheap).
+    virtual std::optional<UserRecord> userByToken(const std::string& tokenHash, std::int64_t now,
+                                                  std::int64_t idleSeconds) = 0;
     virtual std::optional<UserRecord> userById(std::int64_t id) = 0;
     // New hash and every token of the user revoked, together.
     virtual void changePassword(std::int64_t userId, const std::string& passwordHash) = 0;
     // Finds the Google account by subject or creates it, and issues a token, together.
     virtual UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) = 0;
 
-    // Codes sent to a number since a moment (a cheap look before the work of making one).
-    virtual int otpsSince(const std::string& mobile, std::int64_t since) = 0;
-    // One-time passwords. False when the number already had maxPerHour codes in the last hour.
-    virtual bool createOtp(const NewOtp& otp, int maxPerHour, std::int64_t now) = 0;
+    // Whether a code could be sent now (a cheap look before the work of making one).
+    virtual OtpQuota otpQuota(const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                              std::int64_t now) = 0;
+    // Stores a code unless a limit is reached (checked again in the same transaction). The number's
+    // earlier codes of that type and every expired code are deleted.
+    virtual OtpQuota createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) = 0;
     // Checks a code and, for a sign-up, creates the account in the same transaction. makeUser turns
-    // the stored record into the account to create (nullopt: the record is not acceptable).
+    // the stored record into the account to create (nullopt: the record is not acceptable). A code is
+    // deleted once accepted, expired or out of tries.
     virtual OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now,
                                 int maxAttempts, const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
                                 std::int64_t* createdUserId) = 0;

@@ -1,5 +1,7 @@
 #include "backend/Values.h"
 
+#include <algorithm>
+
 namespace talvine::backend {
 
 std::string trim(const std::string& s) {
@@ -29,6 +31,10 @@ std::int64_t cfgInt(const nlohmann::json& cfg, const char* group, const char* ke
         if (auto n = wholeNumber(v->get<std::string>())) return *n;
     }
     return fallback;
+}
+
+std::int64_t tokenIdleSeconds(const nlohmann::json& cfg) {
+    return std::max<std::int64_t>(1, cfgInt(cfg, "login", "token_idle_days", 90)) * 86400;
 }
 
 std::string cfgText(const nlohmann::json& cfg, const char* group, const char* key) {

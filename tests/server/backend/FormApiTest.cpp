@@ -150,12 +150,12 @@ TEST_F(FormApi, LoginRefusalsAndRateLimit) {
     auto unknown = b.action("LOGIN", {{"mobile", "9000000029"}, {"password", "wrong"}});
     EXPECT_EQ(unknown["message"], bad["message"]); // no hint whether the number exists
     EXPECT_EQ(b.action("LOGIN", {{"mobile", ""}, {"password", ""}})["status"], "NOT_OK");
-    for (int i = 0; i < 4; ++i)
-        b.action("LOGIN", {{"mobile", a.mobile}, {"password", "wrong"}}, "", "device-" + std::to_string(i));
-    // Five failures for the number: even the right password waits now.
-    auto blocked = b.action("LOGIN", {{"mobile", a.mobile}, {"password", "right"}}, "", "device-9");
+    for (int i = 0; i < 4; ++i) b.action("LOGIN", {{"mobile", a.mobile}, {"password", "wrong"}}, "", "device-1");
+    // The guesser's device waits now, even with the right password.
+    auto blocked = b.action("LOGIN", {{"mobile", a.mobile}, {"password", "right"}}, "", "device-1");
     EXPECT_EQ(blocked["status"], "NOT_OK");
-    EXPECT_NE(blocked["message"].get<std::string>().find("Too many"), std::string::npos);
+    EXPECT_NE(blocked["message"].get<std::string>().find("Too many failed logins. Please try again in "),
+              std::string::npos);
 }
 
 TEST_F(FormApi, PasswordChangeRevokesEveryTokenOfTheUser) {

@@ -1,5 +1,6 @@
 // Expiries and windows, on a hand-advanced clock, through the service's request function (no sockets).
 #include "BackendProcess.h"
+#include "LiveService.h"
 
 #include "backend/Defaults.h"
 #include "backend/Service.h"
@@ -21,16 +22,7 @@ using namespace talvine;
 
 namespace {
 
-// The text-message gateway cannot run here: this sender keeps the messages the service hands over.
-class KeptMessages final : public backend::SmsSender {
-public:
-    bool send(const backend::TextMessage& m) override {
-        sent.push_back(m);
-        return up;
-    }
-    std::vector<backend::TextMessage> sent;
-    bool up = true;
-};
+using test::KeptMessages;
 
 class ServiceOnClock : public ::testing::Test {
 protected:
@@ -41,7 +33,7 @@ protected:
           service_(store_, config_, sms_, clock_, {test::kApiKey, "", "pepper"}) {}
     static bool prepare(const fs::path& dir) {
         fs::create_directories(dir);
-        std::ofstream(dir / "config.json") << R"({"password_hash":{"opslimit":1,"memlimit_kib":8}})";
+        std::ofstream(dir / "config.json") << R"({"password_hash":{"opslimit":2,"memlimit_kib":19456}})";
         return true;
     }
     ~ServiceOnClock() override { fs::remove_all(dir_); }
@@ -104,15 +96,8 @@ TEST_F(ServiceOnClock, AFailedTextMessageIsReported) {
     EXPECT_EQ(requestCode("9200000003")["status"], "NOT_OK");
 }
 
-TEST_F(ServiceOnClock, LoginLimitsPerNumberAndPerDeviceReopenAfterTheWindow) {
+TEST_F(ServiceOnClock, OneDeviceGuessingAcrossManyNumbersIsStopped) {
     registerAndLogin("9200000004");
-    for (int i = 0; i < 5; ++i)
-        call("LOGIN", {{"mobile", "9200000004"}, {"password", "bad"}}, "", "dev" + std::to_string(i));
-    EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}})["status"], "NOT_OK");
-    clock_.advance(901);
-    EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}})["status"], "OK");
-
-    // One device guessing across many numbers is stopped too.
     for (int i = 0; i < 20; ++i)
         call("LOGIN", {{"mobile", "93000000" + std::to_string(10 + i)}, {"password", "x"}}, "", "guesser");
     EXPECT_EQ(call("LOGIN", {{"mobile", "9200000004"}, {"password", "pw"}}, "", "guesser")["status"], "NOT_OK");

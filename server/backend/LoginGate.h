@@ -1,0 +1,61 @@
+#pragma once
+// Failed logins slow the guesser without locking the owner out. Failures count per number and device
+// and per number and client address: after `freeFailures` of them each further attempt from there waits
+// a delay that doubles from `firstDelay` up to `maxDelay`, while the owner on another device and
+// address logs in as usual. Across numbers, a device or an address with too many failures in the
+// window is refused as well.
+//
+// An attempt is reserved (counted as failed) before its password is checked, so guesses sent all at
+// once get no more checks than guesses sent one after the other; a success takes its reservation back
+// and clears its number's keys.
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace talvine::backend {
+
+class LoginGate {
+public:
+    struct Settings {
+        int freeFailures = 3;
+        std::int64_t firstDelay = 5;      // seconds
+        std::int64_t maxDelay = 900;      // seconds
+        std::int64_t forgetAfter = 86400; // a number key with no failure for this long starts again
+        int perDevice = 20;               // failures per device across numbers within the window
+        int perAddress = 100;             // failures per client address across numbers within the window
+        std::int64_t window = 900;
+    };
+
+    struct Ticket {
+        std::vector<std::string> numberKeys;
+        std::vector<std::string> wideKeys;
+        std::int64_t at = 0;
+    };
+
+    // The reservation for one attempt; nullopt when it must wait (retryAfter: seconds, at least 1).
+    std::optional<Ticket> reserve(const std::string& mobile, const std::string& device, const std::string& address,
+                                  std::int64_t now, const Settings& s, std::int64_t& retryAfter);
+    // The password was right.
+    void succeeded(const Ticket& t);
+    // The password was never checked (the service was busy): the attempt does not count.
+    void release(const Ticket& t, const Settings& s);
+
+private:
+    struct NumberKey {
+        int failures = 0;
+        std::int64_t last = 0;
+        std::int64_t nextAt = 0;
+    };
+    static std::int64_t delayAfter(int failures, const Settings& s);
+    void prune(std::int64_t now, const Settings& s);
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, NumberKey> numbers_;
+    std::unordered_map<std::string, std::deque<std::int64_t>> wide_;
+};
+
+} // namespace talvine::backend

@@ -1,0 +1,57 @@
+#pragma once
+// Password hashes (argon2id, tens of MiB each) on a few threads of their own, so a flood of logins can
+// take neither the request threads nor unbounded memory: at most `workers` hashes run at once, up to
+// `maxWaiting` more wait, and anything beyond is refused at once.
+#include <nlohmann/json_fwd.hpp>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace talvine::backend {
+
+// The "password_hash" settings, read at start.
+struct PasswordHashSettings {
+    std::int64_t ops = 2;               // argon2id passes
+    std::int64_t memKib = 65536;        // argon2id memory per hash
+    std::int64_t workers = 2;           // hashes at once
+    std::int64_t maxMemoryKib = 262144; // memory all hashes at once may take
+    std::int64_t maxWaiting = 32;       // hashes that may wait for a worker
+};
+PasswordHashSettings passwordHashSettings(const nlohmann::json& cfg);
+// Empty when the settings reach OWASP's minimum for argon2id (19 MiB, 2 passes), else what falls short.
+std::string weakPasswordHashing(const PasswordHashSettings& s);
+
+class PasswordHasher {
+public:
+    PasswordHasher(std::size_t workers, std::size_t maxWaiting);
+    ~PasswordHasher();
+    PasswordHasher(const PasswordHasher&) = delete;
+    PasswordHasher& operator=(const PasswordHasher&) = delete;
+
+    // Runs job on a hashing thread; false (and job dropped) when the pool is full or stopped.
+    bool submit(std::function<void()> job);
+    // Runs what is queued, then ends the threads; later submissions are refused.
+    void stop();
+
+    std::size_t workers() const { return threads_.size(); }
+
+private:
+    void work();
+
+    std::size_t maxWaiting_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    std::size_t busy_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace talvine::backend
