@@ -1,0 +1,168 @@
+#include "HeadlessChromium.h"
+
+#include "common/Crypto.h"
+#include "common/LoopbackClient.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <initializer_list>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace talvine::test {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+std::string findProgram(std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        for (const char* dir : {"/usr/bin/", "/usr/lib/chromium/", "/usr/local/bin/"})
+            if (::access((std::string(dir) + n).c_str(), X_OK) == 0) return std::string(dir) + n;
+    return {};
+}
+
+unsigned short freePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+} // namespace
+
+std::string HeadlessChromium::browserPath() {
+    return findProgram({"chromium", "chromium-browser"});
+}
+
+std::string HeadlessChromium::driverPath() {
+    return findProgram({"chromedriver"});
+}
+
+HeadlessChromium::HeadlessChromium(int width, int height)
+    : profile_(fs::temp_directory_path() / ("talvine-chromium-" + server::crypto::randomHex(6))) {
+    const std::string driver = driverPath(), browser = browserPath();
+    if (driver.empty() || browser.empty()) return;
+    port_ = freePort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::string portArg = "--port=" + std::to_string(port_);
+        ::execl(driver.c_str(), driver.c_str(), portArg.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
+    for (int i = 0; i < 200; ++i) { // the driver needs a moment before it accepts
+        try {
+            if (client_->request("GET", "/status").status == 200) break;
+        } catch (const std::exception&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    json args = {"--headless",
+                 "--disable-gpu",
+                 "--no-first-run",
+                 "--disable-background-networking",
+                 "--disable-component-update",
+                 "--disable-sync",
+                 "--hide-scrollbars",
+                 "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                 "--user-data-dir=" + profile_.string()};
+    if (::geteuid() == 0) args.push_back("--no-sandbox"); // Chromium refuses to run as root with its sandbox
+    json caps = {{"capabilities",
+                  {{"alwaysMatch",
+                    {{"browserName", "chrome"}, {"goog:chromeOptions", {{"binary", browser}, {"args", args}}}}}}}};
+    try {
+        auto r = call("POST", "/session", caps);
+        if (r.is_object() && r["value"].is_object()) session_ = r["value"].value("sessionId", "");
+    } catch (const std::exception&) {
+    }
+}
+
+HeadlessChromium::~HeadlessChromium() {
+    if (!session_.empty()) {
+        try {
+            call("DELETE", "/session/" + session_);
+        } catch (...) {
+        }
+    }
+    client_.reset();
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(profile_, ec);
+}
+
+json HeadlessChromium::call(const std::string& method, const std::string& path, const json& body) {
+    auto r = client_->request(method, path, method == "GET" || method == "DELETE" ? "" : body.dump(),
+                              "application/json; charset=utf-8");
+    return json::parse(r.body, nullptr, false);
+}
+
+void HeadlessChromium::open(const std::string& url) {
+    call("POST", "/session/" + session_ + "/url", {{"url", url}});
+}
+
+std::string HeadlessChromium::url() {
+    auto r = call("GET", "/session/" + session_ + "/url");
+    return r.is_object() && r["value"].is_string() ? r["value"].get<std::string>() : std::string();
+}
+
+std::string HeadlessChromium::element(const std::string& css) {
+    auto r = call("POST", "/session/" + session_ + "/element", {{"using", "css selector"}, {"value", css}});
+    if (!r.is_object() || !r["value"].is_object()) return {};
+    for (auto it = r["value"].begin(); it != r["value"].end(); ++it)
+        if (it.key().rfind("element-", 0) == 0) return it->get<std::string>();
+    return {};
+}
+
+std::string HeadlessChromium::text(const std::string& css) {
+    std::string e = element(css);
+    if (e.empty()) return {};
+    auto r = call("GET", "/session/" + session_ + "/element/" + e + "/text");
+    return r.is_object() && r["value"].is_string() ? r["value"].get<std::string>() : std::string();
+}
+
+void HeadlessChromium::click(const std::string& css) {
+    call("POST", "/session/" + session_ + "/element/" + element(css) + "/click");
+}
+
+std::string HeadlessChromium::waitForText(const std::string& css, const std::string& part,
+                                          std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::string seen = text(css);
+    while (seen.find(part) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = text(css);
+    }
+    return seen;
+}
+
+bool HeadlessChromium::screenshot(const fs::path& file) {
+    auto r = call("GET", "/session/" + session_ + "/screenshot");
+    if (!r.is_object() || !r["value"].is_string()) return false;
+    // Standard base64 with padding, read as the URL alphabet without it.
+    std::string text = r["value"].get<std::string>();
+    for (char& c : text) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    auto png = server::crypto::base64UrlDecode(text);
+    if (!png) return false;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << *png;
+    return true;
+}
+
+} // namespace talvine::test

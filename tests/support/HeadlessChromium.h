@@ -1,0 +1,51 @@
+#pragma once
+// A real headless Chromium driven through chromedriver (WebDriver over loopback HTTP), for tests of
+// web pages: open an address, read and click elements, save what the page shows as a PNG.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace talvine::server {
+class LoopbackClient;
+}
+
+namespace talvine::test {
+
+class HeadlessChromium {
+public:
+    // Empty when chromium or chromedriver is not installed (a test then skips).
+    static std::string browserPath();
+    static std::string driverPath();
+
+    // Starts chromedriver and a browser session with a window of width x height pixels.
+    HeadlessChromium(int width = 720, int height = 1280);
+    ~HeadlessChromium();
+    HeadlessChromium(const HeadlessChromium&) = delete;
+    HeadlessChromium& operator=(const HeadlessChromium&) = delete;
+
+    bool ready() const { return !session_.empty(); }
+    void open(const std::string& url);
+    std::string url();
+    std::string element(const std::string& css); // the element's reference, "" when there is none
+    std::string text(const std::string& css);
+    void click(const std::string& css);
+    // Polls (real time) until the element's text contains part; the last text read.
+    std::string waitForText(const std::string& css, const std::string& part,
+                            std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool screenshot(const std::filesystem::path& file);
+
+private:
+    nlohmann::json call(const std::string& method, const std::string& path,
+                        const nlohmann::json& body = nlohmann::json::object());
+
+    std::filesystem::path profile_;
+    unsigned short port_ = 0;
+    int pid_ = -1;
+    std::unique_ptr<server::LoopbackClient> client_;
+    std::string session_;
+};
+
+} // namespace talvine::test
