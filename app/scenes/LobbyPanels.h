@@ -30,10 +30,10 @@ engine::GameObject& buildSettingsPanel(engine::GameObject& parent);
 lobby::MenuPanel& buildMenuPanel(engine::GameObject& parent);
 
 // Panels other parts of the app build, each hidden when built and named as the lobby and menu
-// refer to them. Until their screens exist these are small "coming soon" cards.
+// refer to them. The stake tables are still a small "coming soon" card.
 engine::GameObject& buildTablePricePanel(engine::GameObject& parent);  // "TablePricePanel"
-engine::GameObject& buildAddCashPanel(engine::GameObject& parent);     // "AddCashPanel"
-engine::GameObject& buildWithdrawPanel(engine::GameObject& parent);    // "WithDrawPanel"
-engine::GameObject& buildTransactionPanel(engine::GameObject& parent); // "TransactionPanel"
+engine::GameObject& buildAddCashPanel(engine::GameObject& parent);     // "AddCashPanel" (wallet)
+engine::GameObject& buildWithdrawPanel(engine::GameObject& parent);    // "WithDrawPanel" (wallet)
+engine::GameObject& buildTransactionPanel(engine::GameObject& parent); // "TransactionPanel" (wallet)
 
 } // namespace talvine::scenes

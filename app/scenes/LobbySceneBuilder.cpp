@@ -7,6 +7,7 @@
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
+#include "wallet/AddCash.h"
 
 namespace talvine::scenes {
 
@@ -142,6 +143,7 @@ void buildLobby(engine::Scene& scene) {
     GameObject& addCash = buildAddCashPanel(root);
     menu.AddCashPanel = &addCash;
     lobby.AddCoinPanel = &addCash;
+    addCash.getComponent<wallet::AddCash>()->RedeemPanel = menu.WithDrawPanel;
     menu.SettingPanel = &buildSettingsPanel(root);
 }
 

@@ -27,14 +27,4 @@ GameObject& comingSoon(GameObject& parent, const std::string& name, const std::s
 GameObject& buildTablePricePanel(GameObject& parent) {
     return comingSoon(parent, "TablePricePanel", "Online Tables", "images/icon-online", "Tables with stakes");
 }
-GameObject& buildAddCashPanel(GameObject& parent) {
-    return comingSoon(parent, "AddCashPanel", "Add Cash", "images/icon-wallet", "Add coins to your wallet");
-}
-GameObject& buildWithdrawPanel(GameObject& parent) {
-    return comingSoon(parent, "WithDrawPanel", "Withdraw", "images/icon-withdraw", "Withdraw your winnings");
-}
-GameObject& buildTransactionPanel(GameObject& parent) {
-    return comingSoon(parent, "TransactionPanel", "Transactions", "images/icon-history", "Your payment history");
-}
-
 } // namespace talvine::scenes

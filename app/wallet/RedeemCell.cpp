@@ -1,0 +1,11 @@
+#include "wallet/RedeemCell.h"
+
+#include "wallet/RecordRow.h"
+
+namespace talvine::wallet {
+
+void RedeemCell::UpdateCell(const nlohmann::json& record) {
+    fillRecordRow({OrderID, Price, Status, Date}, record, {"mobile_number", "amount", "date"});
+}
+
+} // namespace talvine::wallet

@@ -1,0 +1,259 @@
+// The history panel: each tab fetched once per showing, the rows drawn from each tab's records,
+// replies that cannot be read, a fetch that is never answered, and the list's scrolling.
+#include "WalletFixture.h"
+
+#include "wallet/GameCell.h"
+#include "wallet/HistoryScroll.h"
+#include "wallet/PaymentCell.h"
+#include "wallet/RedeemCell.h"
+#include "wallet/TransactionHistory.h"
+
+namespace talvine::testing {
+namespace {
+
+using nlohmann::json;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string ok(const json& data) {
+    return json{{"status", "OK"}, {"message", ""}, {"data", data}}.dump();
+}
+json payment(const std::string& id, const std::string& amount, const json& status) {
+    return {{"request_id", id}, {"payed_amount", amount}, {"payment_date", "2026-12-01 10:00:00"}, {"status", status}};
+}
+json withdrawal(const std::string& amount, const json& status) {
+    return {{"id", "7"},
+            {"amount", amount},
+            {"date", "2026-12-02 11:00:00"},
+            {"status", status},
+            {"mobile_number", "9876543210"},
+            {"transfer_type", "1"}};
+}
+json game(const std::string& room, const json& players, const std::string& winner, const std::string& result) {
+    return {{"room_id", room},   {"game_id", "G-" + room},  {"date", "2026-12-03 12:00:00"},
+            {"player", players}, {"winner_player", winner}, {"winning_amount", "90"},
+            {"join_fee", "50"},  {"result", result}};
+}
+std::string players(const std::string& opponentId, const std::string& opponentName) {
+    return json::array({{{"PLAYER", "42"}, {"NAME", "Asha"}}, {{"PLAYER", opponentId}, {"NAME", opponentName}}}).dump();
+}
+
+struct History : WalletFixture {
+    void open() {
+        if (!app.shown("Canvas/MenuPanel")) app.tap("Canvas/TopBar/Menu");
+        app.tap("Canvas/MenuPanel/Card/Transactions");
+    }
+    void tab(const std::string& name) { app.tap("Canvas/TransactionPanel/Card/" + name); }
+    wallet::TransactionHistory& panel() {
+        return *app.object("Canvas/TransactionPanel").getComponent<wallet::TransactionHistory>();
+    }
+    bool loaded() { return !panel().isLoading(); }
+    std::string notice() {
+        const std::string p = "Canvas/TransactionPanel/Card/ListFrame/Notice";
+        return app.shown(p) ? app.text(p) : "";
+    }
+    std::vector<engine::GameObject*> rowObjects() {
+        std::vector<engine::GameObject*> out;
+        for (const auto& row : panel().Container->children())
+            if (!row->destroyed()) out.push_back(row.get());
+        return out;
+    }
+    Rows rows() {
+        Rows out;
+        for (engine::GameObject* row : rowObjects()) {
+            if (auto* c = row->getComponent<wallet::PaymentCell>())
+                out.push_back({c->OrderID->text, c->Price->text, c->Status->text, c->Date->text});
+            else if (auto* r = row->getComponent<wallet::RedeemCell>())
+                out.push_back({r->OrderID->text, r->Price->text, r->Status->text, r->Date->text});
+            else if (auto* g = row->getComponent<wallet::GameCell>())
+                out.push_back({g->GameID->text, g->Price->text, g->Status->text, g->Opponent->text});
+        }
+        return out;
+    }
+};
+
+TEST_F(History, EachTabIsFetchedOnceWhileShownAndRedrawnFromItsKeptCopy) {
+    server.answer("PAYMENT_HISTORY", ok(json::array({payment("TV01", "500", "1")})));
+    server.answer("REDEEM_HISTORY", ok(json::array({withdrawal("200", "0")})));
+    open();
+    EXPECT_TRUE(panel().isLoading());
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"TV01", "500", "success", "2026-12-01 10:00:00"}}));
+    EXPECT_EQ(WalletServer::field(server.forms("PAYMENT_HISTORY").at(0), "user_id"), "42");
+
+    tab("Withdrawals");
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"9876543210", "200", "Pending", "2026-12-02 11:00:00"}}));
+    tab("Payments");
+    EXPECT_TRUE(loaded()) << "drawn from the kept copy at once";
+    EXPECT_EQ(rows(), (Rows{{"TV01", "500", "success", "2026-12-01 10:00:00"}}));
+    tab("Withdrawals");
+    EXPECT_EQ(rows().size(), 1u);
+    app.engine.frame(0);
+    EXPECT_EQ(server.count("PAYMENT_HISTORY"), 1u);
+    EXPECT_EQ(server.count("REDEEM_HISTORY"), 1u);
+
+    // Closing and opening again starts from the payments, fetched afresh.
+    app.tap("Canvas/TransactionPanel/Card/Close");
+    open();
+    EXPECT_EQ(panel().ButtonCounter, 0);
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(server.count("PAYMENT_HISTORY"), 2u);
+    tab("Withdrawals");
+    ASSERT_TRUE(settleRequests("REDEEM_HISTORY", 2));
+}
+
+TEST_F(History, WhileLoadingTheTabsCannotBeSwitched) {
+    server.answer("PAYMENT_HISTORY", {WalletServer::never()});
+    open();
+    ASSERT_TRUE(settleRequests("PAYMENT_HISTORY", 1));
+    EXPECT_EQ(app.send({{"cmd", "tap"}, {"path", "Canvas/TransactionPanel/Card/Games"}})["ok"], false);
+    panel().changeHistoryView(2);
+    EXPECT_EQ(panel().ButtonCounter, 0);
+    app.engine.frame(0);
+    EXPECT_EQ(server.count("GAME_HISTORY"), 0u);
+    EXPECT_TRUE(app.shown("Canvas/TransactionPanel/Card/ListFrame/Loading"));
+}
+
+TEST_F(History, RowsShowEachRecordAsTheTabReadsIt) {
+    server.answer("PAYMENT_HISTORY", ok(json::array({payment("TV03", "50", "0"), payment("TV02", "100", "2"),
+                                                     payment("TV01", "500", 1)})));
+    server.answer("REDEEM_HISTORY", ok(json::array({withdrawal("300", "2"), withdrawal("100", "1")})));
+    server.answer(
+        "GAME_HISTORY",
+        ok(json::array({game("room 9", players("7", "Rook"), "42", "won"),
+                        game("room 8", players("7", "Rook"), "7", "won"),
+                        game("room 7", players("8", "Bishop"), "", "draw"),
+                        game("room 6", json::array({{{"PLAYER", 42}, {"NAME", "Asha"}}}).dump(), "", "abandoned"),
+                        game("room 5", players("9", "Knight"), "", "")})));
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"TV03", "50", "Pending", "2026-12-01 10:00:00"},
+                            {"TV02", "100", "Failed", "2026-12-01 10:00:00"},
+                            {"TV01", "500", "success", "2026-12-01 10:00:00"}}));
+    tab("Withdrawals");
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"9876543210", "300", "Failed", "2026-12-02 11:00:00"},
+                            {"9876543210", "100", "success", "2026-12-02 11:00:00"}}));
+    tab("Games");
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"room 9", "90", "WON", "VS: Rook"},
+                            {"room 8", "50", "LOST", "VS: Rook"},
+                            {"room 7", "50", "DRAW", "VS: Bishop"},
+                            {"room 6", "50", "ABANDONED", "VS: "},
+                            {"room 5", "50", "LOST", "VS: Knight"}}));
+    EXPECT_EQ(notice(), "");
+}
+
+TEST_F(History, UnreadableRecordsAreLeftOutAndCountedTheOthersStillShow) {
+    server.answer("PAYMENT_HISTORY",
+                  ok(json::array({payment("TV03", "50", "0"), json{{"request_id", "TV02"}, {"payed_amount", "100"}},
+                                  "not a record", payment("TV01", json::array({1}).dump(), "1"),
+                                  payment("TV00", "10", json::object())})));
+    server.answer("GAME_HISTORY",
+                  ok(json::array({game("room 9", "not json", "42", "won"),
+                                  game("room 8", json::array({{{"NAME", "Rook"}}}).dump(), "7", "won"),
+                                  game("room 7", json::array({{{"PLAYER", "x7"}, {"NAME", "Rook"}}}).dump(), "7", ""),
+                                  game("room 6", players("7", "Rook"), "7", "won")})));
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"TV03", "50", "Pending", "2026-12-01 10:00:00"},
+                            {"TV01", "[1]", "success", "2026-12-01 10:00:00"}}));
+    EXPECT_EQ(notice(), "3 records could not be read.");
+    tab("Games");
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows(), (Rows{{"room 6", "50", "LOST", "VS: Rook"}}));
+    EXPECT_EQ(notice(), "3 records could not be read.");
+    EXPECT_EQ(rowObjects().size(), 1u) << "no half-filled row stays";
+}
+
+TEST_F(History, AnEmptyOrMissingListSaysSoAndIsAskedForAgainOnTheNextOpening) {
+    server.answer("PAYMENT_HISTORY", ok(json::array()));
+    server.answer("REDEEM_HISTORY", R"({"status":"NOT_OK","message":"x"})");
+    server.answer("GAME_HISTORY", R"({"status":"OK","data":{"not":"a list"}})");
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(notice(), "No payments yet.");
+    for (const auto& [name, text] :
+         {std::pair{"Withdrawals", "No withdrawals yet."}, std::pair{"Games", "No games yet."}}) {
+        tab(name);
+        ASSERT_TRUE(settle([&] { return loaded(); }));
+        EXPECT_EQ(notice(), text);
+        EXPECT_TRUE(rows().empty());
+    }
+    tab("Payments");
+    ASSERT_TRUE(settleRequests("PAYMENT_HISTORY", 2)) << "an empty kept list is fetched again";
+}
+
+TEST_F(History, AFetchWithNoAnswerGivesUpAfterItsPatienceAndALateReplyIsDropped) {
+    server.answer("PAYMENT_HISTORY", {WalletServer::never(), {200, ok(json::array({payment("TV01", "500", "1")}))}});
+    server.answer("REDEEM_HISTORY", {WalletServer::never()});
+    open();
+    ASSERT_TRUE(settleRequests("PAYMENT_HISTORY", 1));
+    app.engine.advance(wallet::TransactionHistory::kPatienceSeconds + 0.1);
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(notice(), "The server did not answer. Choose the tab to try again.");
+    tab("Payments");
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(rows().size(), 1u);
+
+    // A reply that comes after the panel was closed belongs to no tab of the new showing.
+    tab("Withdrawals");
+    ASSERT_TRUE(settleRequests("REDEEM_HISTORY", 1));
+    app.tap("Canvas/TransactionPanel/Card/Close");
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(panel().ButtonCounter, 0);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(panel().RedeemHisotry.empty());
+}
+
+TEST_F(History, ATransportFailureHidesTheIndicator) {
+    server.answer("PAYMENT_HISTORY", {{500, "down"}});
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    EXPECT_EQ(notice(), "The history could not be loaded.");
+    EXPECT_TRUE(settle([&] { return app.engine.activeSceneName() == "Offline"; }));
+}
+
+TEST_F(History, ALongListScrollsByPagesAndShowsOnlyTheRowsInView) {
+    json list = json::array();
+    for (int i = 1; i <= 20; ++i) list.push_back(payment("TV" + std::to_string(i), std::to_string(i * 10), "1"));
+    server.answer("PAYMENT_HISTORY", ok(list));
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    auto* scroll = panel().Container->getComponent<wallet::HistoryScroll>();
+    scroll->layout();
+    auto inView = [&] {
+        std::vector<int> shown;
+        const auto all = rowObjects();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->child(0)->activeInHierarchy()) shown.push_back(static_cast<int>(i) + 1);
+        return shown;
+    };
+    const std::vector<int> first = inView();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 1);
+    const int perPage = static_cast<int>(first.size());
+    EXPECT_LT(perPage, 20);
+    EXPECT_EQ(app.text("Canvas/TransactionPanel/Card/Pager/Range"), "1-" + std::to_string(perPage) + " of 20");
+    EXPECT_FALSE(scroll->up->interactable);
+    app.tap("Canvas/TransactionPanel/Card/Pager/Down");
+    EXPECT_EQ(inView().front(), perPage + 1);
+    EXPECT_EQ(static_cast<int>(inView().size()), perPage);
+    EXPECT_TRUE(scroll->up->interactable);
+    while (scroll->down->interactable) app.tap("Canvas/TransactionPanel/Card/Pager/Down");
+    EXPECT_EQ(inView().back(), 20);
+    app.tap("Canvas/TransactionPanel/Card/Pager/Up");
+    EXPECT_LT(inView().back(), 20);
+    // Rows out of view draw nothing: every shown body lies inside the list's box.
+    const float half = panel().Container->size.y / 2;
+    for (engine::GameObject* row : rowObjects())
+        if (row->child(0)->activeInHierarchy()) {
+            EXPECT_GE(row->position.y - row->size.y / 2, -half - 0.5f);
+            EXPECT_LE(row->position.y + row->size.y / 2, half + 0.5f);
+        }
+}
+
+} // namespace
+} // namespace talvine::testing
