@@ -140,6 +140,12 @@ void HeadlessChromium::click(const std::string& css) {
     call("POST", "/session/" + session_ + "/element/" + element(css) + "/click");
 }
 
+void HeadlessChromium::type(const std::string& css, const std::string& text) {
+    const std::string id = element(css);
+    call("POST", "/session/" + session_ + "/element/" + id + "/clear");
+    call("POST", "/session/" + session_ + "/element/" + id + "/value", {{"text", text}});
+}
+
 std::string HeadlessChromium::waitForText(const std::string& css, const std::string& part,
                                           std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;

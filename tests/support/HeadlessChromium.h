@@ -32,6 +32,7 @@ public:
     std::string element(const std::string& css); // the element's reference, "" when there is none
     std::string text(const std::string& css);
     void click(const std::string& css);
+    void type(const std::string& css, const std::string& text); // replaces the field's value
     // Polls (real time) until the element's text contains part; the last text read.
     std::string waitForText(const std::string& css, const std::string& part,
                             std::chrono::milliseconds limit = std::chrono::seconds(10));
