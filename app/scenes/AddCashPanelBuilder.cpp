@@ -43,8 +43,8 @@ GameObject& buildAddCashPanel(GameObject& parent) {
         const std::string amount = std::to_string(kAmounts[i]);
         GameObject& b = kit::button(amounts, amount, "", {-186.0f + (i % 3) * 186, -54.0f + (i / 3) * 112}, {172, 100},
                                     kit::ButtonStyle::Green);
-        kit::picture(b, "Coin", "images/coin-small", {-50, -3}, {44, 44});
-        text(b, "Amount", {22, -3}, {96, 50}, 32, kit::palette::textOnDark, true, render::HAlign::Center).wrap = false;
+        kit::picture(b, "Coin", "images/coin-small", {-54, -3}, {42, 42});
+        text(b, "Amount", {24, -3}, {100, 50}, 32, kit::palette::textOnDark, true, render::HAlign::Center).wrap = false;
         b.find("Amount")->getComponent<ui::Text>()->text = amount;
         b.getComponent<ui::Button>()->onClick([&panel, &b] { panel.addCoin(b); });
     }
@@ -53,9 +53,11 @@ GameObject& buildAddCashPanel(GameObject& parent) {
                {0, 222}, {540, 70}, 22, kit::palette::textMuted);
 
     GameObject& withdraw =
-        kit::button(p.card, "Withdraw", "Withdraw winnings", {0, 356}, {440, 100}, kit::ButtonStyle::Orange, 32);
-    withdraw.find("Text")->position.x = 34;
-    kit::picture(withdraw, "Icon", "images/icon-withdraw", {-170, -3}, {60, 60});
+        kit::button(p.card, "Withdraw", "Withdraw winnings", {0, 340}, {480, 100}, kit::ButtonStyle::Orange, 32);
+    GameObject& caption = *withdraw.find("Text");
+    caption.position.x = 36;
+    caption.size.x = 380;
+    kit::picture(withdraw, "Icon", "images/icon-withdraw", {-186, -3}, {58, 58});
     withdraw.getComponent<ui::Button>()->onClick([&panel] { panel.withdrawAction(); });
     p.close.getComponent<ui::Button>()->onClick([&panel] { panel.closepanel(); });
     p.cover.setActive(false);

@@ -44,8 +44,8 @@ template <class Cell> void recordRow(GameObject& root) {
     auto& cell = root.addComponent<Cell>();
     cell.OrderID = text(body, "OrderID", {-104, -20}, 360, 26, kit::palette::textOnLight, true);
     cell.Date = text(body, "Date", {-104, 22}, 360, 22, kit::palette::textMuted, false);
-    kit::picture(body, "Coin", "images/coin-small", {130, -20}, {36, 36});
-    cell.Price = text(body, "Price", {212, -20}, 130, 28, kit::palette::textOnLight, true);
+    kit::picture(body, "Coin", "images/coin-small", {120, -20}, {36, 36});
+    cell.Price = text(body, "Price", {216, -20}, 130, 28, kit::palette::textOnLight, true);
     cell.Status = text(body, "Status", {190, 22}, 180, 24, kit::palette::textMuted, true, render::HAlign::Right);
 }
 
@@ -55,8 +55,8 @@ void gameRow(GameObject& root) {
     cell.GameID = text(body, "GameID", {-104, -36}, 360, 24, kit::palette::textOnLight, true);
     cell.Opponent = text(body, "Opponent", {-104, 0}, 360, 26, kit::palette::textOnLight, false);
     cell.Date = text(body, "Date", {-104, 36}, 360, 22, kit::palette::textMuted, false);
-    kit::picture(body, "Coin", "images/coin-small", {130, -24}, {36, 36});
-    cell.Price = text(body, "Price", {212, -24}, 130, 28, kit::palette::textOnLight, true);
+    kit::picture(body, "Coin", "images/coin-small", {120, -24}, {36, 36});
+    cell.Price = text(body, "Price", {216, -24}, 130, 28, kit::palette::textOnLight, true);
     cell.Status = text(body, "Status", {190, 24}, 180, 26, kit::palette::textMuted, true, render::HAlign::Right);
 }
 
@@ -81,16 +81,16 @@ GameObject& buildTransactionPanel(GameObject& parent) {
     }
 
     GameObject& frame = p.card.addChild("ListFrame");
-    frame.position = {0, 0};
-    frame.size = {636, 780};
+    frame.position = {0, 6};
+    frame.size = {636, 816};
     auto& frameLook =
         frame.addComponent<ui::Image>(resources::loadSprite("images/input-field"), engine::Color::rgb(0xe9d9bd));
     frameLook.slice = {24, 24, 24, 24};
     GameObject& list = frame.addChild("Container");
-    list.size = {620, 764};
+    list.size = {620, 800};
     auto& layout = list.addComponent<ui::VerticalList>();
     layout.spacing = 10;
-    layout.padding = 8;
+    layout.padding = 6;
     auto& scroll = list.addComponent<wallet::HistoryScroll>();
     panel.Container = &list;
     panel.PaymentCellSample = recordRow<wallet::PaymentCell>;

@@ -63,7 +63,10 @@ void HistoryScroll::layout() {
         }
         if (engine::GameObject* body = row.child(0); body && body->activeSelf() != inside) body->setActive(inside);
     }
+    // The page buttons show only for a list longer than its box.
     const float maxScroll = std::max(0.0f, l->contentHeight() - gameObject().size.y);
+    for (ui::Button* b : {up, down})
+        if (b && b->gameObject().activeSelf() != (maxScroll > 0.5f)) b->gameObject().setActive(maxScroll > 0.5f);
     if (up) up->interactable = l->scroll > 0.5f;
     if (down) down->interactable = l->scroll < maxScroll - 0.5f;
     if (range)

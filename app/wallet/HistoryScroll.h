@@ -2,7 +2,8 @@
 // Scrolling for the history's list (an object with a ui::VerticalList, added before this): rows
 // that do not lie wholly inside the list's box hide their content (each row's first child), so
 // nothing is drawn outside the list, and the page buttons move the list by whole rows. The mouse
-// wheel scrolls the list as well. Shows which rows are in view ("4-9 of 23").
+// wheel scrolls the list as well. Shows which rows are in view ("4-9 of 23"); the page buttons
+// show only while there is something to scroll.
 #include "platform/engine/Component.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"

@@ -239,6 +239,7 @@ TEST_F(History, ALongListScrollsByPagesAndShowsOnlyTheRowsInView) {
     EXPECT_EQ(app.text("Canvas/TransactionPanel/Card/Pager/Range"), "1-" + std::to_string(perPage) + " of 20");
     EXPECT_FALSE(scroll->up->interactable);
     app.tap("Canvas/TransactionPanel/Card/Pager/Down");
+    app.screenshot("history-scrolled.png");
     EXPECT_EQ(inView().front(), perPage + 1);
     EXPECT_EQ(static_cast<int>(inView().size()), perPage);
     EXPECT_TRUE(scroll->up->interactable);
