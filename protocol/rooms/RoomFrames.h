@@ -1,0 +1,55 @@
+#pragma once
+// Reading and writing the frames of the room-service protocol (RoomProtocol.h). Readers never throw: a frame
+// they cannot read gives nothing (and a reason), so hostile input only ever earns an error reply.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/rooms/RoomProtocol.h"
+
+namespace talvine::protocol::rooms {
+
+// A client request; the fields its op does not use stay empty.
+struct Request {
+    std::string op;
+    std::uint64_t id = 0;
+    std::string user, auth, key; // connect
+    std::string session;         // recover
+    std::uint64_t seq = 0;       // recover: last frame received; ack: frames received
+    std::string room;            // join, subscribe, unsubscribe, leave, chat
+    std::string name, owner;     // create
+    std::int32_t maxUsers = 0;   // create
+    Properties properties;       // create, join_properties
+    bool hasProperties = false;
+    std::string text; // chat
+};
+
+// A frame from the service: a reply (re > 0, or an error reply with re 0) or an event (ev not empty).
+struct ServiceFrame {
+    std::uint64_t seq = 0; // 0: not numbered
+    std::uint64_t re = 0;
+    std::string ev;
+    std::uint8_t code = code::Ok;
+    std::optional<RoomInfo> room;
+    std::string session;
+    std::uint64_t lastRequest = 0;
+    std::string error;
+    std::string roomId, sender, text; // events: "room", "sender", "text" (chat) or "reason" (room_closed)
+    bool isReply() const { return ev.empty(); }
+};
+
+std::string encode(const Request& request);
+std::optional<Request> decodeRequest(std::string_view frame, std::string& why);
+
+// The frame's JSON after its opening brace, so one body can be numbered for each receiver cheaply.
+std::string frameBody(const ServiceFrame& frame);
+// "{" + "seq" when numbered + body.
+std::string numbered(std::uint64_t seq, std::string_view body);
+std::string encode(const ServiceFrame& frame);
+std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame);
+
+// Whether text is valid UTF-8 without NUL bytes.
+bool cleanUtf8(std::string_view text);
+
+} // namespace talvine::protocol::rooms

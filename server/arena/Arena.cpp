@@ -1,0 +1,140 @@
+#include "arena/Arena.h"
+
+#include <future>
+#include <stdexcept>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <spdlog/spdlog.h>
+
+#include "arena/BackendLink.h"
+#include "arena/Connection.h"
+#include "arena/RoomService.h"
+#include "arena/Scheduler.h"
+
+namespace talvine::arena {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+struct Arena::Parts {
+    ArenaOptions options;
+    std::shared_ptr<ArenaClock> clock;
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer wake{io};
+    asio::steady_timer backoff{io};
+    Scheduler scheduler;
+    BackendLink backend;
+    RoomService service;
+    std::atomic<bool> stopped{false};
+
+    explicit Parts(ArenaOptions o, std::shared_ptr<ArenaClock> c)
+        : options(std::move(o)), clock(std::move(c)), scheduler(*clock),
+          backend(options.backendUrl, options.internalSecret, options.settings.backendThreads,
+                  [this](std::function<void()> work) { asio::post(io, std::move(work)); }),
+          service(options.settings, scheduler, backend,
+                  [this](std::function<void()> work) { asio::post(io, std::move(work)); }) {}
+
+    void accept() {
+        acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+            if (!ec) {
+                auto connection =
+                    std::make_shared<Connection>(std::move(socket), service, options.settings.maxFrameBytes);
+                if (service.admit(connection))
+                    connection->start();
+                else
+                    connection->abort();
+                accept();
+                return;
+            }
+            // Out of descriptors and the like: wait a little instead of spinning on the error.
+            backoff.expires_after(std::chrono::milliseconds(50));
+            backoff.async_wait([this](boost::system::error_code e) {
+                if (!e) accept();
+            });
+        });
+    }
+
+    // With the steady clock the thread wakes for the next due timer.
+    void arm() {
+        if (clock->manual() || stopped) return;
+        Millis due = 0;
+        if (!scheduler.nextDue(due)) return;
+        wake.expires_after(std::chrono::milliseconds(std::max<Millis>(0, due - clock->now())));
+        wake.async_wait([this](boost::system::error_code ec) {
+            if (ec) return;
+            scheduler.runDue();
+            arm();
+        });
+    }
+};
+
+Arena::Arena(ArenaOptions options, std::shared_ptr<ArenaClock> clock) {
+    if (!clock) clock = std::make_shared<SteadyArenaClock>();
+    parts_ = std::make_unique<Parts>(std::move(options), std::move(clock));
+    Parts& p = *parts_;
+    tcp::endpoint endpoint(asio::ip::make_address(p.options.host), p.options.port);
+    p.acceptor.open(endpoint.protocol());
+    p.acceptor.set_option(asio::socket_base::reuse_address(true));
+    p.acceptor.bind(endpoint);
+    p.acceptor.listen(asio::socket_base::max_listen_connections);
+    p.scheduler.onEarliest = [&p] { p.arm(); };
+    p.accept();
+    p.arm();
+}
+
+Arena::~Arena() {
+    stop();
+    if (thread_.joinable()) thread_.join();
+    parts_->backend.stop();
+}
+
+unsigned short Arena::port() const {
+    return parts_->acceptor.local_endpoint().port();
+}
+
+void Arena::run() {
+    parts_->io.run();
+}
+
+void Arena::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void Arena::stop() {
+    Parts& p = *parts_;
+    if (p.stopped.exchange(true)) return;
+    asio::post(p.io, [&p] {
+        boost::system::error_code ignored;
+        p.acceptor.close(ignored);
+        p.wake.cancel();
+        p.backoff.cancel();
+        p.service.shutdown();
+        // Let the last frames and close frames go out, then end the thread.
+        auto done = std::make_shared<asio::steady_timer>(p.io, std::chrono::milliseconds(200));
+        done->async_wait([&p, done](boost::system::error_code) {
+            p.work.reset();
+            p.io.stop();
+        });
+    });
+}
+
+void Arena::advance(Millis ms) {
+    inside([&] { parts_->scheduler.advanceTo(parts_->clock->now() + ms); });
+}
+
+void Arena::inside(const std::function<void()>& fn) {
+    std::promise<void> done;
+    asio::post(parts_->io, [&] {
+        fn();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+} // namespace talvine::arena

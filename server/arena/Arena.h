@@ -1,0 +1,52 @@
+#pragma once
+// The arena wired up: one thread runs the listener, every connection, the room service, the game tables
+// and the timers; the backend is called from worker threads. Tests run it in-process on a hand-advanced
+// clock; main.cpp runs it on the steady clock.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "arena/ArenaClock.h"
+#include "arena/Settings.h"
+
+namespace talvine::arena {
+
+struct ArenaOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 0; // 0 picks a free one
+    std::string backendUrl;
+    std::string internalSecret;
+    Settings settings;
+};
+
+class Arena {
+public:
+    // Binds at once (throws std::runtime_error when it cannot); clock null: the steady clock.
+    Arena(ArenaOptions options, std::shared_ptr<ArenaClock> clock = nullptr);
+    ~Arena();
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    unsigned short port() const;
+    // Runs the arena's thread until stop(); run() in the caller's thread, start() in a thread of its own.
+    void run();
+    void start();
+    // Settles games in progress as abandoned, closes every link and ends run(). Any thread.
+    void stop();
+
+    // Hand-advanced clock (tests): moves it by ms on the arena's thread, running the timers due on the way;
+    // returns once done.
+    void advance(Millis ms);
+    // Runs fn on the arena's thread and waits for it (tests read the service's state this way).
+    void inside(const std::function<void()>& fn);
+
+    struct Parts;
+
+private:
+    std::unique_ptr<Parts> parts_;
+    std::thread thread_;
+};
+
+} // namespace talvine::arena

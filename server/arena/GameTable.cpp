@@ -1,0 +1,263 @@
+#include "arena/GameTable.h"
+
+#include <spdlog/spdlog.h>
+
+#include <nlohmann/json.hpp>
+
+#include "arena/Room.h"
+#include "arena/RoomService.h"
+#include "common/Crypto.h"
+#include "protocol/InternalApi.h"
+#include "protocol/messages/GameMessages.h"
+#include "protocol/messages/MessageTags.h"
+
+namespace talvine::arena {
+
+namespace tags = protocol::messages::tags;
+using protocol::messages::writeMessage;
+
+namespace {
+constexpr std::size_t kMaxShownBytes = 64;
+
+std::string shortText(std::string text) {
+    if (text.size() <= kMaxShownBytes) return text;
+    std::size_t cut = kMaxShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole characters only
+    text.resize(cut);
+    return text;
+}
+} // namespace
+
+GameTable::GameTable(RoomService& host, Room& room) : host_(host), room_(room) {}
+
+GameTable::~GameTable() {
+    host_.scheduler().cancel(timer_);
+}
+
+int GameTable::seatOf(std::int64_t user) const {
+    for (std::size_t i = 0; i < seats_.size(); ++i)
+        if (seats_[i].user == user) return static_cast<int>(i);
+    return -1;
+}
+
+void GameTable::say(const std::string& text) {
+    host_.tellRoom(room_, text);
+}
+
+void GameTable::onMessage(Session& from, const protocol::messages::ServerMessage& message) {
+    try {
+        if (message.is(tags::GameRequest)) {
+            request(from, message);
+        } else if (message.is(tags::Move)) {
+            if (auto column = message.tryInteger("VALUE")) move(from.user, *column);
+        } else if (message.is(tags::LeaveGame)) {
+            host_.leaveGame(from, room_.info.id);
+        }
+        // "TURN_RECIEVED" and "MoveComplete" change nothing: the server keeps the turn and the result itself.
+    } catch (const std::exception& e) {
+        spdlog::warn("room {}: a game message was dropped: {}", room_.info.id, e.what());
+    }
+}
+
+void GameTable::request(Session& from, const protocol::messages::ServerMessage& message) {
+    if (phase_ != Phase::Waiting) return;
+    const int seat = seatOf(from.user);
+    if (seat >= 0) {
+        seats_[seat].name = shortText(message.text("DISPLAY_NAME"));
+        seats_[seat].pic = shortText(message.text("PIC"));
+    } else {
+        if (seats_.size() >= 2) return;
+        Seat s;
+        s.user = from.user;
+        s.name = shortText(message.text("DISPLAY_NAME"));
+        s.pic = shortText(message.text("PIC"));
+        seats_.push_back(std::move(s));
+    }
+    roomInfo();
+    if (seats_.size() < 2) return;
+    phase_ = Phase::Staking;
+    gameId_ = host_.newGameId();
+    const std::uint64_t call = ++staking_;
+    nlohmann::json body = {{"game_id", gameId_},
+                           {"room_id", room_.info.id},
+                           {"stake", room_.fee},
+                           {"players", {seats_[0].user, seats_[1].user}}};
+    const std::string roomId = room_.info.id;
+    RoomService& host = host_;
+    host_.backend().call(protocol::internal::op::GameStart, body, [&host, roomId, call](BackendAnswer answer) {
+        GameTable* table = host.tableOf(roomId);
+        if (!table || table->staking_ != call) return; // the room closed meanwhile
+        std::vector<std::int64_t> refused;
+        if (answer.reached && answer.data.is_object())
+            if (auto r = answer.data.find("refused"); r != answer.data.end() && r->is_array())
+                for (const auto& id : *r)
+                    if (id.is_number_integer()) refused.push_back(id.get<std::int64_t>());
+        table->staked(answer.reached && answer.status == "OK", answer.reached ? answer.status : "", refused);
+    });
+}
+
+void GameTable::roomInfo() {
+    nlohmann::json data = nlohmann::json::array();
+    for (const Seat& s : seats_)
+        data.push_back({{"PLAYER_ID", std::to_string(s.user)}, {"DISPLAY_NAME", s.name}, {"PIC", s.pic}});
+    nlohmann::json message = {{"TAG", tags::RoomInfo}, {"ROOM_DATA", data}};
+    say(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void GameTable::staked(bool ok, const std::string& status, const std::vector<std::int64_t>& refused) {
+    if (phase_ != Phase::Staking) return;
+    if (ok && seats_.size() == 2) {
+        spdlog::info("room {}: game {} started, stake {}", room_.info.id, gameId_, room_.fee);
+        phase_ = Phase::Dealing;
+        for (Seat& s : seats_) s.pauseLeft = Millis{host_.settings().recoverySeconds} * 1000;
+        say(writeMessage(tags::StartDeal, {}));
+        host_.roomChanged(room_);
+        timer_ = host_.scheduler().after(host_.settings().firstTurnDelayMs, [this] {
+            timer_ = 0;
+            startTurn(static_cast<int>(server::crypto::randomBelow(2)));
+        });
+        return;
+    }
+    if (ok) {
+        // A player left while the stakes were being taken: they go back at once, the room waits again.
+        host_.settle(gameId_, std::string(protocol::internal::result::Abandoned), 0);
+        phase_ = Phase::Waiting;
+        gameId_.clear();
+        roomInfo();
+        host_.roomChanged(room_);
+        return;
+    }
+    phase_ = Phase::Waiting;
+    std::string reason = "The game could not start. Please try again.";
+    if (status == "NOT_OK" && !refused.empty()) {
+        reason = "A player does not have enough coins for the stake of " + std::to_string(room_.fee) + ".";
+    }
+    spdlog::info("room {}: no game: {}", room_.info.id, status.empty() ? "backend not reached" : "stake refused");
+    host_.closeRoom(room_.info.id, reason);
+}
+
+void GameTable::startTurn(int seat) {
+    if (phase_ != Phase::Dealing && phase_ != Phase::Playing) return;
+    phase_ = Phase::Playing;
+    turn_ = seat;
+    remaining_ = host_.settings().turnSeconds;
+    say(writeMessage(tags::Turn, {{"PLAYER", std::to_string(seats_[seat].user)}}));
+    say(writeMessage(tags::TimeValue, {{"VALUE", std::to_string(remaining_)}}));
+    host_.scheduler().cancel(timer_);
+    timer_ = host_.scheduler().after(1000, [this] {
+        timer_ = 0;
+        tick();
+    });
+}
+
+void GameTable::tick() {
+    if (phase_ != Phase::Playing) return;
+    Seat& seat = seats_[turn_];
+    Session* player = host_.sessionOf(seat.user);
+    const bool away = !player || !player->link;
+    if (away && seat.pauseLeft > 0) {
+        seat.pauseLeft -= 1000; // the turn stands still while its player's link is down
+    } else {
+        --remaining_;
+        say(writeMessage(tags::TimeValue, {{"VALUE", std::to_string(remaining_)}}));
+        if (remaining_ <= 0) {
+            if (++seat.timeouts >= 2) {
+                spdlog::info("room {}: player {} ran out of time twice", room_.info.id, seat.user);
+                end("win", 1 - turn_);
+                return;
+            }
+            for (int column : {3, 2, 4, 1, 5, 0, 6})
+                if (state_.isValidMove(column)) {
+                    play(turn_, column);
+                    return;
+                }
+            return;
+        }
+    }
+    timer_ = host_.scheduler().after(1000, [this] {
+        timer_ = 0;
+        tick();
+    });
+}
+
+void GameTable::move(std::int64_t user, int column) {
+    if (phase_ != Phase::Playing || turn_ < 0 || seats_[turn_].user != user) return;
+    if (!state_.isValidMove(column)) return;
+    seats_[turn_].timeouts = 0;
+    play(turn_, column);
+}
+
+void GameTable::play(int seat, int column) {
+    host_.scheduler().cancel(timer_);
+    state_.makeMove(column, seat == 0 ? board::State::X : board::State::O);
+    say(writeMessage(tags::MoveDone,
+                     {{"VALUE", std::to_string(column)}, {"PLAYER", std::to_string(seats_[seat].user)}}));
+    if (state_.checkWinState()) {
+        nlohmann::json cells = nlohmann::json::array();
+        for (const auto& c : state_.winCells)
+            cells.push_back({{"row", std::to_string(c.row)}, {"column", std::to_string(c.column)}});
+        const int winner = state_.winner == board::State::X ? 0 : 1;
+        nlohmann::json message = {
+            {"TAG", tags::WinnerPlayer}, {"CELL", cells}, {"PLAYER", std::to_string(seats_[winner].user)}};
+        phase_ = Phase::Finished;
+        say(message.dump());
+        host_.settle(gameId_, "win", seats_[winner].user);
+        host_.roomChanged(room_);
+        return;
+    }
+    if (state_.checkGameOver()) {
+        end("draw", -1);
+        return;
+    }
+    startTurn(1 - seat);
+}
+
+void GameTable::end(const char* result, int winnerSeat) {
+    host_.scheduler().cancel(timer_);
+    phase_ = Phase::Finished;
+    const std::string r = result;
+    if (r == "win") {
+        nlohmann::json message = {{"TAG", tags::WinnerPlayer},
+                                  {"CELL", nlohmann::json::array()},
+                                  {"PLAYER", std::to_string(seats_[winnerSeat].user)}};
+        say(message.dump());
+        host_.settle(gameId_, r, seats_[winnerSeat].user);
+    } else {
+        say(writeMessage(tags::DrawGame, {}));
+        host_.settle(gameId_, r, 0);
+    }
+    host_.roomChanged(room_);
+}
+
+void GameTable::left(std::int64_t user) {
+    const int seat = seatOf(user);
+    if (seat < 0) return;
+    switch (phase_) {
+    case Phase::Waiting:
+        seats_.erase(seats_.begin() + seat);
+        roomInfo();
+        break;
+    case Phase::Staking: // staked() finds one player left and returns the stakes
+        seats_.erase(seats_.begin() + seat);
+        break;
+    case Phase::Dealing:
+    case Phase::Playing:
+        spdlog::info("room {}: player {} left the game", room_.info.id, user);
+        end("win", 1 - seat);
+        break;
+    case Phase::Finished:
+        break;
+    }
+}
+
+void GameTable::abandon() {
+    if (phase_ == Phase::Staking) {
+        host_.settle(gameId_, std::string(protocol::internal::result::Abandoned), 0);
+        phase_ = Phase::Finished;
+        return;
+    }
+    if (!running()) return;
+    end(protocol::internal::result::Abandoned.data(), -1);
+}
+
+} // namespace talvine::arena

@@ -1,0 +1,86 @@
+#pragma once
+// The game server of one room: it runs the room's four-in-a-row match between two players and is the
+// only judge of it. Players talk to it by room chat (the messages of protocol/messages).
+//
+// Course: each player's "GAME_REQUEST" -> "ROOM_INFO" with the players who asked; with two, both stakes
+// are taken through the backend, then "START_DEAL", and after the boards have opened the first "TURN"
+// (who moves first is drawn at random). Each turn: "TURN", "TIME_VALUE" once a second from the turn's
+// length down to 0, one "Move" accepted from the turn player (a legal column, once), "MOVE_DONE" to both,
+// then the next "TURN" or "WINNER_PLAYER" (the four cells, rows from the top) or "DRAW_GAME".
+//
+// Policies:
+// - A turn that runs out: the server drops a token for the absent player in the free column nearest the
+//   middle; a player whose turn runs out twice in a row loses ("WINNER_PLAYER" for the other, no cells).
+// - While the turn player's link is down the turn's time stands still, for at most the recovery
+//   allowance in all per player and game; after that it runs on.
+// - "LEAVE_GAME", leaving the room, or a link not back within the recovery allowance: during a game the
+//   other player wins; before it the player only leaves (the room waits for another).
+// - A player who cannot pay: both are told (room closed, with the reason), no game.
+// - The arena stopping: every game in progress ends as abandoned ("DRAW_GAME"; stakes returned).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "arena/Scheduler.h"
+#include "protocol/messages/ServerMessage.h"
+#include "rules/State.h"
+
+namespace talvine::arena {
+
+class RoomService;
+struct Room;
+struct Session;
+
+class GameTable {
+public:
+    GameTable(RoomService& host, Room& room);
+    ~GameTable();
+    GameTable(const GameTable&) = delete;
+    GameTable& operator=(const GameTable&) = delete;
+
+    // A game-server message from a member of the room (the tags of protocol/messages sent by the app).
+    void onMessage(Session& from, const protocol::messages::ServerMessage& message);
+    // The user is no longer in the room.
+    void left(std::int64_t user);
+    // Stakes were taken (or not) for the current game.
+    bool running() const { return phase_ == Phase::Dealing || phase_ == Phase::Playing; }
+    bool started() const { return phase_ != Phase::Waiting; }
+    bool finished() const { return phase_ == Phase::Finished; }
+    // The arena stops: a game in progress ends as abandoned.
+    void abandon();
+    const std::string& gameId() const { return gameId_; }
+
+private:
+    enum class Phase { Waiting, Staking, Dealing, Playing, Finished };
+    struct Seat {
+        std::int64_t user = 0;
+        std::string name;
+        std::string pic;
+        int timeouts = 0;     // turns run out in a row
+        Millis pauseLeft = 0; // time the turn may still stand still while the link is down
+    };
+
+    void request(Session& from, const protocol::messages::ServerMessage& message);
+    void move(std::int64_t user, int column);
+    void roomInfo();
+    void staked(bool ok, const std::string& reason, const std::vector<std::int64_t>& refused);
+    void startTurn(int seat);
+    void tick();
+    void play(int seat, int column);
+    void end(const char* result, int winnerSeat);
+    int seatOf(std::int64_t user) const;
+    void say(const std::string& text);
+
+    RoomService& host_;
+    Room& room_;
+    Phase phase_ = Phase::Waiting;
+    std::vector<Seat> seats_; // who asked for the game, in order; seat 0 plays X, seat 1 O
+    board::State state_;
+    int turn_ = -1;
+    int remaining_ = 0;
+    TimerId timer_ = 0;
+    std::string gameId_;
+    std::uint64_t staking_ = 0; // which start call is awaited
+};
+
+} // namespace talvine::arena

@@ -1,0 +1,36 @@
+#pragma once
+// What the room service knows of one client connection: it can carry frames and be closed. The WebSocket
+// connection (Connection.h) is the real one.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "arena/ArenaClock.h"
+
+namespace talvine::arena {
+
+struct Session;
+
+class Link {
+public:
+    virtual ~Link() = default;
+    virtual void send(std::shared_ptr<const std::string> frame) = 0;
+    // Ends the connection (a close frame with the reason, then the socket); closed() follows.
+    virtual void close(std::string_view reason) = 0;
+    // Drops the socket at once (a client that does not take its last frames).
+    virtual void abort() = 0;
+    virtual const std::string& address() const = 0;
+
+    // Kept by the room service.
+    Millis openedAt = 0;  // TCP accepted
+    Millis lastHeard = 0; // last frame or ping
+    bool open = false;    // WebSocket handshake done
+    bool closing = false;
+    Session* session = nullptr;
+    bool connecting = false; // a connect is being checked with the backend
+    double tokens = 0;       // request rate bucket
+    Millis tokensAt = 0;
+    int strikes = 0; // refused frames; too many close the link
+};
+
+} // namespace talvine::arena

@@ -1,0 +1,38 @@
+#pragma once
+// A room of the room service: its data and properties, who is in it, who receives its chat, and the game
+// server that plays its one game.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "arena/Scheduler.h"
+#include "protocol/rooms/RoomProtocol.h"
+
+namespace talvine::arena {
+
+class GameTable;
+
+struct Room {
+    Room();
+    ~Room();
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+
+    protocol::rooms::RoomInfo info;
+    protocol::rooms::Properties properties;
+    std::int64_t fee = 0;
+    int type = 0;                      // 1 stake table (matched by properties), 2 private table (by id only)
+    std::string creatorSession;        // until its creator's first member joins
+    std::vector<std::int64_t> members; // users, in joining order
+    std::set<std::string> subscribers; // session ids
+    std::unique_ptr<GameTable> game;
+    Millis createdAt = 0;
+    TimerId closer = 0; // empty, lone private or finished room closing
+
+    bool has(std::int64_t user) const;
+    bool full() const { return members.size() >= static_cast<std::size_t>(info.maxUsers); }
+};
+
+} // namespace talvine::arena

@@ -1,0 +1,36 @@
+#pragma once
+// One client's session: who it is, its link (absent while the link is down), the frames sent to it and
+// not yet acknowledged (numbered, resent in order after a recovery), and its rooms.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "arena/Link.h"
+#include "arena/Scheduler.h"
+
+namespace talvine::arena {
+
+struct Session {
+    std::string id; // the secret a recovery presents
+    std::int64_t user = 0;
+    std::string userName;
+    std::shared_ptr<Link> link;
+    std::uint64_t nextSeq = 1;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> unacked;
+    std::uint64_t lastRequest = 0;
+    Millis droppedAt = 0;
+    TimerId expiry = 0;
+    std::set<std::string> rooms;      // joined
+    std::set<std::string> subscribed; // receives their chat
+    int createdEmpty = 0;             // rooms created that nobody has joined yet
+
+    // Numbers the frame body, keeps it until acknowledged and sends it if the link is up.
+    void push(std::string_view body);
+    void acknowledge(std::uint64_t seq);
+    // Sends every kept frame after seq, in order (a recovery).
+    void resendAfter(std::uint64_t seq);
+};
+
+} // namespace talvine::arena

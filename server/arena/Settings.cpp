@@ -1,0 +1,50 @@
+#include "arena/Settings.h"
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace talvine::arena {
+
+namespace {
+
+template <class T> void take(const nlohmann::json& in, const char* key, T& out, double low, double high) {
+    auto it = in.find(key);
+    if (it == in.end()) return;
+    if (!it->is_number() || it->get<double>() < low || it->get<double>() > high)
+        throw std::runtime_error(std::string("setting ") + key + " must be a number from " + std::to_string(low) +
+                                 " to " + std::to_string(high));
+    out = it->get<T>();
+}
+
+} // namespace
+
+Settings Settings::fromJson(const nlohmann::json& in) {
+    Settings s;
+    if (!in.is_object()) throw std::runtime_error("the settings must be a JSON object");
+    take(in, "recovery_seconds", s.recoverySeconds, 0, 86400);
+    take(in, "turn_seconds", s.turnSeconds, 1, 3600);
+    take(in, "first_turn_delay_ms", s.firstTurnDelayMs, 0, 60000);
+    take(in, "private_wait_seconds", s.privateWaitSeconds, 1, 86400);
+    take(in, "empty_room_seconds", s.emptyRoomSeconds, 1, 86400);
+    take(in, "finished_room_seconds", s.finishedRoomSeconds, 1, 86400);
+    take(in, "max_fee", s.maxFee, 0, 1e12);
+    take(in, "handshake_seconds", s.handshakeSeconds, 1, 3600);
+    take(in, "idle_seconds", s.idleSeconds, 1, 86400);
+    take(in, "messages_per_second", s.messagesPerSecond, 0.1, 1e9);
+    take(in, "message_burst", s.messageBurst, 1, 1e9);
+    take(in, "max_frame_bytes", s.maxFrameBytes, 1024, 1 << 20);
+    take(in, "max_rooms_per_session", s.maxRoomsPerSession, 1, 1000);
+    take(in, "max_created_rooms", s.maxCreatedRooms, 1, 1000);
+    take(in, "max_connections_per_address", s.maxConnectionsPerAddress, 1, 1e6);
+    take(in, "max_connections", s.maxConnections, 1, 1e7);
+    take(in, "max_unacked_frames", s.maxUnackedFrames, 16, 1e7);
+    take(in, "backend_threads", s.backendThreads, 1, 64);
+    if (auto it = in.find("app_key"); it != in.end()) {
+        if (!it->is_string()) throw std::runtime_error("setting app_key must be text");
+        s.appKey = it->get<std::string>();
+    }
+    return s;
+}
+
+} // namespace talvine::arena

@@ -1,0 +1,109 @@
+#pragma once
+// The arena in-process on a hand-advanced clock, next to a real backend process, with funded players that
+// connect over real WebSockets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ArenaClient.h"
+#include "BackendProcess.h"
+#include "arena/Arena.h"
+#include "arena/ArenaClock.h"
+
+namespace talvine::test {
+
+namespace tags {
+inline const std::string Turn = "TURN", MoveDone = "MOVE_DONE", Winner = "WINNER_PLAYER", Draw = "DRAW_GAME",
+                         RoomInfo = "ROOM_INFO", StartDeal = "START_DEAL", TimeValue = "TIME_VALUE";
+}
+
+struct Player {
+    BackendProcess::Account account;
+    std::unique_ptr<ArenaClient> client;
+    std::string id() const { return std::to_string(account.id); }
+    ArenaClient* operator->() { return client.get(); }
+};
+
+class ArenaFixture : public ::testing::Test {
+public:
+    // Settings for most tests: the clock only moves when a test moves it, so the limits that count
+    // time are far away unless a test is about them.
+    static arena::Settings relaxed() {
+        arena::Settings s;
+        s.idleSeconds = 100000;
+        s.handshakeSeconds = 100000;
+        s.messagesPerSecond = 1000;
+        s.messageBurst = 100000;
+        return s;
+    }
+
+    void SetUp() override { startArena(relaxed()); }
+
+    void startArena(const arena::Settings& settings) {
+        hall.reset();
+        manualClock = std::make_shared<arena::ManualArenaClock>();
+        arena::ArenaOptions o;
+        o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
+        o.internalSecret = kInternalSecret;
+        o.settings = settings;
+        hall = std::make_unique<arena::Arena>(o, manualClock);
+        hall->start();
+    }
+
+    // A registered, logged-in player with coins on deposit, connected to the arena.
+    Player player(std::int64_t coins = 100, const std::string& name = "Player") {
+        Player p;
+        p.account = backend.registerUser("", "pw secret", name);
+        if (coins > 0) backend.deposit(p.account, coins);
+        p.client = std::make_unique<ArenaClient>(hall->port());
+        auto f = p->connect(p.id(), p.account.token);
+        EXPECT_EQ(f.code, 0) << f.error;
+        return p;
+    }
+
+    static std::string gameRequest(const std::string& name) {
+        return R"x({"TAG":"GAME_REQUEST", "DISPLAY_NAME":")x" + name + R"x(", "PIC":"Avatar (2)"})x";
+    }
+
+    // Two players in one stake room, both subscribed and announced; returns the room id. Both have seen
+    // "START_DEAL"; the first "TURN" is one clock step away.
+    std::string seat(Player& a, Player& b, int fee = 50, int type = 1) {
+        auto created = a->create(fee, type);
+        EXPECT_EQ(created.code, 0) << created.error;
+        const std::string room = created.room ? created.room->id : "";
+        EXPECT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+        EXPECT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
+        a->chat(room, gameRequest("Asha"));
+        auto joined = type == 1 ? b->joinByProperties(fee, type) : b->roomOp(rooms::op::Join, room);
+        EXPECT_EQ(joined.code, 0) << joined.error;
+        EXPECT_EQ(joined.room ? joined.room->id : "", room);
+        EXPECT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+        b->chat(room, gameRequest("Ravi"));
+        EXPECT_NE(a->waitTag(tags::StartDeal), "");
+        EXPECT_NE(b->waitTag(tags::StartDeal), "");
+        return room;
+    }
+
+    // The first "TURN" after the deal: who moves (a or b).
+    Player& firstTurn(Player& a, Player& b) {
+        hall->advance(2000);
+        auto turn = protocol::messages::ServerMessage::parse(a->waitTag(tags::Turn));
+        EXPECT_TRUE(turn.has_value());
+        EXPECT_NE(b->waitTag(tags::Turn), "");
+        return turn && turn->text("PLAYER") == a.id() ? a : b;
+    }
+
+    static std::string move(int column) { return R"({"TAG":"Move", "VALUE":")" + std::to_string(column) + "\"}"; }
+
+    nlohmann::json balance(const Player& p) { return backend.userInfo(p.account); }
+    nlohmann::json history(const Player& p) {
+        return backend.action("GAME_HISTORY", {{"user_id", p.id()}}, p.account.token)["data"];
+    }
+
+    BackendProcess backend;
+    std::shared_ptr<arena::ManualArenaClock> manualClock;
+    std::unique_ptr<arena::Arena> hall; // the arena under test
+};
+
+} // namespace talvine::test

@@ -1,0 +1,184 @@
+// Whole matches between two real clients over WebSockets, settled on the real backend.
+#include "ArenaFixture.h"
+
+#include <functional>
+
+#include "rules/State.h"
+
+namespace talvine::test {
+namespace {
+
+using protocol::messages::ServerMessage;
+
+// Plays column for whoever's turn it is and checks both sides hear "MOVE_DONE" for it.
+void play(Player& mover, Player& other, const std::string& room, int column) {
+    mover->chat(room, ArenaFixture::move(column));
+    for (Player* p : {&mover, &other}) {
+        auto done = ServerMessage::parse((*p)->waitTag(tags::MoveDone));
+        ASSERT_TRUE(done) << "no MOVE_DONE";
+        EXPECT_EQ(done->integer("VALUE"), column);
+        EXPECT_EQ(done->text("PLAYER"), mover.id());
+    }
+}
+
+// Columns of a whole game without a line of four (found once by a depth-first search on the rules).
+std::vector<int> drawnGame() {
+    std::vector<int> moves;
+    board::State s;
+    int budget = 2'000'000;
+    std::function<bool(int)> dfs = [&](int ply) {
+        if (ply == 42) return true;
+        if (--budget < 0) return false;
+        for (int c : {0, 1, 2, 3, 4, 5, 6}) {
+            if (!s.isValidMove(c)) continue;
+            board::State before = board::State::boardWithExpansion(s);
+            s.makeMove(c, ply % 2 ? board::State::O : board::State::X);
+            if (!s.checkWinState()) {
+                moves.push_back(c);
+                if (dfs(ply + 1)) return true;
+                moves.pop_back();
+            }
+            s = board::State::boardWithExpansion(before);
+        }
+        return false;
+    };
+    dfs(0);
+    return moves;
+}
+
+TEST_F(ArenaFixture, AStakeMatchIsPlayedToAWinnerAndSettledOnceInBothHistories) {
+    Player a = player(100, "Asha"), b = player(100, "Ravi");
+    const std::string room = seat(a, b, 50);
+    // Both saw the other in ROOM_INFO before the deal.
+    auto info = ServerMessage::parse(a->seen[a->seen.size() - 2]);
+    ASSERT_TRUE(info && info->is(tags::RoomInfo)) << a->seen[a->seen.size() - 2];
+    ASSERT_EQ(info->records("ROOM_DATA").size(), 2u);
+    EXPECT_EQ(info->records("ROOM_DATA")[1].text("DISPLAY_NAME"), "Ravi");
+    EXPECT_EQ(balance(a)["deposit_coin"], 50) << "the stake is taken before the game starts";
+    EXPECT_EQ(balance(b)["deposit_coin"], 50);
+
+    Player& first = firstTurn(a, b);
+    Player& second = &first == &a ? b : a;
+    // Only the turn player's move counts, only a legal column, only once a turn.
+    second->chat(room, move(4));
+    first->chat(room, move(9));
+    play(first, second, room, 0);
+    first->chat(room, move(0));
+    EXPECT_NE(a->waitTag(tags::Turn), "");
+    play(second, first, room, 1);
+    play(first, second, room, 0);
+    play(second, first, room, 1);
+    play(first, second, room, 0);
+    play(second, first, room, 1);
+    play(first, second, room, 0);
+    for (Player* p : {&a, &b}) {
+        auto won = ServerMessage::parse((*p)->waitTag(tags::Winner));
+        ASSERT_TRUE(won);
+        EXPECT_EQ(won->text("PLAYER"), first.id());
+        ASSERT_EQ(won->records("CELL").size(), 4u);
+        for (const auto& cell : won->records("CELL")) EXPECT_EQ(cell.integer("column"), 0);
+        EXPECT_EQ(won->records("CELL")[0].integer("row"), 5) << "rows are counted from the top";
+    }
+    for (int i = 0; i < 100 && history(first).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(balance(first)["coin"], 90) << "the pot less 10 % commission, once";
+    EXPECT_EQ(balance(second)["coin"], 0);
+    for (Player* p : {&a, &b}) {
+        auto h = history(*p);
+        ASSERT_EQ(h.size(), 1u) << h.dump();
+        EXPECT_EQ(h[0]["result"], "won");
+        EXPECT_EQ(h[0]["room_id"], room);
+        EXPECT_EQ(h[0]["winner_player"], first.id());
+    }
+    // A move after the end changes nothing and settles nothing again.
+    second->chat(room, move(2));
+    hall->advance(60'000);
+    EXPECT_EQ(balance(first)["coin"], 90);
+    EXPECT_EQ(history(a).size(), 1u);
+}
+
+TEST_F(ArenaFixture, AFullBoardWithoutALineIsADrawAndReturnsTheStakes) {
+    const std::vector<int> moves = drawnGame();
+    ASSERT_EQ(moves.size(), 42u);
+    Player a = player(60), b = player(60);
+    const std::string room = seat(a, b, 50);
+    Player* turn = &firstTurn(a, b);
+    Player* other = turn == &a ? &b : &a;
+    for (int column : moves) {
+        play(*turn, *other, room, column);
+        std::swap(turn, other);
+    }
+    EXPECT_NE(a->waitTag(tags::Draw), "");
+    EXPECT_NE(b->waitTag(tags::Draw), "");
+    for (int i = 0; i < 100 && history(a).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(balance(a)["deposit_coin"], 60);
+    EXPECT_EQ(balance(b)["deposit_coin"], 60);
+    EXPECT_EQ(history(b)[0]["result"], "draw");
+}
+
+TEST_F(ArenaFixture, LeavingDuringAGameForfeitsIt) {
+    Player a = player(), b = player();
+    const std::string room = seat(a, b, 50);
+    Player& first = firstTurn(a, b);
+    Player& second = &first == &a ? b : a;
+    play(first, second, room, 3);
+    second->chat(room, R"({"TAG":"LEAVE_GAME"})");
+    auto won = ServerMessage::parse(first->waitTag(tags::Winner));
+    ASSERT_TRUE(won);
+    EXPECT_EQ(won->text("PLAYER"), first.id());
+    EXPECT_TRUE(won->records("CELL").empty());
+    for (int i = 0; i < 100 && history(first).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(balance(first)["coin"], 90);
+    EXPECT_EQ(balance(second)["deposit_coin"], 50);
+    // The leaver is out of the room: its chat there is refused.
+    auto refused = second->replyTo(
+        second->chat(room, R"({"TAG":"CHAT", "player":"x", "message":"hi", "player_id":")" + second.id() + "\"}"));
+    EXPECT_EQ(refused.code, rooms::code::NotFound);
+}
+
+TEST_F(ArenaFixture, APlayerWhoCannotPayIsToldAndNoGameStarts) {
+    Player a = player(100), poor = player(0);
+    auto created = a->create(50, 1);
+    const std::string room = created.room->id;
+    a->roomOp(rooms::op::Join, room);
+    a->roomOp(rooms::op::Subscribe, room);
+    a->chat(room, gameRequest("Asha"));
+    ASSERT_EQ(poor->joinByProperties(50, 1).code, 0);
+    poor->roomOp(rooms::op::Subscribe, room);
+    poor->chat(room, gameRequest("Poor"));
+    for (Player* p : {&a, &poor}) {
+        std::optional<rooms::ServiceFrame> f;
+        while ((f = (*p)->next()) && f->ev != rooms::event::RoomClosed) EXPECT_NE(f->text, "START_DEAL");
+        ASSERT_TRUE(f) << "the room closes with a reason";
+        EXPECT_NE(f->text.find("enough coins"), std::string::npos) << f->text;
+    }
+    EXPECT_EQ(balance(a)["deposit_coin"], 100) << "nothing is taken from the one who could pay";
+    EXPECT_EQ(a->roomOp(rooms::op::Join, room).code, rooms::code::NotFound);
+}
+
+TEST_F(ArenaFixture, ATurnThatRunsOutIsPlayedForTheAbsentPlayerAndTwoInARowLose) {
+    Player a = player(), b = player();
+    const std::string room = seat(a, b, 10);
+    Player& first = firstTurn(a, b);
+    Player& second = &first == &a ? b : a;
+    a->seen.clear();
+    hall->advance(30'000);
+    auto done = ServerMessage::parse(a->waitTag(tags::MoveDone));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->integer("VALUE"), 3) << "the free column nearest the middle";
+    EXPECT_EQ(done->text("PLAYER"), first.id());
+    EXPECT_NE(b->waitTag(tags::MoveDone), "");
+    std::vector<int> counted;
+    for (const auto& text : a->seen)
+        if (auto m = ServerMessage::parse(text); m && m->is(tags::TimeValue)) counted.push_back(m->integer("VALUE"));
+    ASSERT_EQ(counted.size(), 31u);
+    EXPECT_EQ(counted.front(), 30);
+    EXPECT_EQ(counted.back(), 0);
+    play(second, first, room, 2);
+    hall->advance(30'000);
+    auto won = ServerMessage::parse(a->waitTag(tags::Winner));
+    ASSERT_TRUE(won);
+    EXPECT_EQ(won->text("PLAYER"), second.id()) << "the second time-out in a row loses";
+}
+
+} // namespace
+} // namespace talvine::test
