@@ -33,9 +33,14 @@ void GameServer::AddAction(const std::string& action) {
 void GameServer::RefreshGameServer() {
     auto* channel = engine_.services().find<WebRequestManager>();
     if (!channel) return;
-    channel->startRequest(
-        {{"TAG", "USER_INFO"}, {"token", engine_.services().get<prefs::PrefsStore>().getString("TOKEN")}},
-        {*this, [this](bool e, std::string response) { ServerRequest(e, response); }});
+    const std::string token = engine_.services().get<prefs::PrefsStore>().getString("TOKEN");
+    channel->startRequest({{"TAG", "USER_INFO"}, {"token", token}},
+                          {*this, [this, token](bool e, std::string response) {
+                               // A reply for a token that is no longer stored (the player logged out
+                               // meanwhile) must not log the player back in.
+                               if (engine_.services().get<prefs::PrefsStore>().getString("TOKEN") != token) return;
+                               ServerRequest(e, response);
+                           }});
 }
 
 void GameServer::retryRefresh(engine::Callback<void(bool reached)> done) {

@@ -8,6 +8,7 @@
 #include "platform/browser/Browser.h"
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/signin/DesktopSignIn.h"
 #include "platform/signin/GoogleSignIn.h"
 
 namespace talvine::scenes {
@@ -20,8 +21,17 @@ void provideServices(engine::Engine& engine, const settings::Settings& settings)
         services.provide(std::make_shared<prefs::PrefsStore>(settings.dataDir));
     services.provide(std::make_shared<http::HttpClient>());
     services.provide(std::make_shared<browser::Browser>());
-    services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
-    services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
+    if (settings.googleIssuer.empty()) {
+        services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
+        services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
+    } else {
+        signin::DesktopSignInSettings google;
+        google.issuer = settings.googleIssuer;
+        google.clientId = settings.googleWebClientId;
+        google.scopes = settings.googleScopes;
+        services.provide<signin::SignInSdk>(std::make_shared<signin::DesktopSignIn>(engine, google));
+        services.provide<signin::AuthService>(std::make_shared<signin::DesktopAuth>(settings.googleWebClientId));
+    }
     services.provide<ads::VideoAdsService>(std::make_shared<ads::NoVideoAds>());
     services.provide<core::AccountService>(std::make_shared<account::GameServer>(engine));
 }

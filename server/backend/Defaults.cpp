@@ -64,7 +64,7 @@ nlohmann::json defaultConfig() {
     "public_base_url": ""
   },
   "sms": { "gateway_url_template": "", "sender": "TALVINE" },
-  "google": { "issuer": "", "client_id": "", "jwks_file": "", "leeway_seconds": 60 }
+  "google": { "issuer": "", "client_id": "", "jwks_file": "", "leeway_seconds": 60, "local_issuer": "" }
 })json");
 }
 

@@ -4,6 +4,7 @@
 #include "backend/ArenaApi.h"
 #include "backend/FormApi.h"
 #include "backend/HttpMessage.h"
+#include "backend/LocalIssuer.h"
 #include "backend/MediaFiles.h"
 #include "backend/PaymentPages.h"
 #include "backend/ServiceParts.h"
@@ -37,6 +38,7 @@ private:
     PaymentPages payments_;
     MediaFiles media_;
     ArenaApi arena_;
+    LocalIssuer issuer_;
 };
 
 } // namespace talvine::backend

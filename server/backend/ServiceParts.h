@@ -18,6 +18,7 @@ struct ServiceSecrets {
     std::string internalSecret; // shared with the arena; empty switches the internal API off
     std::string otpPepper;      // keys the hashes of one-time passwords
     std::string pageKey;        // keys the payment page's per-order tokens (random per run when empty)
+    std::string issuerKeyFile;  // where the local sign-in issuer keeps its signing key (empty: none)
 };
 
 struct ServiceParts {

@@ -254,6 +254,7 @@ int serve(const Args& a) {
         secrets.internalSecret = readSecretFile(it->second, "internal secret");
     secrets.otpPepper = dataSecret(dir / "otp.key");
     secrets.pageKey = dataSecret(dir / "page.key");
+    secrets.issuerKeyFile = (dir / "local-issuer-key.pem").string(); // made only if the local issuer is used
 
     std::string baseConfig;
     if (auto it = a.options.find("config"); it != a.options.end()) {

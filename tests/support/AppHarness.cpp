@@ -76,23 +76,26 @@ std::size_t hubHandlers() {
 
 AppHarness::AppHarness() {
     recordUsage = recordRefreshes = true;
-    setUp("", "");
+    setUp("", "", nullptr);
 }
 
-AppHarness::AppHarness(const std::string& backendUrl, const std::string& apiKey, const std::filesystem::path& dataDir)
+AppHarness::AppHarness(const std::string& backendUrl, const std::string& apiKey, const std::filesystem::path& dataDir,
+                       const std::function<void(settings::Settings&)>& configure)
     : dataDir_(dataDir) {
     recordUsage = recordRefreshes = false;
     std::filesystem::create_directories(dataDir_);
-    setUp(backendUrl, apiKey);
+    setUp(backendUrl, apiKey, configure);
 }
 
-void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey) {
+void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey,
+                       const std::function<void(settings::Settings&)>& configure) {
     log::setConsole(false);
     EXPECT_EQ(hubHandlers(), 0u) << "an earlier test left hub handlers behind";
     settings::Settings settings;
     settings.backendUrl = backendUrl;
     settings.apiKey = apiKey;
     settings.dataDir = dataDir_;
+    if (configure) configure(settings);
     settings::Settings::setCurrent(settings);
     if (dataDir_.empty())
         device::Device::resetForTests();

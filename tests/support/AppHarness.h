@@ -38,7 +38,9 @@ public:
     AppHarness();
     // A backend at backendUrl with its API key; preferences and the device id in dataDir (removed
     // at the end). Usage actions and refreshes go to the backend.
-    AppHarness(const std::string& backendUrl, const std::string& apiKey, const std::filesystem::path& dataDir);
+    // configure may change the other settings before the services are built from them.
+    AppHarness(const std::string& backendUrl, const std::string& apiKey, const std::filesystem::path& dataDir,
+               const std::function<void(settings::Settings&)>& configure = nullptr);
     virtual ~AppHarness();
     AppHarness(const AppHarness&) = delete;
     AppHarness& operator=(const AppHarness&) = delete;
@@ -87,7 +89,8 @@ public:
     std::string nextScene();
 
 private:
-    void setUp(const std::string& backendUrl, const std::string& apiKey);
+    void setUp(const std::string& backendUrl, const std::string& apiKey,
+               const std::function<void(settings::Settings&)>& configure);
     std::filesystem::path dataDir_;
     std::unique_ptr<automation::Automation> driver_;
 };

@@ -47,7 +47,9 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "app_version",
                                       "data_dir",
                                       "max_fps",
-                                      "renderer"};
+                                      "renderer",
+                                      "google_issuer",
+                                      "google_scopes"};
 
 bool isKnownKey(std::string_view key) {
     for (std::string_view k : kKeys)
@@ -74,6 +76,10 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
         text = &apiKey;
     else if (key == "google_web_client_id")
         text = &googleWebClientId;
+    else if (key == "google_issuer")
+        text = &googleIssuer;
+    else if (key == "google_scopes")
+        text = &googleScopes;
     else if (key == "video_ads_game_id")
         text = &videoAdsGameId;
     else if (key == "banner_ad_unit_id")

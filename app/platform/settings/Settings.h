@@ -4,8 +4,8 @@
 //
 // Settings file keys (all texts): backend_url, api_key, api_key_file, google_web_client_id,
 // video_ads_game_id, banner_ad_unit_id, interstitial_ad_unit_id, rewarded_ad_unit_id, store_link,
-// app_version, data_dir, max_fps, renderer. A relative api_key_file or data_dir in the file is taken relative to the
-// file's folder. Unknown keys are ignored with a warning.
+// app_version, data_dir, max_fps, renderer, google_issuer, google_scopes. A relative api_key_file or data_dir in the
+// file is taken relative to the file's folder. Unknown keys are ignored with a warning.
 //
 // Command line: --settings FILE, --set key=value (repeatable, same keys), --backend-url URL,
 // --api-key-file FILE, --data DIR. Later arguments win over earlier ones and over the file.
@@ -21,6 +21,10 @@ struct Settings {
     std::string backendUrl;
     std::string apiKey;
     std::string googleWebClientId;
+    // The OpenID issuer of the desktop's Google sign-in ("https://accounts.google.com" for Google,
+    // the backend's local issuer in development); empty: the sign-in reports that it is not set up.
+    std::string googleIssuer;
+    std::string googleScopes = "openid email profile";
     std::string videoAdsGameId;
     std::string bannerAdUnitId;
     std::string interstitialAdUnitId;
