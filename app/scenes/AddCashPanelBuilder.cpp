@@ -41,8 +41,9 @@ GameObject& buildAddCashPanel(GameObject& parent) {
     amounts.size = {560, 210};
     for (int i = 0; i < 6; ++i) {
         const std::string amount = std::to_string(kAmounts[i]);
-        GameObject& b = kit::button(amounts, amount, "", {-186.0f + (i % 3) * 186, -54.0f + (i / 3) * 112}, {172, 100},
-                                    kit::ButtonStyle::Green);
+        GameObject& b =
+            kit::button(amounts, amount, "", {-186.0f + static_cast<float>(i % 3) * 186, i < 3 ? -54.0f : 58.0f},
+                        {172, 100}, kit::ButtonStyle::Green);
         kit::picture(b, "Coin", "images/coin-small", {-54, -3}, {42, 42});
         text(b, "Amount", {24, -3}, {100, 50}, 32, kit::palette::textOnDark, true, render::HAlign::Center).wrap = false;
         b.find("Amount")->getComponent<ui::Text>()->text = amount;

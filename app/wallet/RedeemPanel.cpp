@@ -10,6 +10,7 @@
 #include "core/RequestChannel.h"
 #include "platform/engine/Engine.h"
 #include "wallet/ServerText.h"
+#include "wallet/ShownLine.h"
 
 namespace talvine::wallet {
 
@@ -125,9 +126,7 @@ void RedeemPanel::setWaiting(bool waiting) {
 }
 
 void RedeemPanel::hint(const std::string& text) {
-    if (!Hint) return;
-    Hint->text = text;
-    Hint->gameObject().setActive(!text.empty());
+    showLine(Hint, text);
 }
 
 void RedeemPanel::closeAction() {

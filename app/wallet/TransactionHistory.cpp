@@ -13,6 +13,7 @@
 #include "wallet/HistoryScroll.h"
 #include "wallet/PaymentCell.h"
 #include "wallet/RedeemCell.h"
+#include "wallet/ShownLine.h"
 
 namespace talvine::wallet {
 
@@ -178,9 +179,7 @@ void TransactionHistory::setLoading(bool on) {
 }
 
 void TransactionHistory::notice(const std::string& text) {
-    if (!Notice) return;
-    Notice->text = text;
-    Notice->gameObject().setActive(!text.empty());
+    showLine(Notice, text);
 }
 
 void TransactionHistory::back() {
