@@ -8,6 +8,7 @@
 #include "platform/browser/Browser.h"
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/rooms/WebSocketRoomClient.h"
 #include "platform/signin/DesktopSignIn.h"
 #include "platform/signin/GoogleSignIn.h"
 
@@ -29,11 +30,13 @@ void provideServices(engine::Engine& engine, const settings::Settings& settings)
         google.issuer = settings.googleIssuer;
         google.clientId = settings.googleWebClientId;
         google.scopes = settings.googleScopes;
+        google.clientSecret = settings.googleClientSecret;
         services.provide<signin::SignInSdk>(std::make_shared<signin::DesktopSignIn>(engine, google));
         services.provide<signin::AuthService>(std::make_shared<signin::DesktopAuth>(settings.googleWebClientId));
     }
     services.provide<ads::VideoAdsService>(std::make_shared<ads::NoVideoAds>());
     services.provide<core::AccountService>(std::make_shared<account::GameServer>(engine));
+    services.provide<rooms::RoomClient>(std::make_shared<rooms::WebSocketRoomClient>(engine.mainQueue()));
 }
 
 } // namespace talvine::scenes

@@ -49,7 +49,8 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "max_fps",
                                       "renderer",
                                       "google_issuer",
-                                      "google_scopes"};
+                                      "google_scopes",
+                                      "google_client_secret"};
 
 bool isKnownKey(std::string_view key) {
     for (std::string_view k : kKeys)
@@ -80,6 +81,8 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
         text = &googleIssuer;
     else if (key == "google_scopes")
         text = &googleScopes;
+    else if (key == "google_client_secret")
+        text = &googleClientSecret;
     else if (key == "video_ads_game_id")
         text = &videoAdsGameId;
     else if (key == "banner_ad_unit_id")

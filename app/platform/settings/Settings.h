@@ -3,9 +3,10 @@
 // No secret has a built-in value; the API key comes from the file, an api-key file or the command line.
 //
 // Settings file keys (all texts): backend_url, api_key, api_key_file, google_web_client_id,
-// video_ads_game_id, banner_ad_unit_id, interstitial_ad_unit_id, rewarded_ad_unit_id, store_link,
-// app_version, data_dir, max_fps, renderer, google_issuer, google_scopes. A relative api_key_file or data_dir in the
-// file is taken relative to the file's folder. Unknown keys are ignored with a warning.
+// google_issuer, google_scopes, google_client_secret, video_ads_game_id, banner_ad_unit_id,
+// interstitial_ad_unit_id, rewarded_ad_unit_id, store_link, app_version, data_dir, max_fps,
+// renderer. A relative api_key_file or data_dir in the file is taken relative to the file's
+// folder. Unknown keys are ignored with a warning.
 //
 // Command line: --settings FILE, --set key=value (repeatable, same keys), --backend-url URL,
 // --api-key-file FILE, --data DIR. Later arguments win over earlier ones and over the file.
@@ -25,6 +26,7 @@ struct Settings {
     // the backend's local issuer in development); empty: the sign-in reports that it is not set up.
     std::string googleIssuer;
     std::string googleScopes = "openid email profile";
+    std::string googleClientSecret; // only if the issuer asks desktop clients for one (Google does)
     std::string videoAdsGameId;
     std::string bannerAdUnitId;
     std::string interstitialAdUnitId;

@@ -206,6 +206,7 @@ void DesktopSignIn::onRedirect(LoopbackRedirect::Query query) {
 
 void DesktopSignIn::exchange(const std::string& tokenEndpoint, std::vector<std::pair<std::string, std::string>> form,
                              bool silent) {
+    if (!settings_.clientSecret.empty()) form.emplace_back("client_secret", settings_.clientSecret);
     engine_.services().get<http::HttpClient>().post(
         tokenEndpoint, protocol::formEncode(form),
         engine::onMainThread(engine_.mainQueue(),

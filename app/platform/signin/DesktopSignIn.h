@@ -32,6 +32,7 @@ struct DesktopSignInSettings {
     std::string issuer;   // its discovery document is issuer + "/.well-known/openid-configuration"
     std::string clientId; // overridden by the configuration's webClientId when that is set
     std::string scopes = "openid email profile";
+    std::string clientSecret;    // sent with token requests when set (Google asks desktop clients for it)
     double timeoutSeconds = 300; // on the engine clock
 };
 

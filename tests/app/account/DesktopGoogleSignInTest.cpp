@@ -120,7 +120,9 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     app->tap("Canvas/RegisterPanel/ShowLogin");
     const std::string again = startSignIn();
     signInAs(web, again, "Asha R.", "asha@example.org");
-    app->engine.advance(0.3);
+    ASSERT_TRUE(app->settleWithoutTime([&] { return info().find("Sign In Successful.") != std::string::npos; }));
+    EXPECT_NE(info().find("Welcome: Asha R.!"), std::string::npos) << info();
+    EXPECT_NE(info().find("Email = asha@example.org"), std::string::npos) << info();
     app->screenshot("google-login-info.png");
     ASSERT_TRUE(app->reachScene("Lobby")) << info();
     EXPECT_EQ(app->gm().CurrentUser->ID, id);
