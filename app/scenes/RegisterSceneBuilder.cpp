@@ -65,7 +65,7 @@ account::Register& registrationPanel(GameObject& root) {
 }
 
 account::LoginScript& loginPanel(GameObject& root) {
-    GameObject& card = kit::panel(root, "LoginPanel", {0, 110}, {640, 640});
+    GameObject& card = kit::panel(root, "LoginPanel", {0, 110}, {640, 700});
     auto& login = card.addComponent<account::LoginScript>();
     kit::label(card, "Title", "Welcome back", {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
     login.mobile = field(card, "Mobile", "Mobile number", -160, Content::Phone, kMobileLimit);
@@ -79,7 +79,7 @@ account::LoginScript& loginPanel(GameObject& root) {
     googleScript.webClientId = settings::Settings::current().googleWebClientId;
     googleScript.loginAction = &login;
     onTap(google, [&googleScript] { googleScript.SignInWithGoogle(); });
-    GameObject& info = kit::label(card, "Info", "", {0, 290}, {580, 44}, 20, kit::palette::textMuted);
+    GameObject& info = kit::label(card, "Info", "", {0, 298}, {580, 84}, 19, kit::palette::textMuted);
     info.getComponent<ui::Text>()->valign = render::VAlign::Bottom;
     googleScript.infoText = info.getComponent<ui::Text>();
     return login;
@@ -154,7 +154,7 @@ void buildRegister(engine::Scene& scene) {
     login.gameObject().setActive(false);
 
     onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}), [&reg] { reg.showLogin(); });
-    onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 376}),
+    onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 400}),
           [&login] { login.showResigter(); });
 
     otpPanel(root);
