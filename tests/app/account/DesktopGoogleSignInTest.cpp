@@ -109,9 +109,16 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     // What the player saw on the login panel, and that no token went anywhere it should not.
     const std::string refresh = app->prefs().getString(signin::DesktopSignIn::kRefreshKey);
     ASSERT_FALSE(refresh.empty()) << "kept for the silent sign-in";
-    for (const auto& line : app->logs.lines()) EXPECT_EQ(line.text.find(refresh), std::string::npos) << line.text;
-    EXPECT_EQ(fileBytes(backend->dir() / "app" / "prefs.store").find(refresh), std::string::npos);
-    EXPECT_EQ(backend->log().find(refresh), std::string::npos);
+    // Both tokens are signed JSON Web Tokens, whose text starts with the encoded {"alg": header.
+    const std::string jwt = "eyJhbGci";
+    ASSERT_EQ(refresh.rfind(jwt, 0), 0u);
+    for (const auto& line : app->logs.lines()) EXPECT_EQ(line.text.find(jwt), std::string::npos) << line.text;
+    EXPECT_EQ(app->send({{"cmd", "dump"}}).dump().find(jwt), std::string::npos) << "nothing on screen";
+    for (const auto& file : std::filesystem::recursive_directory_iterator(backend->dir() / "app"))
+        if (file.is_regular_file())
+            EXPECT_EQ(fileBytes(file.path()).find(jwt), std::string::npos)
+                << file.path() << " holds a token in the clear";
+    EXPECT_EQ(backend->log().find(jwt), std::string::npos);
 
     // Logged out, the same account logs into the same user.
     app->gm().logOut();
