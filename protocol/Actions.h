@@ -47,6 +47,8 @@ inline constexpr std::string_view Ok = "OK";
 inline constexpr std::string_view NotOk = "NOT_OK";
 // The login token is unknown or revoked: the app logs the user out.
 inline constexpr std::string_view NotValid = "NOT_VALID";
+// Refused for the rate of requests (where "NOT_OK" is an answer, as for "USER_EXIST"); "message" says so.
+inline constexpr std::string_view Limited = "LIMITED";
 
 } // namespace status
 

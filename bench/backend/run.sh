@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Load benchmark of the backend: "USER_INFO" and "ADD_ACTION" at 64 connections on loopback, next to nginx
-# serving a static reply of the same size (the ceiling of this machine). Bounded: a few seconds per case.
+# serving a static reply of the same size (the ceiling of this machine), then /health while 64 clients
+# flood "LOGIN" with wrong passwords. Bounded: a few seconds per case.
 # Usage: bench/backend/run.sh [seconds per case, default 10]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -27,13 +28,25 @@ trap cleanup EXIT
 
 head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/api.key"
 key="$(cat "$work/api.key")"
-"$backend" --listen 127.0.0.1:0 --data "$work/data" --api-key-file "$work/api.key" 2> "$work/backend.log" &
+# One load generator on one address stands for many players: the per-device and per-address limits of
+# the actions without a login are lifted, and so are the login waits, so every flooded LOGIN reaches the
+# password hashing (the worst case for the rest of the service).
+cat > "$work/bench-config.json" <<JSON
+{
+  "rate": { "add_action_per_device": 1000000000, "add_action_per_address": 1000000000 },
+  "login": { "free_failures": 1000000000, "max_failures_per_device": 1000000000,
+             "max_failures_per_address": 1000000000, "max_failures_per_number": 1000000000 }
+}
+JSON
+"$backend" --listen 127.0.0.1:0 --data "$work/data" --api-key-file "$work/api.key" --config "$work/bench-config.json" \
+    2> "$work/backend.log" &
 backend_pid=$!
 for _ in $(seq 100); do grep -q "listening on" "$work/backend.log" && break; sleep 0.05; done
 port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$work/backend.log" | head -1 | sed 's/.*://')"
 token="$("$load" login --port "$port" --data "$work/data" --key-file "$work/api.key")"
 
 userinfo="TAG=USER_INFO&token=$token&key=$key&gameVersion=1.0&device=bench&token=$token&fcm="
+login="TAG=LOGIN&mobile=9876500001&password=not+the+password&key=$key&gameVersion=1.0&device=flood&token=&fcm="
 addaction="TAG=ADD_ACTION&user_id=bench-device&action=Lobby&key=$key&gameVersion=1.0&device=bench&token=$token&fcm="
 
 # nginx serves a file as large as the USER_INFO reply.
@@ -69,3 +82,12 @@ echo "machine: $(nproc) cores; $conns connections; $seconds s per case after 2 s
     --connections $conns --seconds "$seconds" --threads "$threads"
 "$load" run --name "backend USER_INFO" --port "$port" --body "$userinfo" --connections $conns --seconds "$seconds" --threads "$threads"
 "$load" run --name "backend ADD_ACTION" --port "$port" --body "$addaction" --connections $conns --seconds "$seconds" --threads "$threads"
+# /health while 64 clients flood LOGIN with wrong passwords (each one a password hash).
+"$load" run --name "LOGIN flood (wrong passwords)" --port "$port" --body "$login" --connections $conns \
+    --seconds "$((seconds + 1))" --threads 2 > "$work/flood.txt" &
+flood_pid=$!
+sleep 1
+"$load" run --name "backend /health under the flood" --port "$port" --method GET --path /health --connections 4 \
+    --seconds "$seconds" --threads 1
+wait "$flood_pid"
+cat "$work/flood.txt"

@@ -36,8 +36,14 @@ FormApi::Answer FormApi::userInfo(const Form& f, Context& ctx) {
 }
 
 FormApi::Answer FormApi::addAction(const Form& f, Context& ctx) {
-    parts_.store.addUsage(f.value("user_id"), f.value("action"), ctx.gameVersion, ctx.now);
-    return {ok("")};
+    if (!withinRate("add_action", ctx)) return notOk("Too many requests. Please try again later.");
+    UsageRow row{f.value("user_id"), f.value("action"), ctx.gameVersion, ctx.now};
+    // Acknowledged once the row is committed, in a group with the rows that arrived with it.
+    return Answer::deferred([this, row = std::move(row)](Done done) mutable {
+        limits_->usage.add(std::move(row), [done = std::move(done)](bool written) {
+            done(written ? ok("") : notOk("The service is busy. Please try again."));
+        });
+    });
 }
 namespace {
 
@@ -130,9 +136,13 @@ FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
     return ok("Login successful.", json::array({userJson(user, token)}));
 }
 
-FormApi::Answer FormApi::userExist(const Form& f, Context&) {
+FormApi::Answer FormApi::userExist(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
+    // "NOT_OK" here means the number is free (the app goes on to ask for a code), so a refusal for the
+    // rate has a status of its own, which the app shows with its message.
+    if (!withinRate("user_exist", ctx))
+        return replyText(status::Limited, "Too many requests. Please try again in a minute.");
     if (parts_.store.mobileRegistered(mobile)) return ok("This mobile number is already registered. Please log in.");
     return notOk("This mobile number is not registered yet.");
 }

@@ -100,7 +100,8 @@ FormApi::FormApi(ServiceParts& parts) : parts_(parts) {
     // The pool's memory is bounded: never more hashes at once than the budget holds.
     std::int64_t byMemory = std::max<std::int64_t>(1, hash.maxMemoryKib / std::max<std::int64_t>(1, hash.memKib));
     auto workers = static_cast<std::size_t>(std::clamp<std::int64_t>(std::min(hash.workers, byMemory), 1, 64));
-    limits_ = std::make_unique<Limits>(workers, static_cast<std::size_t>(std::max<std::int64_t>(0, hash.maxWaiting)));
+    limits_ = std::make_unique<Limits>(parts_.store, workers,
+                                       static_cast<std::size_t>(std::max<std::int64_t>(0, hash.maxWaiting)));
     limits_->hashOps = static_cast<unsigned long long>(hash.ops);
     limits_->hashMemBytes = static_cast<std::size_t>(hash.memKib) * 1024;
     spdlog::info("password hashing: {} at once ({} KiB each), {} more may wait", workers, hash.memKib,
@@ -115,6 +116,19 @@ FormApi::~FormApi() {
 
 void FormApi::stop() {
     limits_->hasher.stop();
+    limits_->usage.stop();
+}
+
+bool FormApi::withinRate(const char* action, const Context& ctx) {
+    const auto& cfg = ctx.cfg();
+    std::int64_t window = cfgInt(cfg, "rate", "window_seconds", 60);
+    auto perDevice = static_cast<int>(cfgInt(cfg, "rate", (std::string(action) + "_per_device").c_str(), 120));
+    auto perAddress = static_cast<int>(cfgInt(cfg, "rate", (std::string(action) + "_per_address").c_str(), 600));
+    std::string prefix = std::string(action) + ":";
+    if (!ctx.device.empty() && !limits_->open.allow(prefix + "d:" + ctx.device, perDevice, window, ctx.now))
+        return false;
+    return ctx.clientAddress.empty() ||
+           limits_->open.allow(prefix + "a:" + ctx.clientAddress, perAddress, window, ctx.now);
 }
 
 std::string FormApi::passwordHash(const std::string& password) const {

@@ -80,6 +80,9 @@ private:
     Answer videoReward(const server::Form& f, Context& ctx);
 
     const std::string& publicConfigJson(Context& ctx);
+    // Counts one request of an action anyone may send, per device and per client address (settings
+    // rate.<action>_per_device and _per_address within rate.window_seconds); false past a limit.
+    bool withinRate(const char* action, const Context& ctx);
     std::string passwordHash(const std::string& password) const;
     // Runs work (which hashes a password) on the hashing pool and replies with what it returns; when the
     // pool is full the reply says so at once and refused runs instead.

@@ -5,13 +5,18 @@
 #include "backend/FormApi.h"
 #include "backend/LoginGate.h"
 #include "backend/PasswordHasher.h"
+#include "backend/RateLimiter.h"
+#include "backend/UsageLog.h"
 
 namespace talvine::backend {
 
 struct FormApi::Limits {
-    Limits(std::size_t hashWorkers, std::size_t hashWaiting) : hasher(hashWorkers, hashWaiting) {}
+    Limits(Store& store, std::size_t hashWorkers, std::size_t hashWaiting)
+        : hasher(hashWorkers, hashWaiting), usage(store) {}
     LoginGate login;
+    RateLimiter open; // actions without a login, per device and per client address
     PasswordHasher hasher;
+    UsageLog usage;
     unsigned long long hashOps = 2; // argon2id passes, read at start
     std::size_t hashMemBytes = 0;   // argon2id memory, read at start
 };

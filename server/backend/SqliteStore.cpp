@@ -462,13 +462,13 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
     return OtpVerify::Accepted;
 }
 
-void SqliteStore::addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
-                           std::int64_t now) {
+void SqliteStore::addUsage(const std::vector<UsageRow>& rows) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    db->prepare("INSERT INTO usage_log (device, action, game_version, created_at) VALUES (?, ?, ?, ?)")
-        .bindAll(device, action, gameVersion, now)
-        .run();
+    for (const auto& r : rows)
+        db->prepare("INSERT INTO usage_log (device, action, game_version, created_at) VALUES (?, ?, ?, ?)")
+            .bindAll(r.device, r.action, r.gameVersion, r.at)
+            .run();
     t.commit();
 }
 

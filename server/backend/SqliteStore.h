@@ -37,8 +37,7 @@ public:
                         const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
                         std::int64_t* createdUserId) override;
 
-    void addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
-                  std::int64_t now) override;
+    void addUsage(const std::vector<UsageRow>& rows) override;
 
     void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin, const std::string& provider,
                      std::int64_t now) override;

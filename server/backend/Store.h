@@ -70,6 +70,13 @@ struct OtpAsker {
     std::string address;
 };
 
+struct UsageRow {
+    std::string device;
+    std::string action;
+    std::string gameVersion;
+    std::int64_t at = 0;
+};
+
 struct Order {
     std::string id;
     std::int64_t userId = 0;
@@ -162,8 +169,8 @@ public:
                                 std::int64_t* createdUserId) = 0;
 
     // Usage log.
-    virtual void addUsage(const std::string& device, const std::string& action, const std::string& gameVersion,
-                          std::int64_t now) = 0;
+    // All rows in one transaction.
+    virtual void addUsage(const std::vector<UsageRow>& rows) = 0;
 
     // Wallet.
     virtual void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,

@@ -116,7 +116,11 @@ fs::path dataDir(const Args& a) {
     auto it = a.options.find("data");
     if (it == a.options.end()) throw std::runtime_error("--data DIR is required");
     fs::path d = it->second;
-    fs::create_directories(d);
+    // The folder holds the accounts and the secrets: readable by the owner only when made here.
+    if (!fs::exists(d)) {
+        fs::create_directories(d);
+        fs::permissions(d, fs::perms::owner_all, fs::perm_options::replace);
+    }
     return d;
 }
 
@@ -248,6 +252,8 @@ int serve(const Args& a) {
     int port = std::stoi(listen.substr(colon + 1));
     if (port < 0 || port > 65535) throw std::runtime_error("port out of range");
     fs::path dir = dataDir(a);
+    if ((fs::status(dir).permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
+        spdlog::warn("the data folder {} can be read by other users", dir.string());
     backend::ServiceSecrets secrets;
     secrets.apiKey = readSecretFile(need("api-key-file"), "API key");
     if (auto it = a.options.find("internal-secret-file"); it != a.options.end())
@@ -270,7 +276,8 @@ int serve(const Args& a) {
     std::int64_t threads = 0;
     if (auto* t = server::ConfigStore::find(*cfg.root, "http.threads"); t && t->is_number())
         threads = t->get<std::int64_t>();
-    if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
+    // More request threads than this only add hand-offs between them on loopback loads.
+    if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 8);
     std::int64_t maxBody = 16384;
     if (auto* m = server::ConfigStore::find(*cfg.root, "http.max_body_bytes"); m && m->is_number())
         maxBody = std::max<std::int64_t>(1024, m->get<std::int64_t>());
@@ -312,6 +319,8 @@ int serve(const Args& a) {
 int main(int argc, char** argv) {
     try {
         server::crypto::init();
+        // Every file this program makes (database, its journal, secrets, outbox) is the owner's alone.
+        ::umask(077);
         curl_global_init(CURL_GLOBAL_DEFAULT);
         std::string command = argc > 1 ? argv[1] : "";
         bool sub = command == "config" || command == "withdrawal" || command == "ledger";

@@ -1,5 +1,6 @@
 #pragma once
 // A thin SQLite layer: one connection, cached prepared statements, parameters only by binding, RAII transactions.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -101,10 +103,15 @@ private:
     bool done_ = false;
 };
 
-// A fixed set of connections shared by the request threads.
+// A fixed set of connections shared by the request threads. WAL checkpoints (which write the database
+// file and sync it) run on a thread of their own, so no writer waits for one; a writer checkpoints
+// itself only if the WAL grows far past that thread.
 class Pool {
 public:
     Pool(const std::string& path, std::size_t size);
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
     class Lease {
     public:
         Lease(Pool& pool, std::unique_ptr<Database> db) : pool_(&pool), db_(std::move(db)) {}
@@ -123,10 +130,16 @@ private:
     friend class Lease;
     void release(std::unique_ptr<Database> db);
     std::unique_ptr<Database> open();
+    void checkpoints();
+
     std::string path_;
     std::mutex mutex_;
     std::mutex writeMutex_;
     std::vector<std::unique_ptr<Database>> free_;
+    std::mutex stopMutex_;
+    std::condition_variable stopWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 } // namespace talvine::server::sql

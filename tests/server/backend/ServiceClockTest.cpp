@@ -170,7 +170,7 @@ TEST(SqliteStoreSchema, OpensItsOwnFileAgainAndRefusesANewerOne) {
     std::string path = (dir / "talvine.db").string();
     {
         backend::SqliteStore store(path, 1);
-        store.addUsage("d", "Open App", "1.0", 1);
+        store.addUsage({{"d", "Open App", "1.0", 1}});
     }
     {
         backend::SqliteStore again(path, 1); // migrations already applied: nothing runs twice

@@ -218,3 +218,45 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
 }
 
 } // namespace
+
+namespace {
+
+TEST(WalletFaults, UsageRowsAcknowledgedBeforeAKillAreAllThereAfterIt) {
+    BackendProcess b(json{{"rate", {{"add_action_per_device", 1000000}, {"add_action_per_address", 1000000}}}});
+    std::mutex m;
+    std::vector<std::string> acknowledged;
+    std::atomic<bool> down{false};
+    std::atomic<int> done{0};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 8; ++i)
+        load.emplace_back([&, i] {
+            LoopbackClient c("127.0.0.1", b.port());
+            try {
+                for (int n = 0; !down; ++n) {
+                    std::string action = "row-" + std::to_string(i) + "-" + std::to_string(n);
+                    auto r = json::parse(
+                        c.postForm("/public/V0.5/", appForm("ADD_ACTION", {{"user_id", "u"}, {"action", action}}, ""))
+                            .body);
+                    if (r["status"] == "OK") {
+                        std::lock_guard l(m);
+                        acknowledged.push_back(action);
+                    }
+                    done++;
+                }
+            } catch (const std::exception&) {
+                // The service went away in the middle of a request: that one was not acknowledged.
+            }
+        });
+    while (done < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    b.stop(SIGKILL);
+    down = true;
+    for (auto& t : load) t.join();
+    talvine::server::sql::Database db((b.dataDir() / "talvine.db").string());
+    std::set<std::string> stored;
+    auto s = db.prepare("SELECT action FROM usage_log");
+    while (s.step()) stored.insert(s.text(0));
+    for (const auto& a : acknowledged) EXPECT_TRUE(stored.count(a)) << a << " was acknowledged but is not stored";
+    EXPECT_GE(stored.size(), acknowledged.size());
+}
+
+} // namespace
