@@ -151,6 +151,20 @@ TEST_F(DesktopGoogle, CancelOnThePageIsCanceledAndAForgedStateIsRefused) {
     forger.request("GET", "/callback?code=stolen&state=forged");
     ASSERT_TRUE(app->settleWithoutTime([&] { return info().find("Got Error: 12500") != std::string::npos; })) << info();
     EXPECT_EQ(app->engine.activeSceneName(), "Register");
+
+    // A tab closed without an answer never comes back: the sign-in ends as cancelled after its wait.
+    startSignIn();
+    const auto cancels = [&] {
+        std::size_t n = 0;
+        for (std::size_t at = info().find("Canceled"); at != std::string::npos; at = info().find("Canceled", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t before = cancels();
+    app->engine.advance(signin::DesktopSignInSettings{}.timeoutSeconds - 1);
+    EXPECT_EQ(cancels(), before);
+    app->engine.advance(2);
+    ASSERT_TRUE(app->settleWithoutTime([&] { return cancels() == before + 1; })) << info();
 }
 
 TEST_F(DesktopGoogle, TheIssuerRefusesAWrongVerifierAndTheBackendATokenForAnotherClient) {
