@@ -10,7 +10,17 @@
 
 namespace talvine::backend {
 
+HttpReply MediaFiles::houseAdverts() {
+    auto snap = config_.snapshot();
+    auto it = snap.root->find("house_ads");
+    HttpReply r;
+    r.body = it != snap.root->end() && it->is_object() ? it->dump() : "{}";
+    r.headers.emplace_back("Cache-Control", "no-store"); // the operator may change it at any time
+    return r;
+}
+
 HttpReply MediaFiles::get(const std::string& name) {
+    if (name == "house-ads") return houseAdverts();
     static const std::regex allowed("[A-Za-z0-9][A-Za-z0-9._-]{0,63}\\.(png|jpg|jpeg)");
     auto snap = config_.snapshot();
     const std::string dir = cfgText(*snap.root, "media", "dir");

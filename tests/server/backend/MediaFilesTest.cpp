@@ -1,4 +1,4 @@
-// Advert pictures from the media folder over real HTTP.
+// Advert pictures from the media folder and the house advert list, over real HTTP.
 #include "BackendProcess.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,25 @@ TEST_F(MediaFiles, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
           "/public/V0.5/media/..png", "/public/V0.5/media/advert-1.txt", "/public/V0.5/media/sub/advert-1.png",
           "/public/V0.5/media/missing.png", "/public/V0.5/media/"})
         EXPECT_EQ(b.get(hostile).status, 404) << hostile;
+}
+
+TEST_F(MediaFiles, TheHouseAdvertListIsTheLiveConfiguration) {
+    auto list = b.get("/public/V0.5/media/house-ads");
+    ASSERT_EQ(list.status, 200);
+    EXPECT_EQ(json::parse(list.body), json::object()) << "none configured: no house adverts";
+    EXPECT_EQ(list.header("Cache-Control"), "no-store");
+    const json houseAds = {{"video", {{{"image", "advert-1.png"}, {"seconds", 5}}}},
+                           {"rewarded", {{{"image", "advert-2.png"}, {"reward_amount", 5}, {"reward_type", "coins"}}}}};
+    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "house_ads", houseAds.dump()}), 0);
+    for (int i = 0; i < 100 && json::parse(list.body) != houseAds; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        list = b.get("/public/V0.5/media/house-ads");
+    }
+    EXPECT_EQ(json::parse(list.body), houseAds);
+    EXPECT_EQ(list.header("Content-Type"), "application/json");
+    // Only the service reads it: the app's configuration does not carry it.
+    auto account = b.registerUser("9876500011");
+    EXPECT_FALSE(b.userInfo(account)["data"].contains("house_ads"));
 }
 
 } // namespace
