@@ -2,6 +2,14 @@
 // MOVES is a string of column digits 0 to 6; the device's user (X) moves first and the sides alternate.
 // Prints one JSON line: the score the computer (O) gets by dropping into each column (null when full), the
 // columns the computer's search may choose, and whether the game is over.
+//
+// talvine-engine solve [--stats] [--fresh] [--table-bits N] < POSITIONS
+// Exact scores of positions read one a line, columns as digits 1 to 7 (the benchmark files' format).
+//
+// talvine-engine book [--plies N] [--threads N] [--table-bits N] > rules/opening-book.txt
+// The perfect player's opening book.
+#include "BookCommand.h"
+#include "SolveCommand.h"
 #include "board/rules/MinMax.h"
 #include "rules/State.h"
 
@@ -62,10 +70,69 @@ int score(std::string_view moves) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3 || std::string_view(argv[1]) != "score") {
-        std::cerr << "usage: talvine-engine score MOVES   (MOVES: column digits 0 to 6, X first)\n";
-        return 2;
+namespace {
+
+constexpr const char* Usage =
+    "usage: talvine-engine score MOVES   (MOVES: column digits 0 to 6, X first)\n"
+    "       talvine-engine solve [--stats] [--fresh] [--table-bits N] < POSITIONS\n"
+    "                            (one position a line: column digits 1 to 7 from the first move)\n"
+    "       talvine-engine book [--plies N] [--threads N] [--table-bits N] > rules/opening-book.txt\n";
+
+int usage() {
+    std::cerr << Usage;
+    return 2;
+}
+
+// A whole number option within [low, high], or nothing.
+std::optional<int> number(const char* text, int low, int high) {
+    const std::string s = text;
+    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int n = std::stoi(s);
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
+int solveCommand(int argc, char** argv) {
+    talvine::engine_tool::SolveOptions options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--fresh") {
+            options.fresh = true;
+        } else if (arg == "--table-bits" && i + 1 < argc) {
+            const auto bits = number(argv[++i], 10, 30);
+            if (!bits) return usage();
+            options.tableBits = *bits;
+        } else {
+            return usage();
+        }
     }
+    return talvine::engine_tool::solve(options, std::cin, std::cout, std::cerr);
+}
+
+int bookCommand(int argc, char** argv) {
+    talvine::engine_tool::BookOptions options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::optional<int> value;
+        if (i + 1 < argc) {
+            if (arg == "--plies") value = number(argv[i + 1], 1, 20);
+            if (arg == "--threads") value = number(argv[i + 1], 1, 256);
+            if (arg == "--table-bits") value = number(argv[i + 1], 10, 30);
+        }
+        if (!value) return usage();
+        (arg == "--plies" ? options.plies : arg == "--threads" ? options.threads : options.tableBits) = *value;
+        ++i;
+    }
+    return talvine::engine_tool::writeBook(options, std::cout, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "solve") return solveCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "book") return bookCommand(argc, argv);
+    if (argc != 3 || std::string_view(argv[1]) != "score") return usage();
     return score(argv[2]);
 }

@@ -12,9 +12,9 @@ struct ToolRun {
     int status;
 };
 
-// Runs the built talvine-engine with stderr folded into the captured output.
-ToolRun engine(const std::string& args) {
-    const std::string cmd = std::string(TALVINE_BIN_DIR) + "/talvine-engine " + args + " 2>&1";
+// Runs the built talvine-engine with stderr folded into the captured output (unless args redirect it).
+ToolRun engine(const std::string& args, const char* errors = " 2>&1") {
+    const std::string cmd = std::string(TALVINE_BIN_DIR) + "/talvine-engine " + args + errors;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (pipe == nullptr) return {"", -1};
     ToolRun run;
@@ -71,6 +71,57 @@ TEST(EngineTool, RejectsInvalidPositions) {
         EXPECT_NE(run.out.find(c.error), std::string::npos) << c.args << " -> " << run.out;
         EXPECT_EQ(run.out.find('{'), std::string::npos) << c.args;
     }
+}
+
+// Runs talvine-engine with input on standard input (written to a file first), stderr kept apart.
+ToolRun engineWithInput(const std::string& args, const std::string& input, std::string& errors) {
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "/engine-input.txt";
+    const std::string err = dir + "/engine-errors.txt";
+    if (FILE* f = std::fopen(in.c_str(), "w")) {
+        std::fputs(input.c_str(), f);
+        std::fclose(f);
+    }
+    const ToolRun run = engine(args + " < " + in, (" 2>" + err).c_str());
+    errors.clear();
+    if (FILE* f = std::fopen(err.c_str(), "r")) {
+        std::array<char, 512> buf;
+        while (std::fgets(buf.data(), buf.size(), f) != nullptr) errors += buf.data();
+        std::fclose(f);
+    }
+    return run;
+}
+
+TEST(EngineTool, SolvesPositionsReadOneALine) {
+    std::string errors;
+    // Benchmark lines carry their expected score after the moves; the tool ignores it.
+    const ToolRun run = engineWithInput(
+        "solve", "2252576253462244111563365343671351441 -1\n7422341735647741166133573473242566 1\n112233\r\n", errors);
+    EXPECT_EQ(run.status, 0) << errors;
+    EXPECT_EQ(run.out, "2252576253462244111563365343671351441 -1\n7422341735647741166133573473242566 1\n112233 18\n");
+    EXPECT_EQ(errors, "");
+}
+
+TEST(EngineTool, ReportsEachUnplayableLineAndGoesOn) {
+    std::string errors;
+    const ToolRun run =
+        engineWithInput("solve", "12a\n1111111\n1212121\n112233 18\n0\n" + std::string(60, '1') + "\n", errors);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "112233 18\n");
+    for (const char* error :
+         {"line 1: move 3: 'a' is not a column (columns are the digits 1 to 7)",
+          "line 2: move 7 (column 1): the column is full", "line 3: move 7 (column 1) completes four: the game is over",
+          "line 5: move 1: '0' is not a column", "line 6: more moves than the board has cells"})
+        EXPECT_NE(errors.find(error), std::string::npos) << error << " in " << errors;
+}
+
+TEST(EngineTool, SolveStatsAddNodesAndTime) {
+    std::string errors;
+    const ToolRun run = engineWithInput("solve --stats --table-bits 12", "112233\n", errors);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("112233 18 ", 0), 0u) << run.out;
+    EXPECT_NE(errors.find("1 positions"), std::string::npos) << errors;
+    EXPECT_NE(engine("solve --table-bits 99").status, 0);
 }
 
 } // namespace
