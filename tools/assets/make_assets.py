@@ -81,6 +81,8 @@ def make_scenes():
         save_png(scenes.banner(kind), out('images', '%s-banner.png' % kind))
     for n in (1, 2, 3):
         save_png(scenes.advert(n), out('images', 'advert-%d.png' % n), quantize=True)
+    for kind in ('video', 'reward', 'interstitial', 'banner'):
+        save_png(scenes.house_advert(kind), out('images', 'house-%s.png' % kind), quantize=True)
 
 
 def make_sounds():
@@ -156,6 +158,8 @@ PURPOSE = [
     ('images/lose-banner.png', 'ribbon behind the result title, loss'),
     ('images/draw-banner.png', 'ribbon behind the result title, draw'),
     ('images/advert-', 'sample lobby advert of the local backend'),
+    ('images/house-banner.png', 'sample house banner advert of the local backend (320 x 50 dp)'),
+    ('images/house-', 'sample full-screen house advert of the local backend (video, rewarded, interstitial)'),
     ('sounds/land.wav', 'token landing'),
     ('sounds/win.wav', 'win jingle'),
     ('sounds/lose.wav', 'loss jingle'),

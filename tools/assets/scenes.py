@@ -240,3 +240,91 @@ def advert(n):
            c.vgrad([(0, (255, 255, 255, 60)), (1, (255, 255, 255, 0))], 0, 110))
     c.fill(minus(card, c.rrect(3, 3, 637, 237, 25)), (255, 255, 255, 150))
     return c.result()
+
+
+_HOUSE_COLOURS = {
+    'video': ('#4A2BD6', '#26C6F9'),
+    'reward': ('#FF5F6D', '#FFC371'),
+    'interstitial': ('#11998E', '#38EF7D'),
+    'banner': ('#4A2BD6', '#FF5F6D'),
+}
+
+
+def _house_board(c, x0, y0, cell):
+    """A board fragment of 4 x 3 cells with a winning row of red tokens."""
+    plate = c.rrect(x0, y0, x0 + 4 * cell + 20, y0 + 3 * cell + 20, 24)
+    c.shadow(plate, 0, 8, 8, (0, 0, 40, 150))
+    c.fill(plate, c.vgrad([(0, P.PLATE_LIGHT), (1, P.PLATE_DARK)], y0, y0 + 3 * cell + 20))
+    for col in range(4):
+        for row in range(3):
+            x, y = x0 + 10 + cell * (col + 0.5), y0 + 10 + cell * (row + 0.5)
+            r = cell * 0.4
+            c.fill(c.circle(x, y, r), c.vgrad([(0, '#06102E'), (1, '#13307A')], y - r, y + r))
+            if row == 2:
+                ui.draw_token(c, x, y, r - 1, P.RED, P.RED_LIGHT, P.RED_DARK, shadow=False)
+            elif row == 1 and col % 2 == 0:
+                ui.draw_token(c, x, y, r - 1, P.YELLOW, P.YELLOW_LIGHT, P.YELLOW_DARK, shadow=False)
+
+
+def house_advert(kind):
+    """The local backend's sample house adverts: portrait full-screen pictures for the video,
+    rewarded and interstitial adverts, and a 640 x 100 banner."""
+    w, h = (640, 100) if kind == 'banner' else (600, 900)
+    c = Canvas(w, h, scale=2)
+    card = c.rrect(0, 0, w, h, 18 if kind == 'banner' else 40)
+    top, bottom = _HOUSE_COLOURS[kind]
+    c.fill(card, c.hgrad([(0, top), (1, bottom)]) if kind == 'banner' else c.vgrad([(0, top), (1, bottom)]))
+    cx, cy = (w * 0.5, h * 0.42) if kind != 'banner' else (w * 0.78, h * 0.5)
+    rays = c.blank()
+    for i in range(20):
+        a0, a1 = math.radians(i * 18), math.radians(i * 18 + 8)
+        rays = union(rays, c.poly([(cx, cy), (cx + 1400 * math.cos(a0), cy + 1400 * math.sin(a0)),
+                                   (cx + 1400 * math.cos(a1), cy + 1400 * math.sin(a1))]))
+    c.fill(intersect(rays, card), (255, 255, 255, 30))
+    glow = min(w, h) * (0.45 if kind != 'banner' else 0.9)
+    c.fill(intersect(c.circle(cx, cy, glow).filter(ImageFilter.GaussianBlur(40 * c.s)), card),
+           (255, 255, 255, 80))
+    rng = random.Random({'video': 11, 'reward': 12, 'interstitial': 13, 'banner': 14}[kind])
+    conf = [(255, 255, 255, 200), (255, 230, 90, 230), (255, 120, 160, 220), (120, 230, 255, 220)]
+    for _ in range(60 if kind != 'banner' else 24):
+        x, y = rng.uniform(10, w - 10), rng.uniform(10, h - 10)
+        r = rng.uniform(3, 7)
+        c.fill(intersect(c.circle(x, y, r), card), conf[rng.randrange(4)])
+    if kind == 'video':
+        _house_board(c, 90, 200, 100)
+        ui.draw_token(c, 150, 610, 80, P.YELLOW, P.YELLOW_LIGHT, P.YELLOW_DARK)
+        ui.draw_token(c, 330, 680, 110, P.RED, P.RED_LIGHT, P.RED_DARK)
+        ui.draw_token(c, 480, 580, 60, P.YELLOW, P.YELLOW_LIGHT, P.YELLOW_DARK)
+    elif kind == 'reward':
+        for x, y, r in ((150, 600, 70), (300, 640, 80), (450, 600, 70), (225, 520, 66), (375, 520, 66),
+                        (300, 430, 72)):
+            ui.draw_coin(c, x, y, r, True)
+        ui.draw_coin(c, 300, 230, 130, True)
+    elif kind == 'interstitial':
+        tc = Canvas(96, 96, scale=c.s)
+        from icons import _trophy
+        m = _trophy(tc)
+        from PIL import Image
+        big = c.blank()
+        size = int(96 * 4 * c.s)
+        big.paste(m.resize((size, size), Image.LANCZOS), (int((w / 2 - 192) * c.s), int(170 * c.s)))
+        c.shadow(big, 0, 8, 8, (0, 40, 20, 130))
+        c.fill(big, c.vgrad([(0, P.GOLD_LIGHT), (0.4, P.GOLD), (1, P.GOLD_DARK)], 170, 560))
+        for x, y, r in ((120, 160, 44), (480, 190, 36), (100, 560, 30), (500, 600, 48), (300, 720, 40)):
+            st = c.star(x, y, r, r * 0.42, 5, -90, round_r=1)
+            c.shadow(st, 0, 3, 3, (0, 0, 0, 80))
+            c.fill(st, c.vgrad([(0, '#FFF6C4'), (1, '#FFC21F')], y - r, y + r))
+    else:
+        for i, x in enumerate((60, 130, 200, 270)):
+            ui.draw_token(c, x, 50, 30, P.RED if i % 2 == 0 else P.YELLOW,
+                          P.RED_LIGHT if i % 2 == 0 else P.YELLOW_LIGHT,
+                          P.RED_DARK if i % 2 == 0 else P.YELLOW_DARK)
+        for x, r in ((470, 34), (540, 40), (600, 30)):
+            ui.draw_coin(c, x, 50, r, True)
+    gloss = min(h * 0.3, 160)
+    c.fill(intersect(card, c.rect(0, 0, w, gloss)),
+           c.vgrad([(0, (255, 255, 255, 60)), (1, (255, 255, 255, 0))], 0, gloss))
+    edge = 18 if kind == 'banner' else 40
+    c.fill(minus(card, c.rrect(3, 3, w - 3, h - 3, edge - 3)), (255, 255, 255, 150))
+    return c.result()
+
