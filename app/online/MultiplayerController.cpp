@@ -1,27 +1,194 @@
 #include "online/MultiplayerController.h"
 
+#include "core/BoardDelegate.h"
 #include "core/GameManager.h"
-#include "platform/engine/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/engine/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/ui/Image.h"
 #include "protocol/messages/GameMessages.h"
 
 namespace talvine::online {
 
+namespace {
+
+enum Colour { Green, Red, Yellow };
+
+core::RoomResult toResult(const rooms::RoomOutcome& o) {
+    core::RoomResult r;
+    r.result = o.result;
+    r.data.id = o.room.id;
+    r.data.owner = o.room.owner;
+    r.data.maxUsers = o.room.maxUsers;
+    r.data.name = o.room.name;
+    return r;
+}
+
+} // namespace
+
 void MultiplayerController::awake() {
-    if (engine::claimSingleInstance(*this)) holdUntilDestroyed(engine().services().attach<core::OnlineMatch>(*this));
+    claimed_ = engine::claimSingleInstance(*this);
+    if (claimed_) holdUntilDestroyed(engine().services().attach<core::OnlineMatch>(*this));
+}
+
+void MultiplayerController::start() {
+    if (!claimed_) return;
+    if (ConnectionPopUp) ConnectionPopUp->setActive(false);
+    if (readyToConnect()) onMakeInternetConnection();
+}
+
+bool MultiplayerController::readyToConnect() const {
+    core::GameManager* gm = core::GameManager::getInstance();
+    return gm && gm->CurrentUser && gm->CurrentUser->ID > 0 && !gm->ipAddress.empty() && gm->port > 0;
+}
+
+void MultiplayerController::fixedUpdate() {
+    if (!claimed_) return;
+    // The connection starts after the login, once the refresh has brought the room-service settings; a
+    // different user logging in later gets a connection of its own.
+    if (readyToConnect() && core::GameManager::getInstance()->CurrentUser->ID != connectedUser_)
+        onMakeInternetConnection();
+    openPanel();
+}
+
+void MultiplayerController::onMakeInternetConnection() {
+    rooms::RoomClient* c = client();
+    core::GameManager* gm = core::GameManager::getInstance();
+    if (!c || !gm || !gm->CurrentUser) return;
+    c->initialize(gm->appKey, gm->ipAddress, gm->port);
+    c->setRecoveryAllowance(120);
+    for (auto kind : {rooms::ListenerKind::Connection, rooms::ListenerKind::Chat, rooms::ListenerKind::Lobby,
+                      rooms::ListenerKind::Notification, rooms::ListenerKind::Room, rooms::ListenerKind::Update,
+                      rooms::ListenerKind::Zone})
+        c->addListener(kind, *this);
+    connectedUser_ = gm->CurrentUser->ID;
+    // The arena checks the login token with the backend, so the auth data is the stored token.
+    prefs::PrefsStore* store = findService<prefs::PrefsStore>();
+    c->connect(std::to_string(gm->CurrentUser->ID), store ? store->getString("TOKEN") : std::string());
+}
+
+void MultiplayerController::onConnection(std::uint8_t result) {
+    log::info("Connection State " + std::to_string(result));
+    ConnectionState = result;
+    if (result == 9) {
+        setIndicator(Yellow);
+    } else if (result == 8) {
+        setIndicator(Green);
+    } else if (result == 0) {
+        if (rooms::RoomClient* c = client()) c->joinLobby();
+        setIndicator(Green);
+    } else {
+        setIndicator(Red);
+    }
+}
+
+void MultiplayerController::setIndicator(int colour) {
+    if (!indicator) return;
+    indicator->gameObject().setActive(true);
+    switch (colour) {
+    case Green:
+        indicator->color = engine::Color{0, 255, 0, 255};
+        break;
+    case Red:
+        indicator->color = engine::Color{255, 0, 0, 255};
+        break;
+    default:
+        indicator->color = engine::Color{255, 235, 4, 255}; // (1, 0.92156863, 0.015686275, 1)
+        break;
+    }
+}
+
+void MultiplayerController::openPanel() {
+    if (!device::Device::networkReachable() || !ConnectionPopUp) return;
+    const bool lost = ConnectionState == 1 || ConnectionState == 4 || ConnectionState == 9;
+    if (lost != ConnectionPopUp->activeSelf()) {
+        if (LoadingSymbol) LoadingSymbol->setActive(false);
+        ConnectionPopUp->setActive(lost);
+    }
+}
+
+void MultiplayerController::reconnectWithPopUp() {
+    if (ConnectionState == 1 || ConnectionState == 4) {
+        ConnectionState = ReconnectPending;
+        if (LoadingSymbol) LoadingSymbol->setActive(true);
+        onMakeInternetConnection();
+    } else if (ConnectionState == 9) {
+        Reconnect();
+    }
+}
+
+void MultiplayerController::Reconnect() {
+    ConnectionState = ReconnectPending;
+    if (rooms::RoomClient* c = client()) c->recoverConnection();
+}
+
+std::optional<rooms::Properties> MultiplayerController::RoomProperty() {
+    core::GameManager* gm = core::GameManager::getInstance();
+    if (!gm) return std::nullopt;
+    return rooms::Properties{{"FEE", gm->RoomFee}, {"ROOM_TYPE", gm->TableType}};
+}
+
+void MultiplayerController::JoinRoom() {
+    if (rooms::RoomClient* c = client()) c->joinRoomWithProperties(RoomProperty());
+}
+
+void MultiplayerController::createRoom() {
+    if (rooms::RoomClient* c = client()) c->createRoom("Match", "Connect", 2, RoomProperty());
+}
+
+void MultiplayerController::joinRoomWithID(const std::string& id) {
+    if (rooms::RoomClient* c = client()) c->joinRoom(id);
+}
+
+void MultiplayerController::subscribeRoom(const std::string& id) {
+    if (rooms::RoomClient* c = client()) c->subscribeRoom(id);
+}
+
+void MultiplayerController::LeaveRoom(const std::string& id) {
+    if (rooms::RoomClient* c = client()) c->leaveRoom(id);
+}
+
+void MultiplayerController::onRoomCreated(const rooms::RoomOutcome& outcome) {
+    core::BoardDelegate::roomCreated(toResult(outcome));
+}
+
+void MultiplayerController::onRoomJoined(const rooms::RoomOutcome& outcome) {
+    core::BoardDelegate::roomJoined(toResult(outcome));
+}
+
+void MultiplayerController::onRoomSubscribed(const rooms::RoomOutcome& outcome) {
+    core::BoardDelegate::roomSubscribe(toResult(outcome));
+}
+
+void MultiplayerController::onRoomUnsubscribed(const rooms::RoomOutcome& outcome) {
+    if (outcome.result == 0) LeaveRoom(outcome.room.id);
+}
+
+void MultiplayerController::onChat(const std::string& sender, const std::string& text) {
+    if (!client()) return;
+    log::info(text);
+    core::BoardDelegate::chatRecevied(sender, text);
+}
+
+void MultiplayerController::onRoomClosed(const std::string& roomId, const std::string& reason) {
+    log::info("Room " + roomId + " closed" + (reason.empty() ? std::string() : ": " + reason));
 }
 
 void MultiplayerController::MakeGameRequest() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm) return;
+    if (!gm || !gm->CurrentUser) return;
     sendChat(protocol::messages::gameRequest(gm->CurrentUser->Name, gm->CurrentUser->Avatar));
 }
 
 void MultiplayerController::MakeMove(int move) {
     sendChat(protocol::messages::move(move));
 }
+
 void MultiplayerController::TurnRecived() {
     sendChat(protocol::messages::turnReceived());
 }
+
 void MultiplayerController::LeaveGame() {
     sendChat(protocol::messages::leaveGame());
 }
@@ -33,11 +200,21 @@ void MultiplayerController::MoveComplete() {
 }
 
 void MultiplayerController::sendChat(const std::string& msg) {
-    if (!chatSender || msg.empty()) return;
+    rooms::RoomClient* c = client();
+    if (!c || msg.empty()) return;
     try {
-        chatSender(msg);
+        c->sendChat(msg);
     } catch (...) {
         // A message that fails to go out is lost; the game server's next message sets things right.
+    }
+}
+
+void MultiplayerController::disconnect() {
+    rooms::RoomClient* c = client();
+    if (!c) return;
+    try {
+        c->disconnect();
+    } catch (...) {
     }
 }
 

@@ -1,18 +1,46 @@
 #pragma once
-// The app's link to the game server: writes the game-server messages and sends them as room chat.
-// One instance for the whole run. The room-service connection plugs in as the chat sender; until
-// one is connected, sends go nowhere (a send that cannot go out is dropped without report).
-#include <functional>
+// The app's one link to the room service and, through it, to the game server: connects once the user and
+// the room-service settings are known, shows the connection's state (a coloured indicator and a
+// connection-lost pop-up with a reconnect action), offers the room operations of the online panels,
+// writes the game-server messages, and hands every room result and chat message to the event hub.
+// One instance for the whole run; it reaches the room-service client through the services.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/OnlineMatch.h"
 #include "platform/engine/Engine.h"
+#include "platform/rooms/RoomClient.h"
+
+namespace talvine::ui {
+class Image;
+}
 
 namespace talvine::online {
 
-class MultiplayerController : public engine::Component, public core::OnlineMatch {
+class MultiplayerController : public engine::Component, public core::OnlineMatch, public rooms::RoomListener {
 public:
     static MultiplayerController* getInstance() { return engine::instanceOf<MultiplayerController>(); }
+
+    // The last connection result (10 while a reconnect from the pop-up is pending).
+    int ConnectionState = 0;
+    engine::GameObject* ConnectionPopUp = nullptr;
+    engine::GameObject* LoadingSymbol = nullptr;
+    ui::Image* indicator = nullptr;
+
+    static constexpr int ReconnectPending = 10;
+
+    // The connection routine: initialize, recovery allowance, listeners, connect.
+    void onMakeInternetConnection();
+
+    // Room operations of the online panels; results come back as hub raises.
+    void JoinRoom();
+    void createRoom();
+    void joinRoomWithID(const std::string& id);
+    void subscribeRoom(const std::string& id);
+    void LeaveRoom(const std::string& id);
+    // {"FEE": RoomFee, "ROOM_TYPE": TableType}, integers; nothing when there is no app state.
+    static std::optional<rooms::Properties> RoomProperty();
 
     // Message writers; each hands its text to sendChat.
     void MakeGameRequest();
@@ -25,11 +53,33 @@ public:
     void sendChat(const std::string& msg);
     void SendChatMessage(const std::string& message) { sendChat(message); }
     void sendMsg(const std::string&) {}
+    void disconnect();
 
-    // The room-service client's send (set when a client exists).
-    std::function<void(const std::string&)> chatSender;
+    // The pop-up: updated every fixed step; its action button reconnects.
+    void openPanel();
+    void reconnectWithPopUp();
+    void Reconnect();
 
     void awake() override;
+    void start() override;
+    void fixedUpdate() override;
+
+    // The room-service client's callbacks.
+    void onConnection(std::uint8_t result) override;
+    void onRoomCreated(const rooms::RoomOutcome& outcome) override;
+    void onRoomJoined(const rooms::RoomOutcome& outcome) override;
+    void onRoomSubscribed(const rooms::RoomOutcome& outcome) override;
+    void onRoomUnsubscribed(const rooms::RoomOutcome& outcome) override;
+    void onChat(const std::string& sender, const std::string& text) override;
+    void onRoomClosed(const std::string& roomId, const std::string& reason) override;
+
+private:
+    rooms::RoomClient* client() const { return findService<rooms::RoomClient>(); }
+    bool readyToConnect() const;
+    void setIndicator(int colour);
+
+    bool claimed_ = false;
+    int connectedUser_ = 0; // the user the last connection routine ran for
 };
 
 } // namespace talvine::online

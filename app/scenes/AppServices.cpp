@@ -9,6 +9,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/rooms/WebSocketRoomClient.h"
+#include "platform/rooms/WebSocketRoomClient.h"
 #include "platform/signin/DesktopSignIn.h"
 #include "platform/signin/GoogleSignIn.h"
 
@@ -36,6 +37,7 @@ void provideServices(engine::Engine& engine, const settings::Settings& settings)
     }
     services.provide<ads::VideoAdsService>(std::make_shared<ads::NoVideoAds>());
     services.provide<core::AccountService>(std::make_shared<account::GameServer>(engine));
+    services.provide<rooms::RoomClient>(std::make_shared<rooms::WebSocketRoomClient>(engine.mainQueue()));
     services.provide<rooms::RoomClient>(std::make_shared<rooms::WebSocketRoomClient>(engine.mainQueue()));
 }
 

@@ -2,7 +2,6 @@
 
 #include "account/WebRequestManager.h"
 #include "core/GameManager.h"
-#include "online/MultiplayerController.h"
 
 namespace talvine::scenes {
 
@@ -22,7 +21,7 @@ void addAppWideObjects(engine::Scene& scene) {
     // The request channel comes first: the app state reports the app's opening when it is made.
     scene.createRoot("WebRequestManager").addComponent<account::WebRequestManager>();
     scene.createRoot("GameManager").addComponent<core::GameManager>();
-    scene.createRoot("MultiplayerController").addComponent<online::MultiplayerController>();
+    addMultiplayerController(scene);
     addSharedPanels(scene);
 }
 

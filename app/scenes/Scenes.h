@@ -11,6 +11,8 @@ void registerAll(engine::Engine& engine);
 // The app-wide single objects (app state, and the services later screens add). Every scene that
 // can be the first one carries them; copies arriving with later scenes destroy themselves.
 void addAppWideObjects(engine::Scene& scene);
+// The multiplayer controller with its connection indicator and pop-up (part of the app-wide objects).
+void addMultiplayerController(engine::Scene& scene);
 // The message box, the music player and the other shared panels (part of the app-wide objects).
 void addSharedPanels(engine::Scene& scene);
 

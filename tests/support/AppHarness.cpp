@@ -1,5 +1,7 @@
 #include "AppHarness.h"
 
+#include "RecordingRoomClient.h"
+
 #include <chrono>
 #include <thread>
 
@@ -12,7 +14,6 @@
 #include "core/GameManager.h"
 #include "core/VideoAdverts.h"
 #include "lobby/MessagePanel.h"
-#include "online/MultiplayerController.h"
 #include "platform/audio/Audio.h"
 #include "platform/browser/Browser.h"
 #include "platform/device/Device.h"
@@ -109,6 +110,7 @@ void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey,
     services.provide<core::AccountService>(std::make_shared<WatchedAccount>(engine, *this));
     services.provide<core::VideoAdverts>(std::make_shared<CountedAdverts>(*this));
     services.provide(std::make_shared<browser::Browser>([this](const std::string& url) { opened.push_back(url); }));
+    services.provide<rooms::RoomClient>(std::make_shared<RecordingRoomClient>(engine.mainQueue(), sent));
     scenes::registerAll(engine);
     driver_ = std::make_unique<automation::Automation>(engine);
 }
@@ -131,8 +133,6 @@ std::filesystem::path AppHarness::scratch(const std::string& name) {
 
 void AppHarness::launch(const std::string& scene) {
     engine.loadSceneNow(scene);
-    if (auto* link = online::MultiplayerController::getInstance())
-        link->chatSender = [this](const std::string& text) { sent.push_back(text); };
 }
 
 prefs::PrefsStore& AppHarness::prefs() {

@@ -2,7 +2,8 @@
 // The real app in-process: all scenes and the run's services as main builds them, on the
 // hand-advanced clock, with the automation commands for taps and typing. What cannot reach the
 // outside in a test is watched instead: the browser records the links it would open, the advert
-// placements count their showings, the game server's chat sender records the texts, and (unless a
+// placements count their showings, the room-service client records what it is asked (the chat texts in
+// `sent`, RecordingRoomClient.h), and (unless a
 // test sends them for real) the usage log and the refreshes are recorded rather than posted.
 //
 // Everything global the app touches is set up here and checked on the way out: once the engine is
@@ -57,7 +58,7 @@ public:
     std::vector<std::string> opened; // links handed to the browser
     int videoAdverts = 0;            // full-screen video placements asked for
     int rewardVideos = 0;            // rewarded video placements asked for
-    std::vector<std::string> sent;   // texts handed to the game server
+    std::vector<std::string> sent;   // chat texts handed to the room-service client
     bool recordUsage = true;
     bool recordRefreshes = true;
 

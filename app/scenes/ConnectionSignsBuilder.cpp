@@ -1,0 +1,43 @@
+// The multiplayer controller's object with its two signs: a small dot in the top corner whose colour
+// shows the room-service connection, and the connection-lost pop-up with its reconnect action. App-wide
+// (drawn over every scene), as the controller is.
+#include "lobby/LoadingPanel.h"
+#include "online/MultiplayerController.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "scenes/LobbyPanels.h"
+#include "scenes/Scenes.h"
+#include "scenes/UiKit.h"
+
+namespace talvine::scenes {
+
+using engine::GameObject;
+
+void addMultiplayerController(engine::Scene& scene) {
+    GameObject& root = kit::overlayCanvas(scene.createRoot("MultiplayerController"));
+    auto& controller = root.addComponent<online::MultiplayerController>();
+
+    GameObject& dot = root.addChild("Indicator");
+    dot.position = {338, -618};
+    dot.size = {28, 28};
+    controller.indicator =
+        &dot.addComponent<ui::Image>(resources::loadSprite("images/slider-knob"), engine::Color{255, 0, 0, 255});
+    dot.setActive(false); // shown with the first connection result
+
+    Popup lost = popup(root, "ConnectionPopUp", "Connection lost", {600, 430});
+    lost.close.setActive(false); // the pop-up goes away by itself once the connection is back
+    kit::label(lost.card, "Detail", "The connection to the game server was lost. Check your network and reconnect.",
+               {0, -40}, {520, 150}, 30, kit::palette::textOnLight);
+    GameObject& again =
+        kit::button(lost.card, "Reconnect", "Reconnect", {0, 120}, {300, 96}, kit::ButtonStyle::Green, 36);
+    again.getComponent<ui::Button>()->onClick([&controller] { controller.reconnectWithPopUp(); });
+    GameObject& busy = loadingIcon(lost.card, {0, 120}, 90);
+    busy.setActive(false);
+    lost.cover.setActive(false);
+    controller.ConnectionPopUp = &lost.cover;
+    controller.LoadingSymbol = &busy;
+}
+
+} // namespace talvine::scenes

@@ -1,0 +1,153 @@
+// The multiplayer controller against a recording room-service client: connection codes, the indicator
+// and the pop-up, reconnects, the room operations and the hub raises.
+#include <gtest/gtest.h>
+
+#include "AppHarness.h"
+#include "RecordingRoomClient.h"
+#include "online/MultiplayerController.h"
+#include "platform/ui/Image.h"
+
+namespace talvine::testing {
+namespace {
+
+using online::MultiplayerController;
+
+const engine::Color kGreen{0, 255, 0, 255}, kRed{255, 0, 0, 255}, kYellow{255, 235, 4, 255};
+
+struct Controller : AppTest {
+    void SetUp() override {
+        launch("Offline");
+        engine.advance(0.05); // the offline screen sets up its players first
+        prefs().setString("TOKEN", "login-token-of-42");
+        gm().CurrentUser->ID = 42;
+        gm().appKey = "talvine-local";
+        gm().ipAddress = "127.0.0.1";
+        gm().port = 7070;
+        engine.advance(0.05);
+    }
+    MultiplayerController& mc() { return *MultiplayerController::getInstance(); }
+    RecordingRoomClient& client() {
+        return dynamic_cast<RecordingRoomClient&>(engine.services().get<rooms::RoomClient>());
+    }
+    void result(std::uint8_t code) {
+        client().reportConnection(code);
+        engine.advance(0.05); // handed over at the next frame; the pop-up follows at the next fixed step
+    }
+    bool popUp() { return shown("MultiplayerController/ConnectionPopUp"); }
+    engine::Color colour() { return mc().indicator->color; }
+    int count(const std::string& call) { return int(std::count(client().calls.begin(), client().calls.end(), call)); }
+};
+
+TEST_F(Controller, ConnectsOnceTheUserAndTheSettingsAreKnownWithTheLoginTokenAsAuthData) {
+    EXPECT_EQ(client().calls, (std::vector<std::string>{"initialize talvine-local 127.0.0.1 7070", "allowance 120",
+                                                        "connect 42 with auth"}));
+    EXPECT_EQ(client().auth, "login-token-of-42");
+    EXPECT_EQ(client().listenerCount(), 7u);
+    engine.advance(1.0);
+    EXPECT_EQ(count("connect 42 with auth"), 1) << "once per run";
+}
+
+TEST_F(Controller, EachConnectionCodeSetsTheIndicatorAndThePopUp) {
+    struct Case {
+        std::uint8_t code;
+        engine::Color colour;
+        bool popUp;
+    } cases[] = {{0, kGreen, false}, {1, kRed, true},    {4, kRed, true},   {5, kRed, false},  {6, kRed, false},
+                 {8, kGreen, false}, {9, kYellow, true}, {42, kRed, false}, {0, kGreen, false}};
+    for (const Case& c : cases) {
+        result(c.code);
+        EXPECT_EQ(mc().ConnectionState, c.code);
+        EXPECT_EQ(colour(), c.colour) << int(c.code);
+        EXPECT_EQ(popUp(), c.popUp) << int(c.code);
+        EXPECT_TRUE(logs.contains("Connection State " + std::to_string(c.code)));
+    }
+    EXPECT_EQ(count("lobby"), 2) << "code 0 asks for the lobby";
+    screenshot("connection-indicator.png");
+    result(9);
+    screenshot("connection-lost.png");
+}
+
+TEST_F(Controller, ReconnectFromARefusalRunsTheWholeRoutineWithoutDoublingListeners) {
+    for (std::uint8_t code : {1, 4}) {
+        result(code);
+        ASSERT_TRUE(popUp());
+        tap("MultiplayerController/ConnectionPopUp/Card/Reconnect");
+        EXPECT_EQ(mc().ConnectionState, MultiplayerController::ReconnectPending);
+        engine.advance(0.03);
+        EXPECT_FALSE(popUp()) << "hidden while the client works";
+    }
+    EXPECT_EQ(count("connect 42 with auth"), 3) << ::testing::PrintToString(client().calls);
+    EXPECT_EQ(client().listenerCount(), 7u) << "registered again, kept once";
+    // So a chat message reaches the hub once.
+    int raised = 0;
+    engine::Scoped watch = core::BoardDelegate::onServerMessage.scoped(
+        core::BoardDelegate::ServerMessage::function(this, "n", [&](std::string, std::string) { ++raised; }));
+    client().reportChat("GameServer", R"({"TAG":"TURN","PLAYER":"9"})");
+    engine.advance(0.02);
+    EXPECT_EQ(raised, 1);
+}
+
+TEST_F(Controller, ReconnectFromALostLinkAsksForRecoveryAndAReturnTurnsGreen) {
+    result(0);
+    result(9);
+    ASSERT_TRUE(popUp());
+    EXPECT_EQ(colour(), kYellow);
+    tap("MultiplayerController/ConnectionPopUp/Card/Reconnect");
+    EXPECT_EQ(mc().ConnectionState, MultiplayerController::ReconnectPending);
+    EXPECT_EQ(count("recover"), 1);
+    engine.advance(0.03);
+    EXPECT_FALSE(popUp());
+    result(8);
+    EXPECT_EQ(colour(), kGreen);
+    EXPECT_FALSE(popUp());
+    // Other states offer nothing.
+    result(5);
+    mc().reconnectWithPopUp();
+    EXPECT_EQ(mc().ConnectionState, 5);
+    EXPECT_EQ(count("recover"), 1);
+}
+
+TEST_F(Controller, RoomOperationsAndMessagesGoThroughTheClient) {
+    gm().RoomFee = 50;
+    gm().TableType = 1;
+    ASSERT_TRUE(MultiplayerController::RoomProperty());
+    EXPECT_EQ(*MultiplayerController::RoomProperty(), (rooms::Properties{{"FEE", 50}, {"ROOM_TYPE", 1}}));
+    client().calls.clear();
+    mc().JoinRoom();
+    mc().createRoom();
+    mc().joinRoomWithID("AC3DE4 ");
+    mc().subscribeRoom("AC3DE4");
+    mc().LeaveRoom("AC3DE4");
+    EXPECT_EQ(client().calls,
+              (std::vector<std::string>{"join with FEE=50 ROOM_TYPE=1", "create Match Connect 2 FEE=50 ROOM_TYPE=1",
+                                        "join AC3DE4 ", "subscribe AC3DE4", "leave AC3DE4"}));
+    gm().CurrentUser->Name = "Player1";
+    gm().CurrentUser->Avatar = "Avatar (2)";
+    mc().sendChat("");
+    mc().sendMsg("x");
+    mc().MakeGameRequest();
+    EXPECT_EQ(sent,
+              std::vector<std::string>{R"x({"TAG":"GAME_REQUEST", "DISPLAY_NAME":"Player1", "PIC":"Avatar (2)"})x"});
+
+    std::vector<std::string> joined;
+    engine::Scoped watch = core::BoardDelegate::onRoomJoin.scoped(core::BoardDelegate::RoomJoin::function(
+        this, "j", [&](core::RoomResult r) { joined.push_back(std::to_string(r.result) + " " + r.data.id); }));
+    rooms::RoomOutcome o;
+    o.room.id = "AC3DE4";
+    o.room.maxUsers = 2;
+    client().reportJoined(o);
+    engine.advance(0.02);
+    EXPECT_EQ(joined, std::vector<std::string>{"0 AC3DE4"});
+}
+
+TEST_F(Controller, ASecondControllerDestroysItselfAndTheFirstKeepsItsConnection) {
+    MultiplayerController* first = &mc();
+    engine.loadSceneNow("Offline");
+    engine.advance(0.05);
+    EXPECT_EQ(MultiplayerController::getInstance(), first);
+    EXPECT_EQ(count("connect 42 with auth"), 1);
+    EXPECT_EQ(client().listenerCount(), 7u);
+}
+
+} // namespace
+} // namespace talvine::testing
