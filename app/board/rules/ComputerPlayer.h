@@ -1,0 +1,24 @@
+#pragma once
+// A computer opponent of the practice game at one level: given the game record and the letter it plays,
+// the column it drops into. The record is never changed.
+#include "board/rules/ComputerLevel.h"
+#include "rules/Position.h"
+#include "rules/State.h"
+
+#include <memory>
+
+namespace talvine::board {
+
+class ComputerPlayer {
+public:
+    virtual ~ComputerPlayer() = default;
+    // The column letter plays on board (a game not over); -1 when no column is playable.
+    virtual int chooseColumn(const State& board, int letter) = 0;
+
+    static std::unique_ptr<ComputerPlayer> make(ComputerLevel level);
+};
+
+// The record seen from letter, the side to move.
+Position positionFor(const State& board, int letter);
+
+} // namespace talvine::board
