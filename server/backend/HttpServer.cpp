@@ -2,8 +2,10 @@
 
 #include "protocol/Actions.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -11,7 +13,9 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -31,10 +35,27 @@ std::string refusal(const std::string& message) {
         .dump();
 }
 
+// Open connections, shared by the acceptor and every session: a session that ends tells the acceptor,
+// which may be waiting for a free place or for free descriptors.
+struct Connections {
+    std::atomic<std::size_t> open{0};
+    std::atomic<bool> running{true};
+    std::function<void()> onClosed; // set before the first session, called on the acceptor's strand
+};
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, std::size_t maxBody, const HttpServer::Handler& handler)
-        : stream_(std::move(socket)), maxBody_(maxBody), handler_(handler) {}
+    Session(tcp::socket socket, std::size_t maxBody, const HttpServer::Handler& handler,
+            std::shared_ptr<Connections> connections)
+        : stream_(std::move(socket)), maxBody_(maxBody), handler_(handler), connections_(std::move(connections)) {
+        ++connections_->open;
+    }
+    ~Session() {
+        beast::error_code ec;
+        stream_.socket().close(ec);
+        --connections_->open;
+        if (connections_->running) connections_->onClosed();
+    }
 
     void start() { read(); }
 
@@ -52,6 +73,19 @@ private:
     void onHeader(beast::error_code ec) {
         if (ec) {
             onRead(ec);
+            return;
+        }
+        // A body is framed one way only: chunked alone, or a length. Anything else could be read one way
+        // here and another way by a proxy in front.
+        const auto& h = parser_->get();
+        if (h.count(http::field::transfer_encoding) > 0 &&
+            (h.count(http::field::transfer_encoding) > 1 ||
+             !beast::iequals(h[http::field::transfer_encoding], "chunked") ||
+             h.count(http::field::content_length) > 0)) {
+            HttpReply r;
+            r.status = 400;
+            r.body = refusal("The request's Transfer-Encoding is not accepted.");
+            write(r, false);
             return;
         }
         // Most bodies arrived with their header: parse them from the buffer without another read.
@@ -182,6 +216,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     std::size_t maxBody_;
     const HttpServer::Handler& handler_;
+    std::shared_ptr<Connections> connections_;
 };
 
 } // namespace
@@ -189,28 +224,77 @@ private:
 struct HttpServer::Impl {
     asio::io_context ioc;
     tcp::acceptor acceptor{ioc};
-    std::size_t maxBody;
+    std::size_t maxBody = 0;
+    std::size_t maxConnections = 0;
     Handler handler;
+    std::shared_ptr<Connections> connections = std::make_shared<Connections>();
+    // The accept state below is touched only on this strand.
+    asio::strand<asio::io_context::executor_type> strand{asio::make_strand(ioc)};
+    asio::steady_timer retry{ioc};
+    bool atCap = false; // no accept outstanding: every place is taken
+    bool backingOff = false;
+    std::chrono::milliseconds backoff{0};
+    std::chrono::steady_clock::time_point lastReport{};
+    std::size_t unreported = 0;
 
     void accept() {
-        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!acceptor.is_open()) return;
+        if (connections->open >= maxConnections) {
+            atCap = true; // the connections wait in the listen queue until a place is free
+            return;
+        }
+        acceptor.async_accept(asio::make_strand(ioc),
+                              asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
+                                  if (ec) return failed(ec);
+                                  backoff = std::chrono::milliseconds(0);
+                                  beast::error_code ignored;
+                                  socket.set_option(tcp::no_delay(true), ignored);
+                                  std::make_shared<Session>(std::move(socket), maxBody, handler, connections)->start();
+                                  accept();
+                              }));
+    }
+
+    // Out of descriptors (or another failure): retry after a pause that grows to a second, at once when a
+    // connection closes, and report at most once a second.
+    void failed(beast::error_code ec) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastReport >= std::chrono::seconds(1)) {
+            if (unreported > 0)
+                spdlog::warn("accept failed: {} ({} more failures since the last report)", ec.message(), unreported);
+            else
                 spdlog::warn("accept failed: {}", ec.message());
-            } else {
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<Session>(std::move(socket), maxBody, handler)->start();
-            }
+            lastReport = now;
+            unreported = 0;
+        } else {
+            ++unreported;
+        }
+        backoff = std::clamp(backoff * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+        backingOff = true;
+        retry.expires_after(backoff);
+        retry.async_wait(asio::bind_executor(strand, [this](beast::error_code) {
+            backingOff = false;
             accept();
-        });
+        }));
+    }
+
+    void closed() {
+        if (atCap) {
+            atCap = false;
+            accept();
+        } else if (backingOff) {
+            retry.cancel(); // descriptors may be free now: try again at once
+        }
     }
 };
 
-HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler)
+HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler,
+                       std::size_t maxConnections)
     : impl_(std::make_unique<Impl>()) {
     impl_->maxBody = maxBodyBytes;
+    impl_->maxConnections = std::max<std::size_t>(1, maxConnections);
     impl_->handler = std::move(handler);
+    impl_->connections->onClosed = [impl = impl_.get()] { asio::post(impl->strand, [impl] { impl->closed(); }); };
     tcp::endpoint ep(asio::ip::make_address(host), port);
     impl_->acceptor.open(ep.protocol());
     impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
@@ -218,7 +302,14 @@ HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t
     impl_->acceptor.listen(asio::socket_base::max_listen_connections);
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+    // Sessions destroyed with the event loop must not reach for the acceptor any more.
+    impl_->connections->running = false;
+}
+
+std::size_t HttpServer::openConnections() const {
+    return impl_->connections->open;
+}
 
 unsigned short HttpServer::port() const {
     return impl_->acceptor.local_endpoint().port();
@@ -236,13 +327,14 @@ void HttpServer::run(std::size_t threads, bool handleSignals, const std::functio
             stop();
         });
     }
-    impl_->accept();
+    asio::post(impl_->strand, [this] { impl_->accept(); });
     // Ready only now: a stop signal sent as soon as readiness is announced must find its handler.
     if (onReady) onReady();
     std::vector<std::thread> pool;
     for (std::size_t i = 1; i < threads; ++i) pool.emplace_back([this] { impl_->ioc.run(); });
     impl_->ioc.run();
     for (auto& t : pool) t.join();
+    impl_->connections->running = false;
 }
 
 void HttpServer::stop() {

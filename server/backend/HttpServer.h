@@ -13,8 +13,11 @@ class HttpServer {
 public:
     // Answers one request through Respond, at once or later from any thread.
     using Handler = std::function<void(const HttpRequest&, Respond)>;
-    HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler);
+    // maxConnections: open connections at most; more wait in the listen queue until one closes.
+    HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler,
+               std::size_t maxConnections = 1000);
     ~HttpServer();
+    std::size_t openConnections() const;
 
     unsigned short port() const;
     std::string host() const;

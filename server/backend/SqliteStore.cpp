@@ -5,6 +5,9 @@
 #include "protocol/InternalApi.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace talvine::backend {
@@ -290,9 +293,30 @@ int SqliteStore::schemaVersion() {
     return static_cast<int>(migrations().size());
 }
 
-SqliteStore::SqliteStore(const std::string& path, std::size_t connections) {
+SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        auto size = std::filesystem::file_size(path, ec);
+        if (!ec && size == 0)
+            throw std::runtime_error("the database " + path +
+                                     " is empty (0 bytes), not a database: restore it from a backup, or move it away "
+                                     "to start with a new one");
+        std::ifstream in(path, std::ios::binary);
+        char header[16] = {};
+        in.read(header, sizeof header);
+        if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
+            throw std::runtime_error("the file " + path + " is not a SQLite database: restore it from a backup");
+    }
     {
         Database db(path);
+        if (integrityCheck) {
+            auto s = db.prepare("PRAGMA quick_check");
+            std::string verdict = s.step() ? s.text(0) : std::string("no answer");
+            s.run();
+            if (verdict != "ok")
+                throw std::runtime_error("the database " + path + " failed its integrity check (" + verdict +
+                                         "): restore it from a backup");
+        }
         int have = db.userVersion();
         if (have > schemaVersion())
             throw std::runtime_error("the database was written by a newer version (schema " + std::to_string(have) +

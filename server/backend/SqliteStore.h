@@ -14,8 +14,10 @@ namespace talvine::backend {
 
 class SqliteStore final : public Store {
 public:
-    // Opens or creates the file and applies every migration it has not seen yet.
-    SqliteStore(const std::string& path, std::size_t connections);
+    // Opens or creates the file and applies every migration it has not seen yet. A file that exists but
+    // is empty or not a SQLite database is refused (never taken as a new one), and so with integrityCheck
+    // is one that fails SQLite's quick check.
+    SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck = false);
     ~SqliteStore() override;
 
     static int schemaVersion();

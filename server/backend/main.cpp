@@ -21,6 +21,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -33,6 +34,7 @@ namespace {
 const char* kUsage = R"(Usage:
   talvine-backend --listen HOST:PORT --data DIR --api-key-file FILE [--config FILE]
                   [--sms-outbox FILE] [--internal-secret-file FILE] [--log-level LEVEL]
+                  [--skip-integrity-check]
       Runs the service. Logs "listening on HOST:PORT" when ready (port 0 picks a free port).
       --listen HOST:PORT          address to accept on (loopback unless behind a proxy)
       --data DIR                  data folder: the SQLite file talvine.db and the live configuration
@@ -42,6 +44,7 @@ const char* kUsage = R"(Usage:
                                   (default DIR/sms-outbox.jsonl, one JSON object per line)
       --internal-secret-file FILE shared secret of the arena's internal API (off without it)
       --log-level LEVEL           debug, info (default), warn or error
+      --skip-integrity-check      start without SQLite's quick check of the database (for very large files)
 
   talvine-backend config --data DIR get KEY
   talvine-backend config --data DIR set KEY VALUE
@@ -72,8 +75,8 @@ Args parseArgs(int argc, char** argv, int from) {
             auto eq = s.find('=');
             if (eq != std::string::npos) {
                 a.options[s.substr(2, eq - 2)] = s.substr(eq + 1);
-            } else if (s == "--help") {
-                a.options["help"] = "1";
+            } else if (s == "--help" || s == "--skip-integrity-check") {
+                a.options[s.substr(2)] = "1";
             } else if (i + 1 < argc) {
                 a.options[s.substr(2)] = argv[++i];
             } else {
@@ -238,6 +241,33 @@ private:
     backend::OutboxSmsSender outbox_;
 };
 
+// Open connections at most ("http.max_connections", 0 = as many as the descriptor limit leaves room for),
+// kept below the limit so that accepting never runs out of descriptors in normal work.
+std::size_t maxConnections(const json& cfg, std::size_t dbConnections) {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < lim.rlim_max) { // take what the system allows
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+        ::getrlimit(RLIMIT_NOFILE, &lim);
+    }
+    // Each database connection holds the file, its journal and its shared memory; the rest is headroom
+    // for the listener, logs, configuration reads and the text-message outbox.
+    std::int64_t reserve = 64 + 3 * static_cast<std::int64_t>(dbConnections);
+    std::int64_t room =
+        std::max<std::int64_t>(16, static_cast<std::int64_t>(std::min<rlim_t>(lim.rlim_cur, 1 << 20)) - reserve);
+    std::int64_t wanted = 0;
+    if (auto* m = server::ConfigStore::find(cfg, "http.max_connections"); m && m->is_number())
+        wanted = m->get<std::int64_t>();
+    if (wanted <= 0) return static_cast<std::size_t>(std::min<std::int64_t>(room, 10000));
+    if (wanted > room) {
+        spdlog::warn("http.max_connections {} does not fit the descriptor limit {}; using {}", wanted,
+                     static_cast<std::int64_t>(lim.rlim_cur), room);
+        return static_cast<std::size_t>(room);
+    }
+    return static_cast<std::size_t>(wanted);
+}
+
 int serve(const Args& a) {
     auto need = [&](const char* name) {
         auto it = a.options.find(name);
@@ -282,7 +312,10 @@ int serve(const Args& a) {
     if (auto* m = server::ConfigStore::find(*cfg.root, "http.max_body_bytes"); m && m->is_number())
         maxBody = std::max<std::int64_t>(1024, m->get<std::int64_t>());
 
-    backend::SqliteStore store((dir / "talvine.db").string(), static_cast<std::size_t>(threads) + 2);
+    std::size_t connections = maxConnections(*cfg.root, static_cast<std::size_t>(threads) + 2);
+    // A quick check at start finds a damaged file before it is served; very large files may skip it.
+    bool check = !a.options.count("skip-integrity-check");
+    backend::SqliteStore store((dir / "talvine.db").string(), static_cast<std::size_t>(threads) + 2, check);
     std::string outbox = (dir / "sms-outbox.jsonl").string();
     if (auto it = a.options.find("sms-outbox"); it != a.options.end()) outbox = it->second;
     ConfiguredSms sms(config, outbox);
@@ -306,7 +339,8 @@ int serve(const Args& a) {
     backend::Service service(store, config, sms, clock, secrets, onLoopback);
     backend::HttpServer server(
         host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
-        [&](const backend::HttpRequest& r, backend::Respond respond) { service.handle(r, std::move(respond)); });
+        [&](const backend::HttpRequest& r, backend::Respond respond) { service.handle(r, std::move(respond)); },
+        connections);
     server.run(static_cast<std::size_t>(threads), true,
                [&] { spdlog::info("listening on {}:{}", server.host(), server.port()); });
     service.stop();

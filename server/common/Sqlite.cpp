@@ -64,9 +64,16 @@ Database::Database(const std::string& path, int busyTimeoutMs) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("PRAGMA foreign_keys=ON");
+    try {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+    } catch (const Error& e) {
+        // The destructor does not run for a constructor that throws: close the handle here.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(e.code(), "cannot open database " + path + ": " + e.what());
+    }
 }
 
 Database::~Database() {

@@ -1,10 +1,24 @@
-// The HTTP front: refusals below the form API, clean stops.
+// The HTTP front: refusals below the form API, framing, the cap on connections, running out of
+// descriptors, clean stops.
 #include "BackendProcess.h"
 
-#include <gtest/gtest.h>
+#include "backend/HttpServer.h"
 
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
@@ -40,6 +54,152 @@ TEST_F(HttpFront, StopsCleanlyOnSigterm) {
     EXPECT_NE(b.log().find("stopped"), std::string::npos);
     b.start(); // the same data folder opens again
     EXPECT_EQ(b.action("USER_EXIST", {{"mobile", "9000000001"}})["status"], "NOT_OK");
+}
+
+TEST_F(HttpFront, ABodyIsFramedByChunkedAloneOrByALength) {
+    talvine::server::LoopbackClient raw("127.0.0.1", b.port());
+    const std::string form = "TAG=ADD_ACTION&user_id=d&action=x&key=" + talvine::test::kApiKey;
+    auto hex = [](std::size_t n) {
+        std::ostringstream o;
+        o << std::hex << n;
+        return o.str();
+    };
+    const std::string chunked = hex(form.size()) + "\r\n" + form + "\r\n0\r\n\r\n";
+    const std::string head =
+        "POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+    for (const std::string& framing :
+         {"Transfer-Encoding: chunked, identity\r\nContent-Length: " + std::to_string(chunked.size()) + "\r\n",
+          "Transfer-Encoding: chunked\r\nContent-Length: " + std::to_string(chunked.size()) + "\r\n",
+          std::string("Transfer-Encoding: identity\r\n"), std::string("Transfer-Encoding: gzip, chunked\r\n"),
+          std::string("Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n")}) {
+        talvine::server::LoopbackClient c("127.0.0.1", b.port());
+        auto r = c.raw(head + framing + "\r\n" + chunked);
+        EXPECT_EQ(r.status, 400) << framing;
+    }
+    auto good = raw.raw(head + "Transfer-Encoding: chunked\r\n\r\n" + chunked);
+    EXPECT_EQ(good.status, 200);
+    EXPECT_EQ(json::parse(good.body)["status"], "OK");
+}
+
+} // namespace
+
+namespace {
+
+using talvine::backend::HttpReply;
+using talvine::backend::HttpRequest;
+using talvine::backend::HttpServer;
+using talvine::backend::Respond;
+
+// A socket connected to the server, with nothing read yet.
+int connectTo(unsigned short port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(HttpServerLimits, OpenConnectionsAreCappedAndTheNextIsServedOnceOneCloses) {
+    std::atomic<std::size_t> mostOpen{0};
+    std::unique_ptr<HttpServer> server;
+    server = std::make_unique<HttpServer>(
+        "127.0.0.1", 0, 4096,
+        [&](const HttpRequest&, Respond respond) {
+            mostOpen = std::max<std::size_t>(mostOpen, server->openConnections());
+            respond(HttpReply{200, "text/plain", "ok", {}});
+        },
+        3);
+    std::thread runner([&] { server->run(2, false); });
+    std::vector<std::unique_ptr<talvine::server::LoopbackClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<talvine::server::LoopbackClient>("127.0.0.1", server->port()));
+        EXPECT_EQ(held.back()->request("GET", "/x").status, 200);
+    }
+    // A fourth waits in the listen queue while the three stay open.
+    int fourth = connectTo(server->port());
+    ASSERT_GE(fourth, 0);
+    const std::string get = "GET /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(::write(fourth, get.data(), get.size()), static_cast<ssize_t>(get.size()));
+    for (int i = 0; i < 20 && server->openConnections() <= 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server->openConnections(), 3u);
+    held.front()->close();
+    char buf[256];
+    ssize_t n = ::read(fourth, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_LE(mostOpen, 3u);
+    ::close(fourth);
+    server->stop();
+    runner.join();
+}
+
+TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswersOnceTheyAreFree) {
+    std::ostringstream logText;
+    auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(
+        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(logText)));
+    HttpServer server("127.0.0.1", 0, 4096, [](const HttpRequest&, Respond respond) {
+        respond(HttpReply{200, "text/plain", "ok", {}});
+    });
+    std::thread runner([&] { server.run(2, false); });
+
+    // Leave this process a few descriptors only; a child holds 40 connections open meanwhile.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    auto used = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+    rlimit tight = saved;
+    tight.rlim_cur = used + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        for (int i = 0; i < 40; ++i) connectTo(server.port());
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    while (logText.str().find("accept failed") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // let it go on failing for a while
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string text = logText.str();
+    std::size_t reports = 0;
+    for (auto at = text.find("accept failed"); at != std::string::npos; at = text.find("accept failed", at + 1))
+        ++reports;
+    EXPECT_GE(reports, 1u);
+    EXPECT_LE(static_cast<double>(reports), seconds + 1.0) << text;
+
+    // The child lets go: the descriptors come back and the service answers again, the limit still tight.
+    ASSERT_EQ(::write(done[1], &c, 1), 1);
+    ::waitpid(child, nullptr, 0);
+    int status = 0;
+    for (int i = 0; i < 300 && status != 200; ++i) {
+        try {
+            status = talvine::server::LoopbackClient("127.0.0.1", server.port()).request("GET", "/x").status;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_EQ(status, 200);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    server.stop();
+    runner.join();
+    spdlog::set_default_logger(previous);
 }
 
 } // namespace

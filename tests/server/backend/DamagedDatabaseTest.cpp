@@ -1,0 +1,75 @@
+// A damaged database file is never taken for a new one: the service refuses to start and names it.
+#include "BackendProcess.h"
+
+#include "backend/SqliteStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the service on the data folder; it must refuse to start (it never gets to listen).
+std::string refusedStart(talvine::test::BackendProcess& b, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--listen",           "127.0.0.1:0",    "--data",
+                                     b.dataDir().string(), "--api-key-file", (b.dir() / "api.key").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string out;
+    EXPECT_EQ(b.command(args, &out), 1) << out;
+    return out;
+}
+
+TEST(DamagedDatabase, AnEmptyOrForeignFileIsRefusedWithItsNameAndLeftAsItWas) {
+    talvine::test::BackendProcess b;
+    auto a = b.registerUser("9800000001");
+    b.stop();
+    fs::path db = b.dataDir() / "talvine.db";
+    fs::copy_file(db, b.dir() / "backup.db");
+    for (const std::string& content :
+         {std::string(), std::string("not a database at all, just text\n"), std::string(4096, '\0')}) {
+        fs::remove(b.dataDir() / "talvine.db-wal");
+        fs::remove(b.dataDir() / "talvine.db-shm");
+        std::ofstream(db, std::ios::binary | std::ios::trunc) << content;
+        std::string out = refusedStart(b);
+        EXPECT_NE(out.find(db.string()), std::string::npos) << out;
+        EXPECT_EQ(fs::file_size(db), content.size()); // nothing written over it
+    }
+    // Put back, it starts with its users.
+    fs::copy_file(b.dir() / "backup.db", db, fs::copy_options::overwrite_existing);
+    b.start();
+    EXPECT_EQ(b.action("USER_EXIST", {{"mobile", a.mobile}})["status"], "OK");
+}
+
+TEST(DamagedDatabase, APageDamagedInsideFailsTheCheckAtStartUnlessSkipped) {
+    talvine::test::BackendProcess b;
+    for (int i = 0; i < 3; ++i) b.registerUser("");
+    b.stop(); // a clean stop folds the journal into the file
+    fs::path db = b.dataDir() / "talvine.db";
+    auto size = fs::file_size(db);
+    ASSERT_GT(size, 8192u);
+    {
+        // Scribble over the last page, a table page the header does not describe.
+        std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(static_cast<std::streamoff>(size - 4096));
+        std::string junk(4096, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    std::string out = refusedStart(b);
+    EXPECT_NE(out.find("failed its integrity check"), std::string::npos) << out;
+    EXPECT_NE(out.find(db.string()), std::string::npos) << out;
+}
+
+TEST(DamagedDatabase, AFailedOpenLeavesNoHandleBehind) {
+    // Under the leak checker this fails when the handle of the failed open is not closed.
+    fs::path dir = fs::temp_directory_path() / ("talvine-damaged-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "talvine.db") << "SQLite format 3" << '\0' << std::string(200, 'x');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(talvine::backend::SqliteStore((dir / "talvine.db").string(), 1), std::exception);
+    fs::remove_all(dir);
+}
+
+} // namespace
