@@ -44,6 +44,7 @@ std::optional<json> claimsOf(const std::string& token) {
     const auto a = token.find('.'), b = token.rfind('.');
     if (a == std::string::npos || a == b) return std::nullopt;
     const std::string part = token.substr(a + 1, b - a - 1);
+    if (part.empty()) return std::nullopt; // "x..y": no claims (and no buffer to decode into)
     std::vector<unsigned char> raw(part.size());
     std::size_t len = 0;
     if (sodium_base642bin(raw.data(), raw.size(), part.data(), part.size(), nullptr, &len, nullptr,
