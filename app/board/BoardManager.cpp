@@ -8,6 +8,7 @@
 #include "core/OnlineMatch.h"
 #include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -69,6 +70,11 @@ void BoardManager::createBoard() {
     if (timerSlider) timerSlider->gameObject().setActive(false);
 
     computerPlayer = std::make_unique<MinMax>(State::O);
+    if (!levelRead_ && !gm.Multiplayer && gm.Opponent && gm.Opponent->Bot) {
+        levelRead_ = true;
+        if (auto* prefs = findService<prefs::PrefsStore>()) level_ = levelFromName(prefs->getString(ComputerLevelKey));
+        if (level_ != ComputerLevel::Easy) levelPlayer_ = ComputerPlayer::make(level_);
+    }
     theBoard = State();
     _rules = std::make_unique<GameRules>(rows, columns);
     gm.StartGame = true;
@@ -77,7 +83,7 @@ void BoardManager::createBoard() {
 
 void BoardManager::startGame() {
     core::GameManager& gm = game();
-    gm.TurnPlayer = gm.CurrentUser;
+    gm.TurnPlayer = userStarts_ || gm.Multiplayer ? gm.CurrentUser : gm.Opponent;
     core::BoardDelegate::changeTurn();
     startTimer();
 }
@@ -113,6 +119,13 @@ void BoardManager::beginDrop(const Drop& drop) {
     startRoutine(updateCell(nextcell, drop.col, drop.token, drop.playerindex));
 }
 
+void BoardManager::playAgain() {
+    core::GameManager& gm = game();
+    if (gm.Multiplayer || !gm.GameOver) return;
+    userStarts_ = !userStarts_;
+    createBoard();
+}
+
 void BoardManager::onMakeBotAction() {
     MakeMove();
 }
@@ -120,16 +133,18 @@ void BoardManager::onMakeBotAction() {
 void BoardManager::MakeMove() {
     core::GameManager& gm = game();
     if (gm.GameOver || dropping_) return;
-    const GamePlay move = computerPlayer->getNextMove(theBoard);
-    log::info("Computer Move " + std::to_string(move.col));
+    // Easy is the one-ply search itself; the other levels choose through their players.
+    const int col =
+        levelPlayer_ ? levelPlayer_->chooseColumn(theBoard, State::O) : computerPlayer->getNextMove(theBoard).col;
+    log::info("Computer Move " + std::to_string(col));
     stopTimer();
     stopAnimationForAll();
-    if (move.col < 0 || theBoard.checkFullColumn(move.col)) return;
-    const int nextcell = _rules->getTopTokenInRow(*this, move.col);
+    if (col < 0 || theBoard.checkFullColumn(col)) return;
+    const int nextcell = _rules->getTopTokenInRow(*this, col);
     if (nextcell == -1) return;
-    theBoard.makeMove(move.col, State::O);
+    theBoard.makeMove(col, State::O);
     dropping_ = true;
-    startRoutine(updateCell(nextcell, move.col, gm.Opponent->TokenHolder, gm.Opponent->ID));
+    startRoutine(updateCell(nextcell, col, gm.Opponent->TokenHolder, gm.Opponent->ID));
 }
 
 engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprite token, int playerindex) {

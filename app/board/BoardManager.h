@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "board/rules/CellGrid.h"
+#include "board/rules/ComputerLevel.h"
+#include "board/rules/ComputerPlayer.h"
 #include "board/rules/GameRules.h"
 #include "board/rules/MinMax.h"
 #include "platform/engine/Component.h"
@@ -55,6 +57,13 @@ public:
     void winnerCell(const std::vector<WinCell>& list);
     void onServerMessage(std::string sender, std::string msg);
     void onStartGame() {}
+    // Another game on this board against the same opponent (and level), the other side starting.
+    void playAgain();
+
+    // The practice computer's level (from the stored preferences when the board was first built).
+    ComputerLevel level() const { return level_; }
+    // Whether the device's user has the first move of the current game.
+    bool userStarts() const { return userStarts_; }
 
     // True while a dropped token is still falling.
     bool dropping() const { return dropping_; }
@@ -80,6 +89,10 @@ private:
 
     bool dropping_ = false;
     bool drawn_ = false;
+    bool userStarts_ = true;
+    bool levelRead_ = false;
+    ComputerLevel level_ = ComputerLevel::Easy;
+    std::unique_ptr<ComputerPlayer> levelPlayer_; // Medium and Hard; Easy is computerPlayer
     std::deque<Drop> queued_;
 };
 

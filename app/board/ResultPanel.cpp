@@ -3,6 +3,7 @@
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "core/GameManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Image.h"
@@ -23,8 +24,20 @@ void ResultPanel::onEnable() {
         if (star) star->setSprite(DarkStar);
     if (CoinImage) CoinImage->setSprite(DarkCoin);
     ShowAds = true;
+    if (PlayAgainButton) PlayAgainButton->setActive(!core::GameManager::getInstance()->Multiplayer);
     startRoutine(startAnimation());
 }
+
+namespace {
+void playIfSoundOn(audio::AudioSource* source) {
+    if (!source || !core::GameManager::getInstance()->Sound()) return;
+    try {
+        source->play();
+    } catch (...) {
+        // A sound that cannot play leaves the panel as it is.
+    }
+}
+} // namespace
 
 engine::Routine ResultPanel::startAnimation() {
     core::GameManager& gm = *core::GameManager::getInstance();
@@ -38,6 +51,7 @@ engine::Routine ResultPanel::startAnimation() {
         co_return;
     }
     if (gm.Winner != gm.CurrentUser->ID) {
+        playIfSoundOn(LoseSound);
         if (Banner) Banner->setSprite(lossBanner);
         if (TitleText) TitleText->text = "You Loss!";
         if (CoinImage) CoinImage->setSprite(DarkCoin);
@@ -46,6 +60,7 @@ engine::Routine ResultPanel::startAnimation() {
         gm.AddAction("Game Loss");
         co_return;
     }
+    playIfSoundOn(WinSound);
     if (Banner) Banner->setSprite(winBanner);
     for (ui::Image* star : Stars) {
         co_await engine::WaitSeconds{kStep};
@@ -67,6 +82,12 @@ void ResultPanel::OnVideoAdsReady(const std::string& placement) {
 
 void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result) {
     if (result == ads::ShowResult::Failed) log::warning("The ad did not finish due to an error.");
+}
+
+void ResultPanel::playAgain() {
+    if (!board || core::GameManager::getInstance()->Multiplayer) return;
+    gameObject().setActive(false);
+    board->playAgain();
 }
 
 void ResultPanel::backToLobby() {

@@ -8,6 +8,10 @@
 #include "platform/engine/Component.h"
 #include "platform/resources/Sprite.h"
 
+namespace talvine::audio {
+class AudioSource;
+} // namespace talvine::audio
+
 namespace talvine::ui {
 class Image;
 class Text;
@@ -27,13 +31,20 @@ public:
     std::string gameId;
     std::string myPlacementId = "video";
     bool ShowAds = false;
-    // The board of this screen, to tell a draw from a loss.
-    const BoardManager* board = nullptr;
+    // The board of this screen, to tell a draw from a loss and to play again.
+    BoardManager* board = nullptr;
+    // "Play again", shown after games on this device only.
+    engine::GameObject* PlayAgainButton = nullptr;
+    // Played with the outcome when Sound is on.
+    audio::AudioSource* WinSound = nullptr;
+    audio::AudioSource* LoseSound = nullptr;
     // The banner behind the title and its three pictures (win, loss, draw).
     ui::Image* Banner = nullptr;
     resources::Sprite winBanner, lossBanner, drawBanner;
 
     void backToLobby();
+    // Another game against the same opponent, the other side starting; offline only.
+    void playAgain();
 
     void awake() override;
     void onEnable() override;

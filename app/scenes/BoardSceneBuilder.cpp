@@ -68,7 +68,7 @@ engine::Template cellTemplate(resources::Sprite blank) {
     };
 }
 
-board::ResultPanel& resultPanel(GameObject& root, const board::BoardManager& board) {
+board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     GameObject& cover = kit::dimmer(root, "ResultPanel");
     GameObject& card = kit::panel(cover, "Card", {0, 20}, {600, 720});
     auto& panel = cover.addComponent<board::ResultPanel>();
@@ -90,10 +90,15 @@ board::ResultPanel& resultPanel(GameObject& root, const board::BoardManager& boa
     panel.lightCoin = resources::loadSprite("images/coin-on");
     panel.DarkCoin = resources::loadSprite("images/coin-off");
     panel.CoinImage = kit::picture(card, "Coin", "images/coin-off", {0, -10}, {130, 130}).getComponent<ui::Image>();
-    panel.MessageText = kit::label(card, "Message", "", {0, 110}, {520, 90}, 32, kit::palette::textOnLight, true)
+    panel.MessageText = kit::label(card, "Message", "", {0, 100}, {540, 76}, 30, kit::palette::textOnLight, true)
                             .getComponent<ui::Text>();
-    GameObject& back = kit::button(card, "Lobby", "Back to Lobby", {0, 260}, {400, 104}, kit::ButtonStyle::Green, 34);
+    GameObject& again = kit::button(card, "PlayAgain", "Play again", {0, 198}, {400, 96}, kit::ButtonStyle::Orange, 34);
+    again.getComponent<ui::Button>()->onClick([&panel] { panel.playAgain(); });
+    panel.PlayAgainButton = &again;
+    GameObject& back = kit::button(card, "Lobby", "Back to Lobby", {0, 300}, {400, 96}, kit::ButtonStyle::Green, 34);
     back.getComponent<ui::Button>()->onClick([&panel] { panel.backToLobby(); });
+    panel.WinSound = &card.addChild("WinSound").addComponent<audio::AudioSource>("sounds/win");
+    panel.LoseSound = &card.addChild("LoseSound").addComponent<audio::AudioSource>("sounds/lose");
     return panel;
 }
 } // namespace

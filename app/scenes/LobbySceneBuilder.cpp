@@ -4,6 +4,7 @@
 #include "lobby/MenuPanel.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
+#include "scenes/LevelPanel.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
@@ -117,7 +118,9 @@ void gameModes(GameObject& root, lobby::LobbyController& lobby) {
     modeTile(modes, "PrivateTable", "Private Table", "Invite friends by code", "images/icon-private", {170, -146},
              kit::ButtonStyle::Blue, [&lobby] { lobby.LoadGameMultiplayerPrivate(); });
     modeTile(modes, "VsComputer", "Vs Computer", "Practice offline", "images/icon-computer", {-170, 146},
-             kit::ButtonStyle::Orange, [&lobby] { lobby.LoadGameOffline(); });
+             kit::ButtonStyle::Orange, [&root] {
+                 if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
+             });
     modeTile(modes, "TwoPlayers", "Two Players", "Share one device", "images/icon-two-players", {170, 146},
              kit::ButtonStyle::Red, [&lobby] { lobby.LoadGameOfflineTwoPlayer(); });
 }
@@ -134,6 +137,7 @@ void buildLobby(engine::Scene& scene) {
     gameModes(root, lobby);
 
     // Panels, above the lobby in the order they stack.
+    buildLevelPanel(root, [&lobby] { lobby.LoadGameOffline(); });
     lobby.TablePricePanel = &buildTablePricePanel(root);
     lobby::MenuPanel& menu = buildMenuPanel(root);
     lobby.MenuPanelObject = &menu.gameObject();

@@ -1,5 +1,6 @@
 // The offline screen: the two games that need no server.
 #include "lobby/OfflineScript.h"
+#include "scenes/LevelPanel.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
@@ -32,7 +33,9 @@ void buildOffline(engine::Scene& scene) {
     GameObject& computer =
         kit::button(card, "PlayComputer", "Play vs Computer", {0, -90}, {480, 110}, kit::ButtonStyle::Green, 34);
     withIcon(computer, "images/icon-computer");
-    computer.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOffline(); });
+    computer.getComponent<ui::Button>()->onClick([&root] {
+        if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
+    });
 
     GameObject& twoPlayers =
         kit::button(card, "PlayTwoPlayers", "Two Players", {0, 50}, {480, 110}, kit::ButtonStyle::Blue, 34);
@@ -49,6 +52,7 @@ void buildOffline(engine::Scene& scene) {
     script.waiting = &waiting;
     script.status =
         kit::label(card, "Status", "", {0, 158}, {540, 60}, 22, kit::palette::error).getComponent<ui::Text>();
+    buildLevelPanel(root, [&script] { script.LoadGameOffline(); });
 }
 
 } // namespace talvine::scenes

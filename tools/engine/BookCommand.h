@@ -1,6 +1,7 @@
 #pragma once
 // talvine-engine book: the opening book of the perfect player (rules/opening-book.txt).
 #include <iosfwd>
+#include <string>
 
 namespace talvine::engine_tool {
 
@@ -8,6 +9,7 @@ struct BookOptions {
     int plies = 8;      // positions with fewer stones than this are in the book
     int threads = 1;    // solvers working at once
     int tableBits = 24; // each solver's transposition table: 2^tableBits entries of 8 bytes
+    std::string from;   // a book made before: its answers are taken instead of searched again
 };
 
 // Writes "MOVES COLUMN SCORE" for every position the perfect player can meet with fewer than plies stones on

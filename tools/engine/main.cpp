@@ -6,8 +6,8 @@
 // talvine-engine solve [--stats] [--fresh] [--table-bits N] < POSITIONS
 // Exact scores of positions read one a line, columns as digits 1 to 7 (the benchmark files' format).
 //
-// talvine-engine book [--plies N] [--threads N] [--table-bits N] > rules/opening-book.txt
-// The perfect player's opening book.
+// talvine-engine book [--plies N] [--threads N] [--table-bits N] [--from BOOK] > rules/opening-book.txt
+// The perfect player's opening book; --from takes the answers of an earlier book instead of searching them.
 #include "BookCommand.h"
 #include "SolveCommand.h"
 #include "board/rules/MinMax.h"
@@ -76,7 +76,7 @@ constexpr const char* Usage =
     "usage: talvine-engine score MOVES   (MOVES: column digits 0 to 6, X first)\n"
     "       talvine-engine solve [--stats] [--fresh] [--table-bits N] < POSITIONS\n"
     "                            (one position a line: column digits 1 to 7 from the first move)\n"
-    "       talvine-engine book [--plies N] [--threads N] [--table-bits N] > rules/opening-book.txt\n";
+    "       talvine-engine book [--plies N] [--threads N] [--table-bits N] [--from BOOK] > rules/opening-book.txt\n";
 
 int usage() {
     std::cerr << Usage;
@@ -116,6 +116,10 @@ int bookCommand(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::optional<int> value;
+        if (arg == "--from" && i + 1 < argc) {
+            options.from = argv[++i];
+            continue;
+        }
         if (i + 1 < argc) {
             if (arg == "--plies") value = number(argv[i + 1], 1, 20);
             if (arg == "--threads") value = number(argv[i + 1], 1, 256);

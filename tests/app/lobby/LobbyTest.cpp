@@ -158,6 +158,7 @@ TEST_F(Lobby, TheOfflineLaunchesSeatAFreshOpponentAndLoadTheBoard) {
         const auto previous = gm().Opponent;
         usage.clear();
         tap(std::string("Canvas/Modes/") + c.button);
+        if (c.bot) tap("Canvas/LevelPanel/Card/Easy"); // the level choice comes first
         EXPECT_EQ(usage, std::vector<std::string>{c.action});
         EXPECT_NE(gm().Opponent, previous);
         EXPECT_EQ(gm().Opponent->ID, 0);

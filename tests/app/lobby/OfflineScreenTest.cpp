@@ -40,6 +40,7 @@ TEST(OfflineScreen, APracticeGameKeepsItsResultPanelUntilBackToLobby) {
     app.launch(); // "Open App" fails: the app goes offline
     ASSERT_TRUE(app.reachScene("Offline"));
     app.tap("Canvas/Card/PlayComputer");
+    app.tap("Canvas/LevelPanel/Card/Easy");
     ASSERT_TRUE(app.reachScene("Board"));
     app.engine.advance(2.2);
 

@@ -1,0 +1,29 @@
+#include "board/LevelChoice.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/prefs/PrefsStore.h"
+
+namespace talvine::board {
+
+ComputerLevel LevelChoice::remembered() const {
+    const auto* prefs = findService<prefs::PrefsStore>();
+    return prefs ? levelFromName(prefs->getString(ComputerLevelKey)) : ComputerLevel::Easy;
+}
+
+void LevelChoice::onEnable() {
+    const ComputerLevel level = remembered();
+    for (const Option& o : options)
+        if (o.mark) o.mark->setActive(o.level == level);
+}
+
+void LevelChoice::choose(ComputerLevel level) {
+    if (auto* prefs = findService<prefs::PrefsStore>()) prefs->setString(ComputerLevelKey, levelName(level));
+    close();
+}
+
+void LevelChoice::close() {
+    gameObject().setActive(false);
+}
+
+} // namespace talvine::board

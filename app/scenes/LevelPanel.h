@@ -1,0 +1,12 @@
+#pragma once
+// The level choice on the way into a practice game ("LevelPanel", hidden when built): Easy, Medium and
+// Hard, the remembered one marked; picking one remembers it and calls launch.
+#include <functional>
+
+#include "platform/engine/GameObject.h"
+
+namespace talvine::scenes {
+
+engine::GameObject& buildLevelPanel(engine::GameObject& parent, std::function<void()> launch);
+
+} // namespace talvine::scenes
