@@ -94,6 +94,10 @@ Arena::~Arena() {
     parts_->backend.stop();
 }
 
+RoomService& Arena::service() {
+    return parts_->service;
+}
+
 unsigned short Arena::port() const {
     return parts_->acceptor.local_endpoint().port();
 }

@@ -13,6 +13,8 @@
 
 namespace talvine::arena {
 
+class RoomService;
+
 struct ArenaOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 0; // 0 picks a free one
@@ -41,6 +43,9 @@ public:
     void advance(Millis ms);
     // Runs fn on the arena's thread and waits for it (tests read the service's state this way).
     void inside(const std::function<void()>& fn);
+
+    // The room service (only inside()).
+    RoomService& service();
 
     struct Parts;
 

@@ -63,6 +63,11 @@ public:
     std::size_t roomCount() const { return rooms_.size(); }
     std::size_t linkCount() const { return links_.size(); }
     std::size_t pendingSettlements() const { return settlements_.size(); }
+    // Whether the user has a session whose link is up.
+    bool linkUp(std::int64_t user) {
+        Session* s = sessionOf(user);
+        return s && s->link;
+    }
 
 private:
     using Request = protocol::rooms::Request;

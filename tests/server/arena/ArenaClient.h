@@ -27,6 +27,10 @@ public:
     // A fresh WebSocket (the same client object, for a recovery).
     void open(unsigned short port) {
         namespace asio = boost::asio;
+        ++generation_;
+        reading_ = false;
+        arrived_.clear();
+        buffer_.clear();
         ws_ = std::make_unique<Ws>(io_);
         boost::beast::get_lowest_layer(*ws_).connect(
             asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -39,6 +43,8 @@ public:
         boost::beast::get_lowest_layer(*ws_).socket().shutdown(boost::asio::socket_base::shutdown_both, ignored);
         boost::beast::get_lowest_layer(*ws_).socket().close(ignored);
         closed_ = true;
+        io_.restart();
+        io_.poll(); // the outstanding read ends
     }
 
     void raw(const std::string& text, bool binary = false) {
@@ -52,7 +58,7 @@ public:
         return r.id;
     }
 
-    // The next frame, or nothing within seconds (then the link is taken as closed).
+    // The next frame, or nothing within seconds.
     std::optional<rooms::ServiceFrame> next(double seconds = 5) {
         if (!pending_.empty()) {
             auto f = pending_.front();
@@ -159,24 +165,34 @@ private:
         f.error = why;
         return f;
     }
+    // One read stays outstanding across calls, so a wait that ends empty-handed leaves the link usable.
+    void startRead() {
+        if (reading_ || closed_) return;
+        reading_ = true;
+        const int mine = generation_;
+        ws_->async_read(buffer_, [this, mine](boost::system::error_code ec, std::size_t) {
+            if (mine != generation_) return;
+            reading_ = false;
+            if (ec) {
+                closed_ = true;
+                return;
+            }
+            arrived_.push_back(boost::beast::buffers_to_string(buffer_.data()));
+            buffer_.consume(buffer_.size());
+            startRead();
+        });
+    }
     std::optional<rooms::ServiceFrame> readOne(double seconds) {
-        if (closed_) return std::nullopt;
-        boost::beast::flat_buffer buffer;
-        boost::system::error_code result = boost::asio::error::would_block;
-        ws_->async_read(buffer, [&](boost::system::error_code ec, std::size_t) { result = ec; });
-        io_.restart();
-        io_.run_for(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
-        if (result == boost::asio::error::would_block) {
-            cut(); // the read stays pending on a socket that is given up
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                  std::chrono::duration<double>(seconds));
+        while (arrived_.empty() && !closed_ && std::chrono::steady_clock::now() < until) {
+            startRead();
             io_.restart();
-            io_.run_for(std::chrono::milliseconds(50));
-            return std::nullopt;
+            io_.run_one_until(until);
         }
-        if (result) {
-            closed_ = true;
-            return std::nullopt;
-        }
-        auto f = rooms::decodeServiceFrame(boost::beast::buffers_to_string(buffer.data()));
+        if (arrived_.empty()) return std::nullopt;
+        auto f = rooms::decodeServiceFrame(arrived_.front());
+        arrived_.pop_front();
         if (f && f->seq) {
             seqs.push_back(f->seq);
             if (f->seq > lastSeq) lastSeq = f->seq;
@@ -186,6 +202,10 @@ private:
 
     boost::asio::io_context io_;
     std::unique_ptr<Ws> ws_;
+    int generation_ = 0;
+    bool reading_ = false;
+    boost::beast::flat_buffer buffer_;
+    std::deque<std::string> arrived_;
     std::uint64_t nextId_ = 0;
     bool closed_ = false;
     std::deque<rooms::ServiceFrame> pending_;

@@ -10,6 +10,7 @@
 #include "BackendProcess.h"
 #include "arena/Arena.h"
 #include "arena/ArenaClock.h"
+#include "arena/RoomService.h"
 
 namespace talvine::test {
 
@@ -92,6 +93,22 @@ public:
         EXPECT_TRUE(turn.has_value());
         EXPECT_NE(b->waitTag(tags::Turn), "");
         return turn && turn->text("PLAYER") == a.id() ? a : b;
+    }
+
+    // Waits (real time, bounded) until the arena sees the user's link as up or down.
+    bool linkIs(const Player& p, bool up) {
+        for (int i = 0; i < 500; ++i) {
+            bool now = false;
+            hall->inside([&] { now = hall->service().linkUp(p.account.id); });
+            if (now == up) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits (real time, bounded) until the backend has the player's game history.
+    void waitForHistory(const Player& p, std::size_t games = 1) {
+        for (int i = 0; i < 200 && history(p).size() < games; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     static std::string move(int column) { return R"({"TAG":"Move", "VALUE":")" + std::to_string(column) + "\"}"; }
