@@ -77,7 +77,9 @@ std::optional<nlohmann::json> read(bool status, const std::string& body) {
 }
 
 bool ok(const nlohmann::json& reply) {
-    return reply.value("status", "") == "OK";
+    // value() would throw for a "status" that is not a text; such a reply is simply not OK.
+    const auto it = reply.find("status");
+    return it != reply.end() && it->is_string() && it->get_ref<const std::string&>() == "OK";
 }
 
 } // namespace talvine::core::reply

@@ -1,0 +1,41 @@
+// The reply reader every screen uses: what a reply's members read as, and what is refused.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/BackendReply.h"
+
+namespace talvine::core {
+namespace {
+
+using nlohmann::json;
+
+TEST(BackendReply, NumbersAsNumbersOrDecimalTextAndRefusals) {
+    const json r = json::parse(R"({"a":42,"b":"42","c":4.0,"d":"1.50","e":"1.2.3","f":" 4","g":2147483648,"h":null})");
+    EXPECT_EQ(reply::whole(r, "a"), 42);
+    EXPECT_EQ(reply::whole(r, "b"), 42);
+    EXPECT_EQ(reply::whole(r, "c"), 4);
+    EXPECT_DOUBLE_EQ(reply::decimal(r["d"]), 1.5);
+    for (const char* bad : {"d", "e", "f", "g", "h", "missing"})
+        EXPECT_THROW(reply::whole(r, bad), std::invalid_argument) << bad;
+    EXPECT_THROW(reply::decimal(r["e"]), std::invalid_argument);
+    EXPECT_EQ(reply::text(r, "a"), "42");
+    EXPECT_EQ(reply::text(r, "h"), "");
+}
+
+// Found by fuzz_backend_reply and fuzz_account_replies: a "status" that is not a text threw a JSON type
+// error out of ok(), which the one-time-password reply reads outside any catch.
+TEST(BackendReply, AStatusThatIsNotATextIsNotOk) {
+    for (const char* body : {R"({"status":true})", R"({"status":[{"token":"t4","id":42}]})", R"({"status":1})",
+                             R"({"status":null})", R"({})"}) {
+        const auto r = reply::read(true, body);
+        ASSERT_TRUE(r) << body;
+        EXPECT_FALSE(reply::ok(*r)) << body;
+    }
+    EXPECT_TRUE(reply::ok(*reply::read(true, R"({"status":"OK"})")));
+    EXPECT_FALSE(reply::read(false, R"({"status":"OK"})"));
+    EXPECT_FALSE(reply::read(true, "[1]"));
+}
+
+} // namespace
+} // namespace talvine::core
