@@ -189,8 +189,9 @@ void RoomService::handle(Link& link, Request& r) {
     if (r.op == rooms::op::Recover) return recover(link, r);
     Session* s = link.session;
     if (!s) {
-        if (r.op != rooms::op::Ack) refused(link, "connect first");
-        return;
+        if (r.op == rooms::op::Ack) return;
+        reply(link, answer(r.id, code::BadRequest, "connect first"));
+        return strike(link, "connect first");
     }
     if (r.op == rooms::op::Ack) {
         s->acknowledge(r.seq);

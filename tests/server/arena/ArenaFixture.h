@@ -10,6 +10,7 @@
 #include "BackendProcess.h"
 #include "arena/Arena.h"
 #include "arena/ArenaClock.h"
+#include "arena/RoomCodes.h"
 #include "arena/RoomService.h"
 
 namespace talvine::test {
