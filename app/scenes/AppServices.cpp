@@ -4,16 +4,30 @@
 
 #include "account/GameServer.h"
 #include "core/AccountService.h"
-#include "platform/ads/VideoAds.h"
+#include "platform/ads/HouseAdverts.h"
+#include "platform/ads/HouseMobileAds.h"
+#include "platform/ads/HouseVideoAds.h"
 #include "platform/browser/Browser.h"
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PrefsStore.h"
-#include "platform/rooms/WebSocketRoomClient.h"
 #include "platform/rooms/WebSocketRoomClient.h"
 #include "platform/signin/DesktopSignIn.h"
 #include "platform/signin/GoogleSignIn.h"
 
 namespace talvine::scenes {
+
+void provideAdverts(engine::Engine& engine, const settings::Settings& settings) {
+    // No advert network runs here: our backend's house adverts stand in for both services.
+    engine::Services& services = engine.services();
+    // Their own client: no reply larger than a picture may be.
+    http::HttpOptions options;
+    options.maxReplyBytes = ads::kMaxPictureBytes;
+    auto house =
+        std::make_shared<ads::HouseAdverts>(std::make_shared<http::HttpClient>(options),
+                                            ads::HouseAdverts::listUrlFor(settings.backendUrl), engine.mainQueue());
+    services.provide<ads::VideoAdsService>(std::make_shared<ads::HouseVideoAds>(engine, house));
+    services.provide<ads::MobileAdsService>(std::make_shared<ads::HouseMobileAds>(engine, house));
+}
 
 void provideServices(engine::Engine& engine, const settings::Settings& settings) {
     engine::Services& services = engine.services();
@@ -35,9 +49,8 @@ void provideServices(engine::Engine& engine, const settings::Settings& settings)
         services.provide<signin::SignInSdk>(std::make_shared<signin::DesktopSignIn>(engine, google));
         services.provide<signin::AuthService>(std::make_shared<signin::DesktopAuth>(settings.googleWebClientId));
     }
-    services.provide<ads::VideoAdsService>(std::make_shared<ads::NoVideoAds>());
+    provideAdverts(engine, settings);
     services.provide<core::AccountService>(std::make_shared<account::GameServer>(engine));
-    services.provide<rooms::RoomClient>(std::make_shared<rooms::WebSocketRoomClient>(engine.mainQueue()));
     services.provide<rooms::RoomClient>(std::make_shared<rooms::WebSocketRoomClient>(engine.mainQueue()));
 }
 

@@ -8,5 +8,8 @@
 namespace talvine::scenes {
 
 void provideServices(engine::Engine& engine, const settings::Settings& settings);
+// The two advert services over the backend's house adverts (part of provideServices; a test that
+// watched them instead puts them back with this).
+void provideAdverts(engine::Engine& engine, const settings::Settings& settings);
 
 } // namespace talvine::scenes

@@ -28,6 +28,8 @@ engine::GameObject& loadingIcon(engine::GameObject& parent, engine::Vec2 positio
 engine::GameObject& buildSettingsPanel(engine::GameObject& parent);
 // The lobby menu ("MenuPanel", hidden when built); the caller sets its five sub-panels.
 lobby::MenuPanel& buildMenuPanel(engine::GameObject& parent);
+// The free-coins card ("FreeCoinPanel", hidden when built): a rewarded video and a rewarded advert.
+engine::GameObject& buildFreeCoinPanel(engine::GameObject& parent);
 
 // Panels other parts of the app build, each hidden when built and named as the lobby and menu
 // refer to them. The stake tables are still a small "coming soon" card.

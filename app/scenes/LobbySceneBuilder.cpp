@@ -84,7 +84,11 @@ void videoRow(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& coins = kit::button(root, "FreeCoins", "", {-170, -76}, {320, 92}, kit::ButtonStyle::Orange);
     kit::picture(coins, "Icon", "images/icon-video", {-112, -3}, {58, 58});
     leftLabel(coins, "Text", "Free Coins", {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
-    onTap(coins, [&lobby] { lobby.ShowRewardAd(); });
+    // The free-coins card comes up behind the rewarded video: its FreeCoin asks for the video's reward.
+    onTap(coins, [&lobby, &root] {
+        if (GameObject* card = root.find("FreeCoinPanel")) card->setActive(true);
+        lobby.ShowRewardAd();
+    });
 
     GameObject& video = kit::button(root, "Youtube", "", {170, -76}, {320, 92}, kit::ButtonStyle::Red);
     kit::picture(video, "Icon", "images/icon-play", {-112, -3}, {58, 58});
@@ -149,6 +153,7 @@ void buildLobby(engine::Scene& scene) {
     lobby.AddCoinPanel = &addCash;
     addCash.getComponent<wallet::AddCash>()->RedeemPanel = menu.WithDrawPanel;
     menu.SettingPanel = &buildSettingsPanel(root);
+    buildFreeCoinPanel(root);
 }
 
 } // namespace talvine::scenes

@@ -23,6 +23,7 @@ void addAppWideObjects(engine::Scene& scene) {
     scene.createRoot("GameManager").addComponent<core::GameManager>();
     addMultiplayerController(scene);
     addSharedPanels(scene);
+    addVideoAdverts(scene);
 }
 
 } // namespace talvine::scenes

@@ -15,6 +15,8 @@ void addAppWideObjects(engine::Scene& scene);
 void addMultiplayerController(engine::Scene& scene);
 // The message box, the music player and the other shared panels (part of the app-wide objects).
 void addSharedPanels(engine::Scene& scene);
+// The video advert manager the lobby shows its adverts through (part of the app-wide objects).
+void addVideoAdverts(engine::Scene& scene);
 
 // Scene builders.
 void buildRegister(engine::Scene& scene);
@@ -29,8 +31,5 @@ void buildShowcase(engine::Scene& scene); // every widget on one screen (develop
 
 // Panels other screens hold: the password change panel (hidden when built) under parent.
 engine::GameObject& buildChangePasswordPanel(engine::GameObject& parent);
-
-// A screen still to be built: the emblem and a title; goOffline leads on to the offline games.
-void pendingScreen(engine::Scene& scene, const std::string& title, bool goOffline);
 
 } // namespace talvine::scenes

@@ -1,7 +1,10 @@
-// The settings panel: sound, music and vibration switches, and log-out.
+// The settings panel: sound, music and vibration switches, and log-out; an interstitial advert
+// comes up as it opens.
+#include "ads/InterstitialAdManager.h"
 #include "lobby/SettingScript.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "scenes/LobbyPanels.h"
 
@@ -56,6 +59,7 @@ GameObject& buildSettingsPanel(GameObject& parent) {
                kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
+    p.cover.addComponent<ads::InterstitialAdManager>().adUnitId = settings::Settings::current().interstitialAdUnitId;
     p.cover.setActive(false);
     return p.cover;
 }

@@ -14,6 +14,8 @@
 #include "core/GameManager.h"
 #include "core/VideoAdverts.h"
 #include "lobby/MessagePanel.h"
+#include "platform/ads/MobileAds.h"
+#include "platform/ads/VideoAds.h"
 #include "platform/audio/Audio.h"
 #include "platform/browser/Browser.h"
 #include "platform/device/Device.h"
@@ -109,6 +111,9 @@ void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey,
     engine::Services& services = engine.services();
     services.provide<core::AccountService>(std::make_shared<WatchedAccount>(engine, *this));
     services.provide<core::VideoAdverts>(std::make_shared<CountedAdverts>(*this));
+    // No advert is fetched unless a test puts the real services back (scenes::provideAdverts).
+    services.provide<ads::VideoAdsService>(std::make_shared<ads::NoVideoAds>());
+    services.provide<ads::MobileAdsService>(std::make_shared<ads::NoMobileAds>());
     services.provide(std::make_shared<browser::Browser>([this](const std::string& url) { opened.push_back(url); }));
     services.provide<rooms::RoomClient>(std::make_shared<RecordingRoomClient>(engine.mainQueue(), sent));
     scenes::registerAll(engine);

@@ -2,7 +2,8 @@
 // The real app in-process: all scenes and the run's services as main builds them, on the
 // hand-advanced clock, with the automation commands for taps and typing. What cannot reach the
 // outside in a test is watched instead: the browser records the links it would open, the advert
-// placements count their showings, the room-service client records what it is asked (the chat texts in
+// placements count their showings (and the advert services have nothing to show unless a test puts
+// the real ones back with scenes::provideAdverts), the room-service client records what it is asked (the chat texts in
 // `sent`, RecordingRoomClient.h), and (unless a
 // test sends them for real) the usage log and the refreshes are recorded rather than posted.
 //

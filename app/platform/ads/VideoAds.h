@@ -1,7 +1,9 @@
 #pragma once
 // The video-ads service: named placements, listeners told when a placement is ready, an advert
-// started, finished (with a result) or failed. One service is part of the run's services;
-// NoVideoAds, which never has an advert ready, stands in until an advert network is configured.
+// started, finished (with a result) or failed. One service is part of the run's services: the house
+// adverts of our backend (HouseVideoAds.h) stand in for an advert network; NoVideoAds never has an
+// advert ready.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,25 +26,46 @@ public:
 
 class VideoAdsService {
 public:
+    VideoAdsService();
     virtual ~VideoAdsService() = default;
+    VideoAdsService(const VideoAdsService&) = delete;
+    VideoAdsService& operator=(const VideoAdsService&) = delete;
+
     virtual void initialize(const std::string& gameId, bool testMode) = 0;
+    // An empty placement asks whether the service can show anything at all.
     virtual bool isReady(const std::string& placement) const = 0;
     virtual void show(const std::string& placement) = 0;
 
     // Listeners are told about every placement, until the returned Scoped goes (a component keeps
-    // it with holdUntilDestroyed, so no listener outlives its registration).
+    // it with holdUntilDestroyed, so no listener outlives its registration). The Scoped may outlive
+    // the service (a test replacing it): releasing it then does nothing.
     [[nodiscard]] engine::Scoped addListener(VideoAdsListener& listener);
+    std::size_t listenerCount() const;
 
 protected:
+    using ListenerId = std::uint64_t;
+    // A listener joined (after it was added to the list).
+    virtual void onListenerAdded(ListenerId) {}
+
     // Calls every listener registered when the notification began.
     void notifyReady(const std::string& placement);
     void notifyError(const std::string& message);
     void notifyStart(const std::string& placement);
     void notifyFinish(const std::string& placement, ShowResult result);
+    // Tells one listener, if it is still registered.
+    void notifyReadyTo(ListenerId id, const std::string& placement);
 
 private:
+    struct Entry {
+        ListenerId id;
+        VideoAdsListener* listener;
+    };
+    struct Registry {
+        std::vector<Entry> entries;
+        ListenerId next = 1;
+    };
     void notifyEach(const std::function<void(VideoAdsListener&)>& call);
-    std::vector<VideoAdsListener*> listeners_;
+    std::shared_ptr<Registry> registry_;
 };
 
 class NoVideoAds final : public VideoAdsService {

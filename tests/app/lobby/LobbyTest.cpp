@@ -103,6 +103,8 @@ TEST_F(Lobby, TheRewardedVideoButtonAsksTheAdvertService) {
     openLobby();
     tap("Canvas/FreeCoins");
     EXPECT_EQ(rewardVideos, 1);
+    EXPECT_TRUE(shown("Canvas/FreeCoinPanel")) << "behind the video, with what rewards it";
+    tap("Canvas/FreeCoinPanel/Card/Close");
     engine.services().remove<core::VideoAdverts>();
     tap("Canvas/FreeCoins"); // no advert service: nothing happens
     EXPECT_EQ(rewardVideos, 1);

@@ -1,0 +1,40 @@
+#include "ads/VideoAdManager.h"
+
+#include "platform/log/Log.h"
+
+namespace talvine::ads {
+
+void VideoAdManager::awake() {
+    // A later copy (every scene that can come first carries one) destroys itself and does nothing else.
+    if (!engine::claimSingleInstance(*this)) return;
+    if (!findService<core::VideoAdverts>()) holdUntilDestroyed(engine().services().attach<core::VideoAdverts>(*this));
+    auto& adverts = service<VideoAdsService>();
+    holdUntilDestroyed(adverts.addListener(*this));
+    adverts.initialize(gameId, false);
+}
+
+void VideoAdManager::showIfReady(const std::string& placement) {
+    auto& adverts = service<VideoAdsService>();
+    if (adverts.isReady(""))
+        adverts.show(placement);
+    else
+        log::info(kAdNotReady);
+}
+
+void VideoAdManager::showVideoAds() {
+    showIfReady(VideoId);
+}
+
+void VideoAdManager::showRewardVideo() {
+    showIfReady(rewardVideoId);
+}
+
+void VideoAdManager::OnVideoAdsReady(const std::string&) {
+    log::info("Ad is ready");
+}
+
+void VideoAdManager::OnVideoAdsDidFinish(const std::string& placement, ShowResult result) {
+    if (placement == rewardVideoId && result == ShowResult::Failed) log::warning(kAdFailed);
+}
+
+} // namespace talvine::ads

@@ -1,0 +1,29 @@
+#include "ads/VideoReward.h"
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/BackendReply.h"
+#include "core/GameManager.h"
+#include "core/MessageBox.h"
+#include "platform/engine/Engine.h"
+#include "protocol/Actions.h"
+
+namespace talvine::ads {
+
+void requestVideoReward(const engine::Component& owner, core::RequestChannel::RequestData done) {
+    const int id = core::GameManager::getInstance()->CurrentUser->ID;
+    owner.service<core::RequestChannel>().startRequest(
+        {{std::string(protocol::field::Tag), std::string(protocol::action::VideoReward)},
+         {"user_id", std::to_string(id)}},
+        std::move(done));
+}
+
+void tellRefusal(const engine::Component& owner, const nlohmann::json& reply) {
+    std::string why = core::reply::text(reply, "message");
+    if (why.empty()) why = "The reward could not be given. Please try again later.";
+    if (auto* box = owner.findService<core::MessageBox>()) box->showMessage("Error", why);
+}
+
+} // namespace talvine::ads
