@@ -102,7 +102,7 @@ void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerin
     if (gm.GameOver) return;
     const int letter = gm.TurnPlayer == gm.CurrentUser ? State::X : State::O;
     if (dropping_) {
-        if (gm.Multiplayer) queued_.push_back({col, std::move(token), playerindex, letter});
+        if (gm.Multiplayer) queued_.push_back({Drop{col, std::move(token), playerindex, letter}, {}});
         return;
     }
     beginDrop({col, std::move(token), playerindex, letter});
@@ -172,16 +172,7 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprit
         }
 
     if (gm.Multiplayer) {
-        // Moves the game server announced while this token fell.
-        while (!queued_.empty() && !dropping_) {
-            Drop next = std::move(queued_.front());
-            queued_.pop_front();
-            try {
-                beginDrop(next);
-            } catch (const std::exception&) {
-                // A move outside the board is dropped like any unreadable message.
-            }
-        }
+        drainQueue();
         co_return;
     }
     if (!theBoard.checkGameOver()) {
@@ -200,6 +191,23 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprit
     }
     gm.GameOver = true;
     core::BoardDelegate::GameFinish();
+}
+
+// What the game server announced while a token fell, in order, until the next drop begins.
+void BoardManager::drainQueue() {
+    while (!queued_.empty() && !dropping_) {
+        Queued next = std::move(queued_.front());
+        queued_.pop_front();
+        try {
+            if (next.drop) {
+                if (!game().GameOver) beginDrop(*next.drop);
+            } else {
+                handleServerMessage(next.message, true);
+            }
+        } catch (const std::exception&) {
+            // A move outside the board is dropped like any unreadable message.
+        }
+    }
 }
 
 void BoardManager::ChangeTurn() {
@@ -240,14 +248,25 @@ void BoardManager::onServerMessage(std::string, std::string msg) {
     }
 }
 
-void BoardManager::handleServerMessage(const std::string& msg) {
+void BoardManager::handleServerMessage(const std::string& msg, bool waited) {
     auto message = protocol::messages::ServerMessage::parse(msg);
     if (!message) return;
     core::GameManager& gm = game();
     const int me = gm.CurrentUser->ID;
+    const bool follows = message->is(protocol::messages::tags::Turn) ||
+                         message->is(protocol::messages::tags::WinnerPlayer) ||
+                         message->is(protocol::messages::tags::DrawGame);
+    if (follows && !waited && (dropping_ || !queued_.empty())) {
+        // It follows the move still falling: it waits its turn (the acknowledgement goes at once).
+        if (message->is(protocol::messages::tags::Turn) && message->integer("PLAYER") == me)
+            if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
+        queued_.push_back({std::nullopt, msg});
+        return;
+    }
     if (message->is(protocol::messages::tags::Turn)) {
         if (message->integer("PLAYER") == me) {
-            if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
+            if (!waited) // a turn that waited was acknowledged when it came
+                if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
             gm.TurnPlayer = gm.CurrentUser;
             log::info("My Turn");
         } else {

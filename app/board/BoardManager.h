@@ -6,9 +6,12 @@
 //
 // Input while a token is falling: a tap waits for nothing and is ignored (the player taps again once
 // the token has landed); a move announced by the game server is queued and dropped, in order, as
-// soon as the previous token has landed. So the grid and the record always hold the same tokens.
+// soon as the previous token has landed. So the grid and the record always hold the same tokens. The
+// game server's "TURN" and game end wait in the same queue, so a turn never begins under a falling token.
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "board/rules/CellGrid.h"
@@ -82,10 +85,17 @@ private:
         int playerindex;
         int letter;
     };
+    // What waits for the falling token: a move, or a game-server message that comes after it ("TURN",
+    // "WINNER_PLAYER", "DRAW_GAME"), kept in arrival order.
+    struct Queued {
+        std::optional<Drop> drop;
+        std::string message;
+    };
+    void drainQueue();
     void beginDrop(const Drop& drop); // checks the column, records the move, starts the fall
     engine::Routine updateCell(int nextcell, int col, resources::Sprite token, int playerindex);
     TokenCell* at(int row, int column) const;
-    void handleServerMessage(const std::string& msg);
+    void handleServerMessage(const std::string& msg, bool waited = false);
 
     bool dropping_ = false;
     bool drawn_ = false;
@@ -93,7 +103,7 @@ private:
     bool levelRead_ = false;
     ComputerLevel level_ = ComputerLevel::Easy;
     std::unique_ptr<ComputerPlayer> levelPlayer_; // Medium and Hard; Easy is computerPlayer
-    std::deque<Drop> queued_;
+    std::deque<Queued> queued_;
 };
 
 } // namespace talvine::board

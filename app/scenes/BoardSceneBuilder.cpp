@@ -108,9 +108,6 @@ void buildBoard(engine::Scene& scene) {
     GameObject& root = kit::canvas(scene, "images/background-board");
     auto& frame = root.addComponent<board::BoardScene>();
 
-    GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
-    back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
-
     GameObject& seats = root.addChild("Seats");
     auto& players = seats.addComponent<board::PlayerController>();
     players.CurrentPlayer = &seat(seats, "PlayerSeat", {-190, -400});
@@ -151,6 +148,10 @@ void buildBoard(engine::Scene& scene) {
     cover.addComponent<board::LoadScreen>();
     kit::picture(cover, "Spinner", "images/loading", {0, -40}, {120, 120});
     kit::label(cover, "Text", "Waiting for the game to start...", {0, 70}, {600, 60}, 32);
+
+    // Over the loading cover: the way back stays open while an online game waits for its opponent.
+    GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
+    back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
 
     frame.ResultPanel = &resultPanel(root, manager).gameObject();
 }
