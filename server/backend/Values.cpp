@@ -1,6 +1,8 @@
 #include "backend/Values.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace talvine::backend {
 
@@ -26,7 +28,17 @@ std::int64_t cfgInt(const nlohmann::json& cfg, const char* group, const char* ke
     if (g == cfg.end() || !g->is_object()) return fallback;
     auto v = g->find(key);
     if (v == g->end()) return fallback;
-    if (v->is_number()) return v->get<std::int64_t>();
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<std::uint64_t>();
+        return u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? static_cast<std::int64_t>(u)
+                                                                                         : fallback;
+    }
+    if (v->is_number_integer()) return v->get<std::int64_t>();
+    if (v->is_number_float()) {
+        // Converting a double outside the range of int64 is undefined: only whole values well inside it.
+        const double d = v->get<double>();
+        return std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9e18 ? static_cast<std::int64_t>(d) : fallback;
+    }
     if (v->is_string()) {
         if (auto n = wholeNumber(v->get<std::string>())) return *n;
     }
@@ -34,7 +46,8 @@ std::int64_t cfgInt(const nlohmann::json& cfg, const char* group, const char* ke
 }
 
 std::int64_t tokenIdleSeconds(const nlohmann::json& cfg) {
-    return std::max<std::int64_t>(1, cfgInt(cfg, "login", "token_idle_days", 90)) * 86400;
+    // At most a hundred years, so the product stays far inside int64.
+    return std::clamp<std::int64_t>(cfgInt(cfg, "login", "token_idle_days", 90), 1, 36500) * 86400;
 }
 
 std::string cfgText(const nlohmann::json& cfg, const char* group, const char* key) {
