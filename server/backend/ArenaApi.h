@@ -4,24 +4,36 @@
 //
 // Add an operation: its name in protocol/InternalApi.h, a handler (body in, reply out) declared below,
 // and a row in ArenaApi::operations() (ArenaApi.cpp). The game operations (stakes and settlement) live
-// in ArenaGames.cpp; their storage goes through Store.h. Every operation must be safe to repeat.
+// in ArenaGames.cpp, with the sweeper of games left unfinished; their storage goes through Store.h.
+// Every operation must be safe to repeat.
 #include "backend/HttpMessage.h"
 #include "backend/ServiceParts.h"
 #include "backend/Store.h"
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace talvine::backend {
 
 class ArenaApi {
 public:
-    explicit ArenaApi(ServiceParts& parts) : parts_(parts) {}
+    // Starts the sweeper: a thread that settles games the arena left unfinished (ArenaGames.cpp).
+    explicit ArenaApi(ServiceParts& parts);
+    ~ArenaApi();
+    ArenaApi(const ArenaApi&) = delete;
+    ArenaApi& operator=(const ArenaApi&) = delete;
+
+    // Games still running `arena.unfinished_game_seconds` after their start (an arena that died or lost
+    // its link to us) end as abandoned: every stake goes back. Returns how many were settled.
+    int sweepUnfinishedGames();
 
     // Checks the bearer secret and the body, then runs the operation.
     HttpReply handle(const HttpRequest& request, const std::string& operation);
@@ -41,7 +53,13 @@ private:
     nlohmann::json gameStart(const nlohmann::json& body);
     nlohmann::json gameFinish(const nlohmann::json& body);
 
+    void sweepEvery();
+
     ServiceParts& parts_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 // Pieces the operations share.

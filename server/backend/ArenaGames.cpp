@@ -1,4 +1,5 @@
-// The arena's game operations: the stake taken from every player at the start, the settlement at the end.
+// The arena's game operations: the stake taken from every player at the start, the settlement at the end,
+// and the sweeper that settles what an arena left unfinished, so no stake stays held.
 #include "backend/ArenaApi.h"
 
 #include "backend/Values.h"
@@ -91,6 +92,54 @@ json ArenaApi::gameFinish(const json& body) {
         return reply(status::NotOk, "The winner is not a player of this game.");
     }
     return reply(status::NotOk, "The game could not be finished.");
+}
+
+ArenaApi::ArenaApi(ServiceParts& parts) : parts_(parts) {
+    sweeper_ = std::thread([this] { sweepEvery(); });
+}
+
+ArenaApi::~ArenaApi() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    sweeper_.join();
+}
+
+int ArenaApi::sweepUnfinishedGames() {
+    const auto& cfg = *parts_.config.snapshot().root;
+    const std::int64_t limit = std::max<std::int64_t>(60, cfgInt(cfg, "arena", "unfinished_game_seconds", 3600));
+    const int commission =
+        static_cast<int>(std::clamp<std::int64_t>(cfgInt(cfg, "wallet", "commission_percent", 10), 0, 100));
+    int settled = 0;
+    for (const auto& gameId : parts_.store.runningGamesBefore(parts_.clock.now() - limit, 100)) {
+        GameRow g;
+        if (parts_.store.finishGame(gameId, std::string(result::Abandoned), 0, commission, parts_.clock.now(), &g) ==
+            GameFinish::Finished) {
+            spdlog::warn("game {} was left unfinished by the arena: settled as abandoned, stakes returned", gameId);
+            ++settled;
+        }
+    }
+    return settled;
+}
+
+void ArenaApi::sweepEvery() {
+    std::unique_lock lock(sweepMutex_);
+    while (!stopping_) {
+        lock.unlock();
+        std::int64_t every = 60;
+        try {
+            every =
+                std::clamp<std::int64_t>(cfgInt(*parts_.config.snapshot().root, "arena", "sweep_seconds", 60), 1, 3600);
+            while (sweepUnfinishedGames() == 100) {
+            }
+        } catch (const std::exception& e) {
+            spdlog::error("the sweep of unfinished games failed: {}", e.what());
+        }
+        lock.lock();
+        sweepWake_.wait_for(lock, std::chrono::seconds(every), [this] { return stopping_; });
+    }
 }
 
 } // namespace talvine::backend

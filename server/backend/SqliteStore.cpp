@@ -749,6 +749,16 @@ GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string&
     return GameFinish::Finished;
 }
 
+std::vector<std::string> SqliteStore::runningGamesBefore(std::int64_t startedBefore, int limit) {
+    auto db = pool_->acquire();
+    std::vector<std::string> ids;
+    auto s =
+        db->prepare("SELECT id FROM games WHERE status = 'running' AND started_at < ? ORDER BY started_at LIMIT ?");
+    s.bindAll(startedBefore, limit);
+    while (s.step()) ids.push_back(s.text(0));
+    return ids;
+}
+
 LedgerTotals SqliteStore::ledgerTotals() {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Read);

@@ -63,6 +63,7 @@ public:
                         std::vector<std::int64_t>* refused) override;
     GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
                           int commissionPercent, std::int64_t now, GameRow* out) override;
+    std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) override;
 
     LedgerTotals ledgerTotals() override;
 

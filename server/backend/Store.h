@@ -204,6 +204,8 @@ public:
                                 std::vector<std::int64_t>* refused) = 0;
     virtual GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
                                   int commissionPercent, std::int64_t now, GameRow* out) = 0;
+    // Ids of games still running that started before the moment, oldest first (the sweeper's work).
+    virtual std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) = 0;
 
     virtual LedgerTotals ledgerTotals() = 0;
 };
