@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.body = std::move(req.body());
     in.contentType = std::string(req[http::field::content_type]);
     in.authorization = std::string(req[http::field::authorization]);
-    in.forwardedFor = std::string(req["X-Forwarded-For"]);
     in.clientAddress = "127.0.0.1";
     const auto reply = backend.handle(in);
     FUZZ_CHECK(reply.status != 500);
