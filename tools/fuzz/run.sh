@@ -25,12 +25,12 @@ scripts/install-deps.sh extra/fuzz.txt
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S "$root" -B "$build" --preset fuzz >/dev/null
 fi
-cmake --build "$build" --target talvine_fuzz
-
 if [[ $# -gt 0 ]]; then
     targets=("$@")
+    cmake --build "$build" --target "${targets[@]}"
 else
     mapfile -t targets < <(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+    cmake --build "$build" --target talvine_fuzz
 fi
 
 results="$(mktemp -d)"
