@@ -63,7 +63,9 @@ void buildShowcase(engine::Scene& scene) {
     auto& nudge = play.addComponent<SliderNudge>();
     nudge.slider = slider;
     nudge.readout = readout.getComponent<ui::Text>();
-    kit::button(root, "Quit", "Quit", {150, 560}, {260, 100}, kit::ButtonStyle::Red);
+    // Out of the showcase to the app's start.
+    engine::GameObject& quit = kit::button(root, "Quit", "Quit", {150, 560}, {260, 100}, kit::ButtonStyle::Red);
+    quit.getComponent<ui::Button>()->onClick([&root] { root.engine().loadScene("Register"); });
 }
 
 } // namespace talvine::scenes

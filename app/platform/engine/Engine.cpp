@@ -113,6 +113,12 @@ bool Engine::hasScene(const std::string& name) const {
     return std::any_of(sceneRegistry_.begin(), sceneRegistry_.end(), [&](auto& e) { return e.first == name; });
 }
 
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : sceneRegistry_) names.push_back(entry.first);
+    return names;
+}
+
 void Engine::loadScene(const std::string& name) {
     pendingLoad_ = PendingLoad{name, frame_ + 1};
 }

@@ -55,6 +55,7 @@ public:
     // Scenes. The first registered scene has build index 0.
     int registerScene(std::string name, SceneBuilder builder);
     bool hasScene(const std::string& name) const;
+    std::vector<std::string> sceneNames() const;  // in build order
     void loadScene(const std::string& name);      // applied at the next frame boundary
     void loadSceneAsync(const std::string& name); // applied a few frames later (background load)
     void loadSceneNow(const std::string& name);   // applied at once; only between frames
