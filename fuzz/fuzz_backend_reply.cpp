@@ -37,7 +37,7 @@ void readMembers(const json& object) {
         refusedCleanly([&] { (void)reply::text(object, key); });
     }
     refusedCleanly([&] { (void)reply::whole(object, "missing"); });
-    (void)reply::text(object, "missing");
+    refusedCleanly([&] { (void)reply::text(object, "missing"); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "common/ConfigStore.h"
 
+#include "common/Form.h"
+
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -180,6 +182,9 @@ static json parseValueLike(const json* existing, const std::string& text, const 
 }
 
 void ConfigStore::set(const std::string& dottedPath, const std::string& valueText) {
+    // The overrides file is JSON text: a key or value that is not UTF-8 could not be written to it.
+    if (!isValidUtf8(dottedPath) || !isValidUtf8(valueText))
+        throw std::runtime_error("the key and the value must be UTF-8 text without NUL bytes");
     auto parts = splitPath(dottedPath);
     json eff = effective();
     json value = parseValueLike(find(eff, dottedPath), valueText, dottedPath);
