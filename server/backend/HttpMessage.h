@@ -14,7 +14,6 @@ struct HttpRequest {
     std::string body;
     std::string contentType;
     std::string authorization;
-    std::string forwardedFor;  // the X-Forwarded-For header, believed only from a configured proxy
     std::string clientAddress; // the peer's address as the socket reports it
 };
 

@@ -148,7 +148,6 @@ private:
         in.body = std::move(req.body());
         in.contentType = std::string(req[http::field::content_type]);
         in.authorization = std::string(req[http::field::authorization]);
-        in.forwardedFor = std::string(req["X-Forwarded-For"]);
         beast::error_code ec2;
         auto peer = stream_.socket().remote_endpoint(ec2);
         if (!ec2) in.clientAddress = peer.address().to_string();

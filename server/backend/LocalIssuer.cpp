@@ -93,6 +93,12 @@ bool base64UrlText(const std::string& s, std::size_t min, std::size_t max) {
     return true;
 }
 
+// A claim as text; "" when missing or of another kind (json::value would throw for those).
+std::string claimText(const json& claims, const char* key) {
+    const auto it = claims.find(key);
+    return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 std::string withQuery(const std::string& uri, const protocol::FormFields& fields) {
     return uri + (uri.find('?') == std::string::npos ? "?" : "&") + protocol::formEncode(fields);
 }
@@ -343,11 +349,11 @@ HttpReply LocalIssuer::token(const HttpRequest& req, const std::string& issuer, 
         EVP_MD_CTX_free(md);
         const auto claims = good ? crypto::base64UrlDecode(refresh.substr(dot1 + 1, dot2 - dot1 - 1)) : std::nullopt;
         const json c = claims ? json::parse(*claims, nullptr, false) : json();
-        if (!c.is_object() || c.value("typ", "") != "refresh" || c.value("aud", "") != clientId ||
-            c.value("iss", "") != issuer)
+        if (!c.is_object() || claimText(c, "typ") != "refresh" || claimText(c, "aud") != clientId ||
+            claimText(c, "iss") != issuer)
             return oauthError("invalid_grant", "the refresh token is not valid");
-        name = c.value("name", "");
-        email = c.value("email", "");
+        name = claimText(c, "name");
+        email = claimText(c, "email");
     } else {
         return oauthError("unsupported_grant_type", "use authorization_code or refresh_token");
     }

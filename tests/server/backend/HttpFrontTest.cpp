@@ -5,7 +5,7 @@
 #include "backend/HttpServer.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/sink.h>
 #include <spdlog/spdlog.h>
 
 #include <arpa/inet.h>
@@ -139,11 +139,30 @@ TEST(HttpServerLimits, OpenConnectionsAreCappedAndTheNextIsServedOnceOneCloses) 
     runner.join();
 }
 
+// Keeps the text of each log line (no formatting, so nothing of the library's formatter is needed).
+class KeptLines final : public spdlog::sinks::sink {
+public:
+    void log(const spdlog::details::log_msg& msg) override {
+        std::lock_guard lock(mutex_);
+        text_.append(msg.payload.data(), msg.payload.size()).push_back('\n');
+    }
+    void flush() override {}
+    void set_pattern(const std::string&) override {}
+    void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+    std::string str() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
+
 TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswersOnceTheyAreFree) {
-    std::ostringstream logText;
+    auto logText = std::make_shared<KeptLines>();
     auto previous = spdlog::default_logger();
-    spdlog::set_default_logger(
-        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(logText)));
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", logText));
     HttpServer server("127.0.0.1", 0, 4096, [](const HttpRequest&, Respond respond) {
         respond(HttpReply{200, "text/plain", "ok", {}});
     });
@@ -171,12 +190,12 @@ TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswer
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     auto start = std::chrono::steady_clock::now();
-    while (logText.str().find("accept failed") == std::string::npos &&
+    while (logText->str().find("accept failed") == std::string::npos &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // let it go on failing for a while
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string text = logText.str();
+    std::string text = logText->str();
     std::size_t reports = 0;
     for (auto at = text.find("accept failed"); at != std::string::npos; at = text.find("accept failed", at + 1))
         ++reports;
