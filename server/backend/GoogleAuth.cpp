@@ -8,6 +8,8 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,9 +26,15 @@ struct PkeyFree {
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
+// A member as text; "" when missing or of another kind (json::value would throw for those).
+std::string textOf(const json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 PkeyPtr rsaKeyFromJwk(const json& jwk) {
-    auto n = crypto::base64UrlDecode(jwk.value("n", ""));
-    auto e = crypto::base64UrlDecode(jwk.value("e", ""));
+    auto n = crypto::base64UrlDecode(textOf(jwk, "n"));
+    auto e = crypto::base64UrlDecode(textOf(jwk, "e"));
     if (!n || !e || n->empty() || e->empty()) return nullptr;
     BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(n->data()), static_cast<int>(n->size()), nullptr);
     BIGNUM* be = BN_bin2bn(reinterpret_cast<const unsigned char*>(e->data()), static_cast<int>(e->size()), nullptr);
@@ -64,10 +72,22 @@ std::optional<json> decodePart(const std::string& part) {
     return j;
 }
 
+// Seconds since the epoch; -1 when missing or not a number. Converting a double outside int64 is
+// undefined, so such times are held to a bound no clock reaches.
 std::int64_t numberClaim(const json& claims, const char* name) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 50;
     auto it = claims.find(name);
     if (it == claims.end() || !it->is_number()) return -1;
-    return it->get<std::int64_t>();
+    if (it->is_number_float()) {
+        const double d = it->get<double>();
+        if (!std::isfinite(d)) return -1;
+        return d >= static_cast<double>(kFar)    ? kFar
+               : d <= -static_cast<double>(kFar) ? -kFar
+                                                 : static_cast<std::int64_t>(d);
+    }
+    if (it->is_number_unsigned())
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), kFar));
+    return std::clamp<std::int64_t>(it->get<std::int64_t>(), -kFar, kFar);
 }
 
 } // namespace
@@ -83,8 +103,8 @@ std::string verifyGoogleIdToken(const std::string& idToken, const GoogleSettings
     auto claims = decodePart(idToken.substr(dot1 + 1, dot2 - dot1 - 1));
     auto signature = crypto::base64UrlDecode(idToken.substr(dot2 + 1));
     if (!header || !claims || !signature) return "malformed JWT";
-    if (header->value("alg", "") != "RS256") return "unsupported algorithm";
-    std::string kid = header->value("kid", "");
+    if (textOf(*header, "alg") != "RS256") return "unsupported algorithm";
+    std::string kid = textOf(*header, "kid");
 
     std::ifstream in(settings.jwksFile);
     if (!in) return "cannot read the JWKS file";
@@ -95,9 +115,9 @@ std::string verifyGoogleIdToken(const std::string& idToken, const GoogleSettings
         return "the JWKS file is not valid";
     bool verified = false;
     for (const auto& jwk : jwks["keys"]) {
-        if (!jwk.is_object() || jwk.value("kty", "") != "RSA") continue;
-        if (!kid.empty() && jwk.value("kid", "") != kid) continue;
-        if (jwk.contains("alg") && jwk.value("alg", "") != "RS256") continue;
+        if (!jwk.is_object() || textOf(jwk, "kty") != "RSA") continue;
+        if (!kid.empty() && textOf(jwk, "kid") != kid) continue;
+        if (jwk.contains("alg") && textOf(jwk, "alg") != "RS256") continue;
         auto key = rsaKeyFromJwk(jwk);
         if (key && verifyRs256(key.get(), idToken.substr(0, dot2), *signature)) {
             verified = true;
@@ -106,7 +126,7 @@ std::string verifyGoogleIdToken(const std::string& idToken, const GoogleSettings
     }
     if (!verified) return "bad signature";
 
-    std::string iss = claims->value("iss", "");
+    std::string iss = textOf(*claims, "iss");
     bool issuerOk = false;
     for (const auto& i : settings.issuers) issuerOk = issuerOk || i == iss;
     if (!issuerOk) return "wrong issuer";
@@ -117,17 +137,19 @@ std::string verifyGoogleIdToken(const std::string& idToken, const GoogleSettings
             for (const auto& a : *aud) audOk = audOk || (a.is_string() && a.get<std::string>() == settings.clientId);
     }
     if (!audOk) return "wrong audience";
+    // Both times are held far inside int64 by numberClaim; the leeway is held to a day.
+    const std::int64_t leeway = std::clamp<std::int64_t>(settings.leewaySeconds, 0, 86400);
     std::int64_t exp = numberClaim(*claims, "exp");
-    if (exp < 0 || exp + settings.leewaySeconds < now) return "expired";
+    if (exp < 0 || exp + leeway < now) return "expired";
     std::int64_t iat = numberClaim(*claims, "iat");
-    if (iat > now + settings.leewaySeconds) return "issued in the future";
+    if (iat > now + leeway) return "issued in the future";
     if (auto ev = claims->find("email_verified"); ev != claims->end()) {
         bool verifiedEmail = ev->is_boolean() ? ev->get<bool>() : (ev->is_string() && ev->get<std::string>() == "true");
         if (!verifiedEmail) return "e-mail not verified";
     }
-    identity.subject = claims->value("sub", "");
-    identity.email = claims->value("email", "");
-    identity.name = claims->value("name", "");
+    identity.subject = textOf(*claims, "sub");
+    identity.email = textOf(*claims, "email");
+    identity.name = textOf(*claims, "name");
     if (identity.subject.empty() || identity.email.empty()) return "subject or e-mail missing";
     return {};
 }

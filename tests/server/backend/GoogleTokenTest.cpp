@@ -1,6 +1,7 @@
 // Google login against ID tokens signed by a key pair made here, published in a JWKS file.
 #include "BackendProcess.h"
 
+#include "backend/GoogleAuth.h"
 #include "common/Crypto.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +149,47 @@ TEST(GoogleLoginOff, WithoutAnIssuerTheServiceSaysSo) {
     auto r = b.action("LOGIN_GOOGLE", {{"email", "a@b.c"}, {"name", "A"}, {"login_type", "1"}, {"id_token", "x.y.z"}});
     EXPECT_EQ(r["status"], "NOT_OK");
     EXPECT_FALSE(r["message"].get<std::string>().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Found by fuzz_google_jwt: members of another kind than text ("alg": 5 before any signature check, "sub": 1
+// in a signed token) threw a JSON type error out of the check, and a huge "exp" (1e300) was converted to int64
+// (undefined); each is a reason now.
+TEST(GoogleIdToken, MembersOfTheWrongKindAndHugeTimesAreReasonsNotFailures) {
+    KeyPair pair;
+    const fs::path jwks = fs::temp_directory_path() / ("talvine-jwks-" + crypto::randomHex(6) + ".json");
+    std::ofstream(jwks) << json{{"keys", {pair.jwk("k1")}}}.dump();
+    talvine::backend::GoogleSettings settings;
+    settings.issuers = {kIssuer};
+    settings.clientId = kClient;
+    settings.jwksFile = jwks.string();
+    auto token = [&](const std::string& header, const std::string& claims) {
+        const std::string part = crypto::base64UrlEncode(header) + "." + crypto::base64UrlEncode(claims);
+        return part + "." + crypto::base64UrlEncode(pair.sign(part));
+    };
+    const std::string good = R"("iss":"https://accounts.google.com","aud":"1234-test.apps.googleusercontent.com")";
+    const std::int64_t t = 1'700'000'000;
+    auto verify = [&](const std::string& idToken) {
+        talvine::backend::GoogleIdentity id;
+        return talvine::backend::verifyGoogleIdToken(idToken, settings, t, id);
+    };
+    const std::string kid = R"({"alg":"RS256","kid":"k1"})";
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":"1","email":"a@b.c","exp":1700003600})")), "");
+    EXPECT_EQ(verify(token(R"({"alg":5})", "{}")), "unsupported algorithm");
+    EXPECT_EQ(verify(token(R"({"alg":"RS256","kid":7})", "{}")), "wrong issuer");
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":1,"email":"a@b.c","exp":1700003600})")),
+              "subject or e-mail missing");
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":"1","email":"a@b.c","exp":1e300})")), "");
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":"1","email":"a@b.c","exp":-1e300})")), "expired");
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":"1","email":"a@b.c","exp":9223372036854775807})")), "");
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":"1","email":"a@b.c","exp":1700003600,"iat":1e300})")),
+              "issued in the future");
+    settings.leewaySeconds = INT64_MAX;
+    EXPECT_EQ(verify(token(kid, "{" + good + R"(,"sub":"1","email":"a@b.c","exp":1600000000})")), "expired");
+    fs::remove(jwks);
 }
 
 } // namespace
