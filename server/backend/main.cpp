@@ -306,8 +306,7 @@ int serve(const Args& a) {
     std::int64_t threads = 0;
     if (auto* t = server::ConfigStore::find(*cfg.root, "http.threads"); t && t->is_number())
         threads = t->get<std::int64_t>();
-    // More request threads than this only add hand-offs between them on loopback loads.
-    if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 8);
+    if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
     std::int64_t maxBody = 16384;
     if (auto* m = server::ConfigStore::find(*cfg.root, "http.max_body_bytes"); m && m->is_number())
         maxBody = std::max<std::int64_t>(1024, m->get<std::int64_t>());
