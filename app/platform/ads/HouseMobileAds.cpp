@@ -1,6 +1,5 @@
 #include "platform/ads/HouseMobileAds.h"
 
-#include <functional>
 #include <utility>
 
 #include "platform/ads/AdScreen.h"
@@ -11,67 +10,72 @@ namespace talvine::ads {
 
 namespace {
 
-// What every house advert object shares: its source, the engine it draws in, the advert it loaded
-// and the screen it opened (taken away with the object).
-class HouseAd {
+// What every house advert object shares: its source, the engine it draws in, its events, the
+// advert it loaded and the screen it opened (taken away with the object). Interface is the kind of
+// advert it is.
+template <class Interface> class HouseAd : public Interface {
 public:
+    using Events = typename Interface::Events;
     HouseAd(engine::Engine& engine, std::shared_ptr<HouseAdverts> source, std::string kind)
         : engine_(engine), source_(std::move(source)), kind_(std::move(kind)) {}
     HouseAd(const HouseAd&) = delete;
     HouseAd& operator=(const HouseAd&) = delete;
-    ~HouseAd() { screen_.remove(); }
+    ~HouseAd() override { screen_.remove(); }
 
     const engine::Lifetime& lifetime() const { return lifetime_; }
 
-protected:
-    // The list, then the picture of this kind's next advert; one of the two is called.
-    void load(std::function<void()> loaded, std::function<void(std::string)> failed) {
-        source_->fetchList({*this, [this, loaded, failed](bool ok, HouseList list, std::string error) {
+    void subscribe(Events events) override { events_ = std::move(events); }
+    // The list, then the picture of this kind's next advert.
+    void loadAd(const AdRequest&) override {
+        source_->fetchList({*this, [this](bool ok, HouseList list, std::string error) {
                                 if (!ok) return failed("The advert server could not be reached: " + error);
                                 auto it = list.find(kind_);
                                 if (it == list.end() || it->second.empty())
                                     return failed("No fill: there is no " + kind_ + " advert.");
                                 HouseAdvert ad = it->second[source_->nextIndex(kind_, it->second.size())];
                                 const std::string image = ad.image;
-                                source_->fetchPicture(image,
-                                                      {*this, [this, ad = std::move(ad), loaded,
-                                                               failed](resources::Sprite picture, std::string why) {
-                                                           if (!picture)
-                                                               return failed("The advert could not be loaded: " + why);
-                                                           advert_ = ad;
-                                                           picture_ = std::move(picture);
-                                                           loaded();
-                                                       }});
+                                source_->fetchPicture(
+                                    image,
+                                    {*this, [this, ad = std::move(ad)](resources::Sprite picture, std::string why) {
+                                         if (!picture) return failed("The advert could not be loaded: " + why);
+                                         advert_ = ad;
+                                         picture_ = std::move(picture);
+                                         loaded_ = true;
+                                         arrived();
+                                     }});
                             }});
     }
+
+protected:
+    virtual void arrived() { events_.loaded(); }
+    void failed(std::string message) { events_.failedToLoad(std::move(message)); }
     void openLink() const {
         if (auto* browser = engine_.services().find<browser::Browser>()) browser->openUrl(advert_.link);
+    }
+    // A full-screen showing of the loaded advert; the next one needs a new load.
+    void openFullScreen(AdScreen::FullScreen full) {
+        loaded_ = false;
+        full.picture = picture_;
+        screen_ = AdScreenHandle(AdScreen::open(engine_, std::move(full)));
+        events_.opening();
     }
 
     engine::Engine& engine_;
     std::shared_ptr<HouseAdverts> source_;
     std::string kind_;
+    Events events_;
     HouseAdvert advert_;
     resources::Sprite picture_;
+    bool loaded_ = false;
     AdScreenHandle screen_;
     engine::Lifetime lifetime_; // last: ends first
 };
 
-class HouseBanner final : public BannerView, public HouseAd {
+class HouseBanner final : public HouseAd<BannerView> {
 public:
     HouseBanner(engine::Engine& engine, std::shared_ptr<HouseAdverts> source, AdSize size, AdPosition position)
         : HouseAd(engine, std::move(source), placement::Banner), size_(size), position_(position) {}
 
-    void subscribe(Events events) override { events_ = std::move(events); }
-    void loadAd(const AdRequest&) override {
-        load(
-            [this] {
-                screen_.remove(); // a new advert replaces the one shown
-                if (shown_) show();
-                events_.loaded();
-            },
-            [this](std::string message) { events_.failedToLoad(std::move(message)); });
-    }
     void show() override {
         shown_ = true;
         if (!picture_) return;
@@ -95,32 +99,25 @@ public:
     }
 
 private:
+    void arrived() override {
+        screen_.remove(); // a new advert replaces the one shown
+        if (shown_) show();
+        events_.loaded();
+    }
     AdSize size_;
     AdPosition position_;
-    Events events_;
     bool shown_ = false;
 };
 
-class HouseInterstitial final : public InterstitialAd, public HouseAd {
+class HouseInterstitial final : public HouseAd<InterstitialAd> {
 public:
     HouseInterstitial(engine::Engine& engine, std::shared_ptr<HouseAdverts> source)
         : HouseAd(engine, std::move(source), placement::Interstitial) {}
 
-    void subscribe(Events events) override { events_ = std::move(events); }
-    void loadAd(const AdRequest&) override {
-        load(
-            [this] {
-                loaded_ = true;
-                events_.loaded();
-            },
-            [this](std::string message) { events_.failedToLoad(std::move(message)); });
-    }
     bool isLoaded() const override { return loaded_; }
     void show() override {
         if (!loaded_ || screen_) return;
-        loaded_ = false; // one showing per load
         AdScreen::FullScreen full;
-        full.picture = picture_;
         full.tappable = !advert_.link.empty();
         full.ended = {*this, [this](bool) {
                           screen_ = {};
@@ -130,36 +127,20 @@ public:
                            events_.leavingApplication();
                            openLink();
                        }};
-        screen_ = AdScreenHandle(AdScreen::open(engine_, std::move(full)));
-        events_.opening();
+        openFullScreen(std::move(full));
     }
-
-private:
-    Events events_;
-    bool loaded_ = false;
 };
 
-class HouseRewarded final : public RewardedAd, public HouseAd {
+class HouseRewarded final : public HouseAd<RewardedAd> {
 public:
     HouseRewarded(engine::Engine& engine, std::shared_ptr<HouseAdverts> source)
         : HouseAd(engine, std::move(source), placement::Rewarded) {}
 
-    void subscribe(Events events) override { events_ = std::move(events); }
-    void loadAd(const AdRequest&) override {
-        load(
-            [this] {
-                loaded_ = true;
-                events_.loaded();
-            },
-            [this](std::string message) { events_.failedToLoad(std::move(message)); });
-    }
     bool isLoaded() const override { return loaded_; }
     void show() override {
         if (screen_) return events_.failedToShow("The rewarded advert is already being shown.");
         if (!loaded_) return events_.failedToShow("The rewarded advert is not loaded.");
-        loaded_ = false; // one showing per load
         AdScreen::FullScreen full;
-        full.picture = picture_;
         full.rewarded = true;
         full.seconds = advert_.seconds > 0 ? advert_.seconds : HouseMobileAds::kRewardedSeconds;
         full.ended = {*this, [this](bool watched) {
@@ -167,13 +148,8 @@ public:
                           if (watched) events_.earnedReward(advert_.reward);
                           events_.closed();
                       }};
-        screen_ = AdScreenHandle(AdScreen::open(engine_, std::move(full)));
-        events_.opening();
+        openFullScreen(std::move(full));
     }
-
-private:
-    Events events_;
-    bool loaded_ = false;
 };
 
 } // namespace
