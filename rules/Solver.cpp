@@ -13,6 +13,7 @@ namespace {
 
 using Mask = Position::Mask;
 constexpr int Cells = Position::Cells;
+constexpr std::uint64_t LongSearch = 200'000; // nodes after which the table asks for large pages
 
 // Scores a position can take at all, for the table's 6-bit fields (0 there means "no bound").
 constexpr int LowestScore = -(Cells / 2);
@@ -28,9 +29,8 @@ int scoreOf(Mask f) {
 // Two-way buckets of 64-bit entries. The 49-bit key is mixed by a multiplication that can be undone (an odd
 // factor modulo 2^49): the high bits of the product pick the bucket and the low ones are stored, so an entry
 // still names one position exactly and leaves room for the moves played and the lower and upper bound as
-// 6-bit fields (0: no bound). The first way keeps the entry nearer
-// the start of the game (the costlier one to find again), the second takes the newest. Zeroed memory is an
-// empty table, so it comes from calloc and only the pages a search touches are ever cleared.
+// 6-bit fields (0: no bound). The first way keeps the entry nearer the start of the game (the costlier one to
+// find again), the second takes the newest. Zeroed memory is an empty table.
 class Solver::Table {
 public:
     struct Bounds {
@@ -99,12 +99,12 @@ private:
     static Mask mix(Mask key) { return (key * 0x9E3779B97F4A7C15ULL) & KeyMask; }
     Mask tagMask() const { return (Mask{1} << (KeyBits - bits_)) - 1; }
 
-    // Anonymous pages come zeroed, and large pages spare the search most of its address-translation misses.
+    // Anonymous pages come zeroed, so a short search clears only the pages it touches.
     void allocate() {
+        huge_ = false;
 #if defined(__linux__)
         void* memory = mmap(nullptr, bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
-        madvise(memory, bytes(), MADV_HUGEPAGE);
         entries_ = static_cast<Mask*>(memory);
 #else
         entries_ = static_cast<Mask*>(std::calloc(size_, sizeof(Mask)));
@@ -123,9 +123,22 @@ private:
         return size_ * sizeof(Mask);
     }
 
+public:
+    // Once a search is long, large pages spare it most of its address-translation misses (a page of 2 MiB is
+    // cleared at its first touch, which a short search would not repay).
+    void preferLargePages() {
+        if (huge_) return;
+        huge_ = true;
+#if defined(__linux__)
+        madvise(entries_, bytes(), MADV_HUGEPAGE);
+#endif
+    }
+
+private:
     int bits_;
     std::size_t size_;
     Mask* entries_ = nullptr;
+    bool huge_ = false;
 };
 
 Solver::Solver(int tableBits)
@@ -228,6 +241,7 @@ int Solver::solve(const Position& p) {
         else if (probe >= 0 && hi / 2 > probe)
             probe = hi / 2;
         const int r = negamax(p, probe, probe + 1);
+        if (nodes_ > LongSearch) table_->preferLargePages();
         if (r <= probe)
             hi = r;
         else

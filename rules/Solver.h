@@ -18,8 +18,8 @@ namespace talvine::board {
 
 class Solver {
 public:
-    // A table of 2^tableBits entries of 8 bytes (22: 32 MiB).
-    explicit Solver(int tableBits = 22);
+    // A table of 2^tableBits entries of 8 bytes (20: 8 MiB, which stays in the cache and measured fastest).
+    explicit Solver(int tableBits = 20);
     ~Solver();
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;

@@ -1,7 +1,8 @@
 // Move times of the practice computer at each level in the early game, where a search is dearest: seeded games
 // against a random player, Medium and Hard, each side starting half of them. Reported per level: the 50th and
 // 95th percentile and the slowest move (milliseconds) of the computer's moves with fewer than 14 stones on the
-// board (the opening book's reach) and with 14 to 19 stones (the first searched moves), and over the game.
+// board (the opening book's reach) and with 14 to 19 stones (the first searched moves), and over the game; and
+// the computer's wins, losses and draws.
 #include "board/rules/ComputerPlayer.h"
 #include "board/rules/HardPlayer.h"
 #include "board/rules/MediumPlayer.h"
@@ -32,6 +33,7 @@ public:
 
 struct Times {
     std::vector<double> opening, next, all; // milliseconds
+    int wins = 0, losses = 0, draws = 0;    // of the computer
 };
 
 void playGames(ComputerPlayer& computer, ComputerPlayer& person, int games, Times& times) {
@@ -58,6 +60,7 @@ void playGames(ComputerPlayer& computer, ComputerPlayer& person, int games, Time
             letter = -letter;
             ++stones;
         }
+        (board.winner == State::O ? times.wins : board.winner == State::X ? times.losses : times.draws)++;
     }
 }
 
@@ -86,6 +89,9 @@ void levelMoves(benchmark::State& state, ComputerLevel level) {
     state.counters["next_max_ms"] = percentile(times.next, 1.0);
     state.counters["game_p95_ms"] = percentile(times.all, 0.95);
     state.counters["game_max_ms"] = percentile(times.all, 1.0);
+    state.counters["won"] = times.wins;
+    state.counters["lost"] = times.losses;
+    state.counters["drawn"] = times.draws;
 }
 
 } // namespace

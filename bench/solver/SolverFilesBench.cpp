@@ -52,7 +52,7 @@ void solveFile(benchmark::State& state, const std::string& name, int limit) {
     long wrong = 0;
     std::uint64_t nodes = 0;
     for (auto _ : state) {
-        Solver solver(24);
+        Solver solver(20);
         for (const Line& l : lines)
             if (solver.solve(l.position) != l.score) ++wrong;
         nodes = solver.nodes();

@@ -40,6 +40,7 @@ using Known = std::unordered_map<std::uint64_t, Solver::Move>; // by canonical k
 void solveLevel(std::vector<Entry>& level, std::vector<std::unique_ptr<Solver>>& solvers, const Known& known) {
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
+    workers.reserve(solvers.size());
     for (auto& solver : solvers)
         workers.emplace_back([&level, &next, &known, s = solver.get()] {
             for (std::size_t i = next++; i < level.size(); i = next++) {

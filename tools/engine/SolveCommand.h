@@ -5,7 +5,7 @@
 namespace talvine::engine_tool {
 
 struct SolveOptions {
-    int tableBits = 24; // transposition table of 2^tableBits entries of 8 bytes
+    int tableBits = 20; // transposition table of 2^tableBits entries of 8 bytes
     bool stats = false; // add the nodes searched and the microseconds taken to each line
     bool fresh = false; // forget the table before each position
 };

@@ -9,7 +9,7 @@ namespace talvine::board {
 
 class HardPlayer : public ComputerPlayer {
 public:
-    static constexpr int TableBits = 21; // 16 MiB
+    static constexpr int TableBits = 20; // 8 MiB
 
     HardPlayer();
     explicit HardPlayer(const OpeningBook& book);
