@@ -41,6 +41,10 @@ Sprite fromSurface(SDL_Surface* loaded, std::string name) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) return nullptr;
+    if (rgba->w <= 0 || rgba->h <= 0) { // some decoders accept a header that declares no pixels
+        SDL_FreeSurface(rgba);
+        return nullptr;
+    }
     auto sprite = std::make_shared<SpriteData>();
     sprite->name = std::move(name);
     sprite->width = rgba->w;
