@@ -4,7 +4,7 @@
 #   tools/fuzz/run.sh SECONDS [TARGET...]
 # Builds the fuzz preset first (installing clang and its runtimes from scripts/deps/extra/fuzz.txt when
 # missing). Each target starts from its seeds (fuzz/corpus/<target>) and its dictionary
-# (fuzz/dict/<target>.dict) and keeps what it learns in <build>/fuzz-corpus/<target>. A crashing input is
+# (fuzz/dict/<target>.dict), with the flags of fuzz/options/<target>.txt, and keeps what it learns in <build>/fuzz-corpus/<target>. A crashing input is
 # left in <build>/fuzz-crashes/<target>/ (the script names the file), its report next to it as .log.
 # FUZZ_JOBS targets run at once (default: half the cores, at least 1); FUZZ_BUILD_DIR builds elsewhere
 # than build-fuzz; FUZZ_RUNS=N stops each target after N executions instead of at SECONDS.
@@ -46,6 +46,10 @@ run_one() {
         -timeout=25 -max_len=16384)
     [[ -n "${FUZZ_RUNS:-}" ]] && args+=(-runs="$FUZZ_RUNS")
     [[ -f "fuzz/dict/$name.dict" ]] && args+=(-dict="fuzz/dict/$name.dict")
+    # fuzz/options/<target>.txt: more libFuzzer flags for that target, one a line.
+    if [[ -f "fuzz/options/$name.txt" ]]; then
+        while read -r flag; do [[ -n "$flag" && "$flag" != \#* ]] && args+=("$flag"); done <"fuzz/options/$name.txt"
+    fi
     local seeds=()
     [[ -d "fuzz/corpus/$name" ]] && seeds=("fuzz/corpus/$name")
     local before
@@ -55,7 +59,7 @@ run_one() {
         echo "$name: not built" >"$log"
         status=1
     else
-        ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}" UBSAN_OPTIONS="print_stacktrace=1" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}" UBSAN_OPTIONS="print_stacktrace=1" \
             "$bin" "${args[@]}" "$work" "${seeds[@]}" >"$log" 2>&1 || status=$?
     fi
     local execs crashed
