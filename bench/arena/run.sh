@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Load benchmark of the arena: starts a backend with fresh data, registers and funds 2 x ROOMS players,
+# starts the arena, opens ROOMS rooms of two players and runs ROUNDS rounds in each, then stops it all.
+#   chat: one player sends a "CHAT", both players receive it
+#   game: the turn player sends "Move", both receive "MOVE_DONE" (a finished game starts again in a new room)
+# The chat mode also runs the same rounds against a plain Beast WebSocket relay on loopback (no rooms,
+# sessions, numbering or JSON) for comparison. The last line is the arena's result as one JSON object:
+# {"mode","rooms","rounds","elapsed_s","p50_us","p99_us","server_cpu_s"}; server_cpu_s is the arena's
+# user and system CPU time during the rounds.
+# Usage: bench/arena/run.sh MODE ROOMS ROUNDS     (for example: bench/arena/run.sh chat 200 500)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${TALVINE_BUILD_DIR:-$root/build}"
+mode="${1:?MODE: chat or game}"
+rooms="${2:?ROOMS}"
+rounds="${3:?ROUNDS}"
+[[ $mode == chat || $mode == game ]] || { echo "MODE is chat or game" >&2; exit 2; }
+load="$build/bench/talvine-arena-load"
+relay="$build/bench/talvine-echo-relay"
+for program in "$build/bin/talvine-backend" "$build/bin/talvine-arena" "$load" "$relay"; do
+    [[ -x $program ]] || { echo "build first: cmake --build --preset release ($program)" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+ready() { # LOG PID: waits for "listening on", prints the port
+    for _ in $(seq 200); do
+        grep -q "listening on" "$1" 2>/dev/null && break
+        kill -0 "$2" 2>/dev/null || { cat "$1" >&2; exit 1; }
+        sleep 0.05
+    done
+    grep -o 'listening on [0-9.]*:[0-9]*' "$1" | head -1 | sed 's/.*://'
+}
+
+head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/api.key"
+head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/internal.secret"
+# One generator on one address registers every player: the sign-up limits are lifted, and one video
+# reward funds a player for every game of the run.
+cat > "$work/backend.json" <<JSON
+{
+  "password_hash": { "opslimit": 2, "memlimit_kib": 19456 },
+  "otp": { "max_per_device_per_hour": 1000000000, "max_per_address_per_hour": 1000000000,
+           "max_total_per_hour": 1000000000 },
+  "rate": { "user_exist_per_device": 1000000000, "user_exist_per_address": 1000000000 },
+  "wallet": { "video_reward_coins": 1000000 }
+}
+JSON
+"$build/bin/talvine-backend" --listen 127.0.0.1:0 --data "$work/data" --api-key-file "$work/api.key" \
+    --internal-secret-file "$work/internal.secret" --config "$work/backend.json" 2> "$work/backend.log" &
+pids+=($!)
+backend_port="$(ready "$work/backend.log" "${pids[-1]}")"
+"$load" users --port "$backend_port" --data "$work/data" --key-file "$work/api.key" --count $((2 * rooms)) \
+    > "$work/users"
+
+# The generator's players all come from one address and talk without pause.
+cat > "$work/arena.json" <<JSON
+{ "messages_per_second": 1000000000, "message_burst": 1000000000, "max_connections_per_address": 1000000,
+  "first_turn_delay_ms": 0, "idle_seconds": 3600, "max_unacked_frames": 1000000 }
+JSON
+"$build/bin/talvine-arena" --listen 127.0.0.1:0 --backend-url "http://127.0.0.1:$backend_port" \
+    --internal-secret-file "$work/internal.secret" --config "$work/arena.json" \
+    > "$work/arena.log" 2>&1 &
+arena_pid=$!
+pids+=($arena_pid)
+arena_port="$(ready "$work/arena.log" "$arena_pid")"
+
+if [[ $mode == chat ]]; then
+    "$relay" 0 > "$work/relay.log" 2>&1 &
+    relay_pid=$!
+    pids+=($relay_pid)
+    relay_port="$(ready "$work/relay.log" "$relay_pid")"
+    peer="$("$load" raw --rooms "$rooms" --rounds "$rounds" --port "$relay_port" --pid "$relay_pid" | tail -1)"
+    echo "plain Beast relay: $peer"
+fi
+result="$("$load" run --mode "$mode" --rooms "$rooms" --rounds "$rounds" --port "$arena_port" \
+    --users "$work/users" --pid "$arena_pid" | tail -1)"
+if [[ $mode == chat ]]; then
+    python3 - "$peer" "$result" <<'PY'
+import json, sys
+peer, arena = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+total = arena["rooms"] * arena["rounds"]
+per_cpu = lambda r: total / r["server_cpu_s"] if r["server_cpu_s"] > 0 else float("inf")
+print(f"arena: {per_cpu(arena):,.0f} chat rounds per CPU-second; plain relay: {per_cpu(peer):,.0f}; "
+      f"arena / relay: {per_cpu(arena) / per_cpu(peer):.2f}; p99 {arena['p99_us']:.0f} us vs {peer['p99_us']:.0f} us")
+PY
+fi
+echo "$result"
