@@ -41,7 +41,8 @@ FormApi::Answer FormApi::addAction(const Form& f, Context& ctx) {
     // Acknowledged once the row is committed, in a group with the rows that arrived with it.
     return Answer::deferred([this, row = std::move(row)](Done done) mutable {
         limits_->usage.add(std::move(row), [done = std::move(done)](bool written) {
-            done(written ? ok("") : notOk("The service is busy. Please try again."));
+            static const std::string stored = ok(""), failed = notOk("The service is busy. Please try again.");
+            done(written ? stored : failed);
         });
     });
 }

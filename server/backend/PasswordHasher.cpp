@@ -18,7 +18,7 @@ PasswordHashSettings passwordHashSettings(const nlohmann::json& cfg) {
 }
 
 std::string weakPasswordHashing(const PasswordHashSettings& s) {
-    constexpr std::int64_t kMinMemKib = 19 * 1024, kMinOps = 2;
+    constexpr std::int64_t kMinMemKib = std::int64_t{19} * 1024, kMinOps = 2;
     if (s.memKib < kMinMemKib)
         return "password_hash.memlimit_kib is " + std::to_string(s.memKib) + ", below the minimum of " +
                std::to_string(kMinMemKib);

@@ -112,6 +112,7 @@ HttpReply PaymentPages::page(const HttpRequest& req) {
     if (provider == PaymentProvider::None)
         return orderPage(*o, "Payments are not available at the moment. Please try again later.");
     std::string token = pageToken(o->id);
+    std::string cancel = renderTemplate("payment-cancel.html", {{"order_id", o->id}, {"token", token}});
     std::string actions;
     if (provider == PaymentProvider::Gateway) {
         std::string base = cfgText(cfg, "payment", "public_base_url");
@@ -123,9 +124,9 @@ HttpReply PaymentPages::page(const HttpRequest& req) {
                                   {"callback_url", base + "payment_callback.php"},
                                   {"return_url", base + "app_payment.php?order_id=" + o->id},
                                   {"signature", crypto::hmacSha256Hex(gatewaySecret(cfg), o->id + "|" + amount)},
-                                  {"token", token}});
+                                  {"cancel", cancel}});
     } else {
-        actions = renderTemplate("payment-local.html", {{"order_id", o->id}, {"token", token}});
+        actions = renderTemplate("payment-local.html", {{"order_id", o->id}, {"token", token}, {"cancel", cancel}});
     }
     return orderPage(*o, "Add " + std::to_string(o->coin) + " coins to your wallet.", actions);
 }

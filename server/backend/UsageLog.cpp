@@ -43,7 +43,7 @@ void UsageLog::write() {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
         // Everything that arrived while the last group was being committed goes in this one.
-        std::size_t n = std::min(queue_.size(), maxGroup_);
+        auto n = static_cast<std::ptrdiff_t>(std::min(queue_.size(), maxGroup_));
         group.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + n));
         queue_.erase(queue_.begin(), queue_.begin() + n);
         lock.unlock();

@@ -1,22 +1,17 @@
 // The arena's internal API over real HTTP: tokens, stakes and settlement.
+#include "BackendFixture.h"
 #include "BackendProcess.h"
 
 #include <gtest/gtest.h>
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
+using talvine::test::uid;
 using Account = BackendProcess::Account;
 
 namespace {
 
-std::string uid(const Account& a) {
-    return std::to_string(a.id);
-}
-
-class ArenaApi : public ::testing::Test {
-protected:
-    BackendProcess b;
-};
+using ArenaApi = talvine::test::WithBackend;
 
 TEST_F(ArenaApi, ArenaSettlesStakesIdempotentlyAndRecordsHistory) {
     auto p1 = b.registerUser("9000000080", "pw", "Asha");

@@ -1,4 +1,5 @@
 // The account actions of the form API over real HTTP against the real program and a real SQLite file.
+#include "BackendFixture.h"
 #include "BackendProcess.h"
 
 #include "backend/HttpServer.h"
@@ -12,18 +13,12 @@
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
+using talvine::test::uid;
 using Account = BackendProcess::Account;
 
 namespace {
 
-std::string uid(const Account& a) {
-    return std::to_string(a.id);
-}
-
-class FormApi : public ::testing::Test {
-protected:
-    BackendProcess b;
-};
+using FormApi = talvine::test::WithBackend;
 
 TEST_F(FormApi, RegistrationFromNumberCheckToRefreshDeliversEveryMember) {
     auto a = b.registerUser("9000000001", "my pass word", "Asha");

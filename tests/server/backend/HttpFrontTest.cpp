@@ -1,5 +1,6 @@
 // The HTTP front: refusals below the form API, framing, the cap on connections, running out of
 // descriptors, clean stops.
+#include "BackendFixture.h"
 #include "BackendProcess.h"
 
 #include "backend/HttpServer.h"
@@ -25,10 +26,7 @@ using talvine::test::BackendProcess;
 
 namespace {
 
-class HttpFront : public ::testing::Test {
-protected:
-    BackendProcess b;
-};
+using HttpFront = talvine::test::WithBackend;
 
 TEST_F(HttpFront, HttpLevelRefusals) {
     EXPECT_EQ(b.get("/public/V0.5/").status, 405);

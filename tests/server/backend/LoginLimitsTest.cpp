@@ -27,6 +27,7 @@ Burst loginsAtOnce(LiveService& s, int n, const std::string& mobile, const std::
     std::latch ready(n);
     std::atomic<int> wrong{0}, waiting{0}, busy{0}, other{0};
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&, i] {
             LoopbackClient c("127.0.0.1", s.port(), from);
@@ -36,13 +37,11 @@ Burst loginsAtOnce(LiveService& s, int n, const std::string& mobile, const std::
             ready.arrive_and_wait();
             auto r = json::parse(c.postForm("/public/V0.5/", body.encode()).body);
             std::string m = r.value("message", "");
-            if (r["status"] != "NOT_OK")
-                other++;
-            else if (m == "Invalid mobile number or password.")
+            if (r["status"] == "NOT_OK" && m == "Invalid mobile number or password.")
                 wrong++;
-            else if (m.starts_with("Too many failed logins. Please try again in "))
+            else if (r["status"] == "NOT_OK" && m.starts_with("Too many failed logins. Please try again in "))
                 waiting++;
-            else if (m == "The service is busy. Please try again in a moment.")
+            else if (r["status"] == "NOT_OK" && m == "The service is busy. Please try again in a moment.")
                 busy++;
             else
                 other++;

@@ -1,4 +1,5 @@
 // Advert pictures from the media folder and the house advert list, over real HTTP.
+#include "BackendFixture.h"
 #include "BackendProcess.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@ using talvine::test::BackendProcess;
 
 namespace {
 
-class MediaFiles : public ::testing::Test {
-protected:
-    BackendProcess b;
-};
+using MediaFiles = talvine::test::WithBackend;
 
 TEST_F(MediaFiles, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
     EXPECT_EQ(b.get("/public/V0.5/media/advert-1.png").status, 404) << "no folder configured";

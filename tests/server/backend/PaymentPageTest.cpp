@@ -1,4 +1,5 @@
 // The payment page, its buttons and the gateway's signed callbacks over real HTTP.
+#include "BackendFixture.h"
 #include "BackendProcess.h"
 #include "LiveService.h"
 
@@ -11,18 +12,12 @@
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
+using talvine::test::uid;
 using Account = BackendProcess::Account;
 
 namespace {
 
-std::string uid(const Account& a) {
-    return std::to_string(a.id);
-}
-
-class PaymentPage : public ::testing::Test {
-protected:
-    BackendProcess b;
-};
+using PaymentPage = talvine::test::WithBackend;
 
 TEST_F(PaymentPage, PaymentOrderPageAndDoubleCompletionCreditsOnce) {
     auto a = b.registerUser("9000000050", "pw", "Payer <b>");

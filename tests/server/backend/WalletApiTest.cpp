@@ -1,4 +1,5 @@
 // The wallet actions of the form API over real HTTP: orders, withdrawals, video rewards.
+#include "BackendFixture.h"
 #include "BackendProcess.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,12 @@
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
+using talvine::test::uid;
 using Account = BackendProcess::Account;
 
 namespace {
 
-std::string uid(const Account& a) {
-    return std::to_string(a.id);
-}
-
-class WalletApi : public ::testing::Test {
-protected:
-    BackendProcess b;
-};
+using WalletApi = talvine::test::WithBackend;
 
 TEST_F(WalletApi, ActionsNamingAnotherUserAreRefused) {
     auto a = b.registerUser("9000000040");
