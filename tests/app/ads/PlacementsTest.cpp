@@ -207,6 +207,34 @@ TEST_F(Placements, ABannerThatFailsToLoadIsNotTriedAgainUntilItsScreenIsShownAga
     EXPECT_FALSE(app->shown("HouseBanner"));
 }
 
+TEST_F(Placements, AnAdvertThatLoadsAfterItsScreenWasLeftIsNotShown) {
+    openLobby();
+    ASSERT_TRUE(advertsLoaded());
+    // Hidden while loading: the banner stays hidden with its object, the interstitial is not shown.
+    app->engine.loadSceneNow("ShareEarn");
+    app->engine.frame(0);
+    if (advertShown()) app->tap("HouseAdvert/Close");
+    app->object("Canvas/BannerAd").setActive(false);
+    ASSERT_TRUE(settle([&] { return app->logs.contains("HandleAdLoaded event received"); }));
+    EXPECT_FALSE(app->shown("HouseBanner"));
+    app->engine.loadSceneNow("Lobby");
+    app->engine.frame(0);
+    if (advertShown()) app->tap("HouseAdvert/Close");
+    app->tap("Canvas/TopBar/Menu");
+    app->tap("Canvas/MenuPanel/Card/Settings");
+    app->tap("Canvas/SettingPanel/Card/Close");
+    app->settleWithoutTime([] { return false; }, 0.5);
+    EXPECT_FALSE(advertShown()) << "the settings were closed before their interstitial came";
+    // Left before it loaded: its reply goes nowhere.
+    const int lists = server.listRequests();
+    app->engine.loadSceneNow("ShareEarn");
+    app->engine.loadSceneNow("Offline");
+    app->settleWithoutTime([] { return false; }, 0.5);
+    EXPECT_GT(server.listRequests(), lists);
+    EXPECT_FALSE(advertShown());
+    EXPECT_FALSE(app->engine.findByPath("HouseBanner"));
+}
+
 TEST_F(Placements, TheSettingsPanelShowsItsInterstitialAsSoonAsItHasLoaded) {
     openLobby();
     ASSERT_TRUE(advertsLoaded());
