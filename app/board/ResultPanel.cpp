@@ -86,6 +86,7 @@ void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result
 
 void ResultPanel::playAgain() {
     if (!board || core::GameManager::getInstance()->Multiplayer) return;
+    ShowAds = false; // no advert comes up over the next game
     gameObject().setActive(false);
     board->playAgain();
 }

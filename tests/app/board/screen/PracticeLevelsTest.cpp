@@ -2,6 +2,7 @@
 #include "BoardFixture.h"
 
 #include "board/LevelChoice.h"
+#include "board/ResultPanel.h"
 #include "board/rules/ComputerLevel.h"
 #include "platform/prefs/PrefsStore.h"
 
@@ -101,6 +102,8 @@ TEST_F(Practice, PlayAgainSwapsWhoStartsAndKeepsTheOpponent) {
     ASSERT_TRUE(shown("Canvas/ResultPanel/Card/PlayAgain"));
     tap("Canvas/ResultPanel/Card/PlayAgain");
     EXPECT_FALSE(shown("Canvas/ResultPanel"));
+    EXPECT_FALSE(engine.findByPath("Canvas/ResultPanel")->getComponent<board::ResultPanel>()->ShowAds)
+        << "no advert comes up over the next game";
     EXPECT_FALSE(gm().GameOver);
     EXPECT_EQ(gm().Opponent, opponent);
     EXPECT_FALSE(board().userStarts());
