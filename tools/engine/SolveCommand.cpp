@@ -46,19 +46,32 @@ std::optional<Position> readPosition(const std::string& moves, std::string& why)
     return p;
 }
 
+// The first field of the next line (at most limit characters are kept; a longer one comes back longer than
+// limit), the rest of the line skipped unread, so a huge line costs no memory. False at the end of the input.
+bool nextMoves(std::istream& in, std::string& moves, std::size_t limit) {
+    moves.clear();
+    bool any = false;
+    bool inField = true;
+    for (int ch = in.get(); ch != std::char_traits<char>::eof(); ch = in.get()) {
+        any = true;
+        if (ch == '\n') return true;
+        if (ch == ' ') inField = false;
+        if (inField && ch != '\r' && moves.size() <= limit) moves.push_back(char(ch));
+    }
+    return any;
+}
+
 } // namespace
 
 int solve(const SolveOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
     board::Solver solver(options.tableBits);
-    std::string line;
+    std::string moves;
     long lineNumber = 0;
     int status = 0;
     double totalSeconds = 0;
     long solved = 0;
-    while (std::getline(in, line)) {
+    while (nextMoves(in, moves, Position::Cells)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string moves = line.substr(0, line.find(' '));
         std::string why;
         const auto position = readPosition(moves, why);
         if (!position) {

@@ -105,7 +105,7 @@ TEST(EngineTool, SolvesPositionsReadOneALine) {
 TEST(EngineTool, ReportsEachUnplayableLineAndGoesOn) {
     std::string errors;
     const ToolRun run =
-        engineWithInput("solve", "12a\n1111111\n1212121\n112233 18\n0\n" + std::string(60, '1') + "\n", errors);
+        engineWithInput("solve", "12a\n1111111\n1212121\n112233 18\n0\n" + std::string(1 << 20, '1') + "\n", errors);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "112233 18\n");
     for (const char* error :
