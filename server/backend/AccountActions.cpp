@@ -73,10 +73,11 @@ FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
     if (mobile.empty() || password.empty()) return notOk("Enter your mobile number and password.");
     auto settings = loginSettings(ctx.cfg());
     std::int64_t wait = 0;
-    // Reserved before the hash: guesses sent at once are counted as they arrive, not after their checks.
-    auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, ctx.now, settings, wait);
-    if (!ticket) return notOk("Too many failed logins. Please try again in " + waitText(wait) + ".");
     auto cred = parts_.store.passwordOf(mobile);
+    bool knownDevice = cred && parts_.store.deviceKnown(cred->first, ctx.device);
+    // Reserved before the hash: guesses sent at once are counted as they arrive, not after their checks.
+    auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, knownDevice, ctx.now, settings, wait);
+    if (!ticket) return notOk("Too many failed logins. Please try again in " + waitText(wait) + ".");
     return onHasher(
         [this, ctx, cred, password, ticket = *ticket]() -> std::string {
             bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();

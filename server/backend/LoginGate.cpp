@@ -24,12 +24,12 @@ void LoginGate::prune(std::int64_t now, const Settings& s) {
 }
 
 std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, const std::string& device,
-                                                    const std::string& address, std::int64_t now, const Settings& s,
-                                                    std::int64_t& retryAfter) {
+                                                    const std::string& address, bool knownDevice, std::int64_t now,
+                                                    const Settings& s, std::int64_t& retryAfter) {
     Ticket t;
     t.at = now;
     t.numberKeys.push_back("nd:" + mobile + "|" + device);
-    if (!address.empty()) t.numberKeys.push_back("na:" + mobile + "|" + address);
+    if (!address.empty() && !knownDevice) t.numberKeys.push_back("na:" + mobile + "|" + address);
     std::vector<std::pair<std::string, int>> wide;
     if (!device.empty()) wide.emplace_back("d:" + device, s.perDevice);
     if (!address.empty()) wide.emplace_back("a:" + address, s.perAddress);

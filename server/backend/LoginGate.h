@@ -37,8 +37,10 @@ public:
     };
 
     // The reservation for one attempt; nullopt when it must wait (retryAfter: seconds, at least 1).
+    // knownDevice: the number's owner has logged in from this device before; the number's count at the
+    // client address (which the owner may share with a guesser) does not hold it back.
     std::optional<Ticket> reserve(const std::string& mobile, const std::string& device, const std::string& address,
-                                  std::int64_t now, const Settings& s, std::int64_t& retryAfter);
+                                  bool knownDevice, std::int64_t now, const Settings& s, std::int64_t& retryAfter);
     // The password was right.
     void succeeded(const Ticket& t);
     // The password was never checked (the service was busy): the attempt does not count.

@@ -383,6 +383,12 @@ std::optional<UserRecord> SqliteStore::userByToken(const std::string& tokenHash,
     return u;
 }
 
+bool SqliteStore::deviceKnown(std::int64_t userId, const std::string& device) {
+    if (device.empty()) return false;
+    auto db = pool_->acquire();
+    return db->scalar("SELECT 1 FROM tokens WHERE user_id = ? AND device = ? LIMIT 1", userId, device).has_value();
+}
+
 std::optional<UserRecord> SqliteStore::userById(std::int64_t id) {
     auto db = pool_->acquire();
     return loadUser(*db, id);

@@ -29,6 +29,7 @@ public:
     std::optional<UserRecord> userByToken(const std::string& tokenHash, std::int64_t now,
                                           std::int64_t idleSeconds) override;
     std::optional<UserRecord> userById(std::int64_t id) override;
+    bool deviceKnown(std::int64_t userId, const std::string& device) override;
     void changePassword(std::int64_t userId, const std::string& passwordHash) override;
     UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) override;
 

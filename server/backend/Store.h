@@ -150,6 +150,8 @@ public:
     virtual std::optional<UserRecord> userByToken(const std::string& tokenHash, std::int64_t now,
                                                   std::int64_t idleSeconds) = 0;
     virtual std::optional<UserRecord> userById(std::int64_t id) = 0;
+    // Whether the user has logged in from this device before (it holds or held a token).
+    virtual bool deviceKnown(std::int64_t userId, const std::string& device) = 0;
     // New hash and every token of the user revoked, together.
     virtual void changePassword(std::int64_t userId, const std::string& passwordHash) = 0;
     // Finds the Google account by subject or creates it, and issues a token, together.

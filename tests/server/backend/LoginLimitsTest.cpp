@@ -58,10 +58,12 @@ TEST(LoginLimits, GuessesSentAtOnceGetNoMoreChecksAndTheOwnerElsewhereStillLogsI
     EXPECT_EQ(burst.wrong, 3);
     EXPECT_EQ(burst.waiting, 38);
     EXPECT_EQ(burst.other, 0);
-    // The right password from the guesser's device waits too; from the owner's phone elsewhere it works.
+    // The right password from the guesser's device waits too; from the owner's phone elsewhere it works, and so
+    // from the phone the owner logged in with before, even at the guesser's address.
     EXPECT_EQ(s.action("LOGIN", {{"mobile", kNumber}, {"password", "right"}}, "", "guesser")["status"], "NOT_OK");
     EXPECT_EQ(s.action("LOGIN", {{"mobile", kNumber}, {"password", "right"}}, "", "owner", "127.0.0.2")["status"],
               "OK");
+    EXPECT_EQ(s.action("LOGIN", {{"mobile", kNumber}, {"password", "right"}}, "", "device-1")["status"], "OK");
     // A new device id at the guesser's address does not start the count again.
     EXPECT_NE(s.action("LOGIN", {{"mobile", kNumber}, {"password", "x"}}, "", "fresh-id")["message"],
               "Invalid mobile number or password.");
