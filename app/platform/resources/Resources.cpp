@@ -1,5 +1,6 @@
 #include "platform/resources/Resources.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -76,8 +77,54 @@ Sprite loadSprite(std::string_view path) {
     return sprite;
 }
 
+namespace {
+
+std::uint32_t bigEndian(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// The width and height a PNG or JPEG declares, read before decoding; false for anything else (a download
+// is only ever shown as one of these) or a header that declares none.
+bool declaredSize(const std::string& b, std::uint32_t& width, std::uint32_t& height) {
+    if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0 && b.compare(12, 4, "IHDR") == 0) {
+        width = bigEndian(b, 16, 4);
+        height = bigEndian(b, 20, 4);
+        return true;
+    }
+    if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
+        return false;
+    for (std::size_t at = 2; at + 4 <= b.size();) { // JPEG segments up to the first frame header
+        if (static_cast<unsigned char>(b[at]) != 0xFF) return false;
+        const unsigned marker = static_cast<unsigned char>(b[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = bigEndian(b, at + 2, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > b.size()) return false;
+            height = bigEndian(b, at + 5, 2);
+            width = bigEndian(b, at + 7, 2);
+            return true;
+        }
+        if (length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 Sprite spriteFromBytes(const std::string& bytes, std::string label) {
     if (bytes.empty()) return nullptr;
+    // Decoding allocates what the header declares: a few bytes could ask for gigabytes.
+    constexpr std::uint32_t kMaxSide = 4096;
+    std::uint32_t width = 0, height = 0;
+    if (!declaredSize(bytes, width, height) || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+        return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     return fromSurface(IMG_Load_RW(rw, 1), std::move(label));
