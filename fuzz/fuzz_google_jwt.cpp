@@ -6,6 +6,7 @@
 #include "backend/GoogleAuth.h"
 
 #include "Check.h"
+#include "Rs256.h"
 #include "Scratch.h"
 
 #include "common/Crypto.h"
@@ -62,19 +63,7 @@ const Keys& keys() {
 }
 
 std::string sign(const std::string& signedPart) {
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    std::size_t len = 0;
-    std::string sig;
-    if (EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, keys().key) == 1 &&
-        EVP_DigestSign(md, nullptr, &len, reinterpret_cast<const unsigned char*>(signedPart.data()),
-                       signedPart.size()) == 1) {
-        sig.resize(len);
-        EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &len,
-                       reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size());
-        sig.resize(len);
-    }
-    EVP_MD_CTX_free(md);
-    return sig;
+    return talvine::fuzz::signRs256(keys().key, signedPart);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // refresh token the issuer signed, of type "refresh", for this client and issuer.
 #include "BackendFixture.h"
 #include "Check.h"
+#include "Rs256.h"
 
 #include "common/Crypto.h"
 #include "protocol/FormCodec.h"
@@ -34,19 +35,7 @@ EVP_PKEY* issuerKey() {
 }
 
 std::string sign(const std::string& signedPart) {
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    std::size_t len = 0;
-    std::string sig;
-    if (EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, issuerKey()) == 1 &&
-        EVP_DigestSign(md, nullptr, &len, reinterpret_cast<const unsigned char*>(signedPart.data()),
-                       signedPart.size()) == 1) {
-        sig.resize(len);
-        EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &len,
-                       reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size());
-        sig.resize(len);
-    }
-    EVP_MD_CTX_free(md);
-    return sig;
+    return talvine::fuzz::signRs256(issuerKey(), signedPart);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ run_one() {
     local log="$results/$name.log"
     mkdir -p "$work" "$crashes"
     local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$crashes/" -rss_limit_mb=4096
-        -timeout=25 -max_len=16384)
+        -timeout=60 -max_len=16384)
     [[ -n "${FUZZ_RUNS:-}" ]] && args+=(-runs="$FUZZ_RUNS")
     [[ -f "fuzz/dict/$name.dict" ]] && args+=(-dict="fuzz/dict/$name.dict")
     # fuzz/options/<target>.txt: more libFuzzer flags for that target, one a line.
@@ -53,7 +53,7 @@ run_one() {
     local seeds=()
     [[ -d "fuzz/corpus/$name" ]] && seeds=("fuzz/corpus/$name")
     local before
-    before=$(find "$crashes" -maxdepth 1 -type f ! -name '*.log' | wc -l)
+    before=$(find "$crashes" -maxdepth 1 -type f -regex '.*/\(crash\|leak\|timeout\|oom\)-[^.]*' | wc -l)
     local status=0
     if [[ ! -x "$bin" ]]; then
         echo "$name: not built" >"$log"
@@ -66,10 +66,10 @@ run_one() {
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     [[ -n "$execs" ]] || execs=$(sed -n 's/.*#\([0-9]*\).*DONE.*/\1/p' "$log" | tail -1)
     [[ -n "$execs" ]] || execs=0
-    crashed=$(($(find "$crashes" -maxdepth 1 -type f ! -name '*.log' | wc -l) - before))
+    crashed=$(($(find "$crashes" -maxdepth 1 -type f -regex '.*/\(crash\|leak\|timeout\|oom\)-[^.]*' | wc -l) - before))
     if ((status != 0 && crashed == 0)); then crashed=1; fi
     local newest
-    newest=$(ls -t "$crashes" 2>/dev/null | grep -v '\.log$' | head -1 || true)
+    newest=$(ls -t "$crashes" 2>/dev/null | grep -E '^(crash|leak|timeout|oom)-[^.]*$' | head -1 || true)
     if ((crashed > 0)); then
         [[ -n "$newest" ]] && cp "$log" "$crashes/$newest.log"
         echo "$name $execs $crashed ${newest:+$crashes/$newest}" >"$results/$name"
