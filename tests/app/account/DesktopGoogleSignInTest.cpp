@@ -114,10 +114,10 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     ASSERT_EQ(refresh.rfind(jwt, 0), 0u);
     for (const auto& line : app->logs.lines()) EXPECT_EQ(line.text.find(jwt), std::string::npos) << line.text;
     EXPECT_EQ(app->send({{"cmd", "dump"}}).dump().find(jwt), std::string::npos) << "nothing on screen";
-    for (const auto& file : std::filesystem::recursive_directory_iterator(backend->dir() / "app"))
-        if (file.is_regular_file())
-            EXPECT_EQ(fileBytes(file.path()).find(jwt), std::string::npos)
-                << file.path() << " holds a token in the clear";
+    for (const auto& file : std::filesystem::recursive_directory_iterator(backend->dir() / "app")) {
+        if (!file.is_regular_file()) continue;
+        EXPECT_EQ(fileBytes(file.path()).find(jwt), std::string::npos) << file.path() << " holds a token in the clear";
+    }
     EXPECT_EQ(backend->log().find(jwt), std::string::npos);
 
     // Logged out, the same account logs into the same user.
