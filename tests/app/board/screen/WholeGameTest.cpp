@@ -42,6 +42,7 @@ struct WholeGame : BoardFixture {
 TEST_F(WholeGame, APracticeGameAgainstTheComputer) {
     send({{"cmd", "load"}, {"scene", "Offline"}});
     send({{"cmd", "tap"}, {"path", "Canvas/Card/PlayComputer"}});
+    screenshot("level-choice.png");
     send({{"cmd", "tap"}, {"path", "Canvas/LevelPanel/Card/Easy"}});
     send({{"cmd", "advance"}, {"seconds", 2.2}});
     ASSERT_EQ(engine.activeSceneName(), "Board");
