@@ -89,6 +89,11 @@ for t in "${targets[@]}"; do
 done
 wait || true
 
+# A target that stopped on a crash could not remove its scratch folder (fuzz/support/Scratch.cpp).
+for dir in /dev/shm/talvine-fuzz-* "${TMPDIR:-/tmp}"/talvine-fuzz-*; do
+    if [[ -d "$dir" ]] && ! kill -0 "${dir##*-}" 2>/dev/null; then rm -rf "$dir"; fi
+done
+
 passed=0
 failed=0
 for t in "${targets[@]}"; do
