@@ -138,7 +138,7 @@ std::string FormApi::passwordHash(const std::string& password) const {
 FormApi::Answer FormApi::onHasher(std::function<std::string()> work, std::function<void()> refused) {
     return Answer::deferred([this, work = std::move(work), refused = std::move(refused)](Done done) {
         auto reply = std::make_shared<Done>(std::move(done));
-        bool queued = limits_->hasher.submit([work, reply] {
+        bool queued = limits_->hasher.submit([work, reply]() -> std::function<void()> {
             std::string body;
             try {
                 body = work();
@@ -149,7 +149,7 @@ FormApi::Answer FormApi::onHasher(std::function<std::string()> work, std::functi
                 spdlog::error("password work failed: {}", e.what());
                 body = notOk("The service had an internal error.");
             }
-            (*reply)(std::move(body));
+            return [reply, body = std::move(body)] { (*reply)(body); };
         });
         if (!queued) {
             if (refused) refused();

@@ -36,7 +36,7 @@ PasswordHasher::~PasswordHasher() {
     stop();
 }
 
-bool PasswordHasher::submit(std::function<void()> job) {
+bool PasswordHasher::submit(Job job) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
@@ -68,13 +68,19 @@ void PasswordHasher::work() {
         queue_.pop_front();
         ++busy_;
         lock.unlock();
+        std::function<void()> then;
         try {
-            job();
+            then = job();
         } catch (const std::exception& e) {
             spdlog::error("password work failed: {}", e.what());
         }
         lock.lock();
         --busy_;
+        if (then) {
+            lock.unlock();
+            then();
+            lock.lock();
+        }
     }
 }
 

@@ -35,8 +35,11 @@ public:
     PasswordHasher(const PasswordHasher&) = delete;
     PasswordHasher& operator=(const PasswordHasher&) = delete;
 
-    // Runs job on a hashing thread; false (and job dropped) when the pool is full or stopped.
-    bool submit(std::function<void()> job);
+    // Runs job on a hashing thread, then what it returns once its place in the pool is free again (so a
+    // reply sent from there never finds the pool still full); false (and job dropped) when the pool is
+    // full or stopped.
+    using Job = std::function<std::function<void()>()>;
+    bool submit(Job job);
     // Runs what is queued, then ends the threads; later submissions are refused.
     void stop();
 
@@ -48,7 +51,7 @@ private:
     std::size_t maxWaiting_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Job> queue_;
     std::size_t busy_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
