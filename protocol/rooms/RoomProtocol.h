@@ -61,7 +61,7 @@ inline constexpr std::string_view RoomClosed = "room_closed";
 } // namespace event
 
 // Limits both sides keep.
-inline constexpr std::size_t MaxFrameBytes = 16 * 1024;
+inline constexpr std::size_t MaxFrameBytes = std::size_t{16} * 1024;
 inline constexpr std::size_t MaxChatUnits = 1000; // UTF-16 units of one chat text
 inline constexpr std::size_t MaxNameBytes = 64;   // room name, owner, display texts
 inline constexpr std::size_t MaxAuthBytes = 256;

@@ -35,9 +35,9 @@ struct Arena::Parts {
     explicit Parts(ArenaOptions o, std::shared_ptr<ArenaClock> c)
         : options(std::move(o)), clock(std::move(c)), scheduler(*clock),
           backend(options.backendUrl, options.internalSecret, options.settings.backendThreads,
-                  [this](std::function<void()> work) { asio::post(io, std::move(work)); }),
+                  [this](std::function<void()> job) { asio::post(io, std::move(job)); }),
           service(options.settings, scheduler, backend,
-                  [this](std::function<void()> work) { asio::post(io, std::move(work)); }) {}
+                  [this](std::function<void()> job) { asio::post(io, std::move(job)); }) {}
 
     void accept() {
         acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {

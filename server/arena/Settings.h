@@ -23,7 +23,7 @@ struct Settings {
     int idleSeconds = 60;          // nothing heard (frames or pings) for this long closes the link
     double messagesPerSecond = 20; // sustained request rate
     double messageBurst = 40;      // requests allowed at once
-    std::size_t maxFrameBytes = 16 * 1024;
+    std::size_t maxFrameBytes = std::size_t{16} * 1024;
     int maxRoomsPerSession = 4; // rooms joined at once
     int maxCreatedRooms = 4;    // rooms created and still empty
     int maxConnectionsPerAddress = 256;

@@ -1,4 +1,5 @@
 // talvine-arena: the room service and the game server behind it.
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -93,15 +94,20 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
         arena::Arena arena(o);
+        std::atomic<bool> ended{false};
         std::thread waiter([&] {
-            int signal = 0;
-            sigwait(&stopSignals, &signal);
-            if (signal) spdlog::info("signal {} received, stopping", signal);
-            arena.stop();
+            const timespec tick{0, 100'000'000};
+            while (!ended) {
+                const int signal = sigtimedwait(&stopSignals, nullptr, &tick);
+                if (signal <= 0) continue;
+                spdlog::info("signal {} received, stopping", signal);
+                arena.stop();
+                return;
+            }
         });
         spdlog::info("listening on {}:{}", o.host, arena.port());
         arena.run();
-        pthread_kill(waiter.native_handle(), SIGTERM); // ends the waiter if run() ended some other way
+        ended = true;
         waiter.join();
         spdlog::info("stopped");
         return 0;

@@ -54,7 +54,8 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
     app.gm().CurrentUser->Name = "Asha";
     app.gm().ipAddress = "127.0.0.1";
     app.gm().port = hall->port();
-    ASSERT_TRUE(app.settle([&] { return mc().ConnectionState == 0; })) << mc().ConnectionState;
+    // ConnectionState starts at 0 too: wait for the client's result itself.
+    ASSERT_TRUE(app.settle([&] { return app.logs.contains("Connection State 0"); })) << mc().ConnectionState;
 
     // The opponent waits in a stake room at 50.
     test::ArenaClient other(hall->port());
