@@ -46,6 +46,7 @@ TEST_F(OnlineBoardOrder, TheWayBackStaysOpenWhileTheLoadingCoverWaitsForAnOppone
     engine.loadSceneNow("Board");
     engine.advance(3.0);
     ASSERT_TRUE(shown("Canvas/LoadScreen"));
+    screenshot("board-waiting-for-opponent.png");
     sent.clear();
     tap("Canvas/Back");
     EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"LEAVE_GAME"})"});
