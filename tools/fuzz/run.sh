@@ -7,7 +7,8 @@
 # (fuzz/dict/<target>.dict), with the flags of fuzz/options/<target>.txt, and keeps what it learns in <build>/fuzz-corpus/<target>. A crashing input is
 # left in <build>/fuzz-crashes/<target>/ (the script names the file), its report next to it as .log.
 # FUZZ_JOBS targets run at once (default: half the cores, at least 1); FUZZ_BUILD_DIR builds elsewhere
-# than build-fuzz; FUZZ_RUNS=N stops each target after N executions instead of at SECONDS.
+# than build-fuzz; FUZZ_RUNS=N stops each target after N executions instead of at SECONDS; FUZZ_TIMEOUT
+# (60) is how many seconds one input may take before it counts as a hang.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -43,7 +44,7 @@ run_one() {
     local log="$results/$name.log"
     mkdir -p "$work" "$crashes"
     local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$crashes/" -rss_limit_mb=4096
-        -timeout=60 -max_len=16384)
+        -timeout="${FUZZ_TIMEOUT:-60}" -max_len=16384)
     [[ -n "${FUZZ_RUNS:-}" ]] && args+=(-runs="$FUZZ_RUNS")
     [[ -f "fuzz/dict/$name.dict" ]] && args+=(-dict="fuzz/dict/$name.dict")
     # fuzz/options/<target>.txt: more libFuzzer flags for that target, one a line.
