@@ -109,17 +109,13 @@ bool RoomService::allowed(Link& link) {
     return true;
 }
 
-void RoomService::strike(Link& link, const std::string& why) {
-    if (++link.strikes > kMaxStrikes) {
-        link.close("too many refused requests");
-        return;
-    }
-    (void)why;
+void RoomService::strike(Link& link) {
+    if (++link.strikes > kMaxStrikes) link.close("too many refused requests");
 }
 
 void RoomService::refused(Link& link, std::string_view why) {
     reply(link, answer(0, code::BadRequest, std::string(why)));
-    strike(link, std::string(why));
+    strike(link);
 }
 
 void RoomService::received(Link& link, std::string_view text) {
@@ -127,7 +123,7 @@ void RoomService::received(Link& link, std::string_view text) {
     if (link.closing) return;
     if (!allowed(link)) {
         reply(link, answer(0, code::Limit, "too many requests; slow down"));
-        strike(link, "rate");
+        strike(link);
         return;
     }
     std::string why;
@@ -191,7 +187,7 @@ void RoomService::handle(Link& link, Request& r) {
     if (!s) {
         if (r.op == rooms::op::Ack) return;
         reply(link, answer(r.id, code::BadRequest, "connect first"));
-        return strike(link, "connect first");
+        return strike(link);
     }
     if (r.op == rooms::op::Ack) {
         s->acknowledge(r.seq);

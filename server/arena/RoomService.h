@@ -87,7 +87,7 @@ private:
     void endSession(Session& session, const std::string& why);
     void dropLink(Session& session);
     bool allowed(Link& link);
-    void strike(Link& link, const std::string& why);
+    void strike(Link& link); // a refused frame; too many close the link
     Room* room(const std::string& id);
     void sendSettlement(const std::string& gameId);
     void closeRoomNow(const std::string& roomId, const std::string& reason);
