@@ -75,9 +75,11 @@ TEST(EngineTool, RejectsInvalidPositions) {
 
 // Runs talvine-engine with input on standard input (written to a file first), stderr kept apart.
 ToolRun engineWithInput(const std::string& args, const std::string& input, std::string& errors) {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "/engine-input.txt";
-    const std::string err = dir + "/engine-errors.txt";
+    // Named after the test: ctest runs the tests of this file at once.
+    const std::string base =
+        ::testing::TempDir() + "/engine-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string in = base + "-input.txt";
+    const std::string err = base + "-errors.txt";
     if (FILE* f = std::fopen(in.c_str(), "w")) {
         std::fputs(input.c_str(), f);
         std::fclose(f);
