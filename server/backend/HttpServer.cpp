@@ -235,6 +235,7 @@ struct HttpServer::Impl {
     std::chrono::milliseconds backoff{0};
     std::chrono::steady_clock::time_point lastReport{};
     std::size_t unreported = 0;
+    std::atomic<std::size_t> reports{0};
 
     void accept() {
         if (!acceptor.is_open()) return;
@@ -260,11 +261,13 @@ struct HttpServer::Impl {
         auto now = std::chrono::steady_clock::now();
         if (now - lastReport >= std::chrono::seconds(1)) {
             if (unreported > 0)
-                spdlog::warn("accept failed: {} ({} more failures since the last report)", ec.message(), unreported);
+                spdlog::warn("accept failed: {} ({} more failures since the last report)", ec.message(),
+                             std::to_string(unreported));
             else
                 spdlog::warn("accept failed: {}", ec.message());
             lastReport = now;
             unreported = 0;
+            ++reports;
         } else {
             ++unreported;
         }
@@ -308,6 +311,10 @@ HttpServer::~HttpServer() {
 
 std::size_t HttpServer::openConnections() const {
     return impl_->connections->open;
+}
+
+std::size_t HttpServer::acceptFailuresReported() const {
+    return impl_->reports;
 }
 
 unsigned short HttpServer::port() const {

@@ -18,6 +18,8 @@ public:
                std::size_t maxConnections = 1000);
     ~HttpServer();
     std::size_t openConnections() const;
+    // Log lines written about failed accepts (at most one a second).
+    std::size_t acceptFailuresReported() const;
 
     unsigned short port() const;
     std::string host() const;

@@ -6,8 +6,6 @@
 #include "backend/HttpServer.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/sink.h>
-#include <spdlog/spdlog.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -15,6 +13,7 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -137,30 +136,12 @@ TEST(HttpServerLimits, OpenConnectionsAreCappedAndTheNextIsServedOnceOneCloses) 
     runner.join();
 }
 
-// Keeps the text of each log line (no formatting, so nothing of the library's formatter is needed).
-class KeptLines final : public spdlog::sinks::sink {
-public:
-    void log(const spdlog::details::log_msg& msg) override {
-        std::lock_guard lock(mutex_);
-        text_.append(msg.payload.data(), msg.payload.size()).push_back('\n');
-    }
-    void flush() override {}
-    void set_pattern(const std::string&) override {}
-    void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
-    std::string str() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
-
 TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswersOnceTheyAreFree) {
-    auto logText = std::make_shared<KeptLines>();
-    auto previous = spdlog::default_logger();
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", logText));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers probe memory through a pipe of their own when they first check a type: with no
+    // descriptor left they report the probe's failure as a fault of the program.
+    GTEST_SKIP() << "runs without the sanitizers";
+#endif
     HttpServer server("127.0.0.1", 0, 4096, [](const HttpRequest&, Respond respond) {
         respond(HttpReply{200, "text/plain", "ok", {}});
     });
@@ -178,6 +159,10 @@ TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswer
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     pid_t child = ::fork();
     if (child == 0) {
+        // Ends with the test, whatever becomes of it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(ready[0]);
+        ::close(done[1]);
         ::setrlimit(RLIMIT_NOFILE, &saved);
         for (int i = 0; i < 40; ++i) connectTo(server.port());
         char c = 1;
@@ -188,17 +173,13 @@ TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswer
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     auto start = std::chrono::steady_clock::now();
-    while (logText->str().find("accept failed") == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (server.acceptFailuresReported() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // let it go on failing for a while
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::string text = logText->str();
-    std::size_t reports = 0;
-    for (auto at = text.find("accept failed"); at != std::string::npos; at = text.find("accept failed", at + 1))
-        ++reports;
+    std::size_t reports = server.acceptFailuresReported();
     EXPECT_GE(reports, 1u);
-    EXPECT_LE(static_cast<double>(reports), seconds + 1.0) << text;
+    EXPECT_LE(static_cast<double>(reports), seconds + 1.0);
 
     // The child lets go: the descriptors come back and the service answers again, the limit still tight.
     ASSERT_EQ(::write(done[1], &c, 1), 1);
@@ -216,7 +197,6 @@ TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswer
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
     server.stop();
     runner.join();
-    spdlog::set_default_logger(previous);
 }
 
 } // namespace
