@@ -2,6 +2,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/MessageBox.h"
 #include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -70,7 +71,13 @@ void MultiplayerController::onMakeInternetConnection() {
 
 void MultiplayerController::onConnection(std::uint8_t result) {
     log::info("Connection State " + std::to_string(result));
+    // A dropped link that could not be recovered: the indicator turns red without the pop-up, so the
+    // player is told here what it means (during a game the arena gives the game to the other player).
+    const bool lostForGood = recovering_ && result != 0 && result != 8 && result != 9;
     ConnectionState = result;
+    linkUp_ = result == 0 || result == 8;
+    recovering_ = result == 9;
+    if (lostForGood) tellLinkLost();
     if (result == 9) {
         setIndicator(Yellow);
     } else if (result == 8) {
@@ -81,6 +88,16 @@ void MultiplayerController::onConnection(std::uint8_t result) {
     } else {
         setIndicator(Red);
     }
+}
+
+void MultiplayerController::tellLinkLost() {
+    auto* box = findService<core::MessageBox>();
+    if (!box) return;
+    core::GameManager* gm = core::GameManager::getInstance();
+    const bool inGame = gm && gm->Multiplayer && !gm->GameOver && engine().activeSceneName() == "Board";
+    box->showMessage("Error", inGame ? "The connection to the game server could not be restored in time, so "
+                                       "this game is lost. You can play again from the lobby."
+                                     : "The connection to the game server could not be restored.");
 }
 
 void MultiplayerController::setIndicator(int colour) {
@@ -120,6 +137,7 @@ void MultiplayerController::reconnectWithPopUp() {
 
 void MultiplayerController::Reconnect() {
     ConnectionState = ReconnectPending;
+    recovering_ = true;
     if (rooms::RoomClient* c = client()) c->recoverConnection();
 }
 
@@ -173,6 +191,7 @@ void MultiplayerController::onChat(const std::string& sender, const std::string&
 
 void MultiplayerController::onRoomClosed(const std::string& roomId, const std::string& reason) {
     log::info("Room " + roomId + " closed" + (reason.empty() ? std::string() : ": " + reason));
+    onRoomClosedNotice.raise(roomId, reason);
 }
 
 void MultiplayerController::MakeGameRequest() {

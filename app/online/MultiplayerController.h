@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Event.h"
+
 #include "core/OnlineMatch.h"
 #include "platform/engine/Engine.h"
 #include "platform/rooms/RoomClient.h"
@@ -29,6 +31,13 @@ public:
     ui::Image* indicator = nullptr;
 
     static constexpr int ReconnectPending = 10;
+
+    // A room the service closed, with the reason it gives ("" for none): the online panels tell the player.
+    static inline engine::Event<std::string, std::string> onRoomClosedNotice;
+    // Whether the link is up: the last connection result was 0 or 8.
+    bool connected() const { return linkUp_; }
+    // Whether the link is being recovered (9, or a reconnect asked for during it).
+    bool recovering() const { return recovering_; }
 
     // The connection routine: initialize, recovery allowance, listeners, connect.
     void onMakeInternetConnection();
@@ -77,9 +86,12 @@ private:
     rooms::RoomClient* client() const { return findService<rooms::RoomClient>(); }
     bool readyToConnect() const;
     void setIndicator(int colour);
+    void tellLinkLost();
 
     bool claimed_ = false;
     int connectedUser_ = 0; // the user the last connection routine ran for
+    bool linkUp_ = false;
+    bool recovering_ = false;
 };
 
 } // namespace talvine::online

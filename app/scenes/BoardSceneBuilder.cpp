@@ -1,4 +1,5 @@
-// The board screen: seats, turn timer, the cell grid, the result panel and the loading cover.
+// The board screen: seats, turn timer, the cell grid, the chat of online games, the result panel and the
+// loading cover.
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "board/BoardTimer.h"
@@ -11,6 +12,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Layout.h"
+#include "scenes/OnlinePanels.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
@@ -132,8 +134,7 @@ void buildBoard(engine::Scene& scene) {
 
     GameObject& winner = kit::label(root, "WinnerText", "", {0, 430}, {600, 70}, 48, kit::palette::gold, true);
 
-    GameObject& chat = root.addChild("ChatPanel");
-    chat.size = {640, 400};
+    GameObject& chat = buildChatPanel(root);
 
     GameObject& controller = root.addChild("BoardManager");
     auto& manager = controller.addComponent<board::BoardManager>();
@@ -154,6 +155,7 @@ void buildBoard(engine::Scene& scene) {
     back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
 
     frame.ResultPanel = &resultPanel(root, manager).gameObject();
+    buildMatchNotices(root, *frame.ResultPanel->find("Card"));
 }
 
 } // namespace talvine::scenes

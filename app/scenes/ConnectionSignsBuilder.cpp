@@ -19,13 +19,6 @@ void addMultiplayerController(engine::Scene& scene) {
     GameObject& root = kit::overlayCanvas(scene.createRoot("MultiplayerController"));
     auto& controller = root.addComponent<online::MultiplayerController>();
 
-    GameObject& dot = root.addChild("Indicator");
-    dot.position = {338, -618};
-    dot.size = {28, 28};
-    controller.indicator =
-        &dot.addComponent<ui::Image>(resources::loadSprite("images/slider-knob"), engine::Color{255, 0, 0, 255});
-    dot.setActive(false); // shown with the first connection result
-
     Popup lost = popup(root, "ConnectionPopUp", "Connection lost", {600, 430});
     lost.close.setActive(false); // the pop-up goes away by itself once the connection is back
     kit::label(lost.card, "Detail", "The connection to the game server was lost. Check your network and reconnect.",
@@ -38,6 +31,14 @@ void addMultiplayerController(engine::Scene& scene) {
     lost.cover.setActive(false);
     controller.ConnectionPopUp = &lost.cover;
     controller.LoadingSymbol = &busy;
+
+    // Over the pop-up's dimmed cover, so its colour shows undimmed while the pop-up is up.
+    GameObject& dot = root.addChild("Indicator");
+    dot.position = {338, -618};
+    dot.size = {28, 28};
+    controller.indicator =
+        &dot.addComponent<ui::Image>(resources::loadSprite("images/slider-knob"), engine::Color{255, 0, 0, 255});
+    dot.setActive(false); // shown with the first connection result
 }
 
 } // namespace talvine::scenes

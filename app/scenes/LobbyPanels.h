@@ -32,8 +32,8 @@ lobby::MenuPanel& buildMenuPanel(engine::GameObject& parent);
 engine::GameObject& buildFreeCoinPanel(engine::GameObject& parent);
 
 // Panels other parts of the app build, each hidden when built and named as the lobby and menu
-// refer to them. The stake tables are still a small "coming soon" card.
-engine::GameObject& buildTablePricePanel(engine::GameObject& parent);  // "TablePricePanel"
+// refer to them.
+engine::GameObject& buildTablePricePanel(engine::GameObject& parent);  // "TablePricePanel" (online)
 engine::GameObject& buildAddCashPanel(engine::GameObject& parent);     // "AddCashPanel" (wallet)
 engine::GameObject& buildWithdrawPanel(engine::GameObject& parent);    // "WithDrawPanel" (wallet)
 engine::GameObject& buildTransactionPanel(engine::GameObject& parent); // "TransactionPanel" (wallet)

@@ -1,0 +1,39 @@
+#pragma once
+// The in-game chat of an online match, on the board screen: sends each typed line as a "CHAT" message
+// and adds a line for every "CHAT" that comes back, the user's own included, on the user's side or the
+// opponent's. A line is shown only when its message arrives.
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+
+namespace talvine::ui {
+class InputField;
+class Text;
+} // namespace talvine::ui
+
+namespace talvine::online {
+
+class ChatController : public engine::Component {
+public:
+    ui::InputField* inputText = nullptr;
+    engine::Template myCell;
+    engine::Template opponentCell;
+    engine::GameObject* Container = nullptr;
+    ui::InputField* keyboard = nullptr; // the field the panel last gave the keyboard
+    ui::Text* Note = nullptr;           // why the typed line was not sent
+
+    // The list keeps this many lines; older ones go, so a flood costs no more than this.
+    static constexpr std::size_t MaxLines = 200;
+
+    void sendChat();
+    void OnInputEvent();
+    void onServerMessage(std::string sender, std::string msg);
+
+    void onEnable() override;
+
+private:
+    void tell(const std::string& why);
+};
+
+} // namespace talvine::online

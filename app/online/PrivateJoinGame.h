@@ -1,0 +1,36 @@
+#pragma once
+// The private-join panel: the user types the code of a friend's private table and the panel joins that
+// room, subscribes and asks for the game; the board opens when the game server starts it. Closing it
+// leaves the room.
+#include "core/RoomResult.h"
+#include "online/RoomPanel.h"
+
+namespace talvine::ui {
+class Button;
+class InputField;
+} // namespace talvine::ui
+
+namespace talvine::online {
+
+class PrivateJoinGame : public RoomPanel {
+public:
+    ui::InputField* PrivatePanelCode = nullptr;
+    // Not tappable while a join is under way or once it succeeded, so one tap joins once.
+    ui::Button* JoinButton = nullptr;
+
+    // The join action: the room whose id is the typed text, unchanged.
+    void joinGame();
+    // The close action.
+    void closePanel();
+
+    void onRoomJoin(core::RoomResult result);
+    void onRoomSubscribe(core::RoomResult result);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void allowJoin(bool allowed);
+};
+
+} // namespace talvine::online

@@ -1,0 +1,184 @@
+#include "online/TablePrice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/MessageBox.h"
+#include "online/MultiplayerController.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "protocol/messages/ServerMessage.h"
+
+namespace talvine::online {
+
+using nlohmann::json;
+
+namespace {
+// A field of an entry read as decimal text (a JSON string or number) into a 32-bit int.
+std::optional<int> whole(const json& entry, const char* key) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return std::nullopt;
+    if (it->is_string()) return protocol::messages::parseInteger(it->get<std::string>());
+    if (it->is_number_integer()) {
+        const auto v = it->get<std::int64_t>();
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return static_cast<int>(v);
+    }
+    return std::nullopt;
+}
+
+std::string textOf(const json& entry, const char* key) {
+    auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+ui::Text* labelText(engine::GameObject* label) {
+    engine::GameObject* first = label ? label->child(0) : nullptr;
+    return first ? first->getComponent<ui::Text>() : nullptr;
+}
+
+void setOpacity(engine::GameObject* label, float opacity) {
+    const auto alpha = static_cast<std::uint8_t>(std::lround(255 * opacity));
+    if (ui::Text* t = labelText(label)) t->color.a = alpha;
+    if (ui::Image* back = label ? label->getComponent<ui::Image>() : nullptr) back->opacity = opacity;
+}
+} // namespace
+
+void TablePrice::awake() {
+    buildLabels();
+}
+
+// Once per panel: a later price list shows when the lobby builds the panel again.
+void TablePrice::buildLabels() {
+    core::GameManager* gm = core::GameManager::getInstance();
+    const json* list = nullptr;
+    if (gm && gm->TablePrice.is_object())
+        if (auto it = gm->TablePrice.find("ONLINE"); it != gm->TablePrice.end() && it->is_array()) list = &*it;
+    if (list)
+        for (const json& entry : *list) {
+            if (!entry.is_object()) continue;
+            const std::optional<int> price = whole(entry, "price");
+            if (!price || *price < 0) continue; // not a stake anyone can play for
+            PriceTable.push_back(entry);
+            priceArray.push_back(*price);
+        }
+    if (list && priceArray.size() != list->size()) log::warning("Unreadable entries of the price list were left out");
+
+    const int n = static_cast<int>(priceArray.size());
+    if (PriceTxtContainer && PriceTxt) {
+        // Spread under the slider, label i where the slider stands at i.
+        const float width = PriceTxtContainer->size.x;
+        for (int i = 0; i < n; ++i) {
+            engine::GameObject& label =
+                engine::instantiate(PriceTxt, *PriceTxtContainer, "Price " + std::to_string(priceArray[i]));
+            label.scale = {1, 1};
+            label.position = {n > 1 ? -width / 2 + width * float(i) / float(n - 1) : 0.0f, 0};
+            if (ui::Text* t = labelText(&label)) t->text = std::to_string(priceArray[i]);
+            if (auto* b = label.getComponent<ui::Button>()) b->onClick([this, i] { choose(i); });
+            PriceLabel.push_back(&label);
+        }
+    }
+    if (priceSlider) {
+        priceSlider->setWholeNumbers(true);
+        priceSlider->setRange(0, float(std::max(0, n - 1)));
+    }
+}
+
+void TablePrice::onEnable() {
+    core::GameManager* gm = core::GameManager::getInstance();
+    if (OnlinePanel) OnlinePanel->setActive(false);
+    const bool any = !priceArray.empty();
+    if (Tables) Tables->setActive(any);
+    if (NoTables) NoTables->setActive(!any);
+    if (priceSlider) priceSlider->setValue(0);
+    changeSilderValue();
+    const bool stakeTable = !gm || gm->TableType == 1;
+    if (PlayButtonCaption) PlayButtonCaption->text = stakeTable ? "Play Now" : "Create Board";
+    if (PrivatePanel) PrivatePanel->setActive(!stakeTable);
+    if (StakeNote) StakeNote->setActive(stakeTable && any);
+    if (Heading) Heading->text = stakeTable ? "Online Tables" : "Private Table";
+    if (Balance && gm)
+        Balance->text = "Your coins: " +
+                        std::to_string(static_cast<long long>(gm->CurrentUser->Coin) + gm->CurrentUser->DepositCoin);
+}
+
+void TablePrice::changeSilderValue() {
+    core::GameManager* gm = core::GameManager::getInstance();
+    const int n = static_cast<int>(priceArray.size());
+    if (n == 0) { // nothing to choose: no stake, and nothing is read from the list
+        isOpen = false;
+        if (gm) gm->RoomFee = 0;
+        return;
+    }
+    const float value = priceSlider ? priceSlider->value() : 0.0f;
+    const int i = std::clamp(static_cast<int>(std::lround(value)), 0, n - 1);
+    if (TitlePrice) TitlePrice->text = std::to_string(priceArray[i]);
+    if (Detail) Detail->text = textOf(PriceTable[i], "TimingLabel");
+    isOpen = whole(PriceTable[i], "ON") == 1;
+    if (gm) gm->RoomFee = isOpen ? priceArray[i] : 0;
+    if (LockSign) LockSign->setActive(!isOpen);
+    if (Knob && priceSlider) {
+        const float track = priceSlider->gameObject().size.x;
+        Knob->position.x =
+            priceSlider->gameObject().position.x + (n > 1 ? -track / 2 + track * float(i) / float(n - 1) : 0.0f);
+    }
+    for (int k = 0; k < static_cast<int>(PriceLabel.size()); ++k)
+        setOpacity(PriceLabel[k], k == i ? ChosenOpacity : OtherOpacity);
+}
+
+void TablePrice::step(int delta) {
+    if (!priceSlider) return;
+    priceSlider->setValue(priceSlider->value() + float(delta));
+    changeSilderValue();
+}
+
+void TablePrice::choose(int index) {
+    if (!priceSlider) return;
+    priceSlider->setValue(float(index));
+    changeSilderValue();
+}
+
+bool TablePrice::connectedOrRetry() {
+    MultiplayerController* mc = MultiplayerController::getInstance();
+    if (mc && mc->connected()) return true;
+    auto* box = findService<core::MessageBox>();
+    if (mc && !mc->recovering() && mc->ConnectionState != 0 &&
+        mc->ConnectionState != MultiplayerController::ReconnectPending) {
+        // The link failed for good: try again, so the player is not kept offline for the rest of the run.
+        mc->onMakeInternetConnection();
+    }
+    if (box) box->showMessage("Error", "You are not connected to the game server yet. Please try again in a moment.");
+    return false;
+}
+
+void TablePrice::playNowAction() {
+    core::GameManager& gm = *core::GameManager::getInstance();
+    auto* box = findService<core::MessageBox>();
+    if (!isOpen) {
+        if (box) box->showMessage("Error", "This board is lock now, You may try later.");
+        return;
+    }
+    if (static_cast<long long>(gm.CurrentUser->Coin) + gm.CurrentUser->DepositCoin < gm.RoomFee) {
+        if (box) box->showMessage("Error", "You do not have sufficient coin to join this board.");
+        return;
+    }
+    if (!connectedOrRetry()) return;
+    if (OnlinePanel) OnlinePanel->setActive(true);
+}
+
+void TablePrice::joinGameAction() {
+    if (!connectedOrRetry()) return;
+    if (JoinGamePanel) JoinGamePanel->setActive(true);
+}
+
+void TablePrice::closeAction() {
+    gameObject().setActive(false);
+}
+
+} // namespace talvine::online

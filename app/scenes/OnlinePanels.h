@@ -1,0 +1,19 @@
+#pragma once
+// Builders of online play's panels: the room panel and the private-join panel (held by the stake panel),
+// and the board screen's chat with the control that shows it.
+#include "platform/engine/Engine.h"
+
+namespace talvine::scenes {
+
+// The room panel ("OnlinePanel", a CreateTable with its waiting window and code part; hidden when built).
+engine::GameObject& buildOnlinePanel(engine::GameObject& parent);
+// The private-join panel ("JoinGamePanel", a PrivateJoinGame; hidden when built).
+engine::GameObject& buildJoinGamePanel(engine::GameObject& parent);
+// The chat panel ("ChatPanel", a ChatController) and its control ("ChatButton", online games only) under
+// the board screen's root; returns the panel.
+engine::GameObject& buildChatPanel(engine::GameObject& root);
+// The notes of an online match ("MatchNotices": a note over the board, and a reason line added to the
+// result panel's card).
+void buildMatchNotices(engine::GameObject& root, engine::GameObject& resultCard);
+
+} // namespace talvine::scenes

@@ -1,0 +1,494 @@
+// Two talvine processes in automation mode play whole online matches against each other through the real
+// talvine-arena and the real backend, both started here: they log in, pick a stake, meet, chat, play to a
+// win or a draw, go back to the lobby, and the balances and game histories they show are the backend's.
+// A private table is passed on by the code one app shows and the other types. One app's link is cut for
+// 10 s mid-game by a loopback relay between it and the arena.
+//
+// The arena's timers run on real time here, and the apps' clocks follow it ("wait" commands, given to
+// both apps at once). Nothing sleeps for a set time: every step waits for what it needs, within a limit.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "AppProcess.h"
+#include "ArenaProcess.h"
+#include "BackendProcess.h"
+#include "LinkProxy.h"
+
+namespace talvine::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+const std::string kStakePanel = "Canvas/TablePricePanel";
+const std::string kTables = kStakePanel + "/Card/Tables";
+const std::string kOnlinePanel = kStakePanel + "/OnlinePanel/Card";
+const std::string kJoinPanel = kStakePanel + "/JoinGamePanel/Card";
+const std::string kMessage = "MessagePanel/Panel/Card";
+const std::string kPopUp = "MultiplayerController/ConnectionPopUp";
+const std::string kResult = "Canvas/ResultPanel/Card";
+const std::string kMyTurn = "Canvas/Seats/PlayerSeat/TurnHolder";
+
+std::string cell(int row, int column) {
+    return "Canvas/Board/Cell " + std::to_string(row) + "," + std::to_string(column) + "/TokenImage";
+}
+
+// One player: the backend account and the app that plays it.
+struct Seat {
+    std::string name;
+    test::BackendProcess::Account account;
+    std::unique_ptr<AppProcess> app;
+    json view;                      // the last dump
+    std::vector<std::string> lines; // log lines read so far
+
+    std::string text(const std::string& path) const {
+        const json* n = nodeAt(view, path);
+        return n && n->contains("text") ? (*n)["text"].get<std::string>() : std::string();
+    }
+    std::string sprite(const std::string& path) const {
+        const json* n = nodeAt(view, path);
+        return n && n->contains("sprite") ? (*n)["sprite"].get<std::string>() : std::string();
+    }
+    bool shown(const std::string& path) const { return nodeAt(view, path) != nullptr; }
+    std::string scene() const { return view.value("scene", ""); }
+    bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    // Coins shown by the lobby.
+    long long lobbyCoins() const {
+        const std::string t = text("Canvas/TopBar/Balance/Coins");
+        return t.empty() ? -1 : std::stoll(t);
+    }
+};
+
+class TwoApps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("talvine-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(dir);
+        // Fast enough for a test, and still the arena's real timers: the boards open well within the
+        // delay before the first turn, and no turn runs out while the test plays.
+        arena = std::make_unique<ArenaProcess>(backend.port(), backend.dir() / "internal.secret",
+                                               json{{"first_turn_delay_ms", 2000}, {"turn_seconds", 30}}, dir);
+        ASSERT_NE(arena->port(), 0) << arena->output();
+        pointAppsAt(arena->port());
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (auto& s : seats) {
+                std::string tail;
+                for (auto it = s->lines.size() > 40 ? s->lines.end() - 40 : s->lines.begin(); it != s->lines.end();
+                     ++it)
+                    tail += "  " + *it + "\n";
+                ADD_FAILURE() << s->name << " on " << s->scene() << ", last log lines:\n" << tail;
+            }
+        if (HasFailure() && arena) {
+            const std::string out = arena->output();
+            ADD_FAILURE() << "the arena's log:\n" << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+        }
+        seats.clear();
+        arena.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // The room service the backend's refresh names to the apps that log in from now on.
+    void pointAppsAt(unsigned short port) {
+        ASSERT_EQ(
+            backend.command({"config", "--data", backend.dataDir().string(), "set", "PORT", std::to_string(port)}), 0);
+    }
+
+    // A registered player with coins on deposit, whose app is started and logged in at the lobby.
+    Seat& join(const std::string& name, std::int64_t coins) {
+        auto seat = std::make_unique<Seat>();
+        seat->name = name;
+        seat->account = backend.registerUser("", "pw secret", name);
+        if (coins > 0) backend.deposit(seat->account, coins);
+        const fs::path data = dir / name;
+        fs::create_directories(data);
+        seat->app = std::make_unique<AppProcess>(
+            name,
+            std::vector<std::string>{"--backend-url",
+                                     "http://127.0.0.1:" + std::to_string(backend.port()) + "/public/V0.5/",
+                                     "--api-key-file", (backend.dir() / "api.key").string(), "--data", data.string()},
+            data / "stderr.txt");
+        Seat& s = *seat;
+        seats.push_back(std::move(seat));
+        EXPECT_TRUE(until([&] { return look(s).shown("Canvas/RegisterPanel/ShowLogin"); })) << name;
+        tap(s, "Canvas/RegisterPanel/ShowLogin");
+        type(s, "Canvas/LoginPanel/Mobile", s.account.mobile);
+        type(s, "Canvas/LoginPanel/Password", "pw secret");
+        tap(s, "Canvas/LoginPanel/LoginButton");
+        EXPECT_TRUE(until([&] { return look(s).scene() == "Lobby" && s.lobbyCoins() == coins; })) << name;
+        EXPECT_TRUE(until([&] { return readLog(s).logged("Connection State 0"); })) << name << ": not connected";
+        return s;
+    }
+
+    Seat& look(Seat& s) {
+        s.view = s.app->send({{"cmd", "dump"}});
+        return s;
+    }
+    Seat& readLog(Seat& s) {
+        const json answer = s.app->send({{"cmd", "log"}});
+        if (answer.contains("lines"))
+            for (const json& l : answer["lines"]) s.lines.push_back(l.value("text", ""));
+        return s;
+    }
+
+    // Every app's clock runs for a little real time, all at once, so none falls behind the arena.
+    void run(double seconds = 0.05) {
+        for (auto& s : seats) s->app->post({{"cmd", "wait"}, {"seconds", seconds}});
+        for (auto& s : seats) EXPECT_TRUE(s->app->answer()["ok"].get<bool>()) << s->name;
+    }
+    // Runs the apps until done holds, at most limit seconds of real time.
+    bool until(const std::function<bool()>& done, double limit = 20) {
+        const auto end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
+        while (Clock::now() < end) {
+            if (done()) return true;
+            run();
+        }
+        return done();
+    }
+    // The apps run on for this long; check holds all the while.
+    bool throughout(double seconds, const std::function<bool()>& check) {
+        const auto end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < end) {
+            if (!check()) return false;
+            run(0.2);
+        }
+        return check();
+    }
+
+    void tap(Seat& s, const std::string& path) {
+        const json a = s.app->send({{"cmd", "tap"}, {"path", path}});
+        EXPECT_TRUE(a.value("ok", false)) << s.name << " tap " << path << ": " << a.dump();
+    }
+    void type(Seat& s, const std::string& path, const std::string& text) {
+        const json a = s.app->send({{"cmd", "type"}, {"path", path}, {"text", text}});
+        EXPECT_TRUE(a.value("ok", false)) << s.name << " type " << path << ": " << a.dump();
+    }
+    std::string screenshot(Seat& s, const std::string& name) {
+        const fs::path shots = fs::path(TALVINE_BIN_DIR) / ".." / "screenshots";
+        fs::create_directories(shots);
+        const std::string file = (shots / name).string();
+        const json a = s.app->send({{"cmd", "screenshot"}, {"file", file}});
+        EXPECT_TRUE(a.value("ok", false)) << a.dump();
+        return file;
+    }
+    // The message box's text once it is up; the box is closed.
+    std::string takeMessage(Seat& s) {
+        EXPECT_TRUE(until([&] { return look(s).shown(kMessage + "/Ok"); })) << s.name << ": no message box";
+        const std::string text = s.text(kMessage + "/Detail");
+        tap(s, kMessage + "/Ok");
+        return text;
+    }
+
+    // Both apps from the lobby to the stake panel of their kind of table.
+    void openStakePanel(Seat& s, const std::string& mode) {
+        tap(s, "Canvas/Modes/" + mode);
+        EXPECT_TRUE(until([&] { return look(s).shown(kStakePanel); }));
+    }
+    // Plays the columns in order, the first mover on the even plies; each token must land on both boards,
+    // with the next turn's timer running on the board whose turn it is.
+    void play(Seat& first, Seat& second, const std::vector<int>& columns, std::vector<int>& heights,
+              const std::function<void(int ply)>& between = nullptr) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            Seat& mover = k % 2 ? second : first;
+            Seat& other = k % 2 ? first : second;
+            const int col = columns[k];
+            ASSERT_TRUE(until([&] { return look(mover).shown(kMyTurn) && mover.shown("Canvas/TimerSlider"); }))
+                << mover.name << " never got the turn of ply " << k;
+            tap(mover, "Canvas/Board/Cell 0," + std::to_string(col));
+            const int row = heights[static_cast<std::size_t>(col)]++;
+            ASSERT_TRUE(until([&] {
+                return look(mover).sprite(cell(row, col)) == "Token/Red" &&
+                       look(other).sprite(cell(row, col)) == "Token/Yellow";
+            })) << "ply "
+                << k << " in column " << col;
+            if (between) between(static_cast<int>(k));
+        }
+    }
+    // Who has the first turn once the boards are open.
+    std::pair<Seat*, Seat*> firstMover(Seat& a, Seat& b) {
+        EXPECT_TRUE(until([&] { return look(a).shown(kMyTurn) || look(b).shown(kMyTurn); }));
+        return a.shown(kMyTurn) ? std::pair{&a, &b} : std::pair{&b, &a};
+    }
+    // Both apps on the board of one match.
+    void expectBoards(Seat& a, Seat& b) {
+        EXPECT_TRUE(until([&] { return look(a).scene() == "Board" && look(b).scene() == "Board"; }));
+        // The seats show the opponent the game server named.
+        EXPECT_TRUE(until([&] {
+            return look(a).text("Canvas/Seats/OpponentSeat/Text") == b.name &&
+                   look(b).text("Canvas/Seats/OpponentSeat/Text") == a.name;
+        }));
+    }
+    // The chat both ways: a line shows only once it comes back, on the sender's side in its own app.
+    void chat(Seat& from, Seat& to, const std::string& line) {
+        for (Seat* s : {&from, &to})
+            if (!look(*s).shown("Canvas/ChatPanel")) tap(*s, "Canvas/ChatButton");
+        type(from, "Canvas/ChatPanel/Input", line);
+        tap(from, "Canvas/ChatPanel/Send");
+        EXPECT_EQ(look(from).text("Canvas/ChatPanel/Input"), "") << "the input is cleared at once";
+        auto has = [&](Seat& s, const std::string& side) {
+            for (const json* n : nodesNamed(s.view, side))
+                if (n->contains("children") && nodeAt(s.view, (*n)["path"].get<std::string>() + "/Bubble/Text") &&
+                    s.text((*n)["path"].get<std::string>() + "/Bubble/Text") == line)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(until([&] { return has(look(from), "Mine") && has(look(to), "Theirs"); })) << line;
+    }
+    // Back from the result panel to the lobby; the lobby then shows the backend's balance.
+    void backToLobby(Seat& s) {
+        tap(s, kResult + "/Lobby");
+        EXPECT_TRUE(until([&] { return look(s).scene() == "Lobby"; }));
+        const json user = backend.userInfo(s.account);
+        const long long settled = user["coin"].get<long long>() + user["deposit_coin"].get<long long>();
+        EXPECT_TRUE(until([&] { return look(s).lobbyCoins() == settled; }))
+            << s.name << " shows " << s.lobbyCoins() << ", the backend has " << settled;
+    }
+    // The games list of the history panel: the state shown for the room's game.
+    std::string historyState(Seat& s, const std::string& room) {
+        tap(s, "Canvas/TopBar/Menu");
+        tap(s, "Canvas/MenuPanel/Card/Transactions");
+        // The tabs take taps once the first list has come.
+        EXPECT_TRUE(until([&] {
+            const json* tab = nodeAt(look(s).view, "Canvas/TransactionPanel/Card/Games");
+            return tab && tab->value("tappable", false);
+        }));
+        tap(s, "Canvas/TransactionPanel/Card/Games");
+        std::string state;
+        until([&] {
+            for (const json* n : nodesNamed(look(s).view, "GameID"))
+                if (n->value("text", "") == room) {
+                    const std::string p = (*n)["path"].get<std::string>();
+                    state = s.text(p.substr(0, p.rfind('/')) + "/Status");
+                }
+            return !state.empty();
+        });
+        tap(s, "Canvas/TransactionPanel/Card/Close");
+        if (look(s).shown("Canvas/MenuPanel")) tap(s, "Canvas/MenuPanel/Card/Close");
+        return state;
+    }
+
+    test::BackendProcess backend;
+    fs::path dir;
+    std::unique_ptr<ArenaProcess> arena;
+    std::vector<std::unique_ptr<Seat>> seats;
+};
+
+TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistoriesShow) {
+    Seat& asha = join("Asha", 0);
+    Seat& ravi = join("Ravi", 100);
+
+    // Too few coins for the cheapest table: the panel says so and stays.
+    openStakePanel(asha, "PlayOnline");
+    EXPECT_EQ(look(asha).text(kTables + "/Stake/TitlePrice"), "10");
+    tap(asha, kTables + "/PlayButton");
+    EXPECT_EQ(takeMessage(asha), "You do not have sufficient coin to join this board.");
+    EXPECT_TRUE(look(asha).shown(kStakePanel));
+    EXPECT_FALSE(asha.shown(kStakePanel + "/OnlinePanel"));
+
+    // With coins added the lobby shows them at its next refresh (the app coming back to the front).
+    backend.deposit(asha.account, 100);
+    tap(asha, kStakePanel + "/Card/Close");
+    asha.app->send({{"cmd", "focus"}, {"focused", false}});
+    asha.app->send({{"cmd", "focus"}, {"focused", true}});
+    EXPECT_TRUE(until([&] { return look(asha).lobbyCoins() == 100; }));
+
+    // The stake panel: an open table, then the locked one, which refuses with the Part's message.
+    openStakePanel(asha, "PlayOnline");
+    EXPECT_EQ(look(asha).text(kTables + "/PlayButton/Text"), "Play Now");
+    EXPECT_FALSE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
+    EXPECT_FALSE(asha.shown(kTables + "/Stake/Lock"));
+    screenshot(asha, "stake-panel-open.png");
+    tap(asha, kTables + "/Prices/Price 500");
+    EXPECT_EQ(look(asha).text(kTables + "/Stake/TitlePrice"), "500");
+    EXPECT_TRUE(asha.shown(kTables + "/Stake/Lock"));
+    EXPECT_EQ(asha.text(kTables + "/Stake/Detail"), "Open in the evening");
+    screenshot(asha, "stake-panel-locked.png");
+    tap(asha, kTables + "/PlayButton");
+    EXPECT_EQ(takeMessage(asha), "This board is lock now, You may try later.");
+    tap(asha, kTables + "/Prices/Price 10");
+
+    // Asha waits at the table of 10 with the flickering search; Ravi at the same stake finds her room.
+    tap(asha, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
+    EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/PlayerName"), "Asha");
+    EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/Stake"), "Stake 10");
+    std::set<std::string> flicker;
+    until([&] {
+        flicker.insert(look(asha).sprite(kOnlinePanel + "/OpponentFind/OpponentImage"));
+        return flicker.size() >= 3;
+    });
+    EXPECT_GE(flicker.size(), 3u) << "a random avatar every half second";
+    screenshot(asha, "waiting-window.png");
+    openStakePanel(ravi, "PlayOnline");
+    tap(ravi, kTables + "/PlayButton");
+    expectBoards(asha, ravi);
+
+    // Chat both ways, then the match: the first mover takes column 0 four times and wins.
+    auto [first, second] = firstMover(asha, ravi);
+    chat(asha, ravi, "Hello Ravi! Good luck \"champ\"");
+    chat(ravi, asha, "Thanks Asha, you too.");
+    std::vector<int> heights(7, 0);
+    play(*first, *second, {0, 1, 0, 1, 0, 1}, heights);
+    screenshot(asha, "board-mid-match-chat.png");
+    screenshot(ravi, "board-mid-match-chat-other.png");
+    play(*first, *second, {0}, heights);
+
+    // Both boards end the game and come to their result panels.
+    ASSERT_TRUE(until([&] {
+        return look(*first).text(kResult + "/Title") == "You Won" &&
+               look(*second).text(kResult + "/Title") == "You Loss!";
+    }));
+    EXPECT_TRUE(until([&] { return look(*first).text(kResult + "/Message") == "Please take your reward"; }));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_TRUE(first->shown("Canvas/Board/Cell " + std::to_string(row) + ",0/SelectedCircle")) << row;
+    screenshot(*first, "result-won.png");
+    screenshot(*second, "result-lost.png");
+
+    // Back to the lobby (each app tells the game server it leaves): the settled balances show.
+    backToLobby(*first);
+    backToLobby(*second);
+    EXPECT_EQ(second->lobbyCoins(), 90) << "the loser's stake is gone";
+    EXPECT_GT(first->lobbyCoins(), 100) << "the winner has the pot less the commission";
+    const json games =
+        backend.action("GAME_HISTORY", {{"user_id", std::to_string(first->account.id)}}, first->account.token)["data"];
+    ASSERT_TRUE(games.is_array() && !games.empty()) << games.dump();
+    const std::string room = games[0].value("room_id", "");
+    EXPECT_EQ(historyState(*first, room), "WON");
+    EXPECT_EQ(historyState(*second, room), "LOST");
+}
+
+TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+
+    openStakePanel(asha, "PrivateTable");
+    EXPECT_EQ(look(asha).text(kStakePanel + "/Card/Ribbon/Title"), "Private Table");
+    EXPECT_EQ(asha.text(kTables + "/PlayButton/Text"), "Create Board");
+    EXPECT_TRUE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
+    tap(asha, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return !look(asha).text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID").empty(); }));
+    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+    EXPECT_EQ(code.size(), 6u) << code;
+    tap(asha, kOnlinePanel + "/ShareCodePanel/Copy");
+    EXPECT_TRUE(look(asha).shown(kOnlinePanel + "/ShareCodePanel/Copied"));
+    screenshot(asha, "private-table-code.png");
+
+    // Ravi types a wrong code first, then the one on Asha's screen.
+    openStakePanel(ravi, "PrivateTable");
+    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
+    ASSERT_TRUE(until([&] { return look(ravi).shown(kJoinPanel + "/Code"); }));
+    type(ravi, kJoinPanel + "/Code", code == "AAAAAA" ? "CCCCCC" : "AAAAAA");
+    tap(ravi, kJoinPanel + "/JoinButton");
+    EXPECT_TRUE(until([&] {
+        return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
+    }));
+    type(ravi, kJoinPanel + "/Code", code);
+    screenshot(ravi, "join-by-code.png");
+    tap(ravi, kJoinPanel + "/JoinButton");
+    expectBoards(asha, ravi);
+
+    // A whole board without four in a line: "DRAW_GAME" on both.
+    const std::vector<int> draw = {0, 3, 0, 6, 1, 3, 0, 5, 4, 1, 1, 1, 1, 2, 4, 3, 5, 2, 3, 3, 1,
+                                   0, 0, 5, 3, 0, 2, 6, 6, 2, 2, 6, 6, 4, 6, 2, 4, 4, 5, 5, 4, 5};
+    auto [first, second] = firstMover(asha, ravi);
+    std::vector<int> heights(7, 0);
+    play(*first, *second, draw, heights);
+    ASSERT_TRUE(until([&] {
+        return look(asha).text(kResult + "/Title") == "Draw Match" &&
+               look(ravi).text(kResult + "/Title") == "Draw Match";
+    }));
+    EXPECT_EQ(asha.text("Canvas/WinnerText"), "Draw Match");
+    screenshot(asha, "result-draw.png");
+    backToLobby(asha);
+    backToLobby(ravi);
+    EXPECT_EQ(asha.lobbyCoins(), 100) << "a draw gives the stakes back";
+    EXPECT_EQ(ravi.lobbyCoins(), 100);
+    EXPECT_EQ(historyState(asha, code), "DRAW");
+}
+
+TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) {
+    // Asha reaches the arena through a relay the test can cut; Ravi directly.
+    LinkProxy relay;
+    relay.setTarget(arena->port());
+    pointAppsAt(relay.port());
+    Seat& asha = join("Asha", 100);
+    ASSERT_EQ(relay.relayed(), 1) << "Asha's link goes through the relay";
+    pointAppsAt(arena->port());
+    Seat& ravi = join("Ravi", 100);
+    EXPECT_EQ(relay.relayed(), 1) << "Ravi's does not";
+
+    openStakePanel(asha, "PlayOnline");
+    tap(asha, kTables + "/Prices/Price 50");
+    tap(asha, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/OpponentFind"); }));
+    openStakePanel(ravi, "PlayOnline");
+    tap(ravi, kTables + "/Prices/Price 50");
+    tap(ravi, kTables + "/PlayButton");
+    expectBoards(asha, ravi);
+    auto [first, second] = firstMover(asha, ravi);
+    std::vector<int> heights(7, 0);
+    play(*first, *second, {3, 3}, heights);
+
+    // On Ravi's turn Asha's network goes: her indicator turns yellow and the pop-up comes up.
+    Seat& other = ravi;
+    if (first != &ravi) play(*first, *second, {2}, heights); // Ravi moves next
+    relay.cut();
+    ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 9") && look(asha).shown(kPopUp); }));
+    const auto cutAt = Clock::now();
+    const std::string shot = screenshot(asha, "connection-lost.png");
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0);
+    const auto* px = static_cast<const std::uint8_t*>(rgba->pixels) + 22 * rgba->pitch + 698 * 4; // the indicator
+    EXPECT_TRUE(px[0] > 180 && px[1] > 150 && px[2] < 90) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+
+    // Ravi moves and chats while Asha is away; the arena keeps it for her.
+    const int col = 5;
+    ASSERT_TRUE(until([&] { return look(other).shown(kMyTurn); }));
+    tap(other, "Canvas/Board/Cell 0," + std::to_string(col));
+    const int missedRow = heights[col]++;
+    ASSERT_TRUE(until([&] { return look(other).sprite(cell(missedRow, col)) == "Token/Red"; }));
+    EXPECT_EQ(look(asha).sprite(cell(missedRow, col)), "images/cell-blank") << "nothing reaches her yet";
+
+    // Ten seconds without network: the pop-up stays all the while.
+    EXPECT_TRUE(throughout(10 - std::chrono::duration<double>(Clock::now() - cutAt).count(),
+                           [&] { return look(asha).shown(kPopUp); }));
+    relay.resume();
+    tap(asha, kPopUp + "/Card/Reconnect");
+    ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 8") && !look(asha).shown(kPopUp); }));
+
+    // What she missed arrives: Ravi's token, then her turn; the game goes on to her win.
+    EXPECT_TRUE(until([&] { return look(asha).sprite(cell(missedRow, col)) == "Token/Yellow"; }));
+    Seat& mover = asha;
+    const int rowsBefore = heights[0];
+    play(mover, other, {0, 6, 0, 6, 0, 6, 0}, heights);
+    EXPECT_EQ(heights[0], rowsBefore + 4);
+    ASSERT_TRUE(until([&] {
+        return look(asha).text(kResult + "/Title") == "You Won" && look(ravi).text(kResult + "/Title") == "You Loss!";
+    }));
+    // Every token of the game is on both boards.
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < heights[static_cast<std::size_t>(c)]; ++r)
+            EXPECT_NE(look(asha).sprite(cell(r, c)), "images/cell-blank") << r << "," << c;
+    backToLobby(asha);
+    backToLobby(ravi);
+}
+
+} // namespace
+} // namespace talvine::e2e
