@@ -4,15 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/rooms/JsonText.h"
+
 namespace talvine::protocol::rooms {
 
 using nlohmann::json;
 
 namespace {
-
-std::string jsonText(std::string_view text) {
-    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 // Request ids and sequence numbers: whole numbers a double holds exactly.
 std::optional<std::uint64_t> counter(const json& object, const char* key) {
@@ -23,28 +21,6 @@ std::optional<std::uint64_t> counter(const json& object, const char* key) {
         if (v <= (std::uint64_t{1} << 53)) return v;
     }
     return std::nullopt;
-}
-
-bool readText(const json& object, const char* key, std::string& out, std::size_t maxBytes, bool required) {
-    auto it = object.find(key);
-    if (it == object.end()) return !required;
-    if (!it->is_string()) return false;
-    const auto& s = it->get_ref<const std::string&>();
-    if (s.size() > maxBytes || !cleanUtf8(s)) return false;
-    out = s;
-    return true;
-}
-
-bool readProperties(const json& value, Properties& out) {
-    if (!value.is_object() || value.size() > MaxProperties) return false;
-    for (const auto& [key, v] : value.items()) {
-        if (key.empty() || key.size() > MaxPropertyKeyBytes || !cleanUtf8(key)) return false;
-        if (!v.is_number_integer()) return false;
-        const auto n = v.get<std::int64_t>();
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
-        out[key] = static_cast<std::int32_t>(n);
-    }
-    return true;
 }
 
 json propertiesJson(const Properties& properties) {
@@ -102,62 +78,129 @@ std::string encode(const Request& r) {
     return out.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+namespace {
+
+using jsontext::Kind;
+using jsontext::Value;
+
+// A member of a request, the last one when the key repeats (as nlohmann keeps it).
+struct Field {
+    bool present = false;
+    Value value;
+};
+
+std::optional<std::uint64_t> counter(const Field& f) {
+    if (f.present && f.value.kind == Kind::Unsigned && f.value.u <= (std::uint64_t{1} << 53)) return f.value.u;
+    return std::nullopt;
+}
+
+bool readText(const Field& f, std::string& out, std::size_t maxBytes, bool required) {
+    if (!f.present) return !required;
+    if (f.value.kind != Kind::String) return false;
+    jsontext::decodeInto(f.value.raw, out);
+    return out.size() <= maxBytes && cleanUtf8(out);
+}
+
+bool readProperties(const Value& value, Properties& out) {
+    if (value.kind != Kind::Object) return false;
+    std::map<std::string, Value, std::less<>> members; // one per key, the last, as nlohmann keeps them
+    jsontext::ObjectReader reader(value.raw);
+    std::string_view key;
+    Value member;
+    while (reader.next(key, member)) {
+        auto it = members.find(key);
+        if (it == members.end()) {
+            if (members.size() == MaxProperties) return false;
+            members.emplace(std::string(key), member);
+        } else {
+            it->second = member;
+        }
+    }
+    for (const auto& [k, v] : members) {
+        if (k.empty() || k.size() > MaxPropertyKeyBytes || !cleanUtf8(k)) return false;
+        if (!v.integer()) return false;
+        const auto n = v.asInt64();
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
+        out[k] = static_cast<std::int32_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<Request> decodeRequest(std::string_view frame, std::string& why) {
-    json in = json::parse(frame, nullptr, false);
-    if (in.is_discarded() || !in.is_object()) {
+    Field op, id, seq, user, auth, key, session, last, name, owner, maxUsers, room, text, properties;
+    jsontext::ObjectReader reader(frame);
+    std::string_view k;
+    Value v;
+    while (reader.next(k, v)) {
+        Field* f = k == "op"           ? &op
+                   : k == "id"         ? &id
+                   : k == "text"       ? &text
+                   : k == "room"       ? &room
+                   : k == "seq"        ? &seq
+                   : k == "user"       ? &user
+                   : k == "auth"       ? &auth
+                   : k == "key"        ? &key
+                   : k == "session"    ? &session
+                   : k == "last"       ? &last
+                   : k == "name"       ? &name
+                   : k == "owner"      ? &owner
+                   : k == "max_users"  ? &maxUsers
+                   : k == "properties" ? &properties
+                                       : nullptr;
+        if (f) *f = Field{true, v};
+    }
+    if (!reader.ok()) {
         why = "a request is one JSON object";
         return std::nullopt;
     }
     Request r;
-    auto opIt = in.find("op");
-    if (opIt == in.end() || !opIt->is_string()) {
+    if (!op.present || op.value.kind != Kind::String) {
         why = "the request names no op";
         return std::nullopt;
     }
-    r.op = opIt->get<std::string>();
+    jsontext::decodeInto(op.value.raw, r.op);
     if (r.op == op::Ack) {
-        auto seq = counter(in, "seq");
-        if (!seq) {
+        auto n = counter(seq);
+        if (!n) {
             why = "ack needs seq";
             return std::nullopt;
         }
-        r.seq = *seq;
+        r.seq = *n;
         return r;
     }
-    auto id = counter(in, "id");
-    if (!id || *id == 0) {
+    auto requestId = counter(id);
+    if (!requestId || *requestId == 0) {
         why = "the request needs a positive id";
         return std::nullopt;
     }
-    r.id = *id;
+    r.id = *requestId;
     bool ok = true;
     if (r.op == op::Connect) {
-        ok = readText(in, "user", r.user, 32, true) && readText(in, "auth", r.auth, MaxAuthBytes, true) &&
-             readText(in, "key", r.key, MaxNameBytes, false);
+        ok = readText(user, r.user, 32, true) && readText(auth, r.auth, MaxAuthBytes, true) &&
+             readText(key, r.key, MaxNameBytes, false);
     } else if (r.op == op::Recover) {
-        auto last = counter(in, "last");
-        ok = readText(in, "session", r.session, 64, true) && last;
-        if (last) r.seq = *last;
+        auto n = counter(last);
+        ok = readText(session, r.session, 64, true) && n;
+        if (n) r.seq = *n;
     } else if (r.op == op::Create) {
-        auto users = in.find("max_users");
-        ok = readText(in, "name", r.name, MaxNameBytes, false) && readText(in, "owner", r.owner, MaxNameBytes, false) &&
-             users != in.end() && users->is_number_integer() && users->get<std::int64_t>() >= 0 &&
-             users->get<std::int64_t>() <= 1000;
-        if (ok) r.maxUsers = static_cast<std::int32_t>(users->get<std::int64_t>());
+        ok = readText(name, r.name, MaxNameBytes, false) && readText(owner, r.owner, MaxNameBytes, false) &&
+             maxUsers.present && maxUsers.value.integer() && maxUsers.value.asInt64() >= 0 &&
+             maxUsers.value.asInt64() <= 1000;
+        if (ok) r.maxUsers = static_cast<std::int32_t>(maxUsers.value.asInt64());
     } else if (r.op == op::Join || r.op == op::Subscribe || r.op == op::Unsubscribe || r.op == op::Leave) {
-        ok = readText(in, "room", r.room, MaxRoomIdBytes, true);
+        ok = readText(room, r.room, MaxRoomIdBytes, true);
     } else if (r.op == op::Chat) {
-        ok = readText(in, "room", r.room, MaxRoomIdBytes, true) && readText(in, "text", r.text, MaxFrameBytes, true);
+        ok = readText(room, r.room, MaxRoomIdBytes, true) && readText(text, r.text, MaxFrameBytes, true);
     } else if (r.op != op::Lobby && r.op != op::JoinProperties && r.op != op::Disconnect) {
         why = "unknown op";
         return std::nullopt;
     }
-    if (ok && (r.op == op::Create || r.op == op::JoinProperties)) {
-        auto p = in.find("properties");
-        if (p != in.end() && !p->is_null()) {
-            ok = readProperties(*p, r.properties);
-            r.hasProperties = true;
-        }
+    if (ok && (r.op == op::Create || r.op == op::JoinProperties) && properties.present &&
+        properties.value.kind != Kind::Null) {
+        ok = readProperties(properties.value, r.properties);
+        r.hasProperties = true;
     }
     if (!ok) {
         why = "a field of " + r.op + " is missing or not valid";
@@ -167,34 +210,57 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why) {
 }
 
 std::string frameBody(const ServiceFrame& f) {
+    using jsontext::appendQuoted;
+    if (!f.isReply()) return eventBody(f.ev, f.roomId, f.sender, f.text);
     std::string out;
-    out.reserve(64 + f.text.size());
-    if (f.isReply()) {
-        out += "\"re\":";
-        out += std::to_string(f.re);
-        out += ",\"code\":";
-        out += std::to_string(f.code);
-        if (f.room) {
-            out += ",\"room\":{\"id\":" + jsonText(f.room->id) + ",\"owner\":" + jsonText(f.room->owner) +
-                   ",\"max_users\":" + std::to_string(f.room->maxUsers) + ",\"name\":" + jsonText(f.room->name) + "}";
-        }
-        if (!f.session.empty()) out += ",\"session\":" + jsonText(f.session);
-        if (f.lastRequest) out += ",\"last_request\":" + std::to_string(f.lastRequest);
-        if (!f.error.empty()) out += ",\"error\":" + jsonText(f.error);
-    } else {
-        out += "\"ev\":";
-        out += jsonText(f.ev);
-        out += ",\"room\":";
-        out += jsonText(f.roomId);
-        if (f.ev == event::Chat) {
-            out += ",\"sender\":";
-            out += jsonText(f.sender);
-            out += ",\"text\":";
-        } else {
-            out += ",\"reason\":";
-        }
-        out += jsonText(f.text);
+    out.reserve(96 + f.error.size());
+    out += "\"re\":";
+    out += std::to_string(f.re);
+    out += ",\"code\":";
+    out += std::to_string(f.code);
+    if (f.room) {
+        out += ",\"room\":{\"id\":";
+        appendQuoted(out, f.room->id);
+        out += ",\"owner\":";
+        appendQuoted(out, f.room->owner);
+        out += ",\"max_users\":";
+        out += std::to_string(f.room->maxUsers);
+        out += ",\"name\":";
+        appendQuoted(out, f.room->name);
+        out += '}';
     }
+    if (!f.session.empty()) {
+        out += ",\"session\":";
+        appendQuoted(out, f.session);
+    }
+    if (f.lastRequest) {
+        out += ",\"last_request\":";
+        out += std::to_string(f.lastRequest);
+    }
+    if (!f.error.empty()) {
+        out += ",\"error\":";
+        appendQuoted(out, f.error);
+    }
+    out += '}';
+    return out;
+}
+
+std::string eventBody(std::string_view ev, std::string_view roomId, std::string_view sender, std::string_view text) {
+    using jsontext::appendQuoted;
+    std::string out;
+    out.reserve(48 + ev.size() + roomId.size() + sender.size() + text.size() + text.size() / 8);
+    out += "\"ev\":";
+    appendQuoted(out, ev);
+    out += ",\"room\":";
+    appendQuoted(out, roomId);
+    if (ev == event::Chat) {
+        out += ",\"sender\":";
+        appendQuoted(out, sender);
+        out += ",\"text\":";
+    } else {
+        out += ",\"reason\":";
+    }
+    appendQuoted(out, text);
     out += '}';
     return out;
 }

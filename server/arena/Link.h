@@ -1,6 +1,7 @@
 #pragma once
 // What the room service knows of one client connection: it can carry frames and be closed. The WebSocket
 // connection (Connection.h) is the real one.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@ struct Session;
 class Link {
 public:
     virtual ~Link() = default;
-    virtual void send(std::shared_ptr<const std::string> frame) = 0;
+    // Sends one frame: "{", then "seq":N, when it is numbered (seq > 0), then body, the frame's JSON after
+    // its opening brace (one body serves every receiver of a room's frame).
+    virtual void send(std::uint64_t seq, std::shared_ptr<const std::string> body) = 0;
     // Ends the connection (a close frame with the reason, then the socket); closed() follows.
     virtual void close(std::string_view reason) = 0;
     // Drops the socket at once (a client that does not take its last frames).

@@ -11,6 +11,7 @@
 #include "protocol/messages/GameMessages.h"
 #include "protocol/messages/MessageTags.h"
 #include "protocol/messages/ServerMessage.h"
+#include "protocol/rooms/JsonText.h"
 
 namespace talvine::arena {
 
@@ -29,6 +30,61 @@ rooms::ServiceFrame answer(std::uint64_t re, std::uint8_t c, std::string error =
     f.code = c;
     f.error = std::move(error);
     return f;
+}
+
+std::shared_ptr<const std::string> shared(std::string body) {
+    return std::make_shared<const std::string>(std::move(body));
+}
+
+// What the service reads of a chat text before anything else, as protocol::messages::ServerMessage
+// reads it but without building one (every chat line passes here): whether it is a message of the game
+// (a JSON object whose "TAG" has a text), its tag when that is a string (any other tag names no message a
+// player sends), and the text of "player_id".
+struct ChatText {
+    bool message = false;
+    std::string tag;
+    std::string playerId;
+};
+
+std::string scalarText(const rooms::jsontext::Value& v) {
+    using rooms::jsontext::Kind;
+    switch (v.kind) {
+    case Kind::String:
+        return rooms::jsontext::decoded(v.raw);
+    case Kind::Unsigned:
+        return std::to_string(v.u);
+    case Kind::Integer:
+        return std::to_string(v.i);
+    case Kind::Float:
+        return nlohmann::json::parse(v.raw).dump();
+    case Kind::Boolean:
+        return std::string(v.raw);
+    default:
+        return {};
+    }
+}
+
+ChatText readChatText(std::string_view text) {
+    using rooms::jsontext::Kind;
+    rooms::jsontext::ObjectReader reader(text);
+    std::string_view key;
+    rooms::jsontext::Value v, tag, player;
+    bool hasTag = false;
+    while (reader.next(key, v)) { // the last of repeated keys counts
+        if (key == "TAG") {
+            tag = v;
+            hasTag = true;
+        } else if (key == "player_id") {
+            player = v;
+        }
+    }
+    ChatText out;
+    if (!reader.ok() || !hasTag || tag.kind == Kind::Null || tag.kind == Kind::Object || tag.kind == Kind::Array)
+        return out;
+    out.message = true;
+    if (tag.kind == Kind::String) out.tag = rooms::jsontext::decoded(tag.raw);
+    out.playerId = scalarText(player);
+    return out;
 }
 
 bool userName(const std::string& text) {
@@ -136,15 +192,13 @@ void RoomService::received(Link& link, std::string_view text) {
 }
 
 void RoomService::reply(Link& link, Frame frame) {
-    if (Session* s = link.session) {
-        send(*s, rooms::frameBody(frame));
-        return;
-    }
-    link.send(std::make_shared<const std::string>(rooms::encode(frame)));
+    auto body = shared(rooms::frameBody(frame));
+    if (Session* s = link.session) return send(*s, std::move(body));
+    link.send(0, std::move(body));
 }
 
-void RoomService::send(Session& session, std::string_view body) {
-    session.push(body);
+void RoomService::send(Session& session, std::shared_ptr<const std::string> body) {
+    session.push(std::move(body));
     if (session.unacked.size() > settings_.maxUnackedFrames) {
         // A client that never acknowledges (or a link down too long) cannot be served exactly once.
         const std::string id = session.id;
@@ -212,7 +266,7 @@ void RoomService::handle(Link& link, Request& r) {
     if (r.op == rooms::op::Disconnect) {
         link.session = nullptr;
         s->link.reset();
-        link.send(std::make_shared<const std::string>(rooms::encode(answer(r.id, code::Ok))));
+        link.send(0, shared(rooms::frameBody(answer(r.id, code::Ok))));
         endSession(*s, "");
         link.close("disconnected");
     }
@@ -253,7 +307,7 @@ void RoomService::connected(const std::shared_ptr<Link>& link, const Request& r,
     link->session = session.get();
     Frame f = answer(r.id, code::Ok);
     f.session = session->id;
-    link->send(std::make_shared<const std::string>(rooms::encode(f)));
+    link->send(0, shared(rooms::frameBody(f)));
     byUser_[user] = session.get();
     sessions_.emplace(session->id, std::move(session));
 }
@@ -274,7 +328,7 @@ void RoomService::recover(Link& link, const Request& r) {
     link.session = &s;
     Frame f = answer(r.id, code::Recovered);
     f.lastRequest = s.lastRequest;
-    link.send(std::make_shared<const std::string>(rooms::encode(f)));
+    link.send(0, shared(rooms::frameBody(f)));
     s.resendAfter(r.seq);
 }
 
@@ -369,17 +423,17 @@ void RoomService::chat(Session& s, Link& link, const Request& r) {
     const std::size_t units = protocol::messages::utf16Length(r.text);
     if (units == 0 || units > rooms::MaxChatUnits)
         return reply(link, answer(r.id, code::BadRequest, "a chat text is 1 to 1000 characters"));
-    auto message = protocol::messages::ServerMessage::parse(r.text);
-    if (!message) return reply(link, answer(r.id, code::BadRequest, "a chat text is a message of the game"));
-    if (message->is(tags::Chat)) {
+    const ChatText line = readChatText(r.text);
+    if (!line.message) return reply(link, answer(r.id, code::BadRequest, "a chat text is a message of the game"));
+    if (line.tag == tags::Chat) {
         // The chat panel shows a line on the sender's side by "player_id": it must be the sender's own.
-        if (message->text("player_id") != s.userName)
+        if (line.playerId != s.userName)
             return reply(link, answer(r.id, code::BadRequest, "player_id must be the sender's id"));
         return relay(*rm, s.userName, r.text);
     }
-    if (message->is(tags::GameRequest) || message->is(tags::Move) || message->is(tags::TurnReceived) ||
-        message->is(tags::LeaveGame) || message->is(tags::MoveComplete)) {
-        rm->game->onMessage(s, *message);
+    if (line.tag == tags::GameRequest || line.tag == tags::Move || line.tag == tags::TurnReceived ||
+        line.tag == tags::LeaveGame || line.tag == tags::MoveComplete) {
+        if (auto message = protocol::messages::ServerMessage::parse(r.text)) rm->game->onMessage(s, *message);
         return;
     }
     // Messages of the game server (a "MOVE_DONE", a "WINNER_PLAYER") come only from the game server.
@@ -387,12 +441,8 @@ void RoomService::chat(Session& s, Link& link, const Request& r) {
 }
 
 void RoomService::relay(Room& rm, const std::string& sender, const std::string& text) {
-    Frame f;
-    f.ev = rooms::event::Chat;
-    f.roomId = rm.info.id;
-    f.sender = sender;
-    f.text = text;
-    const std::string body = rooms::frameBody(f);
+    // Written once, the same bytes for every subscriber (each numbers it for itself).
+    const auto body = shared(rooms::eventBody(rooms::event::Chat, rm.info.id, sender, text));
     for (const std::string& id : rm.subscribers)
         if (auto it = sessions_.find(id); it != sessions_.end()) send(*it->second, body);
 }
@@ -474,11 +524,7 @@ void RoomService::closeRoomNow(const std::string& roomId, const std::string& rea
     if (it == rooms_.end()) return;
     Room& rm = *it->second;
     if (rm.game->running()) rm.game->abandon();
-    Frame f;
-    f.ev = rooms::event::RoomClosed;
-    f.roomId = roomId;
-    f.text = reason;
-    const std::string body = rooms::frameBody(f);
+    const auto body = shared(rooms::eventBody(rooms::event::RoomClosed, roomId, "", reason));
     for (std::int64_t user : rm.members)
         if (Session* s = sessionOf(user)) {
             s->rooms.erase(roomId);

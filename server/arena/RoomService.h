@@ -91,7 +91,7 @@ private:
     Room* room(const std::string& id);
     void sendSettlement(const std::string& gameId);
     void closeRoomNow(const std::string& roomId, const std::string& reason);
-    void send(Session& session, std::string_view body);
+    void send(Session& session, std::shared_ptr<const std::string> body);
     void relay(Room& room, const std::string& sender, const std::string& text);
 
     Settings settings_;

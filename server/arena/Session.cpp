@@ -1,13 +1,11 @@
 #include "arena/Session.h"
 
-#include "protocol/rooms/RoomFrames.h"
-
 namespace talvine::arena {
 
-void Session::push(std::string_view body) {
-    auto frame = std::make_shared<const std::string>(protocol::rooms::numbered(nextSeq, body));
-    unacked.emplace_back(nextSeq++, frame);
-    if (link) link->send(std::move(frame));
+void Session::push(std::shared_ptr<const std::string> body) {
+    const std::uint64_t seq = nextSeq++;
+    unacked.emplace_back(seq, body);
+    if (link) link->send(seq, std::move(body));
 }
 
 void Session::acknowledge(std::uint64_t seq) {
@@ -17,7 +15,7 @@ void Session::acknowledge(std::uint64_t seq) {
 void Session::resendAfter(std::uint64_t seq) {
     acknowledge(seq);
     if (!link) return;
-    for (const auto& [n, frame] : unacked) link->send(frame);
+    for (const auto& [n, body] : unacked) link->send(n, body);
 }
 
 } // namespace talvine::arena

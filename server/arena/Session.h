@@ -18,7 +18,7 @@ struct Session {
     std::string userName;
     std::shared_ptr<Link> link;
     std::uint64_t nextSeq = 1;
-    std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> unacked;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> unacked; // numbers and bodies
     std::uint64_t lastRequest = 0;
     Millis droppedAt = 0;
     TimerId expiry = 0;
@@ -27,7 +27,7 @@ struct Session {
     int createdEmpty = 0;             // rooms created that nobody has joined yet
 
     // Numbers the frame body, keeps it until acknowledged and sends it if the link is up.
-    void push(std::string_view body);
+    void push(std::shared_ptr<const std::string> body);
     void acknowledge(std::uint64_t seq);
     // Sends every kept frame after seq, in order (a recovery).
     void resendAfter(std::uint64_t seq);
