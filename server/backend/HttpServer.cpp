@@ -3,6 +3,7 @@
 #include "protocol/Actions.h"
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -221,7 +222,11 @@ private:
 } // namespace
 
 struct HttpServer::Impl {
-    asio::io_context ioc;
+    // One event loop a thread, as a thread per loop with no hand-offs between threads: a connection lives on
+    // the loop it was accepted onto. The first loop also runs the acceptor and the signals.
+    asio::io_context ioc{1};
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::size_t nextLoop = 0;
     tcp::acceptor acceptor{ioc};
     std::size_t maxBody = 0;
     std::size_t maxConnections = 0;
@@ -243,8 +248,8 @@ struct HttpServer::Impl {
             atCap = true; // the connections wait in the listen queue until a place is free
             return;
         }
-        acceptor.async_accept(asio::make_strand(ioc),
-                              asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
+        asio::io_context& loop = loops.empty() ? ioc : *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(loop, asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
                                   if (ec) return failed(ec);
                                   backoff = std::chrono::milliseconds(0);
                                   beast::error_code ignored;
@@ -333,12 +338,20 @@ void HttpServer::run(std::size_t threads, bool handleSignals, const std::functio
             stop();
         });
     }
+    // Every loop runs until stop(), idle or not (at the cap the first one has no accept outstanding).
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
+    keep.push_back(asio::make_work_guard(impl_->ioc));
+    for (std::size_t i = 1; i < threads; ++i) {
+        impl_->loops.push_back(std::make_unique<asio::io_context>(1));
+        keep.push_back(asio::make_work_guard(*impl_->loops.back()));
+    }
     asio::post(impl_->strand, [this] { impl_->accept(); });
     // Ready only now: a stop signal sent as soon as readiness is announced must find its handler.
     if (onReady) onReady();
     std::vector<std::thread> pool;
-    for (std::size_t i = 1; i < threads; ++i) pool.emplace_back([this] { impl_->ioc.run(); });
+    for (auto& loop : impl_->loops) pool.emplace_back([&loop] { loop->run(); });
     impl_->ioc.run();
+    for (auto& loop : impl_->loops) loop->stop();
     for (auto& t : pool) t.join();
     impl_->connections->running = false;
 }
