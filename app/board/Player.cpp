@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -24,7 +25,11 @@ void Player::initPlayer(const core::UserController& user) {
     if (!Avatar) findParts(); // the game may start before this seat's first frame
     if (Name) Name->text = user.Name;
     if (Avatar)
-        if (core::GameManager* gm = core::GameManager::getInstance()) Avatar->setSprite(gm->getUserImage(user.Avatar));
+        if (core::GameManager* gm = core::GameManager::getInstance()) {
+            // An online opponent may have no picture (or one this app does not have): the default one shows.
+            resources::Sprite picture = gm->getUserImage(user.Avatar);
+            Avatar->setSprite(picture ? picture : resources::loadSprite("images/user-default"));
+        }
     if (TokenHolder) TokenHolder->setSprite(user.TokenHolder);
     StopTurn();
 }

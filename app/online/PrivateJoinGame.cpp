@@ -59,6 +59,10 @@ void PrivateJoinGame::onRoomSubscribe(core::RoomResult result) {
     if (MultiplayerController* mc = controller()) mc->MakeGameRequest();
 }
 
+void PrivateJoinGame::codeChanged() {
+    if (JoinButton && JoinButton->interactable) setMessage("");
+}
+
 void PrivateJoinGame::closePanel() {
     leave();
 }

@@ -22,6 +22,8 @@ public:
     void joinGame();
     // The close action.
     void closePanel();
+    // The typed code changed: an earlier refusal no longer applies.
+    void codeChanged();
 
     void onRoomJoin(core::RoomResult result);
     void onRoomSubscribe(core::RoomResult result);

@@ -92,6 +92,7 @@ GameObject& buildJoinGamePanel(GameObject& parent) {
     join.PrivatePanelCode = field.getComponent<ui::InputField>();
     join.PrivatePanelCode->characterLimit = 32;
     join.PrivatePanelCode->fontSize = 40;
+    join.PrivatePanelCode->onValueChanged = [&join](const std::string&) { join.codeChanged(); };
     GameObject& button = kit::button(p.card, "JoinButton", "Join", {0, 60}, {300, 100}, kit::ButtonStyle::Green, 38);
     join.JoinButton = button.getComponent<ui::Button>();
     join.JoinButton->onClick([&join] { join.joinGame(); });

@@ -342,7 +342,14 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     chat(asha, ravi, "Hello Ravi! Good luck \"champ\"");
     chat(ravi, asha, "Thanks Asha, you too.");
     std::vector<int> heights(7, 0);
-    play(*first, *second, {0, 1, 0, 1, 0, 1}, heights);
+    // After a drop the next turn's timer stays up and keeps following the game server's "TIME_VALUE".
+    play(*first, *second, {0, 1, 0, 1, 0, 1}, heights, [&](int ply) {
+        if (ply != 0) return;
+        EXPECT_TRUE(until([&] {
+            const json* slider = nodeAt(look(*second).view, "Canvas/TimerSlider");
+            return slider && slider->value("value", 30.0) <= 29;
+        })) << "the timer of the second turn";
+    });
     screenshot(asha, "board-mid-match-chat.png");
     screenshot(ravi, "board-mid-match-chat-other.png");
     play(*first, *second, {0}, heights);
@@ -352,7 +359,10 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
         return look(*first).text(kResult + "/Title") == "You Won" &&
                look(*second).text(kResult + "/Title") == "You Loss!";
     }));
-    EXPECT_TRUE(until([&] { return look(*first).text(kResult + "/Message") == "Please take your reward"; }));
+    EXPECT_TRUE(until([&] {
+        return look(*first).text(kResult + "/Message") == "Please take your reward" &&
+               look(*second).text(kResult + "/Message") == "Practice makes a man perfect.";
+    }));
     for (int row = 0; row < 4; ++row)
         EXPECT_TRUE(first->shown("Canvas/Board/Cell " + std::to_string(row) + ",0/SelectedCircle")) << row;
     screenshot(*first, "result-won.png");
@@ -412,12 +422,33 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
                look(ravi).text(kResult + "/Title") == "Draw Match";
     }));
     EXPECT_EQ(asha.text("Canvas/WinnerText"), "Draw Match");
+    EXPECT_TRUE(until([&] { return !look(asha).text(kResult + "/Message").empty(); }));
     screenshot(asha, "result-draw.png");
     backToLobby(asha);
     backToLobby(ravi);
     EXPECT_EQ(asha.lobbyCoins(), 100) << "a draw gives the stakes back";
     EXPECT_EQ(ravi.lobbyCoins(), 100);
     EXPECT_EQ(historyState(asha, code), "DRAW");
+}
+
+TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldWhy) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    openStakePanel(asha, "PlayOnline");
+    tap(asha, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/OpponentFind"); }));
+    openStakePanel(ravi, "PlayOnline");
+    tap(ravi, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return look(ravi).scene() == "Board"; }));
+    // The board's way back lies over its loading cover.
+    EXPECT_TRUE(look(ravi).shown("Canvas/LoadScreen"));
+    tap(ravi, "Canvas/Back");
+    EXPECT_TRUE(until([&] { return look(ravi).scene() == "Lobby"; }));
+    ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won"; }));
+    EXPECT_EQ(asha.text(kResult + "/Reason"), "Your opponent has left the game.");
+    backToLobby(asha);
+    EXPECT_GT(asha.lobbyCoins(), 100);
+    EXPECT_TRUE(until([&] { return look(ravi).lobbyCoins() == 90; })) << "the stake of the one who left is gone";
 }
 
 TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) {
@@ -449,7 +480,7 @@ TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) 
     relay.cut();
     ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 9") && look(asha).shown(kPopUp); }));
     const auto cutAt = Clock::now();
-    const std::string shot = screenshot(asha, "connection-lost.png");
+    const std::string shot = screenshot(asha, "online-connection-lost.png");
     SDL_Surface* png = IMG_Load(shot.c_str());
     ASSERT_NE(png, nullptr);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0);

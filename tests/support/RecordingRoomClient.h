@@ -47,6 +47,15 @@ public:
     void reportJoined(const rooms::RoomOutcome& o) {
         report(rooms::ListenerKind::Room, [o](rooms::RoomListener& l) { l.onRoomJoined(o); });
     }
+    void reportCreated(const rooms::RoomOutcome& o) {
+        report(rooms::ListenerKind::Zone, [o](rooms::RoomListener& l) { l.onRoomCreated(o); });
+    }
+    void reportSubscribed(const rooms::RoomOutcome& o) {
+        report(rooms::ListenerKind::Room, [o](rooms::RoomListener& l) { l.onRoomSubscribed(o); });
+    }
+    void reportRoomClosed(const std::string& roomId, const std::string& reason) {
+        report(rooms::ListenerKind::Notification, [=](rooms::RoomListener& l) { l.onRoomClosed(roomId, reason); });
+    }
 
     std::vector<std::string> calls;
     std::string auth;

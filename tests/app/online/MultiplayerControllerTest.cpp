@@ -107,6 +107,43 @@ TEST_F(Controller, ReconnectFromALostLinkAsksForRecoveryAndAReturnTurnsGreen) {
     EXPECT_EQ(count("recover"), 1);
 }
 
+TEST_F(Controller, ALinkThatCannotBeRecoveredIsToldAndARefusedConnectionIsNot) {
+    result(0);
+    result(5);
+    EXPECT_EQ(messageBox().first, "") << "no drop came before: the indicator says it";
+    result(0);
+    result(9);
+    result(9);
+    EXPECT_TRUE(mc().recovering());
+    EXPECT_FALSE(mc().connected());
+    result(5);
+    EXPECT_EQ(messageBox(), std::make_pair(std::string("Error"),
+                                           std::string("The connection to the game server could not be restored.")));
+    tap("MessagePanel/Panel/Card/Ok");
+    // During an online game on the board, the player learns the game is gone too.
+    gm().Multiplayer = true;
+    gm().OpponentFind = true;
+    engine.loadSceneNow("Board");
+    engine.advance(0.05);
+    result(0);
+    EXPECT_TRUE(mc().connected());
+    result(9);
+    tap("MultiplayerController/ConnectionPopUp/Card/Reconnect");
+    result(5);
+    EXPECT_EQ(messageBox().second, "The connection to the game server could not be restored in time, so this game is "
+                                   "lost. You can play again from the lobby.");
+}
+
+TEST_F(Controller, ARoomClosedByTheServiceIsPassedOnWithItsReason) {
+    std::vector<std::string> closed;
+    engine::Scoped watch =
+        MultiplayerController::onRoomClosedNotice.scoped(engine::Handler<std::string, std::string>::function(
+            this, "c", [&](std::string room, std::string why) { closed.push_back(room + ": " + why); }));
+    client().reportRoomClosed("QX7M4P", "No one joined this private table in time.");
+    engine.advance(0.02);
+    EXPECT_EQ(closed, std::vector<std::string>{"QX7M4P: No one joined this private table in time."});
+}
+
 TEST_F(Controller, RoomOperationsAndMessagesGoThroughTheClient) {
     gm().RoomFee = 50;
     gm().TableType = 1;

@@ -1,0 +1,183 @@
+// The board screen's chat and the notes of an online match, on the real board screen against the
+// recording room client.
+#include "OnlineFixture.h"
+#include "online/ChatController.h"
+#include "online/MatchNotices.h"
+#include "platform/ui/InputField.h"
+#include "protocol/messages/GameMessages.h"
+
+namespace talvine::testing {
+namespace {
+
+const std::string kChat = "Canvas/ChatPanel";
+
+std::string chatFrom(int id, const std::string& line, const std::string& name = "Ravi") {
+    return protocol::messages::chat(name, line, id);
+}
+
+struct OnlineBoard : OnlineFixture {
+    void SetUp() override {
+        OnlineFixture::SetUp();
+        gm().Multiplayer = true;
+        gm().OpponentFind = true;
+        gm().Opponent = std::make_shared<core::UserController>();
+        gm().Opponent->ID = kThem;
+        gm().Opponent->Name = "Ravi";
+        engine.loadSceneNow("Board");
+        engine.advance(1.1); // the loading cover goes once the board is ready
+        sent.clear();
+    }
+    // The lines of one side of the list, oldest first.
+    std::vector<std::string> lines(const std::string& side) {
+        std::vector<std::string> out;
+        for (const auto& row : object(kChat + "/Container").children())
+            if (!row->destroyed() && row->name() == side)
+                out.push_back(row->find("Bubble/Text")->getComponent<ui::Text>()->text);
+        return out;
+    }
+    std::string typed() { return object(kChat + "/Input").getComponent<ui::InputField>()->text(); }
+    void say(const std::string& line) {
+        type(kChat + "/Input", line);
+        tap(kChat + "/Send");
+    }
+};
+
+TEST_F(OnlineBoard, ALineIsSentAndClearedAtOnceAndShownOnlyWhenItComesBack) {
+    EXPECT_FALSE(shown(kChat)) << "the board starts with the chat hidden";
+    tap("Canvas/ChatButton");
+    ASSERT_TRUE(shown(kChat));
+    say("Hi \"Ravi\"");
+    const std::string mine = R"({"TAG":"CHAT", "player":"Asha", "message":"Hi \"Ravi\"", "player_id":"42"})";
+    EXPECT_EQ(sent, std::vector<std::string>{mine});
+    EXPECT_EQ(typed(), "");
+    EXPECT_TRUE(lines("Mine").empty()) << "not before it comes back";
+    server(mine);
+    EXPECT_EQ(lines("Mine"), std::vector<std::string>{"Hi \"Ravi\""});
+    // The side is the sender's id, whatever the name says.
+    server(chatFrom(kThem, "Hello!", "Asha"));
+    server(chatFrom(kMe, "", "Someone"));
+    EXPECT_EQ(lines("Theirs"), std::vector<std::string>{"Hello!"});
+    EXPECT_EQ(lines("Mine"), (std::vector<std::string>{"Hi \"Ravi\"", ""}));
+    // Enter sends as well.
+    type(kChat + "/Input", "gg");
+    send({{"cmd", "key"}, {"key", "enter"}});
+    EXPECT_EQ(sent.size(), 2u);
+    screenshot("board-chat.png");
+}
+
+TEST_F(OnlineBoard, AnEmptyLineSendsNothingAndASpaceIsALine) {
+    tap("Canvas/ChatButton");
+    tap(kChat + "/Send");
+    EXPECT_TRUE(sent.empty());
+    say(" ");
+    EXPECT_EQ(sent, std::vector<std::string>{chatFrom(kMe, " ", "Asha")});
+}
+
+TEST_F(OnlineBoard, LinesThatArriveWhileHiddenOtherTagsAndUnreadableChatsAddNothing) {
+    server(chatFrom(kThem, "while hidden"));
+    tap("Canvas/ChatButton");
+    for (const char* text : {R"({"TAG":"TURN","PLAYER":"42"})", "not json", R"({"TAG":"CHAT","message":"x"})",
+                             R"({"TAG":"CHAT","message":"x","player_id":"seven"})"})
+        server(text);
+    EXPECT_TRUE(lines("Mine").empty());
+    EXPECT_TRUE(lines("Theirs").empty());
+    tap("Canvas/ChatButton");
+    EXPECT_FALSE(shown(kChat)) << "the control hides it again";
+}
+
+TEST_F(OnlineBoard, ALineTheServiceWouldRefuseStaysTypedWithTheReason) {
+    tap("Canvas/ChatButton");
+    std::string wide;
+    for (int i = 0; i < 500; ++i) wide += "\xF0\x9F\x98\x80"; // 500 characters, 1000 UTF-16 units
+    say(wide);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(typed(), wide);
+    EXPECT_EQ(text(kChat + "/Note"), "This line is too long to send. Please shorten it.");
+
+    connection(5); // no link, and no pop-up over the board
+    say("are you there?");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(text(kChat + "/Note"), "Not connected to the game server: the line was not sent.");
+    connection(0);
+    tap(kChat + "/Send");
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(shown(kChat + "/Note"));
+}
+
+TEST_F(OnlineBoard, TheListKeepsItsNewestLinesInView) {
+    tap("Canvas/ChatButton");
+    for (int i = 0; i < int(online::ChatController::MaxLines) + 5; ++i)
+        client().reportChat("GameServer", chatFrom(i % 2 ? kThem : kMe, "line " + std::to_string(i)));
+    engine.advance(0.05);
+    const auto& rows = object(kChat + "/Container").children();
+    std::vector<engine::GameObject*> live;
+    for (const auto& r : rows)
+        if (!r->destroyed()) live.push_back(r.get());
+    ASSERT_EQ(live.size(), online::ChatController::MaxLines);
+    EXPECT_EQ(live.front()->find("Bubble/Text")->getComponent<ui::Text>()->text, "line 5");
+    EXPECT_TRUE(live.back()->find("Bubble")->activeSelf()) << "the newest line is in view";
+    EXPECT_FALSE(live.front()->find("Bubble")->activeSelf()) << "the oldest is scrolled away";
+}
+
+TEST_F(OnlineBoard, TheMatchNotesTellWhatTheGameServerDecided) {
+    const std::string toast = "Canvas/MatchNotices/Toast";
+    const std::string reason = "Canvas/ResultPanel/Card/Reason";
+    // The user's turn ran out: the server dropped a token for them.
+    server(R"({"TAG":"TURN","PLAYER":"42"})");
+    server(R"({"TAG":"TIME_VALUE","VALUE":"0"})");
+    server(R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"42"})");
+    EXPECT_TRUE(shown(toast));
+    EXPECT_EQ(text(toast + "/Text"), "Time is up! A token was dropped for you.");
+    engine.advance(online::MatchNotices::ToastSeconds + 0.1);
+    EXPECT_FALSE(shown(toast));
+    // The opponent's ran out a second time: the win has no line.
+    server(R"({"TAG":"TURN","PLAYER":"77"})");
+    server(R"({"TAG":"TIME_VALUE","VALUE":"0"})");
+    server(R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})");
+    EXPECT_EQ(text(toast + "/Text"), "Your opponent ran out of time twice.");
+    engine.advance(4.5);
+    EXPECT_TRUE(shown("Canvas/ResultPanel"));
+    EXPECT_FALSE(shown(toast)) << "gone before the result panel";
+    EXPECT_EQ(text(reason), "Your opponent ran out of time twice.");
+}
+
+TEST_F(OnlineBoard, AWinWithoutALineIsALeaveAndADrawBeforeTheBoardIsFullIsAStop) {
+    struct Case {
+        std::vector<std::string> messages;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{R"({"TAG":"TURN","PLAYER":"77"})", R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})"},
+         "Your opponent has left the game."},
+        {{R"({"TAG":"TURN","PLAYER":"42"})", R"({"TAG":"TIME_VALUE","VALUE":"0"})",
+          R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"77"})"},
+         "You ran out of time twice."},
+        {{R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"42"})", R"({"TAG":"DRAW_GAME"})"},
+         "The game was stopped. Your stake is returned."},
+        {{R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        engine.loadSceneNow("Board");
+        engine.advance(0.05);
+        for (const auto& m : c.messages) server(m);
+        EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), c.reason);
+    }
+}
+
+TEST_F(OnlineBoard, AnOpponentWithoutAPictureHasTheDefaultOne) {
+    EXPECT_EQ(sprite("Canvas/Seats/OpponentSeat/Avatar"), "images/user-default");
+    EXPECT_EQ(sprite("Canvas/Seats/PlayerSeat/Avatar"), "Avatar/Avatar (3)");
+}
+
+TEST_F(OnlineBoard, OfflineTheBoardOffersNoChat) {
+    gm().Multiplayer = false;
+    engine.loadSceneNow("Board");
+    engine.advance(0.05);
+    EXPECT_FALSE(shown("Canvas/ChatButton"));
+    server(R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), "");
+}
+
+} // namespace
+} // namespace talvine::testing
