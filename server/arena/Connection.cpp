@@ -1,9 +1,9 @@
 #include "arena/Connection.h"
 
+#include <array>
 #include <charconv>
 #include <string_view>
 
-#include <boost/asio/buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "arena/RoomService.h"
@@ -24,6 +24,7 @@ Connection::Connection(boost::asio::ip::tcp::socket socket, RoomService& service
 }
 
 void Connection::start() {
+    ws_.next_layer().attach(weak_from_this(), [this](const beast::error_code&) { finish(); });
     // Pings (and pongs) count as signs of life for the idle limit.
     ws_.control_callback([this](websocket::frame_type, beast::string_view) { service_.heard(*this); });
     ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
@@ -57,65 +58,55 @@ void Connection::read() {
 
 void Connection::send(std::uint64_t seq, std::shared_ptr<const std::string> body) {
     if (closeQueued_ || finished_) return;
-    Outgoing& out = queue_.emplace_back();
-    out.head[0] = '{';
-    out.headSize = 1;
+    // A text frame as a server writes it (final, unmasked), its payload "{", the number, the body.
+    std::array<char, 48> head{};
+    char* p = head.data() + 10; // room for the longest frame header in front
+    *p++ = '{';
     if (seq) {
         constexpr std::string_view key = "\"seq\":";
-        char* p = out.head.data() + 1;
         p = std::copy(key.begin(), key.end(), p);
-        p = std::to_chars(p, out.head.data() + out.head.size(), seq).ptr;
+        p = std::to_chars(p, head.data() + head.size(), seq).ptr;
         *p++ = ',';
-        out.headSize = static_cast<std::size_t>(p - out.head.data());
     }
-    out.body = std::move(body);
-    if (!writing_) write();
-}
-
-void Connection::write() {
-    if (finished_) return;
-    if (queue_.empty()) {
-        writing_ = false;
-        if (closeQueued_) {
-            writing_ = true;
-            ws_.async_close(websocket::close_reason(websocket::close_code::policy_error, reason_),
-                            [self = shared_from_this()](beast::error_code) {
-                                beast::error_code ignored;
-                                beast::get_lowest_layer(self->ws_).close(ignored);
-                                self->finish();
-                            });
-        }
-        return;
+    const std::size_t payload = static_cast<std::size_t>(p - (head.data() + 10)) + body->size();
+    std::size_t start = 10;
+    if (payload < 126) {
+        start -= 2;
+        head[start + 1] = static_cast<char>(payload);
+    } else if (payload <= 0xFFFF) {
+        start -= 4;
+        head[start + 1] = 126;
+        head[start + 2] = static_cast<char>(payload >> 8);
+        head[start + 3] = static_cast<char>(payload & 0xFF);
+    } else {
+        start -= 10;
+        head[start + 1] = 127;
+        for (int i = 0; i < 8; ++i) head[start + 2 + i] = static_cast<char>((payload >> (8 * (7 - i))) & 0xFF);
     }
-    writing_ = true;
-    // The queue keeps the frame (a deque's front stays put while more are queued behind it).
-    const Outgoing& out = queue_.front();
-    const std::array<boost::asio::const_buffer, 2> frame{boost::asio::buffer(out.head.data(), out.headSize),
-                                                         boost::asio::buffer(*out.body)};
-    ws_.text(true);
-    ws_.async_write(frame, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-        self->queue_.pop_front();
-        if (ec) {
-            self->queue_.clear();
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).close(ignored);
-            return self->finish();
-        }
-        self->write();
-    });
+    head[start] = static_cast<char>(0x81); // FIN, text
+    LinkStream& out = ws_.next_layer();
+    out.write(std::string_view(head.data() + start, static_cast<std::size_t>(p - head.data()) - start));
+    out.write(*body);
 }
 
 void Connection::close(std::string_view reason) {
     if (closing || finished_) return;
     closing = true;
-    reason_ = std::string(reason.substr(0, 120));
     if (!open) { // no WebSocket yet: just drop the socket
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).close(ignored);
         return finish();
     }
     closeQueued_ = true;
-    if (!writing_) write();
+    // The closing frame joins the outbox behind every frame already queued.
+    const std::string_view said = reason.substr(0, 120);
+    ws_.async_close(
+        websocket::close_reason(websocket::close_code::policy_error, beast::string_view(said.data(), said.size())),
+        [self = shared_from_this()](beast::error_code) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).close(ignored);
+            self->finish();
+        });
 }
 
 void Connection::abort() {

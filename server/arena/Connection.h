@@ -1,9 +1,8 @@
 #pragma once
-// One client's WebSocket connection: reads text frames for the room service, writes its frames in order
-// (one write at a time, the rest queued), and closes after what was queued has gone out.
-#include <array>
+// One client's WebSocket connection: reads text frames for the room service and writes its frames, in
+// order, through the stream's outbox (all frames of one turn of the event loop in one write); a close
+// goes out after what was queued before it.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -29,26 +28,15 @@ public:
     const std::string& address() const override { return address_; }
 
 private:
-    // A frame waiting to go out: its own opening ("{" and its number) before the shared body.
-    struct Outgoing {
-        std::array<char, 32> head{};
-        std::size_t headSize = 0;
-        std::shared_ptr<const std::string> body;
-    };
-
     void read();
-    void write();
     void finish(); // the socket is done: tell the service once
 
     // No per-message compression: the arena never offers it, so its code is left out.
     boost::beast::websocket::stream<LinkStream, false> ws_;
     RoomService& service_;
     boost::beast::flat_buffer buffer_;
-    std::deque<Outgoing> queue_;
-    bool writing_ = false;
     bool closeQueued_ = false;
     bool finished_ = false;
-    std::string reason_;
     std::string address_;
 };
 

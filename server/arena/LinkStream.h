@@ -1,17 +1,29 @@
 #pragma once
-// The stream under a connection's WebSocket: its TCP socket, read at one receive call a frame. A socket
-// read tries the receive at once, which for a client that waits for each answer finds nothing every
-// other time: one wasted system call a frame. After a read that took less than there was room for, all
-// that had arrived is in, so the next read first waits until the socket is readable. (Waiting cannot
-// miss data: the event loop is one thread, so anything that arrives after that read is reported by a
-// later poll, when the wait is in place.)
+// The stream under a connection's WebSocket: its TCP socket, with the fewest system calls a frame.
+//
+// Reading: a socket read tries a receive at once, which for a client that waits for each answer finds
+// nothing after every frame: a wasted call a frame. After a read that took less than there was room
+// for, all that had arrived is in, so the next read first waits until the socket is readable. (Waiting
+// cannot miss data: the event loop is one thread, so anything that arrives after that read is reported by
+// a later poll, when the wait is in place.)
+//
+// Writing: the connection's frames and the WebSocket's own writes (handshake reply, pongs, the closing
+// frame) go into one outbox, in the order they are made, and everything put there during one turn of the
+// event loop leaves in one write; what the socket does not take at once goes when it is writable.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
@@ -21,46 +33,103 @@ class LinkStream {
 public:
     using socket_type = boost::asio::ip::tcp::socket;
     using executor_type = socket_type::executor_type;
+    using error_code = boost::system::error_code;
 
-    explicit LinkStream(socket_type socket) : socket_(std::move(socket)) {}
+    explicit LinkStream(socket_type socket);
 
     executor_type get_executor() { return socket_.get_executor(); }
     socket_type& next_layer() { return socket_; }
     const socket_type& next_layer() const { return socket_; }
 
+    // Before the first read or write: owner is kept alive while output waits for the event loop or the
+    // socket; failed is told once when a write fails (the socket is then of no more use).
+    void attach(std::weak_ptr<void> owner, std::function<void(const error_code&)> failed);
+
+    // Appends bytes of a frame; they leave with everything else appended during this turn of the loop.
+    void write(std::string_view bytes);
+    // Bytes appended and not yet taken by the socket.
+    std::size_t waiting() const { return out_.size() - sent_; }
+
     template <class MutableBuffers, class Handler>
     auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
-        return boost::asio::async_initiate<Handler, void(boost::system::error_code, std::size_t)>(
+        return boost::asio::async_initiate<Handler, void(error_code, std::size_t)>(
             [this](auto&& h, const MutableBuffers& b) { read(b, std::forward<decltype(h)>(h)); }, handler, buffers);
     }
 
+    // The WebSocket's own writes: queued like frames, completed once the socket has taken them.
     template <class ConstBuffers, class Handler> auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
-        return socket_.async_write_some(buffers, std::forward<Handler>(handler));
+        return boost::asio::async_initiate<Handler, void(error_code, std::size_t)>(
+            [this](auto&& h, const ConstBuffers& b) {
+                std::size_t size = 0;
+                for (auto it = boost::asio::buffer_sequence_begin(b); it != boost::asio::buffer_sequence_end(b); ++it) {
+                    const boost::asio::const_buffer part(*it);
+                    write(std::string_view(static_cast<const char*>(part.data()), part.size()));
+                    size += part.size();
+                }
+                using H = std::decay_t<decltype(h)>;
+                waiters_.push_back(
+                    std::make_unique<WaiterOf<H>>(queued_, size, std::forward<decltype(h)>(h), socket_.get_executor()));
+                schedule(); // even with nothing to write, the completion comes from the loop
+            },
+            handler, buffers);
     }
 
 private:
+    struct Waiter {
+        Waiter(std::uint64_t e, std::size_t s) : end(e), size(s) {}
+        virtual ~Waiter() = default;
+        virtual void complete(const error_code& ec) = 0;
+        std::uint64_t end; // written once this many bytes have gone out in all
+        std::size_t size;
+    };
+    template <class Handler> struct WaiterOf final : Waiter {
+        WaiterOf(std::uint64_t e, std::size_t s, Handler&& h, const executor_type& ex)
+            : Waiter(e, s), handler(std::move(h)), executor(boost::asio::get_associated_executor(handler, ex)) {}
+        void complete(const error_code& ec) override {
+            boost::asio::dispatch(executor,
+                                  [h = std::move(handler), ec, n = ec ? 0 : size]() mutable { std::move(h)(ec, n); });
+        }
+        Handler handler;
+        boost::asio::associated_executor_t<Handler, executor_type> executor;
+    };
+
     template <class MutableBuffers, class Handler> void read(const MutableBuffers& buffers, Handler&& handler) {
         const std::size_t room = boost::asio::buffer_size(buffers);
         auto executor = boost::asio::get_associated_executor(handler, socket_.get_executor());
-        auto done = boost::asio::bind_executor(executor, [this, room, h = std::forward<Handler>(handler)](
-                                                             boost::system::error_code ec, std::size_t n) mutable {
-            drained_ = !ec && n < room;
-            std::move(h)(ec, n);
-        });
+        auto done = boost::asio::bind_executor(
+            executor, [this, room, h = std::forward<Handler>(handler)](error_code ec, std::size_t n) mutable {
+                drained_ = !ec && n < room;
+                std::move(h)(ec, n);
+            });
         if (!drained_) {
             socket_.async_read_some(buffers, std::move(done));
             return;
         }
-        socket_.async_wait(socket_type::wait_read,
-                           boost::asio::bind_executor(
-                               executor, [this, buffers, done = std::move(done)](boost::system::error_code ec) mutable {
-                                   if (ec) return std::move(done)(ec, 0);
-                                   socket_.async_read_some(buffers, std::move(done));
-                               }));
+        socket_.async_wait(
+            socket_type::wait_read,
+            boost::asio::bind_executor(executor, [this, buffers, done = std::move(done)](error_code ec) mutable {
+                if (ec) return std::move(done)(ec, 0);
+                socket_.async_read_some(buffers, std::move(done));
+            }));
     }
+
+    void schedule();
+    void flush();
+    void fail(const error_code& ec);
 
     socket_type socket_;
     bool drained_ = false;
+
+    std::weak_ptr<void> owner_;
+    std::function<void(const error_code&)> failed_;
+    error_code error_; // the write that failed
+    std::string out_;  // appended bytes; those before sent_ have gone out
+    std::size_t sent_ = 0;
+    std::uint64_t queued_ = 0;  // bytes appended, in all
+    std::uint64_t written_ = 0; // bytes the socket took, in all
+    bool scheduled_ = false;    // a flush is posted
+    bool blocked_ = false;      // waiting for the socket to take more
+    std::vector<std::unique_ptr<Waiter>> waiters_;
 };
 
 // Closing the WebSocket closes its socket, as for a plain one.
