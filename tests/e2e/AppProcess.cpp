@@ -5,7 +5,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,18 +23,11 @@ AppProcess::AppProcess(std::string name, const std::vector<std::string>& args, c
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the test
         ::dup2(toApp[0], 0);
         ::dup2(fromApp[1], 1);
         const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0) ::dup2(err, 2);
-        for (int fd : {toApp[0], toApp[1], fromApp[0], fromApp[1]}) ::close(fd);
-        closeInherited();
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(raw[0], raw.data());
-        ::_exit(127);
+        execChild(argv);
     }
     ::close(toApp[0]);
     ::close(fromApp[1]);

@@ -1,14 +1,24 @@
 #pragma once
-// What a test's child process does between fork and exec.
+// What a test's child process does between fork and exec: it dies with the test, holds no copy of the
+// test's descriptors beyond the standard three (a link the test closes must really close), and runs argv.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace talvine::e2e {
 
-// Closes every descriptor but the standard three, so a child holds no copy of the test's sockets (a
-// link the test closes must really close).
-inline void closeInherited() {
+[[noreturn]] inline void execChild(std::vector<std::string> argv) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const long most = ::sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) ::close(fd);
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    ::execv(raw[0], raw.data());
+    ::_exit(127);
 }
 
 } // namespace talvine::e2e

@@ -1,5 +1,5 @@
-// The board screen's chat and the notes of an online match, on the real board screen against the
-// recording room client.
+// The board screen of an online match: the chat, the notes of what the game server decided, the seats and
+// the way back, on the real board screen against the recording room client.
 #include "OnlineFixture.h"
 #include "online/ChatController.h"
 #include "online/MatchNotices.h"
@@ -163,6 +163,20 @@ TEST_F(OnlineBoard, AWinWithoutALineIsALeaveAndADrawBeforeTheBoardIsFullIsAStop)
         for (const auto& m : c.messages) server(m);
         EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), c.reason);
     }
+}
+
+TEST_F(OnlineBoard, TheResultPanelsWayBackTellsTheGameServerTheUserLeaves) {
+    server(R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})");
+    engine.advance(4.6);
+    ASSERT_TRUE(shown("Canvas/ResultPanel"));
+    EXPECT_FALSE(shown("Canvas/ResultPanel/Card/PlayAgain")) << "no second game on an online board";
+    sent.clear();
+    calls();
+    tap("Canvas/ResultPanel/Card/Lobby");
+    EXPECT_EQ(sent, std::vector<std::string>{kLeaveGame});
+    EXPECT_EQ(calls(), std::vector<std::string>{}) << "the room itself is not left";
+    engine.advance(0.02);
+    EXPECT_EQ(engine.activeSceneName(), "Lobby");
 }
 
 TEST_F(OnlineBoard, AnOpponentWithoutAPictureHasTheDefaultOne) {
