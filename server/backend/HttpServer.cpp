@@ -224,8 +224,9 @@ private:
 struct HttpServer::Impl {
     // One event loop a thread, as a thread per loop with no hand-offs between threads: a connection lives on
     // the loop it was accepted onto. The first loop also runs the acceptor and the signals.
-    asio::io_context ioc{1};
+    // (Declared first so they go last: the first loop's pending accept holds a socket of one of them.)
     std::vector<std::unique_ptr<asio::io_context>> loops;
+    asio::io_context ioc{1};
     std::size_t nextLoop = 0;
     tcp::acceptor acceptor{ioc};
     std::size_t maxBody = 0;
