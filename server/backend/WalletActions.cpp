@@ -69,13 +69,7 @@ FormApi::Answer FormApi::account(const Form& f, Context& ctx) {
     if (!amount || *amount <= 0) return notOk("Enter the amount as a whole number of coins.");
     std::string mobile = trim(f.value("mobile"));
     if (!isMobile(mobile)) return notOk("Enter the 10 digit mobile number of your wallet.");
-    std::int64_t minimum = 0;
-    if (auto* m = server::ConfigStore::find(cfg, "game_constrains.minimum_coin_limit")) {
-        if (m->is_number())
-            minimum = m->get<std::int64_t>();
-        else if (m->is_string())
-            minimum = wholeNumber(m->get<std::string>()).value_or(0);
-    }
+    const std::int64_t minimum = cfgInt(cfg, "game_constrains", "minimum_coin_limit", 0);
     if (*amount < minimum)
         return notOk("The minimum amount you can withdraw from your wallet is Rs." + std::to_string(minimum) + ".");
     if (*amount > cfgInt(cfg, "wallet", "max_withdrawal", 1000000)) return notOk("This amount is above the limit.");

@@ -5,6 +5,7 @@
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
+#include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Logging.h"
@@ -256,9 +257,7 @@ std::size_t maxConnections(const json& cfg, std::size_t dbConnections) {
     std::int64_t reserve = 64 + 3 * static_cast<std::int64_t>(dbConnections);
     std::int64_t room =
         std::max<std::int64_t>(16, static_cast<std::int64_t>(std::min<rlim_t>(lim.rlim_cur, 1 << 20)) - reserve);
-    std::int64_t wanted = 0;
-    if (auto* m = server::ConfigStore::find(cfg, "http.max_connections"); m && m->is_number())
-        wanted = m->get<std::int64_t>();
+    const std::int64_t wanted = backend::cfgInt(cfg, "http", "max_connections", 0);
     if (wanted <= 0) return static_cast<std::size_t>(std::min<std::int64_t>(room, 10000));
     if (wanted > room) {
         spdlog::warn("http.max_connections {} does not fit the descriptor limit {}; using {}", wanted,
@@ -303,13 +302,11 @@ int serve(const Args& a) {
     }
     server::ConfigStore config(backend::defaultConfig(), baseConfig, (dir / "config.json").string());
     auto cfg = config.snapshot();
-    std::int64_t threads = 0;
-    if (auto* t = server::ConfigStore::find(*cfg.root, "http.threads"); t && t->is_number())
-        threads = t->get<std::int64_t>();
+    std::int64_t threads = backend::cfgInt(*cfg.root, "http", "threads", 0);
     if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
-    std::int64_t maxBody = 16384;
-    if (auto* m = server::ConfigStore::find(*cfg.root, "http.max_body_bytes"); m && m->is_number())
-        maxBody = std::max<std::int64_t>(1024, m->get<std::int64_t>());
+    // Read like every other setting: a number out of range (or not a whole one) counts as unset.
+    const std::int64_t maxBody =
+        std::max<std::int64_t>(1024, backend::cfgInt(*cfg.root, "http", "max_body_bytes", 16384));
 
     std::size_t connections = maxConnections(*cfg.root, static_cast<std::size_t>(threads) + 2);
     // A quick check at start finds a damaged file before it is served; very large files may skip it.
