@@ -1,6 +1,8 @@
 #include "protocol/rooms/JsonText.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,27 @@ bool space(char c) {
 
 bool digit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Past the bytes from p that a JSON string holds as they are (ASCII from 0x20, neither '"' nor '\\'),
+// eight at a time: to the first other byte, or to the last few bytes of the text.
+const char* skipPlain(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101U;
+        constexpr std::uint64_t highs = 0x8080808080808080U;
+        // Each test marks the high bit of the first byte it finds exactly (bytes after it may be marked
+        // too), so the lowest mark of all is the first byte that is not plain.
+        const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & highs; };
+        while (end - p >= 8) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, p, 8);
+            const std::uint64_t marks =
+                below(v, 0x20) | below(v ^ (ones * '"'), 1) | below(v ^ (ones * '\\'), 1) | (v & highs);
+            if (marks != 0) return p + std::countr_zero(marks) / 8;
+            p += 8;
+        }
+    }
+    return p;
 }
 
 const char* skipSpace(const char* p, const char* end) {
@@ -77,7 +100,7 @@ std::size_t utf8Sequence(const char* p, const char* end) {
 const char* scanString(const char* p, const char* end, bool& escaped) {
     escaped = false;
     ++p;
-    while (p != end) {
+    while ((p = skipPlain(p, end)) != end) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"') return p + 1;
         if (c == '\\') {
@@ -292,22 +315,23 @@ const char* skipContainer(const char* p, const char* end) {
     }
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
+char* writeUtf8(char* w, std::uint32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *w++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *w++ = static_cast<char>(0xC0 | (cp >> 6));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *w++ = static_cast<char>(0xE0 | (cp >> 12));
+        *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *w++ = static_cast<char>(0xF0 | (cp >> 18));
+        *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return w;
 }
 
 } // namespace
@@ -384,30 +408,34 @@ bool ObjectReader::next(std::string_view& key, Value& value) {
 }
 
 void decodeInto(std::string_view raw, std::string& out) {
-    out.clear();
+    // Escapes only shrink: the decoded text fits in the raw one's size.
+    out.resize(raw.size());
+    char* w = out.data();
     const char* p = raw.data() + 1;
     const char* end = raw.data() + raw.size() - 1;
     while (p != end) {
+        const char* escape = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p)));
         const char* run = p;
-        while (p != end && *p != '\\') ++p;
-        out.append(run, static_cast<std::size_t>(p - run));
+        p = escape != nullptr ? escape : end;
+        std::memcpy(w, run, static_cast<std::size_t>(p - run));
+        w += p - run;
         if (p == end) break;
         ++p; // the reader checked every escape
         switch (*p++) {
         case 'b':
-            out += '\b';
+            *w++ = '\b';
             break;
         case 'f':
-            out += '\f';
+            *w++ = '\f';
             break;
         case 'n':
-            out += '\n';
+            *w++ = '\n';
             break;
         case 'r':
-            out += '\r';
+            *w++ = '\r';
             break;
         case 't':
-            out += '\t';
+            *w++ = '\t';
             break;
         case 'u': {
             auto cp = static_cast<std::uint32_t>(hex4(p, end));
@@ -416,13 +444,14 @@ void decodeInto(std::string_view raw, std::string& out) {
                 const auto low = static_cast<std::uint32_t>(hex4(p, end));
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
-            appendUtf8(out, cp);
+            w = writeUtf8(w, cp);
             break;
         }
         default: // '"', '\\', '/'
-            out += p[-1];
+            *w++ = p[-1];
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 std::string decoded(std::string_view raw) {
@@ -433,60 +462,74 @@ std::string decoded(std::string_view raw) {
 
 void appendQuoted(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    // Written in place: a byte takes at most six ("\u001f").
     const std::size_t start = out.size();
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
+    out.resize(start + 2 + 6 * text.size());
+    char* w = out.data() + start;
+    *w++ = '"';
     const char* p = text.data();
     const char* end = p + text.size();
     while (p != end) {
         const char* run = p;
-        while (p != end) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c < 0x20 || c == '"' || c == '\\') break;
-            if (c < 0x80) {
-                ++p;
-                continue;
-            }
+        p = skipPlain(p, end);
+        std::memcpy(w, run, static_cast<std::size_t>(p - run));
+        w += p - run;
+        if (p == end) break;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
             const std::size_t n = utf8Sequence(p, end);
             if (n == 0) { // not UTF-8: nlohmann's replacement characters, exactly as it writes them
                 out.resize(start);
                 out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 return;
             }
+            std::memcpy(w, p, n);
+            w += n;
             p += n;
+            continue;
         }
-        out.append(run, static_cast<std::size_t>(p - run));
-        if (p == end) break;
-        const auto c = static_cast<unsigned char>(*p++);
+        ++p;
         switch (c) {
         case '"':
-            out += "\\\"";
-            break;
         case '\\':
-            out += "\\\\";
+            *w++ = '\\';
+            *w++ = static_cast<char>(c);
             break;
         case '\b':
-            out += "\\b";
+            *w++ = '\\';
+            *w++ = 'b';
             break;
         case '\f':
-            out += "\\f";
+            *w++ = '\\';
+            *w++ = 'f';
             break;
         case '\n':
-            out += "\\n";
+            *w++ = '\\';
+            *w++ = 'n';
             break;
         case '\r':
-            out += "\\r";
+            *w++ = '\\';
+            *w++ = 'r';
             break;
         case '\t':
-            out += "\\t";
+            *w++ = '\\';
+            *w++ = 't';
             break;
         default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+            if (c >= 0x20) { // a plain byte of the last few
+                *w++ = static_cast<char>(c);
+                break;
+            }
+            *w++ = '\\';
+            *w++ = 'u';
+            *w++ = '0';
+            *w++ = '0';
+            *w++ = hex[c >> 4];
+            *w++ = hex[c & 0xF];
         }
     }
-    out += '"';
+    *w++ = '"';
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 } // namespace talvine::protocol::rooms::jsontext

@@ -1,5 +1,6 @@
 #include "protocol/rooms/RoomFrames.h"
 
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +33,17 @@ json propertiesJson(const Properties& properties) {
 } // namespace
 
 bool cleanUtf8(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101U;
+    constexpr std::uint64_t highs = 0x8080808080808080U;
     for (std::size_t i = 0; i < text.size();) {
+        if (text.size() - i >= 8) { // plain ASCII without NUL, eight bytes at a time
+            std::uint64_t v = 0;
+            std::memcpy(&v, text.data() + i, 8);
+            if (((((v - ones) & ~v) | v) & highs) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == 0) return false;
         std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;

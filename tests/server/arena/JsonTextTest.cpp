@@ -1,6 +1,6 @@
 // The room frames' own JSON reader and writer, which stand in for nlohmann's on the arena's hot path,
 // against nlohmann itself: the same texts accepted, the same values read with the same number kinds,
-// the same bytes written; for a table of edge cases and for random mutations of them.
+// the same bytes written, the same texts found clean; for a table of edge cases and for random mutations.
 #include <random>
 
 #include <gtest/gtest.h>
@@ -101,6 +101,17 @@ void expectQuotedAlike(std::string_view text) {
     std::string expected = "x";
     expected += json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
     EXPECT_EQ(out, expected) << hexOf(text);
+}
+
+// Clean text is UTF-8 (nlohmann refuses to write anything else) without NUL bytes.
+void expectCleanAlike(std::string_view text) {
+    bool utf8 = true;
+    try {
+        (void)json(std::string(text)).dump();
+    } catch (const json::type_error&) {
+        utf8 = false;
+    }
+    EXPECT_EQ(rooms::cleanUtf8(text), utf8 && text.find('\0') == std::string_view::npos) << hexOf(text);
 }
 
 std::vector<std::string> edgeCases() {
@@ -236,6 +247,9 @@ std::vector<std::string> edgeCases() {
         R"({"op":"chat","id":7,"room":"ACDEFG","text":"{\"TAG\":\"CHAT\", \"player_id\":\"42\"}"})",
         R"({"op":"create","id":3,"name":"Match","owner":"Connect","max_users":2,"properties":{"FEE":10,"ROOM_TYPE":1}})",
         R"({"op":"ack","seq":64})",
+        // long runs of plain text (read eight bytes at a time) with something else anywhere in them
+        R"({"text":"a chat line long enough to be read in words, and then some more words of it"})",
+        "{\"text\":\"caf\xc3\xa9 au lait, na\xc3\xafve r\xc3\xa9sum\xc3\xa9s \\u00e9t\\u00e9 \\n and tabs\t\"}",
     };
     return cases;
 }
@@ -244,6 +258,7 @@ TEST(JsonText, ReadsEveryEdgeCaseAsNlohmannDoes) {
     for (const auto& text : edgeCases()) {
         expectReadAlike(text);
         expectQuotedAlike(text);
+        expectCleanAlike(text);
     }
 }
 
@@ -293,6 +308,7 @@ TEST(JsonText, ReadsRandomMutationsAsNlohmannDoes) {
         }
         expectReadAlike(text);
         expectQuotedAlike(text);
+        expectCleanAlike(text);
         if (HasFailure()) break; // one input is enough to look at
     }
 }
