@@ -13,18 +13,13 @@ load="$build/bench/talvine-backend-load"
 backend="$build/bin/talvine-backend"
 [[ -x "$load" && -x "$backend" ]] || { echo "build first: cmake --build --preset release" >&2; exit 1; }
 "$root/scripts/install-deps.sh" extra/bench.txt
-command -v nginx >/dev/null || [[ -x /usr/sbin/nginx ]] || { echo "nginx is not installed (Debian package nginx)" >&2; exit 1; }
-nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
+# shellcheck source=bench/backend/lib.sh
+source "$root/bench/backend/lib.sh"
+find_nginx
 
 work="$(mktemp -d)"
 chmod 755 "$work"
-backend_pid=""; nginx_pid=""
-cleanup() {
-    [[ -n "$backend_pid" ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null || true
-    [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'bench_cleanup; rm -rf "$work"' EXIT
 
 head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/api.key"
 key="$(cat "$work/api.key")"
@@ -38,11 +33,8 @@ cat > "$work/bench-config.json" <<JSON
              "max_failures_per_address": 1000000000, "max_failures_per_number": 1000000000 }
 }
 JSON
-"$backend" --listen 127.0.0.1:0 --data "$work/data" --api-key-file "$work/api.key" --config "$work/bench-config.json" \
-    2> "$work/backend.log" &
-backend_pid=$!
-for _ in $(seq 100); do grep -q "listening on" "$work/backend.log" && break; sleep 0.05; done
-port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$work/backend.log" | head -1 | sed 's/.*://')"
+start_backend "$work/backend.log" --data "$work/data" --api-key-file "$work/api.key" --config "$work/bench-config.json"
+port="$started_port"
 token="$("$load" login --port "$port" --data "$work/data" --key-file "$work/api.key")"
 
 userinfo="TAG=USER_INFO&token=$token&key=$key&gameVersion=1.0&device=bench&token=$token&fcm="
@@ -52,32 +44,15 @@ addaction="TAG=ADD_ACTION&user_id=bench-device&action=Lobby&key=$key&gameVersion
 # nginx serves a file as large as the USER_INFO reply.
 mkdir -p "$work/www"
 curl -s --data "$userinfo" "http://127.0.0.1:$port/public/V0.5/" > "$work/www/userinfo.json"
-nginx_port=$(( (RANDOM % 20000) + 30000 ))
-cat > "$work/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
-events { worker_connections 4096; }
-http {
-    access_log off;
-    client_body_temp_path $work/tmp-body;
-    proxy_temp_path $work/tmp-proxy;
-    fastcgi_temp_path $work/tmp-fcgi;
-    uwsgi_temp_path $work/tmp-uwsgi;
-    scgi_temp_path $work/tmp-scgi;
-    keepalive_requests 1000000;
+nginx_port="$(free_port)"
+start_nginx "$work" "
     server {
         listen 127.0.0.1:$nginx_port;
         location / { root $work/www; default_type application/json; }
-    }
-}
-CONF
-"$nginx_bin" -c "$work/nginx.conf" -p "$work" &
-nginx_pid=$!
-sleep 0.5
+    }"
+wait_port "$nginx_port"
 
-echo "machine: $(nproc) cores; $conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads"
+echo "machine: $(nproc --all) cores ($(nproc) usable here); $conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads"
 "$load" run --name "nginx static (same size)" --port "$nginx_port" --method GET --path /userinfo.json \
     --connections $conns --seconds "$seconds" --threads "$threads"
 "$load" run --name "backend USER_INFO" --port "$port" --body "$userinfo" --connections $conns --seconds "$seconds" --threads "$threads"
