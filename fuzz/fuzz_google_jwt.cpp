@@ -6,8 +6,8 @@
 #include "backend/GoogleAuth.h"
 
 #include "Check.h"
-#include "Rs256.h"
 #include "Scratch.h"
+#include "backend/Rs256.h"
 
 #include "common/Crypto.h"
 
@@ -63,7 +63,7 @@ const Keys& keys() {
 }
 
 std::string sign(const std::string& signedPart) {
-    return talvine::fuzz::signRs256(keys().key, signedPart);
+    return talvine::backend::signRs256(keys().key, signedPart);
 }
 
 } // namespace

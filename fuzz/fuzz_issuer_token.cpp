@@ -4,7 +4,7 @@
 // refresh token the issuer signed, of type "refresh", for this client and issuer.
 #include "BackendFixture.h"
 #include "Check.h"
-#include "Rs256.h"
+#include "backend/Rs256.h"
 
 #include "common/Crypto.h"
 #include "protocol/FormCodec.h"
@@ -35,7 +35,7 @@ EVP_PKEY* issuerKey() {
 }
 
 std::string sign(const std::string& signedPart) {
-    return talvine::fuzz::signRs256(issuerKey(), signedPart);
+    return talvine::backend::signRs256(issuerKey(), signedPart);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "backend/PageTemplate.h"
 #include "backend/Replies.h"
+#include "backend/Rs256.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -132,23 +133,7 @@ struct LocalIssuer::Key {
     std::string kid;
     json jwk;
 
-    std::string sign(const std::string& signedPart) const {
-        EVP_MD_CTX* md = EVP_MD_CTX_new();
-        std::size_t len = 0;
-        std::string sig;
-        if (md && EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, pkey.get()) == 1 &&
-            EVP_DigestSign(md, nullptr, &len, reinterpret_cast<const unsigned char*>(signedPart.data()),
-                           signedPart.size()) == 1) {
-            sig.resize(len);
-            if (EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &len,
-                               reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size()) == 1)
-                sig.resize(len);
-            else
-                sig.clear();
-        }
-        EVP_MD_CTX_free(md);
-        return sig;
-    }
+    std::string sign(const std::string& signedPart) const { return signRs256(pkey.get(), signedPart); }
     std::string jwt(const json& claims) const {
         const std::string head = crypto::base64UrlEncode(json{{"alg", "RS256"}, {"typ", "JWT"}, {"kid", kid}}.dump());
         const std::string body = crypto::base64UrlEncode(claims.dump());

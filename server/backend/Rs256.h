@@ -1,13 +1,14 @@
 #pragma once
-// An RS256 signature (RSA with SHA-256) over bytes, for targets that sign tokens around the input so that
-// the readers behind a signature check are reached.
+// An RS256 signature (RSA with SHA-256) over bytes: the local issuer's tokens, and the fuzz targets that
+// sign tokens around their input so that the readers behind a signature check are reached.
 #include <openssl/evp.h>
 
 #include <string>
+#include <string_view>
 
-namespace talvine::fuzz {
+namespace talvine::backend {
 
-inline std::string signRs256(EVP_PKEY* key, const std::string& signedPart) {
+inline std::string signRs256(EVP_PKEY* key, std::string_view signedPart) {
     EVP_MD_CTX* md = EVP_MD_CTX_new();
     std::size_t len = 0;
     std::string sig;
@@ -25,4 +26,4 @@ inline std::string signRs256(EVP_PKEY* key, const std::string& signedPart) {
     return sig;
 }
 
-} // namespace talvine::fuzz
+} // namespace talvine::backend
