@@ -45,7 +45,13 @@ std::string get(const std::map<std::string, std::string>& o, const std::string& 
     return it == o.end() ? d : it->second;
 }
 
-double cpuSeconds(int pid) {
+// The process's CPU time so far (all its threads), in seconds: in its own code and in the kernel for it.
+struct CpuTime {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+};
+
+CpuTime cpuSeconds(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(in)), {});
     auto close = s.rfind(')');
@@ -56,7 +62,8 @@ double cpuSeconds(int pid) {
         if (i == 14) utime = std::stoll(field);
         if (i == 15) stime = std::stoll(field);
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    const auto tick = double(sysconf(_SC_CLK_TCK));
+    return {double(utime) / tick, double(stime) / tick};
 }
 
 // ---------------------------------------------------------------- players
@@ -381,19 +388,25 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
             }
         });
     while (ready < roomCount) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double cpu0 = cpuSeconds(pid);
+    const CpuTime cpu0 = cpuSeconds(pid);
     const auto t0 = Clock::now();
     go = true;
     for (auto& t : threads) t.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpu = cpuSeconds(pid) - cpu0;
+    const CpuTime cpu1 = cpuSeconds(pid);
+    const double cpu = cpu1.total() - cpu0.total();
     auto& lat = result.latencies;
     std::sort(lat.begin(), lat.end());
     auto pct = [&](double p) {
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * double(lat.size())))];
     };
-    std::fprintf(stderr, "%s: %zu rounds in %.2f s, %.0f rounds per server CPU-second, %d rooms failed\n", mode.c_str(),
-                 lat.size(), elapsed, cpu > 0 ? double(lat.size()) / cpu : 0.0, result.errors.load());
+    // The server's time in the kernel is mostly the loopback: its sends carry each frame through the
+    // receiver's TCP stack and wake the receiving thread.
+    std::fprintf(stderr,
+                 "%s: %zu rounds in %.2f s, %.0f rounds per server CPU-second (user %.2f s, system %.2f s), %d rooms "
+                 "failed\n",
+                 mode.c_str(), lat.size(), elapsed, cpu > 0 ? double(lat.size()) / cpu : 0.0, cpu1.user - cpu0.user,
+                 cpu1.system - cpu0.system, result.errors.load());
     json out = {{"mode", mode},        {"rooms", roomCount},  {"rounds", rounds},   {"elapsed_s", elapsed},
                 {"p50_us", pct(0.50)}, {"p99_us", pct(0.99)}, {"server_cpu_s", cpu}};
     std::cout << out.dump() << std::endl;

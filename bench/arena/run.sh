@@ -8,6 +8,8 @@
 # {"mode","rooms","rounds","elapsed_s","p50_us","p99_us","server_cpu_s"}; server_cpu_s is the arena's
 # user and system CPU time during the rounds.
 # Usage: bench/arena/run.sh MODE ROOMS ROUNDS     (for example: bench/arena/run.sh chat 200 500)
+# On a shared machine, SERVER_CPUS and LOAD_CPUS (taskset lists, e.g. 12 and 13-14) pin the servers
+# under test (the arena and the relay) and the load generator to cores of their own.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${TALVINE_BUILD_DIR:-$root/build}"
@@ -17,6 +19,9 @@ rounds="${3:?ROUNDS}"
 [[ $mode == chat || $mode == game ]] || { echo "MODE is chat or game" >&2; exit 2; }
 load="$build/bench/talvine-arena-load"
 relay="$build/bench/talvine-echo-relay"
+pin_server=() pin_load=()
+[[ -n ${SERVER_CPUS:-} ]] && pin_server=(taskset -c "$SERVER_CPUS")
+[[ -n ${LOAD_CPUS:-} ]] && pin_load=(taskset -c "$LOAD_CPUS")
 for program in "$build/bin/talvine-backend" "$build/bin/talvine-arena" "$load" "$relay"; do
     [[ -x $program ]] || { echo "build first: cmake --build --preset release ($program)" >&2; exit 1; }
 done
@@ -64,7 +69,7 @@ cat > "$work/arena.json" <<JSON
 { "messages_per_second": 1000000000, "message_burst": 1000000000, "max_connections_per_address": 1000000,
   "first_turn_delay_ms": 0, "idle_seconds": 3600, "max_unacked_frames": 1000000 }
 JSON
-"$build/bin/talvine-arena" --listen 127.0.0.1:0 --backend-url "http://127.0.0.1:$backend_port" \
+"${pin_server[@]}" "$build/bin/talvine-arena" --listen 127.0.0.1:0 --backend-url "http://127.0.0.1:$backend_port" \
     --internal-secret-file "$work/internal.secret" --config "$work/arena.json" \
     > "$work/arena.log" 2>&1 &
 arena_pid=$!
@@ -72,14 +77,14 @@ pids+=($arena_pid)
 arena_port="$(ready "$work/arena.log" "$arena_pid")"
 
 if [[ $mode == chat ]]; then
-    "$relay" 0 > "$work/relay.log" 2>&1 &
+    "${pin_server[@]}" "$relay" 0 > "$work/relay.log" 2>&1 &
     relay_pid=$!
     pids+=($relay_pid)
     relay_port="$(ready "$work/relay.log" "$relay_pid")"
-    peer="$("$load" raw --rooms "$rooms" --rounds "$rounds" --port "$relay_port" --pid "$relay_pid" | tail -1)"
+    peer="$("${pin_load[@]}" "$load" raw --rooms "$rooms" --rounds "$rounds" --port "$relay_port" --pid "$relay_pid" | tail -1)"
     echo "plain Beast relay: $peer"
 fi
-result="$("$load" run --mode "$mode" --rooms "$rooms" --rounds "$rounds" --port "$arena_port" \
+result="$("${pin_load[@]}" "$load" run --mode "$mode" --rooms "$rooms" --rounds "$rounds" --port "$arena_port" \
     --users "$work/users" --pid "$arena_pid" | tail -1)"
 if [[ $mode == chat ]]; then
     python3 - "$peer" "$result" <<'PY'
