@@ -3,8 +3,9 @@
 # starts the arena, opens ROOMS rooms of two players and runs ROUNDS rounds in each, then stops it all.
 #   chat: one player sends a "CHAT", both players receive it
 #   game: the turn player sends "Move", both receive "MOVE_DONE" (a finished game starts again in a new room)
-# The chat mode also runs the same rounds against a plain Beast WebSocket relay on loopback (no rooms,
-# sessions, numbering or JSON) for comparison. The last line is the arena's result as one JSON object:
+# The chat mode also runs the same rounds against two relays on loopback, for comparison: a plain Beast
+# WebSocket relay (no rooms, sessions, numbering or JSON) and a bare-socket one (one epoll thread, one
+# receive and two sends a round: what the kernel alone takes for a round here). The last line is the arena's result as one JSON object:
 # {"mode","rooms","rounds","elapsed_s","p50_us","p99_us","server_cpu_s"}; server_cpu_s is the arena's
 # user and system CPU time during the rounds.
 # Usage: bench/arena/run.sh MODE ROOMS ROUNDS     (for example: bench/arena/run.sh chat 200 500)
@@ -19,10 +20,11 @@ rounds="${3:?ROUNDS}"
 [[ $mode == chat || $mode == game ]] || { echo "MODE is chat or game" >&2; exit 2; }
 load="$build/bench/talvine-arena-load"
 relay="$build/bench/talvine-echo-relay"
+floor="$build/bench/talvine-socket-relay"
 pin_server=() pin_load=()
 [[ -n ${SERVER_CPUS:-} ]] && pin_server=(taskset -c "$SERVER_CPUS")
 [[ -n ${LOAD_CPUS:-} ]] && pin_load=(taskset -c "$LOAD_CPUS")
-for program in "$build/bin/talvine-backend" "$build/bin/talvine-arena" "$load" "$relay"; do
+for program in "$build/bin/talvine-backend" "$build/bin/talvine-arena" "$load" "$relay" "$floor"; do
     [[ -x $program ]] || { echo "build first: cmake --build --preset release ($program)" >&2; exit 1; }
 done
 
@@ -76,24 +78,32 @@ arena_pid=$!
 pids+=($arena_pid)
 arena_port="$(ready "$work/arena.log" "$arena_pid")"
 
+peer_round() { # PROGRAM NAME: the chat rounds against that relay, its JSON result
+    "${pin_server[@]}" "$1" 0 > "$work/$2.log" 2>&1 &
+    local pid=$!
+    pids+=($pid)
+    local port
+    port="$(ready "$work/$2.log" "$pid")"
+    "${pin_load[@]}" "$load" raw --rooms "$rooms" --rounds "$rounds" --port "$port" --pid "$pid" | tail -1
+    kill "$pid" 2>/dev/null || true
+}
 if [[ $mode == chat ]]; then
-    "${pin_server[@]}" "$relay" 0 > "$work/relay.log" 2>&1 &
-    relay_pid=$!
-    pids+=($relay_pid)
-    relay_port="$(ready "$work/relay.log" "$relay_pid")"
-    peer="$("${pin_load[@]}" "$load" raw --rooms "$rooms" --rounds "$rounds" --port "$relay_port" --pid "$relay_pid" | tail -1)"
+    peer="$(peer_round "$relay" relay)"
     echo "plain Beast relay: $peer"
+    bare="$(peer_round "$floor" floor)"
+    echo "bare-socket relay: $bare"
 fi
 result="$("${pin_load[@]}" "$load" run --mode "$mode" --rooms "$rooms" --rounds "$rounds" --port "$arena_port" \
     --users "$work/users" --pid "$arena_pid" | tail -1)"
 if [[ $mode == chat ]]; then
-    python3 - "$peer" "$result" <<'PY'
+    python3 - "$peer" "$bare" "$result" <<'PY'
 import json, sys
-peer, arena = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+peer, bare, arena = (json.loads(a) for a in sys.argv[1:4])
 total = arena["rooms"] * arena["rounds"]
 per_cpu = lambda r: total / r["server_cpu_s"] if r["server_cpu_s"] > 0 else float("inf")
 print(f"arena: {per_cpu(arena):,.0f} chat rounds per CPU-second; plain relay: {per_cpu(peer):,.0f}; "
-      f"arena / relay: {per_cpu(arena) / per_cpu(peer):.2f}; p99 {arena['p99_us']:.0f} us vs {peer['p99_us']:.0f} us")
+      f"bare-socket relay: {per_cpu(bare):,.0f}; arena / plain relay: {per_cpu(arena) / per_cpu(peer):.2f}; "
+      f"p99 {arena['p99_us']:.0f} us vs {peer['p99_us']:.0f} us (plain) and {bare['p99_us']:.0f} us (bare)")
 PY
 fi
 echo "$result"
