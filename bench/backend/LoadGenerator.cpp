@@ -4,6 +4,7 @@
 //   talvine-backend-load login --port P --data DIR --key-file FILE     prints a login token (registers a user)
 //   talvine-backend-load run --port P --name NAME [--method POST] [--path /public/V0.5/] [--body TEXT]
 //                            [--connections 64] [--seconds 10] [--warmup 2] [--threads 4]
+//   In --body, "{conn}" stands for the connection's number (0, 1, ...): each connection its own device.
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
 
@@ -59,8 +60,8 @@ struct Shared {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(asio::io_context& ioc, tcp::endpoint ep, const std::string& request, Shared& shared)
-        : socket_(ioc), ep_(ep), request_(request), shared_(shared) {}
+    Connection(asio::io_context& ioc, tcp::endpoint ep, std::string request, Shared& shared)
+        : socket_(ioc), ep_(ep), request_(std::move(request)), shared_(shared) {}
     void start() {
         socket_.async_connect(ep_, [self = shared_from_this()](beast::error_code ec) {
             if (ec) {
@@ -105,7 +106,7 @@ private:
 
     tcp::socket socket_;
     tcp::endpoint ep_;
-    const std::string& request_;
+    const std::string request_;
     Shared& shared_;
     beast::flat_buffer buffer_;
     http::response<http::string_body> res_;
@@ -120,12 +121,17 @@ int run(const std::map<std::string, std::string>& o) {
     int connections = std::stoi(get(o, "connections", "64"));
     double seconds = std::stod(get(o, "seconds", "10")), warmup = std::stod(get(o, "warmup", "2"));
     int threads = std::stoi(get(o, "threads", "4"));
-    std::ostringstream req;
-    req << method << " " << path << " HTTP/1.1\r\nHost: 127.0.0.1:" << port << "\r\n";
-    if (method == "POST")
-        req << "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " << body.size() << "\r\n";
-    req << "\r\n" << body;
-    std::string request = req.str();
+    auto requestOf = [&](int conn) {
+        std::string b = body;
+        for (auto at = b.find("{conn}"); at != std::string::npos; at = b.find("{conn}", at))
+            b.replace(at, 6, std::to_string(conn));
+        std::ostringstream req;
+        req << method << " " << path << " HTTP/1.1\r\nHost: 127.0.0.1:" << port << "\r\n";
+        if (method == "POST")
+            req << "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " << b.size() << "\r\n";
+        req << "\r\n" << b;
+        return req.str();
+    };
 
     Shared shared;
     auto now = Clock::now();
@@ -136,7 +142,7 @@ int run(const std::map<std::string, std::string>& o) {
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
     std::vector<std::shared_ptr<Connection>> conns;
     for (int i = 0; i < connections; ++i) {
-        conns.push_back(std::make_shared<Connection>(ioc, ep, request, shared));
+        conns.push_back(std::make_shared<Connection>(ioc, ep, requestOf(i), shared));
         conns.back()->start();
     }
     asio::steady_timer timer(ioc, shared.measureTo);

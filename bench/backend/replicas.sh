@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# "USER_INFO" and "ADD_ACTION" at 64 kept-alive connections, in one run: (a) one backend on SQLite, (b) one
+# backend on PostgreSQL, (c) three backends on one PostgreSQL behind nginx. Every case starts on fresh data;
+# everything (load generator, PostgreSQL, backends, nginx) runs on loopback, pinned to the same cores
+# (BENCH_CORES, default 8-11) so that other work on the machine stays off them, and is stopped on any exit.
+# Usage: bench/backend/replicas.sh [seconds per case, default 10]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cores="${BENCH_CORES:-8-11}"
+if [[ "${BENCH_PINNED:-}" != "$cores" ]]; then
+    BENCH_PINNED="$cores" exec taskset -c "$cores" "$0" "$@"
+fi
+build="${TALVINE_BUILD_DIR:-$root/build}"
+seconds="${1:-10}"
+conns=64
+threads="${LOAD_THREADS:-2}"
+http_threads="${BACKEND_THREADS:-4}"
+load="$build/bench/talvine-backend-load"
+backend="$build/bin/talvine-backend"
+[[ -x "$load" && -x "$backend" ]] || {
+    echo "build first: cmake --build --preset release" >&2
+    exit 1
+}
+"$root/scripts/install-deps.sh" extra/bench.txt
+# shellcheck source=bench/backend/lib.sh
+source "$root/bench/backend/lib.sh"
+find_nginx
+
+work="$(mktemp -d)"
+chmod 755 "$work" # nginx's workers and PostgreSQL run as other users
+trap 'bench_cleanup; rm -rf "$work"' EXIT
+
+head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/api.key"
+head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/internal.secret"
+head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/otp.key"
+head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/page.key"
+chmod 600 "$work/api.key" "$work/internal.secret" "$work/otp.key" "$work/page.key"
+# A replica's data folder, holding the keys every replica on one database shares.
+data_dir() {
+    mkdir -m 700 "$work/$1"
+    cp -p "$work/otp.key" "$work/page.key" "$work/$1/"
+    echo "$work/$1"
+}
+key="$(cat "$work/api.key")"
+# One load generator on one address stands for many players: the per-device and per-address limits are
+# lifted. Every replica has the same settings.
+cat >"$work/bench-config.json" <<JSON
+{
+  "http": { "threads": $http_threads },
+  "rate": { "add_action_per_device": 1000000000, "add_action_per_address": 1000000000 }
+}
+JSON
+common=(--api-key-file "$work/api.key" --internal-secret-file "$work/internal.secret"
+    --config "$work/bench-config.json")
+
+pg_port="$(free_port)"
+start_postgres "$work/pg" "$pg_port"
+create_database "$pg_port" one
+create_database "$pg_port" three
+
+# measure LABEL PORT LOGIN_PORT DATA_DIR: logs a user in through one backend, then loads PORT.
+measure() {
+    local label="$1" port="$2" login_port="$3" data="$4" token
+    token="$("$load" login --port "$login_port" --data "$data" --key-file "$work/api.key")"
+    local userinfo="TAG=USER_INFO&token=$token&key=$key&gameVersion=1.0&device=bench-{conn}&token=$token&fcm="
+    local addaction="TAG=ADD_ACTION&user_id=bench-device&action=Lobby&key=$key&gameVersion=1.0&device=bench-{conn}&token=$token&fcm="
+    "$load" run --name "$label USER_INFO" --port "$port" --body "$userinfo" --connections $conns \
+        --seconds "$seconds" --threads "$threads"
+    "$load" run --name "$label ADD_ACTION" --port "$port" --body "$addaction" --connections $conns \
+        --seconds "$seconds" --threads "$threads"
+}
+
+echo "machine: $(nproc --all) cores, this run pinned to cores $cores (load generator, PostgreSQL, backends, nginx share them)"
+echo "$conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads; request threads per backend: $http_threads"
+
+start_backend "$work/a.log" --data "$(data_dir a)" "${common[@]}"
+measure "(a) SQLite, 1 backend " "$started_port" "$started_port" "$work/a"
+stop "$started_pid"
+
+url_one="postgresql://talvine@127.0.0.1:$pg_port/one"
+start_backend "$work/b.log" --data "$(data_dir b)" --database "$url_one" "${common[@]}"
+measure "(b) PostgreSQL, 1 backend " "$started_port" "$started_port" "$work/b"
+stop "$started_pid"
+
+url_three="postgresql://talvine@127.0.0.1:$pg_port/three"
+upstream=""
+for i in 1 2 3; do
+    start_backend "$work/c$i.log" --data "$(data_dir "c$i")" --database "$url_three" "${common[@]}"
+    ports[i]="$started_port"
+    upstream+="        server 127.0.0.1:$started_port max_fails=1 fail_timeout=2s;"$'\n'
+done
+nginx_port="$(free_port)"
+mkdir -p "$work/nginx"
+chmod 755 "$work/nginx"
+NGINX_WORKERS=2 start_nginx "$work/nginx" "
+    upstream talvine_backends {
+$upstream        keepalive 64;
+    }
+    server {
+        listen 127.0.0.1:$nginx_port;
+        location / {
+            proxy_pass http://talvine_backends;
+            proxy_http_version 1.1;
+            proxy_set_header Connection \"\";
+            proxy_set_header Host \$host;
+            proxy_set_header X-Forwarded-For \$remote_addr;
+        }
+    }"
+wait_port "$nginx_port"
+measure "(c) PostgreSQL, 3 behind nginx" "$nginx_port" "${ports[1]}" "$work/c1"
