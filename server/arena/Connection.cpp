@@ -56,7 +56,7 @@ void Connection::read() {
     });
 }
 
-void Connection::send(std::uint64_t seq, std::shared_ptr<const std::string> body) {
+void Connection::send(std::uint64_t seq, std::string_view body) {
     if (closeQueued_ || finished_) return;
     // A text frame as a server writes it (final, unmasked), its payload "{", the number, the body.
     std::array<char, 48> head{};
@@ -68,7 +68,7 @@ void Connection::send(std::uint64_t seq, std::shared_ptr<const std::string> body
         p = std::to_chars(p, head.data() + head.size(), seq).ptr;
         *p++ = ',';
     }
-    const std::size_t payload = static_cast<std::size_t>(p - (head.data() + 10)) + body->size();
+    const std::size_t payload = static_cast<std::size_t>(p - (head.data() + 10)) + body.size();
     std::size_t start = 10;
     if (payload < 126) {
         start -= 2;
@@ -86,7 +86,7 @@ void Connection::send(std::uint64_t seq, std::shared_ptr<const std::string> body
     head[start] = static_cast<char>(0x81); // FIN, text
     LinkStream& out = ws_.next_layer();
     out.write(std::string_view(head.data() + start, static_cast<std::size_t>(p - head.data()) - start));
-    out.write(*body);
+    out.write(body);
 }
 
 void Connection::close(std::string_view reason) {

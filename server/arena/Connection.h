@@ -22,7 +22,7 @@ public:
     Connection(boost::asio::ip::tcp::socket socket, RoomService& service, std::size_t maxFrameBytes);
     void start();
 
-    void send(std::uint64_t seq, std::shared_ptr<const std::string> body) override;
+    void send(std::uint64_t seq, std::string_view body) override;
     void close(std::string_view reason) override;
     void abort() override;
     const std::string& address() const override { return address_; }

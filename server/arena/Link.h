@@ -16,8 +16,8 @@ class Link {
 public:
     virtual ~Link() = default;
     // Sends one frame: "{", then "seq":N, when it is numbered (seq > 0), then body, the frame's JSON after
-    // its opening brace (one body serves every receiver of a room's frame).
-    virtual void send(std::uint64_t seq, std::shared_ptr<const std::string> body) = 0;
+    // its opening brace (one body serves every receiver of a room's frame). The bytes are copied out at once.
+    virtual void send(std::uint64_t seq, std::string_view body) = 0;
     // Ends the connection (a close frame with the reason, then the socket); closed() follows.
     virtual void close(std::string_view reason) = 0;
     // Drops the socket at once (a client that does not take its last frames).

@@ -105,12 +105,23 @@ private:
             socket_.async_read_some(buffers, std::move(done));
             return;
         }
+        readWhenReadable(buffers, std::move(done), executor);
+    }
+
+    // Once the socket is readable the receive is made at once, in the wait's completion (a second
+    // operation through the event loop would only queue the same call).
+    template <class MutableBuffers, class Done, class Executor>
+    void readWhenReadable(const MutableBuffers& buffers, Done&& done, const Executor& executor) {
         socket_.async_wait(
             socket_type::wait_read,
-            boost::asio::bind_executor(executor, [this, buffers, done = std::move(done)](error_code ec) mutable {
-                if (ec) return std::move(done)(ec, 0);
-                socket_.async_read_some(buffers, std::move(done));
-            }));
+            boost::asio::bind_executor(
+                executor, [this, buffers, executor, done = std::forward<Done>(done)](error_code ec) mutable {
+                    if (ec) return std::move(done)(ec, 0);
+                    const std::size_t n = socket_.read_some(buffers, ec); // the socket does not block
+                    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
+                        return readWhenReadable(buffers, std::move(done), executor);
+                    std::move(done)(ec, n);
+                }));
     }
 
     void schedule();

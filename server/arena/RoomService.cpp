@@ -192,9 +192,8 @@ void RoomService::received(Link& link, std::string_view text) {
 }
 
 void RoomService::reply(Link& link, Frame frame) {
-    auto body = shared(rooms::frameBody(frame));
-    if (Session* s = link.session) return send(*s, std::move(body));
-    link.send(0, std::move(body));
+    if (Session* s = link.session) return send(*s, shared(rooms::frameBody(frame)));
+    link.send(0, rooms::frameBody(frame));
 }
 
 void RoomService::send(Session& session, std::shared_ptr<const std::string> body) {
@@ -266,7 +265,7 @@ void RoomService::handle(Link& link, Request& r) {
     if (r.op == rooms::op::Disconnect) {
         link.session = nullptr;
         s->link.reset();
-        link.send(0, shared(rooms::frameBody(answer(r.id, code::Ok))));
+        link.send(0, rooms::frameBody(answer(r.id, code::Ok)));
         endSession(*s, "");
         link.close("disconnected");
     }
@@ -307,7 +306,7 @@ void RoomService::connected(const std::shared_ptr<Link>& link, const Request& r,
     link->session = session.get();
     Frame f = answer(r.id, code::Ok);
     f.session = session->id;
-    link->send(0, shared(rooms::frameBody(f)));
+    link->send(0, rooms::frameBody(f));
     byUser_[user] = session.get();
     sessions_.emplace(session->id, std::move(session));
 }
@@ -328,7 +327,7 @@ void RoomService::recover(Link& link, const Request& r) {
     link.session = &s;
     Frame f = answer(r.id, code::Recovered);
     f.lastRequest = s.lastRequest;
-    link.send(0, shared(rooms::frameBody(f)));
+    link.send(0, rooms::frameBody(f));
     s.resendAfter(r.seq);
 }
 

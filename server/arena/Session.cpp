@@ -4,8 +4,8 @@ namespace talvine::arena {
 
 void Session::push(std::shared_ptr<const std::string> body) {
     const std::uint64_t seq = nextSeq++;
-    unacked.emplace_back(seq, body);
-    if (link) link->send(seq, std::move(body));
+    if (link) link->send(seq, *body);
+    unacked.emplace_back(seq, std::move(body));
 }
 
 void Session::acknowledge(std::uint64_t seq) {
@@ -15,7 +15,7 @@ void Session::acknowledge(std::uint64_t seq) {
 void Session::resendAfter(std::uint64_t seq) {
     acknowledge(seq);
     if (!link) return;
-    for (const auto& [n, body] : unacked) link->send(n, body);
+    for (const auto& [n, body] : unacked) link->send(n, *body);
 }
 
 } // namespace talvine::arena
