@@ -36,21 +36,32 @@ AppProcess::AppProcess(std::string name, const std::vector<std::string>& args, c
 }
 
 AppProcess::~AppProcess() {
-    if (pid_ <= 0) return;
+    finish();
+}
+
+int AppProcess::finish() {
+    if (pid_ <= 0) return status_;
     post({{"cmd", "quit"}});
     if (in_ >= 0) ::close(in_);
+    in_ = -1;
     const auto until = Clock::now() + std::chrono::seconds(10);
     int status = 0;
+    bool killed = false;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
         if (Clock::now() > until) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
+            killed = true;
             break;
         }
         pollfd none{};
         ::poll(&none, 0, 20); // the child's exit is polled for, nothing else waits on it
     }
+    pid_ = -1;
     if (out_ >= 0) ::close(out_);
+    out_ = -1;
+    status_ = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
 }
 
 void AppProcess::post(const json& command) {

@@ -13,7 +13,10 @@ class AppProcess {
 public:
     // talvine --headless --automation with these arguments; its standard error goes to errorFile.
     AppProcess(std::string name, const std::vector<std::string>& args, const std::filesystem::path& errorFile);
-    ~AppProcess(); // "quit", then the process is waited for (killed if it does not end)
+    ~AppProcess(); // finish()
+    // "quit", then the process is waited for (killed if it does not end within 10 s): its exit status, -1
+    // when it had to be killed or did not exit by itself (a sanitizer's report makes it non-zero).
+    int finish();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
@@ -27,6 +30,7 @@ public:
 private:
     std::string name_;
     int pid_ = -1;
+    int status_ = -1;
     int in_ = -1;
     int out_ = -1;
     std::string buffer_;

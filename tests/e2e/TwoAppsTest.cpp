@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -93,6 +94,13 @@ protected:
         if (HasFailure() && arena) {
             const std::string out = arena->output();
             ADD_FAILURE() << "the arena's log:\n" << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+        }
+        // Each app ends cleanly (under the sanitizers, a report makes its exit status non-zero).
+        for (auto& s : seats) {
+            const int status = s->app->finish();
+            std::ifstream err(dir / s->name / "stderr.txt");
+            const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(status, 0) << s->name << "'s standard error:\n" << text.substr(0, 4000);
         }
         seats.clear();
         arena.reset();
