@@ -64,9 +64,16 @@ void MultiplayerController::onMakeInternetConnection() {
                       rooms::ListenerKind::Zone})
         c->addListener(kind, *this);
     connectedUser_ = gm->CurrentUser->ID;
+    connecting_ = true;
     // The arena checks the login token with the backend, so the auth data is the stored token.
     prefs::PrefsStore* store = findService<prefs::PrefsStore>();
     c->connect(std::to_string(gm->CurrentUser->ID), store ? store->getString("TOKEN") : std::string());
+}
+
+void MultiplayerController::retryIfLost() {
+    if (!claimed_ || linkUp_ || recovering_ || connecting_ || !readyToConnect()) return;
+    if (ConnectionState == 0 || ConnectionState == ReconnectPending) return;
+    onMakeInternetConnection();
 }
 
 void MultiplayerController::onConnection(std::uint8_t result) {
@@ -75,6 +82,7 @@ void MultiplayerController::onConnection(std::uint8_t result) {
     // player is told here what it means (during a game the arena gives the game to the other player).
     const bool lostForGood = recovering_ && result != 0 && result != 8 && result != 9;
     ConnectionState = result;
+    connecting_ = false;
     linkUp_ = result == 0 || result == 8;
     recovering_ = result == 9;
     if (lostForGood) tellLinkLost();

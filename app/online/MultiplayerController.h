@@ -41,6 +41,9 @@ public:
 
     // The connection routine: initialize, recovery allowance, listeners, connect.
     void onMakeInternetConnection();
+    // Runs the connection routine again when the link failed for good (nothing while a connection or a
+    // recovery is under way), so a player is not kept offline for the rest of the run.
+    void retryIfLost();
 
     // Room operations of the online panels; results come back as hub raises.
     void JoinRoom();
@@ -92,6 +95,7 @@ private:
     int connectedUser_ = 0; // the user the last connection routine ran for
     bool linkUp_ = false;
     bool recovering_ = false;
+    bool connecting_ = false; // a connection routine waits for its result
 };
 
 } // namespace talvine::online

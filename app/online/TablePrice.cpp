@@ -92,6 +92,8 @@ void TablePrice::buildLabels() {
 
 void TablePrice::onEnable() {
     core::GameManager* gm = core::GameManager::getInstance();
+    // A link that failed for good is tried again now, so it is up by the time a table is chosen.
+    if (MultiplayerController* mc = MultiplayerController::getInstance()) mc->retryIfLost();
     if (OnlinePanel) OnlinePanel->setActive(false);
     const bool any = !priceArray.empty();
     if (Tables) Tables->setActive(any);
@@ -147,13 +149,9 @@ void TablePrice::choose(int index) {
 bool TablePrice::connectedOrRetry() {
     MultiplayerController* mc = MultiplayerController::getInstance();
     if (mc && mc->connected()) return true;
-    auto* box = findService<core::MessageBox>();
-    if (mc && !mc->recovering() && mc->ConnectionState != 0 &&
-        mc->ConnectionState != MultiplayerController::ReconnectPending) {
-        // The link failed for good: try again, so the player is not kept offline for the rest of the run.
-        mc->onMakeInternetConnection();
-    }
-    if (box) box->showMessage("Error", "You are not connected to the game server yet. Please try again in a moment.");
+    if (mc) mc->retryIfLost();
+    if (auto* box = findService<core::MessageBox>())
+        box->showMessage("Error", "You are not connected to the game server yet. Please try again in a moment.");
     return false;
 }
 

@@ -146,12 +146,23 @@ TEST_F(Tables, AnEmptyOrUnreadableListShowsAMessageAndNoStake) {
 
 TEST_F(Tables, WithoutALinkThePanelSaysSoAndALinkLostForGoodIsTriedAgain) {
     connection(5);
+    // Calls since the last look.
+    auto connects = [&] {
+        const auto asked = calls();
+        return std::count(asked.begin(), asked.end(), "connect 42 with auth");
+    };
+    connects();
+    // Opening the panel already tries again, so the link may be up by the time a table is chosen.
     tap("Canvas/Modes/PlayOnline");
+    EXPECT_EQ(connects(), 1);
     tap(kTables + "/PlayButton");
     EXPECT_EQ(messageBox().second, "You are not connected to the game server yet. Please try again in a moment.");
     EXPECT_FALSE(shown(kRoom));
-    const auto asked = calls();
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), "connect 42 with auth"), 1) << ::testing::PrintToString(asked);
+    EXPECT_EQ(connects(), 0) << "not again while that try is under way";
+    tap("MessagePanel/Panel/Card/Ok");
+    connection(5); // that try failed too: the next tap tries once more
+    tap(kTables + "/PlayButton");
+    EXPECT_EQ(connects(), 1);
     tap("MessagePanel/Panel/Card/Ok");
     connection(0);
     tap(kTables + "/PlayButton");
