@@ -20,6 +20,7 @@ bool privateTable() {
 } // namespace
 
 void CreateTable::onEnable() {
+    coverBehind();
     if (MultiplayerController* mc = controller()) {
         if (privateTable())
             mc->createRoom();

@@ -10,6 +10,7 @@
 namespace talvine::online {
 
 void PrivateJoinGame::onEnable() {
+    coverBehind();
     setMessage("");
     showLoading(false);
     allowJoin(true);
@@ -19,6 +20,7 @@ void PrivateJoinGame::onEnable() {
 }
 
 void PrivateJoinGame::onDisable() {
+    RoomPanel::onDisable();
     setMessage("");
 }
 

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "online/MultiplayerController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Text.h"
 #include "protocol/messages/MessageTags.h"
@@ -38,6 +39,15 @@ void RoomPanel::setMessage(const std::string& text) {
 
 void RoomPanel::showLoading(bool shown) {
     if (loading) loading->setActive(shown);
+}
+
+void RoomPanel::coverBehind() {
+    if (Behind) Behind->setActive(false);
+}
+
+void RoomPanel::onDisable() {
+    // Also when the scene goes: a card already taken down stays down.
+    if (Behind && !Behind->destroyed()) Behind->setActive(true);
 }
 
 void RoomPanel::subscribeGameMessages() {

@@ -20,6 +20,8 @@ public:
     ui::Text* RoomMessage = nullptr;
     int roomStatus = 0; // 0 no room yet, 1 room joined, 2 joined and subscribed
     std::string RoomNumber;
+    // The card this panel opens over: hidden while the panel is up, so nothing of it shows around the edges.
+    engine::GameObject* Behind = nullptr;
 
     // Opens the board once the opponent is known.
     void startGame();
@@ -28,10 +30,14 @@ public:
     // The room service closed a room; the panel's own room takes the panel down with the reason.
     void onRoomClosed(std::string roomId, std::string reason);
 
+    void onDisable() override;
+
 protected:
     MultiplayerController* controller() const;
     void setMessage(const std::string& text);
     void showLoading(bool shown);
+    // Called when shown: the card behind goes until the panel is hidden.
+    void coverBehind();
     // Subscribes the two handlers above until hidden (after the panel's own room results).
     void subscribeGameMessages();
     // "LEAVE_GAME", then the room left once one was joined, then the panel hidden.

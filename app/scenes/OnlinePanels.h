@@ -5,10 +5,11 @@
 
 namespace talvine::scenes {
 
-// The room panel ("OnlinePanel", a CreateTable with its waiting window and code part; hidden when built).
-engine::GameObject& buildOnlinePanel(engine::GameObject& parent);
-// The private-join panel ("JoinGamePanel", a PrivateJoinGame; hidden when built).
-engine::GameObject& buildJoinGamePanel(engine::GameObject& parent);
+// The room panel ("OnlinePanel", a CreateTable with its waiting window and code part; hidden when built),
+// opened over the card behind, which it hides while it is up.
+engine::GameObject& buildOnlinePanel(engine::GameObject& parent, engine::GameObject& behind);
+// The private-join panel ("JoinGamePanel", a PrivateJoinGame; hidden when built), the same way.
+engine::GameObject& buildJoinGamePanel(engine::GameObject& parent, engine::GameObject& behind);
 // The chat panel ("ChatPanel", a ChatController) and its control ("ChatButton", online games only) under
 // the board screen's root; returns the panel.
 engine::GameObject& buildChatPanel(engine::GameObject& root);

@@ -66,9 +66,10 @@ GameObject& codePart(GameObject& card, online::CreateTable& table) {
 }
 } // namespace
 
-GameObject& buildOnlinePanel(GameObject& parent) {
+GameObject& buildOnlinePanel(GameObject& parent, GameObject& behind) {
     Popup p = popup(parent, "OnlinePanel", "Online Table", {620, 880});
     auto& table = p.cover.addComponent<online::CreateTable>();
+    table.Behind = &behind;
     table.Heading = p.card.find("Ribbon/Title")->getComponent<ui::Text>();
     table.OpponentFind = &waitingWindow(p.card);
     table.ShareCodePanel = &codePart(p.card, table);
@@ -83,9 +84,10 @@ GameObject& buildOnlinePanel(GameObject& parent) {
     return p.cover;
 }
 
-GameObject& buildJoinGamePanel(GameObject& parent) {
+GameObject& buildJoinGamePanel(GameObject& parent, GameObject& behind) {
     Popup p = popup(parent, "JoinGamePanel", "Join Table", {600, 640});
     auto& join = p.cover.addComponent<online::PrivateJoinGame>();
+    join.Behind = &behind;
     kit::label(p.card, "Info", "Enter the code of your friend's table.", {0, -170}, {520, 70}, 30,
                kit::palette::textOnLight, true);
     GameObject& field = kit::inputField(p.card, "Code", "Table code", {0, -70}, {440, 96});

@@ -91,8 +91,8 @@ GameObject& buildTablePricePanel(GameObject& parent) {
     p.close.getComponent<ui::Button>()->onClick([&panel] { panel.closeAction(); });
 
     // Over the card: the panels it leads to.
-    panel.OnlinePanel = &buildOnlinePanel(p.cover);
-    panel.JoinGamePanel = &buildJoinGamePanel(p.cover);
+    panel.OnlinePanel = &buildOnlinePanel(p.cover, p.card);
+    panel.JoinGamePanel = &buildJoinGamePanel(p.cover, p.card);
     p.cover.setActive(false);
     return p.cover;
 }
