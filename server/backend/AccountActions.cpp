@@ -79,10 +79,10 @@ FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
     auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, knownDevice, ctx.now, settings, wait);
     if (!ticket) return notOk("Too many failed logins. Please try again in " + waitText(wait) + ".");
     return onHasher(
-        [this, ctx, cred, password, ticket = *ticket]() -> std::string {
+        [this, ctx, cred, password, ticket = *ticket, settings]() -> std::string {
             bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
             if (!good) return notOk("Invalid mobile number or password.");
-            limits_->login.succeeded(ticket);
+            limits_->login.succeeded(ticket, settings);
             std::string token = crypto::randomHex(32);
             auto user = parts_.store.issueToken(cred->first, crypto::sha256Hex(token), ctx.device, ctx.now);
             if (!user) return notOk("Invalid mobile number or password.");

@@ -4,6 +4,7 @@
 
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
+#include "common/Crypto.h"
 #include "common/Form.h"
 #include "common/ServerClock.h"
 #include "protocol/Actions.h"
@@ -125,14 +126,25 @@ int ArenaApi::sweepUnfinishedGames() {
 }
 
 void ArenaApi::sweepEvery() {
+    // Replicas share the work: the one holding the lease sweeps, the others wait for it to run out.
+    const std::string holder = "sweeper-" + server::crypto::randomHex(8);
     std::unique_lock lock(sweepMutex_);
     while (!stopping_) {
         lock.unlock();
         std::int64_t every = 60;
         try {
-            every =
-                std::clamp<std::int64_t>(cfgInt(*parts_.config.snapshot().root, "arena", "sweep_seconds", 60), 1, 3600);
-            while (sweepUnfinishedGames() == 100) {
+            const auto cfg = parts_.config.snapshot();
+            every = std::clamp<std::int64_t>(cfgInt(*cfg.root, "arena", "sweep_seconds", 60), 1, 3600);
+            const std::int64_t now = parts_.clock.now();
+            if (parts_.store.takeLease("sweeper", holder, now, now + 3 * every)) {
+                while (sweepUnfinishedGames() == 100) {
+                }
+                // Counts of past windows and failures too old to count are of no more use.
+                const std::int64_t rateWindow =
+                    std::max<std::int64_t>(1, cfgInt(*cfg.root, "rate", "window_seconds", 60));
+                const std::int64_t forget = std::max(cfgInt(*cfg.root, "login", "forget_after_seconds", 86400),
+                                                     cfgInt(*cfg.root, "login", "window_seconds", 900));
+                parts_.store.pruneLimits(now - now % rateWindow, now - forget);
             }
         } catch (const std::exception& e) {
             spdlog::error("the sweep of unfinished games failed: {}", e.what());

@@ -145,6 +145,9 @@ FormApi::Answer FormApi::onHasher(std::function<std::string()> work, std::functi
             } catch (const server::sql::Error& e) {
                 if (!e.isBusy()) spdlog::error("password work failed: {}", e.what());
                 body = notOk("The service is busy. Please try again.");
+            } catch (const StoreUnavailable& e) {
+                spdlog::warn("password work: {}", e.what());
+                body = notOk("The service is busy. Please try again.");
             } catch (const std::exception& e) {
                 spdlog::error("password work failed: {}", e.what());
                 body = notOk("The service had an internal error.");
@@ -182,6 +185,9 @@ void FormApi::handle(const Form& form, const std::string& clientAddress, Done do
     } catch (const server::sql::Error& e) {
         if (!e.isBusy()) throw;
         spdlog::warn("{}: database busy", *tag);
+        done(notOk("The service is busy. Please try again."));
+    } catch (const StoreUnavailable& e) {
+        spdlog::warn("{}: {}", *tag, e.what());
         done(notOk("The service is busy. Please try again."));
     }
 }

@@ -12,7 +12,7 @@ namespace talvine::backend {
 
 struct FormApi::Limits {
     Limits(Store& store, std::size_t hashWorkers, std::size_t hashWaiting)
-        : hasher(hashWorkers, hashWaiting), usage(store) {}
+        : login(store), open(store), hasher(hashWorkers, hashWaiting), usage(store) {}
     LoginGate login;
     RateLimiter open; // actions without a login, per device and per client address
     PasswordHasher hasher;

@@ -5,22 +5,19 @@
 namespace talvine::backend {
 
 namespace {
-// Bounds the memory a flood of made-up numbers and devices can make us hold.
-constexpr std::size_t kMaxKeys = 200000;
+
+void dropOne(LoginState& state, const std::string& key, std::int64_t at) {
+    auto it = state.wide.find(key);
+    if (it == state.wide.end()) return;
+    if (auto pos = std::find(it->second.begin(), it->second.end(), at); pos != it->second.end()) it->second.erase(pos);
+}
+
 } // namespace
 
 std::int64_t LoginGate::delayAfter(int failures, const Settings& s) {
     if (failures < s.freeFailures) return 0;
     int doublings = std::min(failures - s.freeFailures, 30);
     return std::min(s.maxDelay, s.firstDelay << doublings);
-}
-
-void LoginGate::prune(std::int64_t now, const Settings& s) {
-    if (numbers_.size() > kMaxKeys)
-        std::erase_if(numbers_,
-                      [&](const auto& kv) { return kv.second.nextAt <= now && kv.second.last <= now - s.window; });
-    if (wide_.size() > kMaxKeys)
-        std::erase_if(wide_, [&](const auto& kv) { return kv.second.empty() || kv.second.back() <= now - s.window; });
 }
 
 std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, const std::string& device,
@@ -33,71 +30,65 @@ std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, c
     std::vector<std::pair<std::string, int>> wide;
     if (!device.empty()) wide.emplace_back("d:" + device, s.perDevice);
     if (!address.empty()) wide.emplace_back("a:" + address, s.perAddress);
+    std::vector<std::string> wideKeys;
+    for (const auto& [k, max] : wide) wideKeys.push_back(k);
 
-    std::lock_guard lock(mutex_);
-    prune(now, s);
     std::int64_t wait = 0;
-    for (const auto& k : t.numberKeys) {
-        auto it = numbers_.find(k);
-        if (it == numbers_.end()) continue;
-        if (it->second.last <= now - s.forgetAfter) {
-            numbers_.erase(it);
-            continue;
+    // The store may run this again (a retried transaction): it starts from what it is given each time.
+    store_.updateLoginState(t.numberKeys, wideKeys, now - s.window, [&](LoginState& state) {
+        wait = 0;
+        for (const auto& k : t.numberKeys) {
+            auto it = state.numbers.find(k);
+            if (it == state.numbers.end()) continue;
+            if (it->second.last <= now - s.forgetAfter) {
+                state.numbers.erase(it);
+                continue;
+            }
+            wait = std::max(wait, it->second.nextAt - now);
         }
-        wait = std::max(wait, it->second.nextAt - now);
-    }
-    for (const auto& [k, max] : wide) {
-        auto it = wide_.find(k);
-        if (it == wide_.end()) continue;
-        auto& q = it->second;
-        while (!q.empty() && q.front() <= now - s.window) q.pop_front();
-        if (static_cast<int>(q.size()) >= max) wait = std::max(wait, q.front() + s.window - now);
-    }
+        for (const auto& [k, max] : wide) {
+            auto it = state.wide.find(k);
+            if (it == state.wide.end()) continue;
+            const auto& times = it->second;
+            if (static_cast<int>(times.size()) >= max) wait = std::max(wait, times.front() + s.window - now);
+        }
+        if (wait > 0) return;
+        for (const auto& k : t.numberKeys) {
+            auto& n = state.numbers[k];
+            ++n.failures;
+            n.last = now;
+            n.nextAt = now + delayAfter(n.failures, s);
+        }
+        for (const auto& k : wideKeys) state.wide[k].push_back(now);
+    });
     if (wait > 0) {
         retryAfter = wait;
         return std::nullopt;
     }
-    for (const auto& k : t.numberKeys) {
-        auto& n = numbers_[k];
-        ++n.failures;
-        n.last = now;
-        n.nextAt = now + delayAfter(n.failures, s);
-    }
-    for (const auto& [k, max] : wide) {
-        wide_[k].push_back(now);
-        t.wideKeys.push_back(k);
-    }
+    t.wideKeys = wideKeys;
     return t;
 }
 
-void LoginGate::succeeded(const Ticket& t) {
-    std::lock_guard lock(mutex_);
-    for (const auto& k : t.numberKeys) numbers_.erase(k);
-    for (const auto& k : t.wideKeys) {
-        auto it = wide_.find(k);
-        if (it == wide_.end()) continue;
-        if (auto pos = std::find(it->second.begin(), it->second.end(), t.at); pos != it->second.end())
-            it->second.erase(pos);
-    }
+void LoginGate::succeeded(const Ticket& t, const Settings& s) {
+    store_.updateLoginState(t.numberKeys, t.wideKeys, t.at - s.window, [&](LoginState& state) {
+        for (const auto& k : t.numberKeys) state.numbers.erase(k);
+        for (const auto& k : t.wideKeys) dropOne(state, k, t.at);
+    });
 }
 
 void LoginGate::release(const Ticket& t, const Settings& s) {
-    std::lock_guard lock(mutex_);
-    for (const auto& k : t.numberKeys) {
-        auto it = numbers_.find(k);
-        if (it == numbers_.end()) continue;
-        if (--it->second.failures <= 0) {
-            numbers_.erase(it);
-            continue;
+    store_.updateLoginState(t.numberKeys, t.wideKeys, t.at - s.window, [&](LoginState& state) {
+        for (const auto& k : t.numberKeys) {
+            auto it = state.numbers.find(k);
+            if (it == state.numbers.end()) continue;
+            if (--it->second.failures <= 0) {
+                state.numbers.erase(it);
+                continue;
+            }
+            it->second.nextAt = it->second.last + delayAfter(it->second.failures, s);
         }
-        it->second.nextAt = it->second.last + delayAfter(it->second.failures, s);
-    }
-    for (const auto& k : t.wideKeys) {
-        auto it = wide_.find(k);
-        if (it == wide_.end()) continue;
-        if (auto pos = std::find(it->second.begin(), it->second.end(), t.at); pos != it->second.end())
-            it->second.erase(pos);
-    }
+        for (const auto& k : t.wideKeys) dropOne(state, k, t.at);
+    });
 }
 
 } // namespace talvine::backend

@@ -7,13 +7,12 @@
 //
 // An attempt is reserved (counted as failed) before its password is checked, so guesses sent all at
 // once get no more checks than guesses sent one after the other; a success takes its reservation back
-// and clears its number's keys.
+// and clears its number's keys. The counts live in the store, so every replica sees the same ones.
+#include "backend/Store.h"
+
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace talvine::backend {
@@ -36,28 +35,22 @@ public:
         std::int64_t at = 0;
     };
 
+    explicit LoginGate(Store& store) : store_(store) {}
+
     // The reservation for one attempt; nullopt when it must wait (retryAfter: seconds, at least 1).
     // knownDevice: the number's owner has logged in from this device before; the number's count at the
     // client address (which the owner may share with a guesser) does not hold it back.
     std::optional<Ticket> reserve(const std::string& mobile, const std::string& device, const std::string& address,
                                   bool knownDevice, std::int64_t now, const Settings& s, std::int64_t& retryAfter);
     // The password was right.
-    void succeeded(const Ticket& t);
+    void succeeded(const Ticket& t, const Settings& s);
     // The password was never checked (the service was busy): the attempt does not count.
     void release(const Ticket& t, const Settings& s);
 
 private:
-    struct NumberKey {
-        int failures = 0;
-        std::int64_t last = 0;
-        std::int64_t nextAt = 0;
-    };
     static std::int64_t delayAfter(int failures, const Settings& s);
-    void prune(std::int64_t now, const Settings& s);
 
-    std::mutex mutex_;
-    std::unordered_map<std::string, NumberKey> numbers_;
-    std::unordered_map<std::string, std::deque<std::int64_t>> wide_;
+    Store& store_;
 };
 
 } // namespace talvine::backend

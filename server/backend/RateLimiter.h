@@ -1,28 +1,21 @@
 #pragma once
-// Requests per key within a window of the clock, for the actions anyone may send without a login.
-#include <array>
+// Requests per key within a window of the clock, for the actions anyone may send without a login. The
+// counts live in the store, so the limit holds across replicas.
+#include "backend/Store.h"
+
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace talvine::backend {
 
 class RateLimiter {
 public:
+    explicit RateLimiter(Store& store) : store_(store) {}
     // True (and counted) while key has had fewer than max requests in the current window.
     bool allow(const std::string& key, int max, std::int64_t window, std::int64_t now);
 
 private:
-    struct Count {
-        std::int64_t start = 0;
-        int n = 0;
-    };
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<std::string, Count> counts;
-    };
-    std::array<Shard, 16> shards_;
+    Store& store_;
 };
 
 } // namespace talvine::backend

@@ -44,6 +44,9 @@ void Service::handle(const HttpRequest& req, Respond respond) {
             try {
                 forms_.handle(*form, req.clientAddress,
                               [shared](std::string body) { (*shared)(jsonReply(200, std::move(body))); });
+            } catch (const StoreUnavailable& e) {
+                spdlog::warn("request to {}: {}", path, e.what());
+                (*shared)(jsonReply(503, notOk("The service is busy. Please try again.")));
             } catch (const std::exception& e) {
                 spdlog::error("request to {} failed: {}", path, e.what());
                 (*shared)(jsonReply(500, notOk("The service had an internal error.")));
@@ -71,6 +74,12 @@ void Service::handle(const HttpRequest& req, Respond respond) {
         if (path.starts_with(mediaBase) && req.method == "GET")
             return respond(media_.get(path.substr(mediaBase.size())));
         return respond(jsonReply(404, notOk("Not found.")));
+    } catch (const StoreUnavailable& e) {
+        // The database is down or its link broke: the caller may send the request again later.
+        spdlog::warn("request to {}: {}", path, e.what());
+        auto r = jsonReply(503, notOk("The service is busy. Please try again."));
+        r.headers.emplace_back("Retry-After", "1");
+        respond(std::move(r));
     } catch (const std::exception& e) {
         spdlog::error("request to {} failed: {}", path, e.what());
         respond(jsonReply(500, notOk("The service had an internal error.")));

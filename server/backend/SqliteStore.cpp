@@ -1,5 +1,7 @@
 #include "backend/SqliteStore.h"
 
+#include "backend/StoreRules.h"
+
 #include "common/Crypto.h"
 #include "common/Sqlite.h"
 #include "protocol/InternalApi.h"
@@ -166,20 +168,8 @@ UPDATE otps SET data = json_remove(data, '$.key') WHERE json_valid(data);
     return list;
 }
 
-const char* kUserColumns = "u.id, u.name, COALESCE(u.mobile, ''), u.email, u.image, u.r_code, u.coin, u.deposit_coin";
-
-UserRecord readUser(const Statement& s) {
-    UserRecord u;
-    u.id = s.integer(0);
-    u.name = s.text(1);
-    u.mobile = s.text(2);
-    u.email = s.text(3);
-    u.image = s.text(4);
-    u.rCode = s.text(5);
-    u.coin = s.integer(6);
-    u.depositCoin = s.integer(7);
-    return u;
-}
+using rules::kUserColumns;
+using rules::readUser;
 
 std::optional<UserRecord> loadUser(Database& db, std::int64_t id) {
     auto s = db.prepare(std::string("SELECT ") + kUserColumns + " FROM users u WHERE u.id = ?");
@@ -198,18 +188,11 @@ void addEntry(Database& db, std::int64_t userId, const char* account, std::int64
         .run();
 }
 
-std::string newReferralCode() {
-    static const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    std::string code = "TV";
-    for (int i = 0; i < 6; ++i) code.push_back(alphabet[server::crypto::randomBelow(32)]);
-    return code;
-}
-
 std::int64_t insertUser(Database& db, const NewUser& u, std::int64_t now) {
     std::optional<std::int64_t> parent;
     if (!u.parentRCode.empty()) parent = db.scalar("SELECT id FROM users WHERE r_code = ?", u.parentRCode);
     for (int attempt = 0;; ++attempt) {
-        std::string code = newReferralCode();
+        std::string code = rules::newReferralCode();
         if (db.scalar("SELECT 1 FROM users WHERE r_code = ?", code)) {
             if (attempt > 20) throw std::runtime_error("no free referral code");
             continue;
@@ -459,22 +442,15 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
                s.integer(6) != 0, s.integer(7)};
         s.run();
     }
-    // A code goes once it is used, expired or out of tries: nothing of it stays longer than needed.
-    auto drop = [&] { db->prepare("DELETE FROM otps WHERE id = ?").bindAll(recordId).run(); };
-    if (row.used || row.expiresAt <= now || row.attempts >= maxAttempts) {
-        drop();
+    auto check = rules::checkOtp(row, codeHash, now, maxAttempts);
+    if (check.change == rules::OtpRowChange::CountTry)
+        db->prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
+    else
+        db->prepare("DELETE FROM otps WHERE id = ?").bindAll(recordId).run();
+    if (check.answer != OtpVerify::Accepted) {
         t.commit();
-        return row.used ? OtpVerify::Used : row.expiresAt <= now ? OtpVerify::Expired : OtpVerify::TooManyAttempts;
+        return check.answer;
     }
-    if (!server::crypto::constantTimeEquals(row.codeHash, codeHash)) {
-        if (row.attempts + 1 >= maxAttempts)
-            drop();
-        else
-            db->prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
-        t.commit();
-        return OtpVerify::Wrong;
-    }
-    drop();
     if (row.type == "SIGN_UP") {
         auto user = makeUser(row);
         if (!user) {
@@ -577,15 +553,7 @@ std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, 
     return id;
 }
 
-static Withdrawal readWithdrawal(const Statement& s) {
-    return {s.integer(0),
-            s.integer(1),
-            s.integer(2),
-            s.text(3),
-            static_cast<int>(s.integer(4)),
-            static_cast<int>(s.integer(5)),
-            s.integer(6)};
-}
+using rules::readWithdrawal;
 
 std::vector<Withdrawal> SqliteStore::withdrawals(std::optional<int> status) {
     auto db = pool_->acquire();
@@ -673,11 +641,8 @@ GameStart SqliteStore::startGame(const std::string& gameId, const std::string& r
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
     if (auto existing = loadGame(*db, gameId)) {
-        std::set<std::int64_t> want(players.begin(), players.end()), have;
-        for (const auto& p : existing->players) have.insert(p.userId);
         if (out) *out = *existing;
-        return (existing->stake == stake && want == have && existing->roomId == roomId) ? GameStart::AlreadyStarted
-                                                                                        : GameStart::Conflict;
+        return rules::sameStart(*existing, roomId, stake, players) ? GameStart::AlreadyStarted : GameStart::Conflict;
     }
     std::vector<UserRecord> users;
     bool unknown = false;
@@ -698,8 +663,7 @@ GameStart SqliteStore::startGame(const std::string& gameId, const std::string& r
         .run();
     int seat = 0;
     for (const auto& u : users) {
-        std::int64_t fromDeposit = std::min(u.depositCoin, stake);
-        std::int64_t fromCoin = stake - fromDeposit;
+        auto [fromDeposit, fromCoin] = rules::stakeSplit(u.depositCoin, stake);
         addEntry(*db, u.id, "deposit", -fromDeposit, "game_stake", "game:" + gameId, now);
         addEntry(*db, u.id, "coin", -fromCoin, "game_stake", "game:" + gameId, now);
         db->prepare("INSERT INTO game_players (game_id, user_id, seat, name, from_deposit, from_coin) "
@@ -719,20 +683,17 @@ GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string&
     Transaction t(*db, Kind::Write);
     auto g = loadGame(*db, gameId);
     if (!g) return GameFinish::NotFound;
-    std::string status = result == protocol::internal::result::Win ? "won" : result;
+    std::string status = rules::finishStatus(result);
     if (g->status != "running") {
         if (out) *out = *g;
-        bool same = g->status == status && (status != "won" || g->winnerId == winnerId);
-        return same ? GameFinish::AlreadyFinished : GameFinish::Conflict;
+        return rules::sameFinish(*g, status, winnerId) ? GameFinish::AlreadyFinished : GameFinish::Conflict;
     }
-    std::int64_t pot = g->stake * static_cast<std::int64_t>(g->players.size());
     std::int64_t commission = 0, winning = 0;
     if (status == "won") {
-        bool isPlayer = std::any_of(g->players.begin(), g->players.end(),
-                                    [&](const GamePlayer& p) { return p.userId == winnerId; });
-        if (!isPlayer) return GameFinish::NotAPlayer;
-        commission = pot * commissionPercent / 100;
-        winning = pot - commission;
+        if (!rules::isPlayer(*g, winnerId)) return GameFinish::NotAPlayer;
+        auto settled = rules::settleWin(*g, commissionPercent);
+        commission = settled.commission;
+        winning = settled.winning;
         addEntry(*db, winnerId, "coin", winning, "game_win", "game:" + gameId, now);
     } else {
         for (const auto& p : g->players) {
@@ -779,6 +740,23 @@ LedgerTotals SqliteStore::ledgerTotals() {
             "'deposit')");
     t.commit();
     return r;
+}
+
+void SqliteStore::updateLoginState(const std::vector<std::string>& numberKeys, const std::vector<std::string>& wideKeys,
+                                   std::int64_t since, const std::function<void(LoginState&)>& change) {
+    limits_.updateLoginState(numberKeys, wideKeys, since, change);
+}
+
+std::int64_t SqliteStore::countRequest(const std::string& key, std::int64_t windowStart) {
+    return limits_.countRequest(key, windowStart);
+}
+
+void SqliteStore::pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) {
+    limits_.pruneLimits(windowStart, failuresBefore);
+}
+
+bool SqliteStore::takeLease(const std::string&, const std::string&, std::int64_t, std::int64_t) {
+    return true;
 }
 
 } // namespace talvine::backend

@@ -1,5 +1,7 @@
 #pragma once
-// The SQLite store: one file in WAL mode, versioned migrations, a connection per concurrent caller.
+// The SQLite store: one file in WAL mode used by one process, versioned migrations, a connection per
+// concurrent caller.
+#include "backend/ProcessLimits.h"
 #include "backend/Store.h"
 
 #include <memory>
@@ -68,8 +70,16 @@ public:
 
     LedgerTotals ledgerTotals() override;
 
+    // One process owns the file, so the shared limits live in its memory and it holds every lease.
+    void updateLoginState(const std::vector<std::string>& numberKeys, const std::vector<std::string>& wideKeys,
+                          std::int64_t since, const std::function<void(LoginState&)>& change) override;
+    std::int64_t countRequest(const std::string& key, std::int64_t windowStart) override;
+    void pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) override;
+    bool takeLease(const std::string& name, const std::string& holder, std::int64_t now, std::int64_t until) override;
+
 private:
     std::unique_ptr<server::sql::Pool> pool_;
+    ProcessLimits limits_;
 };
 
 } // namespace talvine::backend

@@ -1,9 +1,12 @@
 #pragma once
-// Storage behind one interface: each operation is one transaction. SqliteStore implements it; a
-// PostgreSQL store would implement the same operations.
+// Storage behind one interface: each operation is one transaction. SqliteStore (one process on a file)
+// and PostgresStore (any number of replicas on one server) implement it. Whatever must hold across
+// requests lives here, so that any replica can answer any request.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,24 @@ struct LedgerTotals {
     std::int64_t mismatchedUsers = 0; // users whose own entries do not add up to their balances
 };
 
+// Failed-login counts (LoginGate's rules work on them).
+struct LoginKeyState {
+    int failures = 0;
+    std::int64_t last = 0;
+    std::int64_t nextAt = 0;
+};
+struct LoginState {
+    std::map<std::string, LoginKeyState> numbers;          // per number key that has any
+    std::map<std::string, std::vector<std::int64_t>> wide; // failure times within the window, oldest first
+};
+
+// The store cannot answer now (its server is down or unreachable, the connection broke): the request
+// may be sent again later.
+class StoreUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -210,6 +231,20 @@ public:
     virtual std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) = 0;
 
     virtual LedgerTotals ledgerTotals() = 0;
+
+    // Limits shared by every replica.
+    // Runs change on the state of these keys (wide times after `since` only) with no other change of
+    // them in between, and stores what it leaves: a number key missing from the map is deleted.
+    virtual void updateLoginState(const std::vector<std::string>& numberKeys, const std::vector<std::string>& wideKeys,
+                                  std::int64_t since, const std::function<void(LoginState&)>& change) = 0;
+    // Counts one request under key in the window that starts at windowStart; the window's count with it.
+    virtual std::int64_t countRequest(const std::string& key, std::int64_t windowStart) = 0;
+    // Forgets request counts of windows before windowStart and login failures at or before `failuresBefore`.
+    virtual void pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) = 0;
+    // Takes the named lease for holder until `until`, or keeps it, unless another holder's has not run
+    // out at `now`; whether holder has it.
+    virtual bool takeLease(const std::string& name, const std::string& holder, std::int64_t now,
+                           std::int64_t until) = 0;
 };
 
 } // namespace talvine::backend

@@ -2,6 +2,7 @@
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
 #include "backend/PaymentPages.h"
+#include "backend/PostgresStore.h"
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
@@ -17,10 +18,14 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,11 +39,15 @@ namespace {
 
 const char* kUsage = R"(Usage:
   talvine-backend --listen HOST:PORT --data DIR --api-key-file FILE [--config FILE]
-                  [--sms-outbox FILE] [--internal-secret-file FILE] [--log-level LEVEL]
-                  [--skip-integrity-check]
+                  [--database postgresql://...] [--sms-outbox FILE] [--internal-secret-file FILE]
+                  [--log-level LEVEL] [--skip-integrity-check]
       Runs the service. Logs "listening on HOST:PORT" when ready (port 0 picks a free port).
       --listen HOST:PORT          address to accept on (loopback unless behind a proxy)
       --data DIR                  data folder: the SQLite file talvine.db and the live configuration
+                                  (with --database: this replica's secrets and its copy of the
+                                  configuration, which lives in the database)
+      --database URL              a PostgreSQL database (postgresql://USER@HOST:PORT/NAME, any libpq
+                                  URL) instead of the SQLite file: several replicas may share it
       --api-key-file FILE         file holding the API key that every app request must carry
       --config FILE               JSON configuration laid over the built-in defaults
       --sms-outbox FILE           where text messages go when no gateway is configured
@@ -50,14 +59,16 @@ const char* kUsage = R"(Usage:
   talvine-backend config --data DIR get KEY
   talvine-backend config --data DIR set KEY VALUE
       Reads or changes the configuration (KEY is a dotted path such as game_constrains.game_running);
-      a running service picks a change up without a restart.
+      a running service picks a change up without a restart. With --database URL the change is made in
+      the database and every replica has it within about a second (--data DIR optional, for the base
+      configuration file that replica was started with).
 
-  talvine-backend withdrawal --data DIR list [pending|paid|failed]
-  talvine-backend withdrawal --data DIR paid ID
-  talvine-backend withdrawal --data DIR failed ID
+  talvine-backend withdrawal (--data DIR | --database URL) list [pending|paid|failed]
+  talvine-backend withdrawal (--data DIR | --database URL) paid ID
+  talvine-backend withdrawal (--data DIR | --database URL) failed ID
       Lists withdrawals, or marks a pending one paid (money sent) or failed (coins returned).
 
-  talvine-backend ledger --data DIR
+  talvine-backend ledger (--data DIR | --database URL)
       Checks that the ledger entries add up to the balances.
 
   talvine-backend --help
@@ -136,14 +147,72 @@ std::string baseConfigOf(const fs::path& dir) {
     return p;
 }
 
-server::ConfigStore openConfig(const fs::path& dir) {
-    return server::ConfigStore(backend::defaultConfig(), baseConfigOf(dir), (dir / "config.json").string());
+std::string databaseUrl(const Args& a) {
+    auto it = a.options.find("database");
+    if (it == a.options.end()) return {};
+    const std::string& url = it->second;
+    if (!url.starts_with("postgresql://") && !url.starts_with("postgres://"))
+        throw std::runtime_error("--database takes a PostgreSQL URL (postgresql://...)");
+    return url;
 }
 
+std::string readWhole(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Writes through a new file renamed over the old one, so a reader never sees half of it.
+void writeWhole(const fs::path& file, const std::string& text) {
+    fs::path tmp = file.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + tmp.string());
+    }
+    fs::rename(tmp, file);
+}
+
+// A folder of this process's own for a copy of the configuration, removed at the end.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "talvine-config-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The configuration as a running service sees it: with a database, its overrides come from there.
 int configCommand(const Args& a) {
-    fs::path dir = dataDir(a);
-    auto cfg = openConfig(dir);
+    std::string url = databaseUrl(a);
+    std::unique_ptr<backend::PostgresStore> store;
+    std::optional<ScratchDir> scratch;
+    fs::path overrides;
+    std::string base;
+    if (url.empty()) {
+        fs::path dir = dataDir(a);
+        overrides = dir / "config.json";
+        base = baseConfigOf(dir);
+    } else {
+        store = std::make_unique<backend::PostgresStore>(url, 1);
+        scratch.emplace();
+        overrides = scratch->path() / "config.json";
+        if (a.options.count("data")) base = baseConfigOf(dataDir(a));
+        std::string body = store->configOverrides().body;
+        writeWhole(overrides, body.empty() ? std::string("{}") : body);
+    }
     if (a.positional.size() == 2 && a.positional[0] == "get") {
+        server::ConfigStore cfg(backend::defaultConfig(), base, overrides.string());
         json eff = cfg.effective();
         const json* v = server::ConfigStore::find(eff, a.positional[1]);
         if (!v) {
@@ -154,15 +223,27 @@ int configCommand(const Args& a) {
         return 0;
     }
     if (a.positional.size() == 3 && a.positional[0] == "set") {
-        cfg.set(a.positional[1], a.positional[2]);
+        if (!store) {
+            server::ConfigStore(backend::defaultConfig(), base, overrides.string())
+                .set(a.positional[1], a.positional[2]);
+            return 0;
+        }
+        // Read, changed and written back under the row's lock, so two changes at once both stay.
+        store->changeConfigOverrides([&](const std::string& current) {
+            writeWhole(overrides, current.empty() ? std::string("{}") : current);
+            server::ConfigStore(backend::defaultConfig(), base, overrides.string())
+                .set(a.positional[1], a.positional[2]);
+            return readWhole(overrides);
+        });
         return 0;
     }
     std::cerr << kUsage;
     return 2;
 }
 
-backend::SqliteStore openStore(const Args& a) {
-    return backend::SqliteStore((dataDir(a) / "talvine.db").string(), 1);
+std::unique_ptr<backend::Store> openStore(const Args& a) {
+    if (std::string url = databaseUrl(a); !url.empty()) return std::make_unique<backend::PostgresStore>(url, 1);
+    return std::make_unique<backend::SqliteStore>((dataDir(a) / "talvine.db").string(), 1);
 }
 
 int withdrawalCommand(const Args& a) {
@@ -180,7 +261,7 @@ int withdrawalCommand(const Args& a) {
             else
                 throw std::runtime_error("list takes pending, paid or failed");
         }
-        for (const auto& w : store.withdrawals(status)) {
+        for (const auto& w : store->withdrawals(status)) {
             json line = {{"id", w.id},
                          {"user_id", w.userId},
                          {"amount", w.amount},
@@ -201,7 +282,7 @@ int withdrawalCommand(const Args& a) {
         } catch (...) {
             throw std::runtime_error("ID must be a number");
         }
-        auto r = store.settleWithdrawal(id, p[0] == "paid", server::SystemClock().now());
+        auto r = store->settleWithdrawal(id, p[0] == "paid", server::SystemClock().now());
         if (r == backend::WithdrawalChange::NotFound) {
             std::cerr << "no withdrawal " << id << "\n";
             return 1;
@@ -219,7 +300,7 @@ int withdrawalCommand(const Args& a) {
 
 int ledgerCommand(const Args& a) {
     auto store = openStore(a);
-    auto t = store.ledgerTotals();
+    auto t = store->ledgerTotals();
     std::cout << "entries " << t.entries << ", balances " << t.balances << ", users out of balance "
               << t.mismatchedUsers << "\n";
     return (t.entries == t.balances && t.mismatchedUsers == 0) ? 0 : 1;
@@ -267,6 +348,62 @@ std::size_t maxConnections(const json& cfg, std::size_t dbConnections) {
     return static_cast<std::size_t>(wanted);
 }
 
+// A replica's copy of the live configuration kept in step with the database: the overrides are read
+// every second and, when their revision moved, written over the data folder's config.json, which the
+// configuration store reads again.
+class ConfigFollower {
+public:
+    ConfigFollower(backend::PostgresStore& store, fs::path file) : store_(store), file_(std::move(file)) {
+        auto stored = store_.configOverrides();
+        // A folder that held overrides before the database did hands them over once.
+        if (stored.revision == 0 && fs::exists(file_) && !readWhole(file_).empty()) {
+            std::string local = readWhole(file_);
+            store_.changeConfigOverrides([&](const std::string&) { return local; });
+            stored = store_.configOverrides();
+        }
+        apply(stored);
+        thread_ = std::thread([this] { follow(); });
+    }
+    ~ConfigFollower() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void apply(const backend::PostgresStore::StoredConfig& c) {
+        writeWhole(file_, c.body.empty() ? std::string("{}") : c.body);
+        revision_ = c.revision;
+    }
+    void follow() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+            lock.unlock();
+            try {
+                auto c = store_.configOverrides();
+                if (c.revision != revision_) {
+                    apply(c);
+                    spdlog::info("configuration revision {} from the database", c.revision);
+                }
+            } catch (const std::exception& e) {
+                spdlog::warn("the configuration could not be read from the database: {}", e.what());
+            }
+            lock.lock();
+        }
+    }
+
+    backend::PostgresStore& store_;
+    fs::path file_;
+    std::int64_t revision_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 int serve(const Args& a) {
     auto need = [&](const char* name) {
         auto it = a.options.find(name);
@@ -309,9 +446,28 @@ int serve(const Args& a) {
         std::max<std::int64_t>(1024, backend::cfgInt(*cfg.root, "http", "max_body_bytes", 16384));
 
     std::size_t connections = maxConnections(*cfg.root, static_cast<std::size_t>(threads) + 2);
-    // A quick check at start finds a damaged file before it is served; very large files may skip it.
-    bool check = !a.options.count("skip-integrity-check");
-    backend::SqliteStore store((dir / "talvine.db").string(), static_cast<std::size_t>(threads) + 2, check);
+    std::unique_ptr<backend::Store> storage;
+    std::unique_ptr<ConfigFollower> follower;
+    if (std::string url = databaseUrl(a); !url.empty()) {
+        auto pg = std::make_unique<backend::PostgresStore>(url, static_cast<std::size_t>(threads) + 2);
+        // Every replica must hold the same keys, or a code sent through one is refused by another.
+        for (const auto& [name, secret] :
+             {std::pair<std::string, std::string>{"otp.key", secrets.otpPepper}, {"page.key", secrets.pageKey}})
+            if (!pg->sameSharedSecret(name, server::crypto::sha256Hex(secret)))
+                throw std::runtime_error("the data folder's " + name +
+                                         " differs from the one the other replicas on this database use: give every "
+                                         "replica the same otp.key and page.key");
+        follower = std::make_unique<ConfigFollower>(*pg, dir / "config.json");
+        config.reload();
+        cfg = config.snapshot();
+        storage = std::move(pg);
+    } else {
+        // A quick check at start finds a damaged file before it is served; very large files may skip it.
+        bool check = !a.options.count("skip-integrity-check");
+        storage = std::make_unique<backend::SqliteStore>((dir / "talvine.db").string(),
+                                                         static_cast<std::size_t>(threads) + 2, check);
+    }
+    backend::Store& store = *storage;
     std::string outbox = (dir / "sms-outbox.jsonl").string();
     if (auto it = a.options.find("sms-outbox"); it != a.options.end()) outbox = it->second;
     ConfiguredSms sms(config, outbox);

@@ -27,6 +27,7 @@ BackendProcess::BackendProcess(const json& extraConfig) {
     dir_ =
         fs::temp_directory_path() / ("talvine-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(dir_ / "data");
+    database_ = std::make_unique<TestDatabase>(dataDir() / "talvine.db");
     std::ofstream(dir_ / "api.key") << kApiKey << "\n";
     std::ofstream(dir_ / "internal.secret") << kInternalSecret << "\n";
     // The cheapest password hashing the service accepts, and the local payment page.
@@ -64,6 +65,10 @@ void BackendProcess::start() {
                                      configFile_.string(),
                                      "--internal-secret-file",
                                      (dir_ / "internal.secret").string()};
+    if (database_->postgres()) {
+        args.emplace_back("--database");
+        args.push_back(database_->url());
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(fds[1], 2);
@@ -155,7 +160,14 @@ json BackendProcess::internal(const std::string& op, const json& body, const std
 
 int BackendProcess::command(const std::vector<std::string>& args, std::string* out) {
     std::string cmd = "'" + program() + "'";
-    for (const auto& a : args) {
+    std::vector<std::string> all = args;
+    // The operator commands and the service itself work on the test's database.
+    if (database_->postgres() && !all.empty() &&
+        (all[0] == "config" || all[0] == "withdrawal" || all[0] == "ledger" || all[0] == "--listen")) {
+        all.emplace_back("--database");
+        all.push_back(database_->url());
+    }
+    for (const auto& a : all) {
         std::string q;
         for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
         cmd += " '" + q + "'";

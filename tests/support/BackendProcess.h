@@ -1,5 +1,8 @@
 #pragma once
 // Starts the real talvine-backend on loopback with a fresh data folder, and talks to it like the app does.
+// When the tests run on PostgreSQL (TALVINE_TEST_STORE=postgresql) it also gets a fresh database of the
+// program's one test server, and its operator commands go to that database.
+#include "TestDatabase.h"
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
 
@@ -34,6 +37,8 @@ public:
     unsigned short port() const { return port_; }
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path dataDir() const { return dir_ / "data"; }
+    // The service's database (the SQLite file of the data folder, or the test's PostgreSQL database).
+    const TestDatabase& db() const { return *database_; }
     std::string log();
 
     // One app request: TAG, the caller's fields, then the envelope.
@@ -67,6 +72,7 @@ public:
     nlohmann::json userInfo(const Account& a);
 
 private:
+    std::unique_ptr<TestDatabase> database_;
     std::filesystem::path dir_;
     std::filesystem::path configFile_;
     int pid_ = -1;

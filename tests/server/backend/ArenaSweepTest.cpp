@@ -1,11 +1,11 @@
 // The sweeper of games an arena left unfinished, on a hand-advanced clock: after the configured time the
 // stakes go back, once, and a late settlement from the arena changes nothing.
 #include "BackendProcess.h"
+#include "TestStore.h"
 
 #include "backend/ArenaApi.h"
 #include "backend/Defaults.h"
 #include "backend/Sms.h"
-#include "backend/SqliteStore.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
@@ -31,8 +31,7 @@ protected:
     Sweeper()
         : dir_(fs::temp_directory_path() / ("talvine-sweep-" + server::crypto::randomHex(6))), made_(prepare(dir_)),
           config_(backend::defaultConfig(), "", (dir_ / "config.json").string()),
-          store_((dir_ / "talvine.db").string(), 2), parts_{store_, config_, sms_, clock_, {"k", "s", "p"}},
-          api_(parts_) {}
+          store_(dir_, 2), parts_{*store_, config_, sms_, clock_, {"k", "s", "p"}}, api_(parts_) {}
     static bool prepare(const fs::path& dir) {
         fs::create_directories(dir);
         std::ofstream(dir / "config.json") << R"({"arena":{"unfinished_game_seconds":1800}})";
@@ -44,17 +43,17 @@ protected:
         backend::NewUser u;
         u.name = name;
         u.googleSub = name;
-        auto record = store_.googleLogin(u, server::crypto::randomHex(16), clock_.now());
-        EXPECT_TRUE(store_.grantVideoReward(record.id, coins, true, 0, 1000, clock_.now()));
+        auto record = store_->googleLogin(u, server::crypto::randomHex(16), clock_.now());
+        EXPECT_TRUE(store_->grantVideoReward(record.id, coins, true, 0, 1000, clock_.now()));
         return record.id;
     }
-    std::int64_t deposit(std::int64_t id) { return store_.userById(id)->depositCoin; }
+    std::int64_t deposit(std::int64_t id) { return store_->userById(id)->depositCoin; }
 
     fs::path dir_;
     bool made_;
     server::ManualClock clock_;
     server::ConfigStore config_;
-    backend::SqliteStore store_;
+    test::TestStore store_;
     NoMessages sms_;
     backend::ServiceParts parts_;
     backend::ArenaApi api_;
@@ -79,8 +78,8 @@ TEST_F(Sweeper, AGameLeftRunningPastTheLimitGivesTheStakesBackOnce) {
     // The arena coming back with a result for it changes nothing.
     EXPECT_EQ(api_.call("game/finish", {{"game_id", "A-1"}, {"result", "win"}, {"winner", a}})["status"], "NOT_OK");
     EXPECT_EQ(deposit(a), 100);
-    EXPECT_EQ(store_.gamesOf(a, 10).front().status, "abandoned");
-    const auto totals = store_.ledgerTotals();
+    EXPECT_EQ(store_->gamesOf(a, 10).front().status, "abandoned");
+    const auto totals = store_->ledgerTotals();
     EXPECT_EQ(totals.entries, totals.balances);
     EXPECT_EQ(totals.mismatchedUsers, 0);
 }

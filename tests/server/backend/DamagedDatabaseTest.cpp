@@ -23,6 +23,7 @@ std::string refusedStart(talvine::test::BackendProcess& b, const std::vector<std
 }
 
 TEST(DamagedDatabase, AnEmptyOrForeignFileIsRefusedWithItsNameAndLeftAsItWas) {
+    if (talvine::test::PostgresServer::selected()) GTEST_SKIP() << "about the SQLite file";
     talvine::test::BackendProcess b;
     auto a = b.registerUser("9800000001");
     b.stop();
@@ -44,6 +45,7 @@ TEST(DamagedDatabase, AnEmptyOrForeignFileIsRefusedWithItsNameAndLeftAsItWas) {
 }
 
 TEST(DamagedDatabase, APageDamagedInsideFailsTheCheckAtStartUnlessSkipped) {
+    if (talvine::test::PostgresServer::selected()) GTEST_SKIP() << "about the SQLite file";
     talvine::test::BackendProcess b;
     for (int i = 0; i < 3; ++i) b.registerUser("");
     b.stop(); // a clean stop folds the journal into the file

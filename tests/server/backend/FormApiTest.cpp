@@ -4,7 +4,6 @@
 
 #include "backend/HttpServer.h"
 #include "backend/Sms.h"
-#include "common/Sqlite.h"
 
 #include <gtest/gtest.h>
 
@@ -80,17 +79,9 @@ TEST_F(FormApi, ReferralCodeLinksTheInviter) {
     auto child = b.registerUser("9000000003", "pw", "Kid", code);
     auto orphan = b.registerUser("9000000004", "pw", "Solo", "NOSUCHCODE");
     ASSERT_GT(orphan.id, 0); // an unknown code does not block the registration
-    talvine::server::sql::Database db((b.dataDir() / "talvine.db").string());
-    auto s = db.prepare("SELECT COALESCE(parent_id, 0) FROM users WHERE id = ?");
-    s.bind(1, child.id);
-    ASSERT_TRUE(s.step());
-    EXPECT_EQ(s.integer(0), parent.id);
-    s.run();
-    auto o = db.prepare("SELECT COALESCE(parent_id, 0) FROM users WHERE id = ?");
-    o.bind(1, orphan.id);
-    ASSERT_TRUE(o.step());
-    EXPECT_EQ(o.integer(0), 0);
-    o.run();
+    const char* parentOf = "SELECT COALESCE(parent_id, 0) FROM users WHERE id = $1";
+    EXPECT_EQ(b.db().value(parentOf, {uid(child)}), uid(parent));
+    EXPECT_EQ(b.db().value(parentOf, {uid(orphan)}), "0");
 }
 
 TEST_F(FormApi, OneTimePasswordRefusals) {

@@ -1,10 +1,10 @@
 // The local sign-in issuer's token endpoint through the service's router (no sockets).
 #include "BackendProcess.h"
 #include "LiveService.h"
+#include "TestStore.h"
 
 #include "backend/Defaults.h"
 #include "backend/Service.h"
-#include "backend/SqliteStore.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
@@ -28,9 +28,8 @@ class IssuerToken : public ::testing::Test {
 protected:
     IssuerToken()
         : dir_(fs::temp_directory_path() / ("talvine-issuer-" + server::crypto::randomHex(6))), made_(prepare(dir_)),
-          config_(backend::defaultConfig(), "", (dir_ / "config.json").string()),
-          store_((dir_ / "talvine.db").string(), 2),
-          service_(store_, config_, sms_, clock_,
+          config_(backend::defaultConfig(), "", (dir_ / "config.json").string()), store_(dir_, 2),
+          service_(*store_, config_, sms_, clock_,
                    {test::kApiKey, "", "pepper", "", (dir_ / "local-issuer-key.pem").string()}) {}
     static bool prepare(const fs::path& dir) {
         fs::create_directories(dir);
@@ -82,7 +81,7 @@ protected:
     server::ManualClock clock_;
     test::KeptMessages sms_;
     server::ConfigStore config_;
-    backend::SqliteStore store_;
+    test::TestStore store_;
     backend::Service service_;
 };
 

@@ -2,12 +2,12 @@
 // The real service in this process on a hand-advanced clock, behind the real HTTP front on loopback:
 // for limits and expiries that a test must step through without sleeping.
 #include "BackendProcess.h"
+#include "TestStore.h"
 
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
 #include "backend/Service.h"
 #include "backend/Sms.h"
-#include "backend/SqliteStore.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
@@ -50,9 +50,10 @@ public:
         server::ConfigStore::deepMerge(cfg, config);
         std::ofstream(dir_ / "config.json") << cfg.dump();
         config_ = std::make_unique<server::ConfigStore>(backend::defaultConfig(), "", (dir_ / "config.json").string());
-        store_ = std::make_unique<backend::SqliteStore>((dir_ / "talvine.db").string(), 4);
-        service_ = std::make_unique<backend::Service>(
-            *store_, *config_, sms, clock, backend::ServiceSecrets{kApiKey, kInternalSecret, "pepper", ""}, onLoopback);
+        store_ = std::make_unique<TestStore>(dir_, 4);
+        service_ = std::make_unique<backend::Service>(**store_, *config_, sms, clock,
+                                                      backend::ServiceSecrets{kApiKey, kInternalSecret, "pepper", ""},
+                                                      onLoopback);
         http_ = std::make_unique<backend::HttpServer>("127.0.0.1", 0, 16384,
                                                       [this](const backend::HttpRequest& r, backend::Respond respond) {
                                                           service_->handle(r, std::move(respond));
@@ -74,6 +75,8 @@ public:
     unsigned short port() const { return http_->port(); }
     server::ConfigStore& config() { return *config_; }
     const std::filesystem::path& dir() const { return dir_; }
+    backend::Store& store() { return **store_; }
+    const TestDatabase& db() const { return store_->db(); }
 
     // A client connecting from `from` (an address of 127.0.0.0/8), one kept-alive connection each.
     server::LoopbackClient& client(const std::string& from = "127.0.0.1") {
@@ -106,7 +109,7 @@ public:
 private:
     std::filesystem::path dir_;
     std::unique_ptr<server::ConfigStore> config_;
-    std::unique_ptr<backend::SqliteStore> store_;
+    std::unique_ptr<TestStore> store_;
     std::unique_ptr<backend::Service> service_;
     std::unique_ptr<backend::HttpServer> http_;
     std::thread runner_;

@@ -3,8 +3,6 @@
 #include "BackendProcess.h"
 #include "LiveService.h"
 
-#include "common/Sqlite.h"
-
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -59,10 +57,8 @@ TEST(OneTimePasswords, OnlyTheRegistrationTypeIsAccepted) {
 TEST(OneTimePasswords, CodeRowsHoldNoKeyAndGoOnceUsedExpiredOrOutOfTries) {
     LiveService s;
     auto rows = [&] {
-        talvine::server::sql::Database db((s.dir() / "talvine.db").string());
         std::vector<std::string> data;
-        auto q = db.prepare("SELECT data FROM otps");
-        while (q.step()) data.push_back(q.text(0));
+        for (const auto& row : s.db().rows("SELECT data FROM otps")) data.push_back(row[0]);
         return data;
     };
     auto used = requestCode(s, "9600000010", "d1");
@@ -112,8 +108,7 @@ TEST(UsageLog, LimitedPerDeviceAndAddressAndEveryAcknowledgedRowIsStored) {
     EXPECT_EQ(acknowledged, 8);
     acknowledged += log("app", "127.0.0.2") == "OK";
     EXPECT_EQ(acknowledged, 9);
-    talvine::server::sql::Database db((s.dir() / "talvine.db").string());
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM usage_log"), acknowledged);
+    EXPECT_EQ(s.db().value("SELECT COUNT(*) FROM usage_log"), std::to_string(acknowledged));
 }
 
 } // namespace

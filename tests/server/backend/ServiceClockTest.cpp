@@ -1,6 +1,7 @@
 // Expiries and windows, on a hand-advanced clock, through the service's request function (no sockets).
 #include "BackendProcess.h"
 #include "LiveService.h"
+#include "TestStore.h"
 
 #include "backend/Defaults.h"
 #include "backend/Service.h"
@@ -28,9 +29,8 @@ class ServiceOnClock : public ::testing::Test {
 protected:
     ServiceOnClock()
         : dir_(fs::temp_directory_path() / ("talvine-service-" + server::crypto::randomHex(6))), made_(prepare(dir_)),
-          config_(backend::defaultConfig(), "", (dir_ / "config.json").string()),
-          store_((dir_ / "talvine.db").string(), 2),
-          service_(store_, config_, sms_, clock_, {test::kApiKey, "", "pepper"}) {}
+          config_(backend::defaultConfig(), "", (dir_ / "config.json").string()), store_(dir_, 2),
+          service_(*store_, config_, sms_, clock_, {test::kApiKey, "", "pepper"}) {}
     static bool prepare(const fs::path& dir) {
         fs::create_directories(dir);
         std::ofstream(dir / "config.json") << R"({"password_hash":{"opslimit":2,"memlimit_kib":19456}})";
@@ -60,7 +60,7 @@ protected:
     server::ManualClock clock_;
     KeptMessages sms_;
     server::ConfigStore config_;
-    backend::SqliteStore store_;
+    test::TestStore store_;
     backend::Service service_;
 };
 
@@ -123,18 +123,10 @@ TEST_F(ServiceOnClock, VideoRewardCapStartsAgainTheNextDay) {
 
 TEST_F(ServiceOnClock, StoredPasswordsAndTokensAreHashes) {
     std::string token = registerAndLogin("9200000006");
-    server::sql::Database db((dir_ / "talvine.db").string());
-    auto s = db.prepare("SELECT password_hash FROM users");
-    ASSERT_TRUE(s.step());
-    EXPECT_EQ(s.text(0).rfind("$argon2id$", 0), 0u);
-    s.run();
-    auto t = db.prepare("SELECT COUNT(*) FROM tokens WHERE hash = ?");
-    t.bind(1, token);
-    t.step();
-    EXPECT_EQ(t.integer(0), 0);
-    t.run();
-    auto o = db.prepare("SELECT data FROM otps");
-    while (o.step()) EXPECT_EQ(o.text(0).find("\"password\""), std::string::npos);
+    const auto& db = store_.db();
+    EXPECT_EQ(db.value("SELECT password_hash FROM users").rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM tokens WHERE hash = $1", {token}), "0");
+    for (const auto& row : db.rows("SELECT data FROM otps")) EXPECT_EQ(row[0].find("\"password\""), std::string::npos);
 }
 
 TEST(ConfigStore, SetKeepsTheKindOfEachValue) {

@@ -23,13 +23,15 @@ TEST(StoredFiles, TheDataFolderIsTheOwnersAloneAndSoIsEveryFileInIt) {
         EXPECT_EQ(st.st_mode & 077, 0u) << e.path() << " is open to others";
         ++files;
     }
-    EXPECT_GE(files, 5); // database, its journal files, the secrets, the outbox
+    EXPECT_GE(files, 5); // the secrets, the configuration, the outbox (and on SQLite the database and its journal)
     // A folder the program makes is the owner's alone.
     fs::path fresh = b.dir() / "new-data" / "backend";
-    ASSERT_EQ(b.command({"ledger", "--data", fresh.string()}), 0);
+    ASSERT_EQ(b.command({"config", "--data", fresh.string(), "get", "FORCE_UPDATE"}), 0);
     struct stat st {};
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    if (b.db().postgres()) return; // no database file of its own
+    ASSERT_EQ(b.command({"ledger", "--data", fresh.string()}), 0);
     ASSERT_EQ(::stat((fresh / "talvine.db").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -1,8 +1,6 @@
 // The ledger under concurrency and under a crash of the service.
 #include "BackendProcess.h"
 
-#include "common/Sqlite.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -181,38 +179,30 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
 
     b.start();
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
-    talvine::server::sql::Database db((b.dataDir() / "talvine.db").string());
     for (const auto& id : ack.orders) {
-        auto s = db.prepare(
-            "SELECT o.status, (SELECT COUNT(*) FROM ledger WHERE ref = 'order:' || o.id) FROM orders o WHERE o.id = ?");
-        s.bind(1, id);
-        ASSERT_TRUE(s.step()) << id;
-        EXPECT_EQ(s.integer(0), 1) << id;
-        EXPECT_EQ(s.integer(1), 1) << id;
-        s.run();
+        auto rows = b.db().rows(
+            "SELECT o.status, (SELECT COUNT(*) FROM ledger WHERE ref = 'order:' || o.id) FROM orders o WHERE o.id = $1",
+            {id});
+        ASSERT_EQ(rows.size(), 1u) << id;
+        EXPECT_EQ(rows[0][0], "1") << id;
+        EXPECT_EQ(rows[0][1], "1") << id;
     }
     for (const auto& id : ack.games) {
-        auto s = db.prepare("SELECT status FROM games WHERE id = ?");
-        s.bind(1, id);
-        ASSERT_TRUE(s.step()) << id;
-        EXPECT_NE(s.text(0), "running") << id;
-        s.run();
+        auto status = b.db().value("SELECT status FROM games WHERE id = $1", {id});
+        EXPECT_FALSE(status.empty()) << id;
+        EXPECT_NE(status, "running") << id;
     }
-    for (auto id : ack.withdrawals) {
-        auto s = db.prepare(
-            "SELECT COUNT(*) FROM withdrawals w JOIN ledger l ON l.ref = 'withdrawal:' || w.id WHERE w.id = ?");
-        s.bind(1, id);
-        s.step();
-        EXPECT_EQ(s.integer(0), 1) << id;
-        s.run();
-    }
-    for (auto [user, count] : ack.rewards) {
-        auto s = db.prepare("SELECT COUNT(*) FROM video_rewards WHERE user_id = ?");
-        s.bind(1, user);
-        s.step();
-        EXPECT_GE(s.integer(0), count);
-        s.run();
-    }
+    for (auto id : ack.withdrawals)
+        EXPECT_EQ(
+            b.db().value(
+                "SELECT COUNT(*) FROM withdrawals w JOIN ledger l ON l.ref = 'withdrawal:' || w.id WHERE w.id = $1",
+                {std::to_string(id)}),
+            "1")
+            << id;
+    for (auto [user, count] : ack.rewards)
+        EXPECT_GE(
+            std::stoll(b.db().value("SELECT COUNT(*) FROM video_rewards WHERE user_id = $1", {std::to_string(user)})),
+            count);
     // The service goes on working on the recovered file.
     EXPECT_EQ(b.userInfo(players[0].first)["id"], players[0].first.id);
 }
@@ -251,10 +241,8 @@ TEST(WalletFaults, UsageRowsAcknowledgedBeforeAKillAreAllThereAfterIt) {
     b.stop(SIGKILL);
     down = true;
     for (auto& t : load) t.join();
-    talvine::server::sql::Database db((b.dataDir() / "talvine.db").string());
     std::set<std::string> stored;
-    auto s = db.prepare("SELECT action FROM usage_log");
-    while (s.step()) stored.insert(s.text(0));
+    for (const auto& row : b.db().rows("SELECT action FROM usage_log")) stored.insert(row[0]);
     for (const auto& a : acknowledged) EXPECT_TRUE(stored.count(a)) << a << " was acknowledged but is not stored";
     EXPECT_GE(stored.size(), acknowledged.size());
 }

@@ -1,0 +1,1097 @@
+#include "backend/PostgresStore.h"
+
+#include "backend/StoreRules.h"
+#include "common/Crypto.h"
+
+#include <libpq-fe.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace talvine::backend {
+
+namespace pg {
+
+class Error : public std::runtime_error {
+public:
+    Error(const std::string& what, std::string state, bool broken)
+        : std::runtime_error(what), state_(std::move(state)), broken_(broken) {}
+    const std::string& state() const { return state_; }
+    // The link to the server is gone: nothing of the open transaction was committed.
+    bool broken() const { return broken_; }
+    // A serialization failure or a deadlock: the whole transaction may simply run again.
+    bool retryable() const { return state_ == "40001" || state_ == "40P01"; }
+
+private:
+    std::string state_;
+    bool broken_;
+};
+
+// A bound value: text (the server reads it by the column it meets) or SQL NULL.
+struct Param {
+    Param(std::int64_t v) : value(std::to_string(v)) {}          // NOLINT: parameters read naturally in a list
+    Param(int v) : value(std::to_string(v)) {}                   // NOLINT
+    Param(const std::string& v) : value(v) {}                    // NOLINT
+    Param(const char* v) : value(std::string(v)) {}              // NOLINT
+    Param(std::nullopt_t) {}                                     // NOLINT
+    Param(std::optional<std::string> v) : value(std::move(v)) {} // NOLINT
+    std::optional<std::string> value;
+};
+using Params = std::vector<Param>;
+
+class Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    Result& operator=(Result&&) = delete;
+    ~Result() {
+        if (r_) PQclear(r_);
+    }
+    int rows() const { return PQntuples(r_); }
+    struct Row {
+        const Result* result;
+        int index;
+        std::int64_t integer(int column) const {
+            return std::strtoll(PQgetvalue(result->r_, index, column), nullptr, 10);
+        }
+        std::string text(int column) const {
+            return {PQgetvalue(result->r_, index, column),
+                    static_cast<std::size_t>(PQgetlength(result->r_, index, column))};
+        }
+        bool isNull(int column) const { return PQgetisnull(result->r_, index, column) != 0; }
+    };
+    Row row(int i) const { return {this, i}; }
+    std::optional<std::int64_t> scalar() const {
+        if (rows() == 0 || PQgetisnull(r_, 0, 0)) return std::nullopt;
+        return row(0).integer(0);
+    }
+
+private:
+    PGresult* r_;
+};
+
+bool brokenState(const std::string& state) {
+    // Connection exceptions, and the server going away under us (shutdown, crash, restart).
+    return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+class Connection {
+public:
+    explicit Connection(const std::string& url) {
+        // Earlier keywords give way to what the URL itself says.
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"5", "talvine-backend", url.c_str(), nullptr};
+        c_ = PQconnectdbParams(keys, values, 1);
+        if (!c_ || PQstatus(c_) != CONNECTION_OK) {
+            std::string why = c_ ? PQerrorMessage(c_) : "out of memory";
+            if (c_) PQfinish(c_);
+            c_ = nullptr;
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            throw StoreUnavailable("the database cannot be reached: " + why);
+        }
+        PQsetNoticeProcessor(
+            c_, [](void*, const char*) {}, nullptr);
+    }
+    ~Connection() {
+        if (c_) PQfinish(c_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool usable() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+
+    // A statement with bound parameters, prepared once per connection.
+    Result exec(const std::string& sql, const Params& params = {}) {
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            std::string name = "s" + std::to_string(prepared_.size());
+            check(PQprepare(c_, name.c_str(), sql.c_str(), 0, nullptr));
+            it = prepared_.emplace(sql, std::move(name)).first;
+        }
+        std::vector<const char*> values;
+        values.reserve(params.size());
+        for (const auto& p : params) values.push_back(p.value ? p.value->c_str() : nullptr);
+        return check(PQexecPrepared(c_, it->second.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
+                                    nullptr, 0));
+    }
+    // Text without parameters (transaction control, migrations).
+    void run(const std::string& sql) { check(PQexec(c_, sql.c_str())); }
+    void rollbackQuietly() {
+        if (!usable()) return;
+        PGresult* r = PQexec(c_, "ROLLBACK");
+        if (r) PQclear(r);
+    }
+
+private:
+    Result check(PGresult* r) {
+        auto st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
+        std::string state, why;
+        if (r) {
+            const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            state = s ? s : "";
+            why = PQresultErrorMessage(r);
+            PQclear(r);
+        } else {
+            why = PQerrorMessage(c_);
+        }
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        bool broken = PQstatus(c_) != CONNECTION_OK || brokenState(state);
+        throw Error(why.empty() ? std::string("the database gave no answer") : why, state, broken);
+    }
+
+    PGconn* c_ = nullptr;
+    std::unordered_map<std::string, std::string> prepared_;
+};
+
+// Connections opened on demand up to a fixed number; one that broke is closed and a new one opened
+// for the next caller.
+class Pool {
+public:
+    Pool(std::string url, std::size_t size) : url_(std::move(url)), size_(std::max<std::size_t>(1, size)) {}
+
+    class Lease {
+    public:
+        Lease(Pool& pool, std::unique_ptr<Connection> c) : pool_(&pool), c_(std::move(c)) {}
+        Lease(Lease&& o) noexcept = default;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease() {
+            if (pool_) pool_->giveBack(std::move(c_));
+        }
+        Connection& operator*() { return *c_; }
+        Connection* operator->() { return c_.get(); }
+
+    private:
+        Pool* pool_;
+        std::unique_ptr<Connection> c_;
+    };
+
+    Lease acquire() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !idle_.empty() || open_ < size_; });
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(c));
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            return Lease(*this, std::make_unique<Connection>(url_));
+        } catch (...) {
+            lock.lock();
+            --open_;
+            wake_.notify_one();
+            throw;
+        }
+    }
+
+private:
+    void giveBack(std::unique_ptr<Connection> c) {
+        std::lock_guard lock(mutex_);
+        if (c && c->usable())
+            idle_.push_back(std::move(c));
+        else
+            --open_;
+        wake_.notify_one();
+    }
+
+    std::string url_;
+    std::size_t size_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t open_ = 0;
+};
+
+} // namespace pg
+
+namespace {
+
+using pg::Connection;
+using pg::Params;
+using pg::Result;
+
+// Each entry moves the schema one version up; never edit an entry once released, add a new one.
+const std::vector<std::string>& migrations() {
+    static const std::vector<std::string> list = {
+        R"sql(
+CREATE TABLE users (
+    id BIGSERIAL PRIMARY KEY,
+    name TEXT NOT NULL,
+    mobile TEXT UNIQUE,
+    email TEXT NOT NULL DEFAULT '',
+    google_sub TEXT UNIQUE,
+    password_hash TEXT,
+    image TEXT NOT NULL DEFAULT '',
+    r_code TEXT NOT NULL UNIQUE,
+    parent_id BIGINT REFERENCES users(id),
+    coin BIGINT NOT NULL DEFAULT 0 CHECK (coin >= 0),
+    deposit_coin BIGINT NOT NULL DEFAULT 0 CHECK (deposit_coin >= 0),
+    device TEXT NOT NULL DEFAULT '',
+    game_version TEXT NOT NULL DEFAULT '',
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE tokens (
+    hash TEXT PRIMARY KEY,
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    device TEXT NOT NULL DEFAULT '',
+    created_at BIGINT NOT NULL,
+    last_used_at BIGINT NOT NULL,
+    revoked BOOLEAN NOT NULL DEFAULT FALSE
+);
+CREATE INDEX tokens_user ON tokens(user_id, device);
+CREATE TABLE otps (
+    id TEXT PRIMARY KEY,
+    mobile TEXT NOT NULL,
+    type TEXT NOT NULL,
+    code_hash TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    paytm TEXT NOT NULL DEFAULT '',
+    data TEXT NOT NULL DEFAULT '',
+    attempts INTEGER NOT NULL DEFAULT 0,
+    used BOOLEAN NOT NULL DEFAULT FALSE,
+    created_at BIGINT NOT NULL,
+    expires_at BIGINT NOT NULL
+);
+CREATE INDEX otps_mobile ON otps(mobile, type);
+CREATE INDEX otps_expiry ON otps(expires_at);
+CREATE TABLE otp_sends (
+    id BIGSERIAL PRIMARY KEY,
+    mobile TEXT NOT NULL,
+    device TEXT NOT NULL,
+    address TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX otp_sends_time ON otp_sends(created_at);
+CREATE INDEX otp_sends_mobile ON otp_sends(mobile, created_at);
+CREATE INDEX otp_sends_device ON otp_sends(device, created_at);
+CREATE INDEX otp_sends_address ON otp_sends(address, created_at);
+CREATE TABLE ledger (
+    id BIGSERIAL PRIMARY KEY,
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    account TEXT NOT NULL CHECK (account IN ('coin', 'deposit')),
+    delta BIGINT NOT NULL CHECK (delta <> 0),
+    kind TEXT NOT NULL,
+    ref TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX ledger_user ON ledger(user_id);
+-- Balances move only with a ledger entry: the entry's insert applies it, and a balance that would go
+-- below zero fails the insert (the CHECK on users) and with it the transaction.
+CREATE FUNCTION ledger_apply() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE users SET
+        coin = coin + CASE WHEN NEW.account = 'coin' THEN NEW.delta ELSE 0 END,
+        deposit_coin = deposit_coin + CASE WHEN NEW.account = 'deposit' THEN NEW.delta ELSE 0 END
+    WHERE id = NEW.user_id;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'ledger entry for an unknown user %', NEW.user_id;
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER ledger_apply AFTER INSERT ON ledger FOR EACH ROW EXECUTE FUNCTION ledger_apply();
+CREATE FUNCTION ledger_final() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'ledger entries are final';
+END $$;
+CREATE TRIGGER ledger_no_change BEFORE UPDATE OR DELETE ON ledger FOR EACH ROW EXECUTE FUNCTION ledger_final();
+CREATE TRIGGER ledger_no_truncate BEFORE TRUNCATE ON ledger FOR EACH STATEMENT EXECUTE FUNCTION ledger_final();
+-- A balance changes only from inside ledger_apply (a trigger's own statement), and an account starts
+-- at zero: so the sum of the entries is the sum of the balances.
+CREATE FUNCTION balances_follow_ledger() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        IF NEW.coin <> 0 OR NEW.deposit_coin <> 0 THEN
+            RAISE EXCEPTION 'an account starts with no coins';
+        END IF;
+    ELSIF (NEW.coin <> OLD.coin OR NEW.deposit_coin <> OLD.deposit_coin) AND pg_trigger_depth() < 2 THEN
+        RAISE EXCEPTION 'balances change only with a ledger entry';
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER balances_follow_ledger BEFORE INSERT OR UPDATE ON users FOR EACH ROW
+    EXECUTE FUNCTION balances_follow_ledger();
+CREATE TABLE orders (
+    id TEXT PRIMARY KEY,
+    seq BIGSERIAL,
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    coin BIGINT NOT NULL CHECK (coin > 0),
+    status INTEGER NOT NULL DEFAULT 0,
+    provider TEXT NOT NULL DEFAULT 'local',
+    provider_ref TEXT NOT NULL DEFAULT '',
+    closed_by TEXT NOT NULL DEFAULT '',
+    created_at BIGINT NOT NULL,
+    closed_at BIGINT
+);
+CREATE INDEX orders_user ON orders(user_id, created_at);
+CREATE TABLE withdrawals (
+    id BIGSERIAL PRIMARY KEY,
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    amount BIGINT NOT NULL CHECK (amount > 0),
+    mobile TEXT NOT NULL,
+    transfer_type INTEGER NOT NULL,
+    status INTEGER NOT NULL DEFAULT 0,
+    created_at BIGINT NOT NULL,
+    settled_at BIGINT
+);
+CREATE INDEX withdrawals_user ON withdrawals(user_id, created_at);
+CREATE TABLE video_rewards (
+    id BIGSERIAL PRIMARY KEY,
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    amount BIGINT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE INDEX video_rewards_user ON video_rewards(user_id, created_at);
+CREATE TABLE usage_log (
+    id BIGSERIAL PRIMARY KEY,
+    device TEXT NOT NULL,
+    action TEXT NOT NULL,
+    game_version TEXT NOT NULL,
+    created_at BIGINT NOT NULL
+);
+CREATE TABLE games (
+    id TEXT PRIMARY KEY,
+    seq BIGSERIAL,
+    room_id TEXT NOT NULL,
+    stake BIGINT NOT NULL CHECK (stake >= 0),
+    status TEXT NOT NULL,
+    winner_id BIGINT REFERENCES users(id),
+    winning_amount BIGINT NOT NULL DEFAULT 0,
+    commission BIGINT NOT NULL DEFAULT 0,
+    started_at BIGINT NOT NULL,
+    finished_at BIGINT
+);
+CREATE INDEX games_running ON games(started_at) WHERE status = 'running';
+CREATE TABLE game_players (
+    game_id TEXT NOT NULL REFERENCES games(id),
+    user_id BIGINT NOT NULL REFERENCES users(id),
+    seat INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    from_deposit BIGINT NOT NULL,
+    from_coin BIGINT NOT NULL,
+    PRIMARY KEY (game_id, user_id)
+);
+CREATE INDEX game_players_user ON game_players(user_id);
+-- What every replica shares: failed logins, request counts, leases, the live configuration and the
+-- fingerprints of the secrets the replicas must have alike.
+CREATE TABLE login_numbers (
+    key TEXT PRIMARY KEY,
+    failures INTEGER NOT NULL,
+    last BIGINT NOT NULL,
+    next_at BIGINT NOT NULL
+);
+CREATE INDEX login_numbers_last ON login_numbers(last);
+CREATE TABLE login_wide (
+    key TEXT NOT NULL,
+    at BIGINT NOT NULL
+);
+CREATE INDEX login_wide_key ON login_wide(key, at);
+CREATE INDEX login_wide_at ON login_wide(at);
+CREATE TABLE request_counts (
+    key TEXT PRIMARY KEY,
+    window_start BIGINT NOT NULL,
+    n BIGINT NOT NULL
+);
+CREATE INDEX request_counts_window ON request_counts(window_start);
+CREATE TABLE leases (
+    name TEXT PRIMARY KEY,
+    holder TEXT NOT NULL,
+    until BIGINT NOT NULL
+);
+CREATE TABLE config_overrides (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    revision BIGINT NOT NULL,
+    body TEXT NOT NULL
+);
+CREATE TABLE shared_secrets (
+    name TEXT PRIMARY KEY,
+    fingerprint TEXT NOT NULL
+);
+)sql",
+    };
+    return list;
+}
+
+// Held by the replica that migrates, so replicas starting together migrate once.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_lock(7420151)";
+constexpr const char* kMigrationUnlock = "SELECT pg_advisory_unlock(7420151)";
+
+std::string withUserColumns(const std::string& rest) {
+    return std::string("SELECT ") + rules::kUserColumns + rest;
+}
+
+std::optional<UserRecord> loadUser(Connection& c, std::int64_t id, bool forUpdate = false) {
+    auto r = c.exec(
+        withUserColumns(forUpdate ? " FROM users u WHERE u.id = $1 FOR UPDATE" : " FROM users u WHERE u.id = $1"),
+        {id});
+    if (r.rows() == 0) return std::nullopt;
+    return rules::readUser(r.row(0));
+}
+
+void addEntry(Connection& c, std::int64_t userId, const char* account, std::int64_t delta, const char* kind,
+              const std::string& ref, std::int64_t now) {
+    if (delta == 0) return;
+    c.exec("INSERT INTO ledger (user_id, account, delta, kind, ref, created_at) VALUES ($1, $2, $3, $4, $5, $6)",
+           {userId, account, delta, kind, ref, now});
+}
+
+std::optional<std::string> orNull(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    return s;
+}
+
+// The new user's id, or nullopt when the number or the Google subject is taken already (by a
+// registration that committed first).
+std::optional<std::int64_t> insertUser(Connection& c, const NewUser& u, std::int64_t now) {
+    std::optional<std::string> parent;
+    if (!u.parentRCode.empty())
+        if (auto p = c.exec("SELECT id FROM users WHERE r_code = $1", {u.parentRCode}).scalar())
+            parent = std::to_string(*p);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto r = c.exec("INSERT INTO users (name, mobile, email, google_sub, password_hash, image, r_code, parent_id, "
+                        "device, game_version, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+                        "ON CONFLICT DO NOTHING RETURNING id",
+                        {u.name, orNull(u.mobile), u.email, orNull(u.googleSub), orNull(u.passwordHash), u.image,
+                         rules::newReferralCode(), parent, u.device, u.gameVersion, now});
+        if (auto id = r.scalar()) return id;
+        if (!u.mobile.empty() && c.exec("SELECT 1 FROM users WHERE mobile = $1", {u.mobile}).rows() > 0)
+            return std::nullopt;
+        if (!u.googleSub.empty() && c.exec("SELECT 1 FROM users WHERE google_sub = $1", {u.googleSub}).rows() > 0)
+            return std::nullopt;
+        // Otherwise the referral code was taken: draw another.
+    }
+    throw std::runtime_error("no free referral code");
+}
+
+void insertToken(Connection& c, std::int64_t userId, const std::string& tokenHash, const std::string& device,
+                 std::int64_t now) {
+    c.exec("INSERT INTO tokens (hash, user_id, device, created_at, last_used_at) VALUES ($1, $2, $3, $4, $4)",
+           {tokenHash, userId, device, now});
+}
+
+OtpQuota quotaOf(Connection& c, const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                 std::int64_t now) {
+    const std::int64_t since = now - 3600;
+    auto count = [&](const char* sql, const Params& p) { return c.exec(sql, p).scalar().value_or(0); };
+    if (count("SELECT COUNT(*) FROM otp_sends WHERE mobile = $1 AND created_at > $2", {mobile, since}) >=
+        limits.perNumber)
+        return OtpQuota::NumberFull;
+    if (!asker.device.empty() && count("SELECT COUNT(*) FROM otp_sends WHERE device = $1 AND created_at > $2",
+                                       {asker.device, since}) >= limits.perDevice)
+        return OtpQuota::DeviceFull;
+    if (!asker.address.empty() && count("SELECT COUNT(*) FROM otp_sends WHERE address = $1 AND created_at > $2",
+                                        {asker.address, since}) >= limits.perAddress)
+        return OtpQuota::AddressFull;
+    if (count("SELECT COUNT(*) FROM otp_sends WHERE created_at > $1", {since}) >= limits.total)
+        return OtpQuota::TotalFull;
+    return OtpQuota::Open;
+}
+
+std::optional<GameRow> loadGame(Connection& c, const std::string& gameId, bool forUpdate = false) {
+    auto r = c.exec(std::string("SELECT id, room_id, stake, status, COALESCE(winner_id, 0), winning_amount, "
+                                "commission, COALESCE(finished_at, started_at) FROM games WHERE id = $1") +
+                        (forUpdate ? " FOR UPDATE" : ""),
+                    {gameId});
+    if (r.rows() == 0) return std::nullopt;
+    auto row = r.row(0);
+    GameRow g{row.text(0),    row.text(1),    row.integer(2), row.text(3), row.integer(4),
+              row.integer(5), row.integer(6), row.integer(7), {}};
+    auto p = c.exec("SELECT user_id, name, from_deposit, from_coin FROM game_players WHERE game_id = $1 ORDER BY seat",
+                    {gameId});
+    for (int i = 0; i < p.rows(); ++i)
+        g.players.push_back({p.row(i).integer(0), p.row(i).text(1), p.row(i).integer(2), p.row(i).integer(3)});
+    return g;
+}
+
+// Handed to a transaction's work: rollback() ends it without its changes.
+struct Tx {
+    Connection& c;
+    bool rollbackWanted = false;
+    void rollback() { rollbackWanted = true; }
+    Connection* operator->() { return &c; }
+};
+
+} // namespace
+
+// Isolation: READ COMMITTED with row locks taken before every check that a write depends on (the
+// user's row before a balance check, the order's, the withdrawal's or the game's row before its status
+// is read, an advisory lock per limit key), so concurrent requests queue on exactly the rows they share
+// and no check ever reads a value that another transaction is about to change. A whole transaction runs
+// again after a deadlock, or when the link broke before its commit was sent (nothing was committed).
+template <typename F> auto PostgresStore::transact(F&& work) {
+    for (int attempt = 0;; ++attempt) {
+        auto c = pool_->acquire();
+        bool committing = false;
+        try {
+            c->run("BEGIN");
+            Tx tx{*c};
+            auto result = work(tx);
+            committing = true;
+            c->run(tx.rollbackWanted ? "ROLLBACK" : "COMMIT");
+            return result;
+        } catch (const pg::Error& e) {
+            if (!e.broken()) c->rollbackQuietly();
+            bool again = attempt < 3 && (e.retryable() || (e.broken() && !committing));
+            if (again) continue;
+            if (e.broken()) throw StoreUnavailable(std::string("the database link broke: ") + e.what());
+            if (e.state() == "53300" || e.state() == "53000")
+                throw StoreUnavailable(std::string("the database is out of resources: ") + e.what());
+            throw;
+        } catch (...) {
+            // Work that gave up half way (its own error): nothing of it stays, the connection is clean.
+            c->rollbackQuietly();
+            throw;
+        }
+    }
+}
+
+int PostgresStore::schemaVersion() {
+    return static_cast<int>(migrations().size());
+}
+
+PostgresStore::PostgresStore(const std::string& url, std::size_t connections)
+    : pool_(std::make_unique<pg::Pool>(url, connections)) {
+    auto c = pool_->acquire();
+    c->run("SET client_min_messages = warning");
+    c->exec(kMigrationLock);
+    try {
+        c->run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        int have = static_cast<int>(c->exec("SELECT MAX(version) FROM schema_version").scalar().value_or(0));
+        if (have > schemaVersion())
+            throw std::runtime_error("the database was written by a newer version (schema " + std::to_string(have) +
+                                     ")");
+        for (int v = have; v < schemaVersion(); ++v) {
+            c->run("BEGIN");
+            try {
+                c->run(migrations()[static_cast<std::size_t>(v)]);
+                c->exec("INSERT INTO schema_version (version) VALUES ($1)", {v + 1});
+                c->run("COMMIT");
+            } catch (...) {
+                c->rollbackQuietly();
+                throw;
+            }
+            spdlog::info("database schema at version {}", v + 1);
+        }
+    } catch (...) {
+        c->rollbackQuietly();
+        try {
+            c->exec(kMigrationUnlock);
+        } catch (const std::exception&) {
+            // The lock goes with the session.
+        }
+        throw;
+    }
+    c->exec(kMigrationUnlock);
+}
+
+PostgresStore::~PostgresStore() = default;
+
+bool PostgresStore::mobileRegistered(const std::string& mobile) {
+    return transact([&](Tx& t) { return t->exec("SELECT 1 FROM users WHERE mobile = $1", {mobile}).rows() > 0; });
+}
+
+std::optional<std::pair<std::int64_t, std::string>> PostgresStore::passwordOf(const std::string& mobile) {
+    return transact([&](Tx& t) -> std::optional<std::pair<std::int64_t, std::string>> {
+        auto r =
+            t->exec("SELECT id, password_hash FROM users WHERE mobile = $1 AND password_hash IS NOT NULL", {mobile});
+        if (r.rows() == 0) return std::nullopt;
+        return std::pair{r.row(0).integer(0), r.row(0).text(1)};
+    });
+}
+
+std::optional<UserRecord> PostgresStore::issueToken(std::int64_t userId, const std::string& tokenHash,
+                                                    const std::string& device, std::int64_t now) {
+    return transact([&](Tx& t) -> std::optional<UserRecord> {
+        auto u = loadUser(t.c, userId);
+        if (!u) return std::nullopt;
+        insertToken(t.c, userId, tokenHash, device, now);
+        return u;
+    });
+}
+
+std::optional<UserRecord> PostgresStore::userByToken(const std::string& tokenHash, std::int64_t now,
+                                                     std::int64_t idleSeconds) {
+    return transact([&](Tx& t) -> std::optional<UserRecord> {
+        auto r = t->exec(withUserColumns(", t.last_used_at FROM tokens t JOIN users u ON u.id = t.user_id "
+                                         "WHERE t.hash = $1 AND NOT t.revoked AND t.last_used_at > $2"),
+                         {tokenHash, now - idleSeconds});
+        if (r.rows() == 0) return std::nullopt;
+        auto u = rules::readUser(r.row(0));
+        // The idle time moves on with use, written at most once a day per token.
+        if (r.row(0).integer(8) <= now - std::min<std::int64_t>(86400, idleSeconds / 10))
+            t->exec("UPDATE tokens SET last_used_at = $1 WHERE hash = $2 AND last_used_at < $1", {now, tokenHash});
+        return u;
+    });
+}
+
+std::optional<UserRecord> PostgresStore::userById(std::int64_t id) {
+    return transact([&](Tx& t) { return loadUser(t.c, id); });
+}
+
+bool PostgresStore::deviceKnown(std::int64_t userId, const std::string& device) {
+    if (device.empty()) return false;
+    return transact([&](Tx& t) {
+        return t->exec("SELECT 1 FROM tokens WHERE user_id = $1 AND device = $2 LIMIT 1", {userId, device}).rows() > 0;
+    });
+}
+
+void PostgresStore::changePassword(std::int64_t userId, const std::string& passwordHash) {
+    transact([&](Tx& t) {
+        t->exec("UPDATE users SET password_hash = $1 WHERE id = $2", {passwordHash, userId});
+        t->exec("UPDATE tokens SET revoked = TRUE WHERE user_id = $1", {userId});
+        return true;
+    });
+}
+
+UserRecord PostgresStore::googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) {
+    return transact([&](Tx& t) {
+        auto id = t->exec("SELECT id FROM users WHERE google_sub = $1", {user.googleSub}).scalar();
+        if (!id) id = insertUser(t.c, user, now);
+        // A sign-in of the same account that committed first made it.
+        if (!id) id = t->exec("SELECT id FROM users WHERE google_sub = $1", {user.googleSub}).scalar();
+        if (!id) throw std::runtime_error("the Google account could not be made");
+        t->exec("UPDATE users SET email = $1 WHERE id = $2", {user.email, *id});
+        insertToken(t.c, *id, tokenHash, user.device, now);
+        return *loadUser(t.c, *id);
+    });
+}
+
+OtpQuota PostgresStore::otpQuota(const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                                 std::int64_t now) {
+    return transact([&](Tx& t) { return quotaOf(t.c, mobile, asker, limits, now); });
+}
+
+OtpQuota PostgresStore::createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) {
+    return transact([&](Tx& t) {
+        // Codes are sent one at a time across replicas, so every limit (the total too) is exact.
+        t->exec("SELECT pg_advisory_xact_lock(7420152)");
+        t->exec("DELETE FROM otp_sends WHERE created_at <= $1", {now - 3600});
+        t->exec("DELETE FROM otps WHERE expires_at <= $1", {now});
+        if (auto q = quotaOf(t.c, otp.mobile, asker, limits, now); q != OtpQuota::Open) return q;
+        // A new code replaces the number's earlier ones of the same purpose.
+        t->exec("DELETE FROM otps WHERE mobile = $1 AND type = $2", {otp.mobile, otp.type});
+        t->exec("INSERT INTO otps (id, mobile, type, code_hash, description, paytm, data, created_at, expires_at) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                {otp.id, otp.mobile, otp.type, otp.codeHash, otp.description, otp.paytm, otp.data, now, otp.expiresAt});
+        t->exec("INSERT INTO otp_sends (mobile, device, address, created_at) VALUES ($1, $2, $3, $4)",
+                {otp.mobile, asker.device, asker.address, now});
+        return OtpQuota::Open;
+    });
+}
+
+OtpVerify PostgresStore::verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                                   int maxAttempts,
+                                   const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
+                                   std::int64_t* createdUserId) {
+    return transact([&](Tx& t) {
+        auto r = t->exec("SELECT id, mobile, type, data, code_hash, attempts, used::int, expires_at FROM otps "
+                         "WHERE id = $1 FOR UPDATE",
+                         {recordId});
+        if (r.rows() == 0) return OtpVerify::Unknown;
+        auto x = r.row(0);
+        OtpRow row{x.text(0),         x.text(1),   x.text(2), x.text(3), x.text(4), static_cast<int>(x.integer(5)),
+                   x.integer(6) != 0, x.integer(7)};
+        auto check = rules::checkOtp(row, codeHash, now, maxAttempts);
+        if (check.change == rules::OtpRowChange::CountTry) {
+            t->exec("UPDATE otps SET attempts = attempts + 1 WHERE id = $1", {recordId});
+            return check.answer;
+        }
+        t->exec("DELETE FROM otps WHERE id = $1", {recordId});
+        if (check.answer != OtpVerify::Accepted || row.type != "SIGN_UP") return check.answer;
+        auto user = makeUser(row);
+        if (!user) return OtpVerify::RecordInvalid;
+        auto id = insertUser(t.c, *user, now);
+        if (!id) return OtpVerify::AlreadyRegistered;
+        if (createdUserId) *createdUserId = *id;
+        return OtpVerify::Accepted;
+    });
+}
+
+void PostgresStore::addUsage(const std::vector<UsageRow>& rows) {
+    transact([&](Tx& t) {
+        for (const auto& r : rows)
+            t->exec("INSERT INTO usage_log (device, action, game_version, created_at) VALUES ($1, $2, $3, $4)",
+                    {r.device, r.action, r.gameVersion, r.at});
+        return true;
+    });
+}
+
+void PostgresStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                                const std::string& provider, std::int64_t now) {
+    transact([&](Tx& t) {
+        t->exec("INSERT INTO orders (id, user_id, coin, provider, created_at) VALUES ($1, $2, $3, $4, $5)",
+                {orderId, userId, coin, provider, now});
+        return true;
+    });
+}
+
+std::optional<Order> PostgresStore::order(const std::string& orderId) {
+    return transact([&](Tx& t) -> std::optional<Order> {
+        auto r = t->exec("SELECT o.id, o.user_id, u.name, o.coin, o.status, o.created_at FROM orders o "
+                         "JOIN users u ON u.id = o.user_id WHERE o.id = $1",
+                         {orderId});
+        if (r.rows() == 0) return std::nullopt;
+        auto x = r.row(0);
+        return Order{x.text(0), x.integer(1), x.text(2), x.integer(3), static_cast<int>(x.integer(4)), x.integer(5)};
+    });
+}
+
+OrderChange PostgresStore::completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
+                                         bool evenIfCancelled) {
+    return transact([&](Tx& t) {
+        auto r = t->exec("SELECT user_id, coin, status, closed_by FROM orders WHERE id = $1 FOR UPDATE", {orderId});
+        if (r.rows() == 0) return OrderChange::NotFound;
+        auto x = r.row(0);
+        std::int64_t userId = x.integer(0), coin = x.integer(1);
+        auto status = x.integer(2);
+        bool cancelledOnPage = x.text(3) == "page";
+        if (status == 1) return OrderChange::AlreadyPaid;
+        if (status != 0 && !(evenIfCancelled && cancelledOnPage)) return OrderChange::AlreadyClosed;
+        t->exec("UPDATE orders SET status = 1, provider_ref = $1, closed_at = $2, closed_by = '' WHERE id = $3",
+                {providerRef, now, orderId});
+        addEntry(t.c, userId, "deposit", coin, "deposit", "order:" + orderId, now);
+        return OrderChange::Done;
+    });
+}
+
+OrderChange PostgresStore::cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway) {
+    return transact([&](Tx& t) {
+        auto status = t->exec("SELECT status FROM orders WHERE id = $1 FOR UPDATE", {orderId}).scalar();
+        if (!status) return OrderChange::NotFound;
+        if (*status == 1) return OrderChange::AlreadyPaid;
+        if (*status != 0) return OrderChange::AlreadyClosed;
+        t->exec("UPDATE orders SET status = 2, closed_at = $1, closed_by = $2 WHERE id = $3",
+                {now, byGateway ? "gateway" : "page", orderId});
+        return OrderChange::Done;
+    });
+}
+
+std::optional<std::int64_t> PostgresStore::requestWithdrawal(std::int64_t userId, std::int64_t amount,
+                                                             const std::string& mobile, int transferType,
+                                                             std::int64_t now) {
+    return transact([&](Tx& t) -> std::optional<std::int64_t> {
+        auto u = loadUser(t.c, userId, true);
+        if (!u || u->coin < amount) return std::nullopt;
+        auto id = t->exec("INSERT INTO withdrawals (user_id, amount, mobile, transfer_type, created_at) "
+                          "VALUES ($1, $2, $3, $4, $5) RETURNING id",
+                          {userId, amount, mobile, transferType, now})
+                      .scalar();
+        addEntry(t.c, userId, "coin", -amount, "withdrawal_hold", "withdrawal:" + std::to_string(*id), now);
+        return id;
+    });
+}
+
+std::vector<Withdrawal> PostgresStore::withdrawals(std::optional<int> status) {
+    return transact([&](Tx& t) {
+        std::vector<Withdrawal> out;
+        auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
+                             " FROM withdrawals WHERE $1::int < 0 OR status = $1::int ORDER BY id",
+                         {status.value_or(-1)});
+        for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
+        return out;
+    });
+}
+
+WithdrawalChange PostgresStore::settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) {
+    return transact([&](Tx& t) {
+        auto r = t->exec("SELECT user_id, amount, status FROM withdrawals WHERE id = $1 FOR UPDATE", {id});
+        if (r.rows() == 0) return WithdrawalChange::NotFound;
+        std::int64_t userId = r.row(0).integer(0), amount = r.row(0).integer(1);
+        if (r.row(0).integer(2) != 0) return WithdrawalChange::NotPending;
+        t->exec("UPDATE withdrawals SET status = $1, settled_at = $2 WHERE id = $3", {paid ? 1 : 2, now, id});
+        if (!paid) addEntry(t.c, userId, "coin", amount, "withdrawal_refund", "withdrawal:" + std::to_string(id), now);
+        return WithdrawalChange::Done;
+    });
+}
+
+bool PostgresStore::grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart,
+                                     int cap, std::int64_t now) {
+    return transact([&](Tx& t) {
+        // The user's row lock makes the count and the grant one step for this user.
+        if (!loadUser(t.c, userId, true)) return false;
+        if (t->exec("SELECT COUNT(*) FROM video_rewards WHERE user_id = $1 AND created_at >= $2", {userId, dayStart})
+                .scalar()
+                .value_or(0) >= cap)
+            return false;
+        auto id = t->exec("INSERT INTO video_rewards (user_id, amount, created_at) VALUES ($1, $2, $3) RETURNING id",
+                          {userId, amount, now})
+                      .scalar();
+        addEntry(t.c, userId, toDeposit ? "deposit" : "coin", amount, "video_reward", "video:" + std::to_string(*id),
+                 now);
+        return true;
+    });
+}
+
+std::vector<PaymentRow> PostgresStore::payments(std::int64_t userId, int limit) {
+    return transact([&](Tx& t) {
+        std::vector<PaymentRow> out;
+        auto r = t->exec("SELECT id, coin, status, created_at FROM orders WHERE user_id = $1 "
+                         "ORDER BY created_at DESC, seq DESC LIMIT $2",
+                         {userId, limit});
+        for (int i = 0; i < r.rows(); ++i) {
+            auto x = r.row(i);
+            out.push_back({x.text(0), x.integer(1), static_cast<int>(x.integer(2)), x.integer(3)});
+        }
+        return out;
+    });
+}
+
+std::vector<Withdrawal> PostgresStore::withdrawalsOf(std::int64_t userId, int limit) {
+    return transact([&](Tx& t) {
+        std::vector<Withdrawal> out;
+        auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
+                             " FROM withdrawals WHERE user_id = $1 ORDER BY created_at DESC, id DESC LIMIT $2",
+                         {userId, limit});
+        for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
+        return out;
+    });
+}
+
+std::vector<GameRow> PostgresStore::gamesOf(std::int64_t userId, int limit) {
+    return transact([&](Tx& t) {
+        t->run("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        auto r = t->exec("SELECT g.id FROM games g JOIN game_players p ON p.game_id = g.id "
+                         "WHERE p.user_id = $1 AND g.status <> 'running' "
+                         "ORDER BY g.finished_at DESC, g.seq DESC LIMIT $2",
+                         {userId, limit});
+        std::vector<GameRow> out;
+        for (int i = 0; i < r.rows(); ++i)
+            if (auto g = loadGame(t.c, r.row(i).text(0))) out.push_back(std::move(*g));
+        return out;
+    });
+}
+
+GameStart PostgresStore::startGame(const std::string& gameId, const std::string& roomId, std::int64_t stake,
+                                   const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
+                                   std::vector<std::int64_t>* refused) {
+    return transact([&](Tx& t) {
+        if (refused) refused->clear();
+        // The game's row first: a second start of the same id waits here for the first one's end and then
+        // finds the game (or, if the first was refused, starts it itself).
+        auto made = t->exec("INSERT INTO games (id, room_id, stake, status, started_at) "
+                            "VALUES ($1, $2, $3, 'running', $4) ON CONFLICT (id) DO NOTHING RETURNING 1",
+                            {gameId, roomId, stake, now});
+        if (made.rows() == 0) {
+            auto existing = loadGame(t.c, gameId);
+            if (out && existing) *out = *existing;
+            return existing && rules::sameStart(*existing, roomId, stake, players) ? GameStart::AlreadyStarted
+                                                                                   : GameStart::Conflict;
+        }
+        // Every player's row locked in one order, so two games of shared players never deadlock.
+        std::vector<std::int64_t> sorted(players);
+        std::sort(sorted.begin(), sorted.end());
+        std::string ids = "{";
+        for (std::size_t i = 0; i < sorted.size(); ++i) ids += (i ? "," : "") + std::to_string(sorted[i]);
+        ids += "}";
+        auto locked =
+            t->exec(withUserColumns(" FROM users u WHERE u.id = ANY($1::bigint[]) ORDER BY u.id FOR UPDATE"), {ids});
+        std::map<std::int64_t, UserRecord> byId;
+        for (int i = 0; i < locked.rows(); ++i) {
+            auto u = rules::readUser(locked.row(i));
+            byId[u.id] = u;
+        }
+        bool unknown = false;
+        std::vector<std::int64_t> cannot;
+        for (auto id : players) {
+            auto it = byId.find(id);
+            if (it == byId.end()) {
+                unknown = true;
+                cannot.push_back(id);
+            } else if (it->second.coin + it->second.depositCoin < stake) {
+                cannot.push_back(id);
+            }
+        }
+        if (!cannot.empty()) {
+            if (refused) *refused = cannot;
+            t.rollback();
+            return unknown ? GameStart::UnknownPlayer : GameStart::CannotPay;
+        }
+        int seat = 0;
+        for (auto id : players) {
+            const auto& u = byId[id];
+            auto [fromDeposit, fromCoin] = rules::stakeSplit(u.depositCoin, stake);
+            addEntry(t.c, u.id, "deposit", -fromDeposit, "game_stake", "game:" + gameId, now);
+            addEntry(t.c, u.id, "coin", -fromCoin, "game_stake", "game:" + gameId, now);
+            t->exec("INSERT INTO game_players (game_id, user_id, seat, name, from_deposit, from_coin) "
+                    "VALUES ($1, $2, $3, $4, $5, $6)",
+                    {gameId, u.id, seat++, u.name, fromDeposit, fromCoin});
+        }
+        if (out) *out = *loadGame(t.c, gameId);
+        return GameStart::Started;
+    });
+}
+
+GameFinish PostgresStore::finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
+                                     int commissionPercent, std::int64_t now, GameRow* out) {
+    return transact([&](Tx& t) {
+        // The game's row lock: of two finishes (or a finish and the sweeper) one settles, the other sees it.
+        auto g = loadGame(t.c, gameId, true);
+        if (!g) return GameFinish::NotFound;
+        std::string status = rules::finishStatus(result);
+        if (g->status != "running") {
+            if (out) *out = *g;
+            return rules::sameFinish(*g, status, winnerId) ? GameFinish::AlreadyFinished : GameFinish::Conflict;
+        }
+        rules::Settlement s;
+        if (status == "won") {
+            if (!rules::isPlayer(*g, winnerId)) return GameFinish::NotAPlayer;
+            s = rules::settleWin(*g, commissionPercent);
+            addEntry(t.c, winnerId, "coin", s.winning, "game_win", "game:" + gameId, now);
+        } else {
+            for (const auto& p : g->players) {
+                addEntry(t.c, p.userId, "deposit", p.fromDeposit, "game_refund", "game:" + gameId, now);
+                addEntry(t.c, p.userId, "coin", p.fromCoin, "game_refund", "game:" + gameId, now);
+            }
+        }
+        t->exec("UPDATE games SET status = $1, winner_id = $2, winning_amount = $3, commission = $4, finished_at = $5 "
+                "WHERE id = $6",
+                {status, status == "won" ? pg::Param(winnerId) : pg::Param(std::nullopt), s.winning, s.commission, now,
+                 gameId});
+        if (out) *out = *loadGame(t.c, gameId);
+        return GameFinish::Finished;
+    });
+}
+
+std::vector<std::string> PostgresStore::runningGamesBefore(std::int64_t startedBefore, int limit) {
+    return transact([&](Tx& t) {
+        std::vector<std::string> ids;
+        auto r =
+            t->exec("SELECT id FROM games WHERE status = 'running' AND started_at < $1 ORDER BY started_at LIMIT $2",
+                    {startedBefore, limit});
+        for (int i = 0; i < r.rows(); ++i) ids.push_back(r.row(i).text(0));
+        return ids;
+    });
+}
+
+LedgerTotals PostgresStore::ledgerTotals() {
+    return transact([&](Tx& t) {
+        // One snapshot for the three sums.
+        t->run("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        auto one = [&](const char* sql) { return t->exec(sql).scalar().value_or(0); };
+        LedgerTotals r;
+        r.entries = one("SELECT COALESCE(SUM(delta), 0) FROM ledger");
+        r.balances = one("SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users");
+        r.mismatchedUsers = one(
+            "SELECT COUNT(*) FROM users u WHERE "
+            "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
+            "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = "
+            "'deposit')");
+        return r;
+    });
+}
+
+void PostgresStore::updateLoginState(const std::vector<std::string>& numberKeys,
+                                     const std::vector<std::string>& wideKeys, std::int64_t since,
+                                     const std::function<void(LoginState&)>& change) {
+    transact([&](Tx& t) {
+        // Each key's lock, in one order: attempts on the same keys through any replica take turns.
+        std::vector<std::string> keys(numberKeys);
+        keys.insert(keys.end(), wideKeys.begin(), wideKeys.end());
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (const auto& k : keys) t->exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {k});
+        LoginState state;
+        for (const auto& k : numberKeys) {
+            auto r = t->exec("SELECT failures, last, next_at FROM login_numbers WHERE key = $1", {k});
+            if (r.rows() > 0)
+                state.numbers[k] = {static_cast<int>(r.row(0).integer(0)), r.row(0).integer(1), r.row(0).integer(2)};
+        }
+        for (const auto& k : wideKeys) {
+            t->exec("DELETE FROM login_wide WHERE key = $1 AND at <= $2", {k, since});
+            auto r = t->exec("SELECT at FROM login_wide WHERE key = $1 ORDER BY at", {k});
+            for (int i = 0; i < r.rows(); ++i) state.wide[k].push_back(r.row(i).integer(0));
+        }
+        const LoginState before = state;
+        change(state);
+        for (const auto& k : numberKeys) {
+            auto was = before.numbers.find(k);
+            auto now = state.numbers.find(k);
+            if (now == state.numbers.end()) {
+                if (was != before.numbers.end()) t->exec("DELETE FROM login_numbers WHERE key = $1", {k});
+            } else if (was == before.numbers.end() || was->second.failures != now->second.failures ||
+                       was->second.last != now->second.last || was->second.nextAt != now->second.nextAt) {
+                t->exec("INSERT INTO login_numbers (key, failures, last, next_at) VALUES ($1, $2, $3, $4) "
+                        "ON CONFLICT (key) DO UPDATE SET failures = EXCLUDED.failures, last = EXCLUDED.last, "
+                        "next_at = EXCLUDED.next_at",
+                        {k, now->second.failures, now->second.last, now->second.nextAt});
+            }
+        }
+        for (const auto& k : wideKeys) {
+            auto was = before.wide.find(k);
+            auto now = state.wide.find(k);
+            std::vector<std::int64_t> a = was == before.wide.end() ? std::vector<std::int64_t>() : was->second;
+            std::vector<std::int64_t> b = now == state.wide.end() ? std::vector<std::int64_t>() : now->second;
+            if (a == b) continue;
+            t->exec("DELETE FROM login_wide WHERE key = $1", {k});
+            for (auto at : b) t->exec("INSERT INTO login_wide (key, at) VALUES ($1, $2)", {k, at});
+        }
+        return true;
+    });
+}
+
+std::int64_t PostgresStore::countRequest(const std::string& key, std::int64_t windowStart) {
+    return transact([&](Tx& t) {
+        return t
+            ->exec("INSERT INTO request_counts (key, window_start, n) VALUES ($1, $2, 1) ON CONFLICT (key) DO UPDATE "
+                   "SET n = CASE WHEN request_counts.window_start = EXCLUDED.window_start THEN request_counts.n + 1 "
+                   "ELSE 1 END, window_start = EXCLUDED.window_start RETURNING n",
+                   {key, windowStart})
+            .scalar()
+            .value_or(0);
+    });
+}
+
+void PostgresStore::pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) {
+    transact([&](Tx& t) {
+        t->exec("DELETE FROM request_counts WHERE window_start < $1", {windowStart});
+        t->exec("DELETE FROM login_wide WHERE at <= $1", {failuresBefore});
+        t->exec("DELETE FROM login_numbers WHERE last <= $1 AND next_at <= $1", {failuresBefore});
+        return true;
+    });
+}
+
+bool PostgresStore::takeLease(const std::string& name, const std::string& holder, std::int64_t now,
+                              std::int64_t until) {
+    return transact([&](Tx& t) {
+        return t->exec("INSERT INTO leases (name, holder, until) VALUES ($1, $2, $3) ON CONFLICT (name) DO UPDATE "
+                       "SET holder = EXCLUDED.holder, until = EXCLUDED.until "
+                       "WHERE leases.holder = EXCLUDED.holder OR leases.until <= $4 RETURNING 1",
+                       {name, holder, until, now})
+                   .rows() > 0;
+    });
+}
+
+PostgresStore::StoredConfig PostgresStore::configOverrides() {
+    return transact([&](Tx& t) {
+        auto r = t->exec("SELECT revision, body FROM config_overrides WHERE id = 1");
+        if (r.rows() == 0) return StoredConfig{};
+        return StoredConfig{r.row(0).integer(0), r.row(0).text(1)};
+    });
+}
+
+std::int64_t PostgresStore::changeConfigOverrides(const std::function<std::string(const std::string&)>& change) {
+    return transact([&](Tx& t) {
+        t->exec("INSERT INTO config_overrides (id, revision, body) VALUES (1, 0, '{}') ON CONFLICT (id) DO NOTHING");
+        auto r = t->exec("SELECT revision, body FROM config_overrides WHERE id = 1 FOR UPDATE");
+        std::int64_t revision = r.row(0).integer(0) + 1;
+        t->exec("UPDATE config_overrides SET revision = $1, body = $2 WHERE id = 1",
+                {revision, change(r.row(0).text(1))});
+        return revision;
+    });
+}
+
+bool PostgresStore::sameSharedSecret(const std::string& name, const std::string& fingerprint) {
+    return transact([&](Tx& t) {
+        t->exec("INSERT INTO shared_secrets (name, fingerprint) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING",
+                {name, fingerprint});
+        auto r = t->exec("SELECT fingerprint FROM shared_secrets WHERE name = $1", {name});
+        return r.rows() > 0 && server::crypto::constantTimeEquals(r.row(0).text(0), fingerprint);
+    });
+}
+
+} // namespace talvine::backend

@@ -1,0 +1,98 @@
+#pragma once
+// The PostgreSQL store: any number of backend replicas on one server. Versioned migrations, bound
+// parameters only, one transaction per operation, the ledger's rules as the database's own triggers and
+// checks; a pool of connections, each reopened when its link breaks.
+#include "backend/Store.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace talvine::backend {
+
+namespace pg {
+class Pool;
+class Connection;
+} // namespace pg
+
+class PostgresStore final : public Store {
+public:
+    // Connects to url (postgresql://...) and applies every migration the database has not seen yet (one
+    // replica at a time). Throws StoreUnavailable when the server cannot be reached.
+    PostgresStore(const std::string& url, std::size_t connections);
+    ~PostgresStore() override;
+
+    static int schemaVersion();
+
+    bool mobileRegistered(const std::string& mobile) override;
+    std::optional<std::pair<std::int64_t, std::string>> passwordOf(const std::string& mobile) override;
+    std::optional<UserRecord> issueToken(std::int64_t userId, const std::string& tokenHash, const std::string& device,
+                                         std::int64_t now) override;
+    std::optional<UserRecord> userByToken(const std::string& tokenHash, std::int64_t now,
+                                          std::int64_t idleSeconds) override;
+    std::optional<UserRecord> userById(std::int64_t id) override;
+    bool deviceKnown(std::int64_t userId, const std::string& device) override;
+    void changePassword(std::int64_t userId, const std::string& passwordHash) override;
+    UserRecord googleLogin(const NewUser& user, const std::string& tokenHash, std::int64_t now) override;
+
+    OtpQuota otpQuota(const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
+                      std::int64_t now) override;
+    OtpQuota createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) override;
+    OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now, int maxAttempts,
+                        const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
+                        std::int64_t* createdUserId) override;
+
+    void addUsage(const std::vector<UsageRow>& rows) override;
+
+    void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin, const std::string& provider,
+                     std::int64_t now) override;
+    std::optional<Order> order(const std::string& orderId) override;
+    OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
+                              bool evenIfCancelled) override;
+    OrderChange cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway) override;
+    std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount, const std::string& mobile,
+                                                  int transferType, std::int64_t now) override;
+    std::vector<Withdrawal> withdrawals(std::optional<int> status) override;
+    WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) override;
+    bool grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart, int cap,
+                          std::int64_t now) override;
+
+    std::vector<PaymentRow> payments(std::int64_t userId, int limit) override;
+    std::vector<Withdrawal> withdrawalsOf(std::int64_t userId, int limit) override;
+    std::vector<GameRow> gamesOf(std::int64_t userId, int limit) override;
+
+    GameStart startGame(const std::string& gameId, const std::string& roomId, std::int64_t stake,
+                        const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
+                        std::vector<std::int64_t>* refused) override;
+    GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
+                          int commissionPercent, std::int64_t now, GameRow* out) override;
+    std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) override;
+
+    LedgerTotals ledgerTotals() override;
+
+    void updateLoginState(const std::vector<std::string>& numberKeys, const std::vector<std::string>& wideKeys,
+                          std::int64_t since, const std::function<void(LoginState&)>& change) override;
+    std::int64_t countRequest(const std::string& key, std::int64_t windowStart) override;
+    void pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) override;
+    bool takeLease(const std::string& name, const std::string& holder, std::int64_t now, std::int64_t until) override;
+
+    // The live configuration's overrides (a JSON object's text), shared by every replica; revision 0 and
+    // nothing when never set.
+    struct StoredConfig {
+        std::int64_t revision = 0;
+        std::string body;
+    };
+    StoredConfig configOverrides();
+    // Stores what change makes of the current overrides (one at a time across replicas); the new revision.
+    std::int64_t changeConfigOverrides(const std::function<std::string(const std::string& current)>& change);
+    // Records a secret's fingerprint under name the first time; false when another one is recorded, so
+    // replicas with different secrets refuse to start instead of refusing each other's codes.
+    bool sameSharedSecret(const std::string& name, const std::string& fingerprint);
+
+private:
+    template <typename F> auto transact(F&& work);
+    std::unique_ptr<pg::Pool> pool_;
+};
+
+} // namespace talvine::backend

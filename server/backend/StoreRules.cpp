@@ -1,0 +1,59 @@
+#include "backend/StoreRules.h"
+
+#include "common/Crypto.h"
+#include "protocol/InternalApi.h"
+
+#include <algorithm>
+#include <set>
+
+namespace talvine::backend::rules {
+
+std::string newReferralCode() {
+    static const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string code = "TV";
+    for (int i = 0; i < 6; ++i) code.push_back(alphabet[server::crypto::randomBelow(32)]);
+    return code;
+}
+
+OtpCheck checkOtp(const OtpRow& row, const std::string& codeHash, std::int64_t now, int maxAttempts) {
+    if (row.used) return {OtpRowChange::Drop, OtpVerify::Used};
+    if (row.expiresAt <= now) return {OtpRowChange::Drop, OtpVerify::Expired};
+    if (row.attempts >= maxAttempts) return {OtpRowChange::Drop, OtpVerify::TooManyAttempts};
+    if (!server::crypto::constantTimeEquals(row.codeHash, codeHash))
+        return {row.attempts + 1 >= maxAttempts ? OtpRowChange::Drop : OtpRowChange::CountTry, OtpVerify::Wrong};
+    return {OtpRowChange::DropAndAccept, OtpVerify::Accepted};
+}
+
+std::pair<std::int64_t, std::int64_t> stakeSplit(std::int64_t depositCoin, std::int64_t stake) {
+    std::int64_t fromDeposit = std::min(depositCoin, stake);
+    return {fromDeposit, stake - fromDeposit};
+}
+
+bool sameStart(const GameRow& existing, const std::string& roomId, std::int64_t stake,
+               const std::vector<std::int64_t>& players) {
+    std::set<std::int64_t> want(players.begin(), players.end()), have;
+    for (const auto& p : existing.players) have.insert(p.userId);
+    return existing.stake == stake && want == have && existing.roomId == roomId;
+}
+
+std::string finishStatus(const std::string& result) {
+    return result == protocol::internal::result::Win ? "won" : result;
+}
+
+bool sameFinish(const GameRow& g, const std::string& status, std::int64_t winnerId) {
+    return g.status == status && (status != "won" || g.winnerId == winnerId);
+}
+
+bool isPlayer(const GameRow& g, std::int64_t userId) {
+    return std::any_of(g.players.begin(), g.players.end(), [&](const GamePlayer& p) { return p.userId == userId; });
+}
+
+Settlement settleWin(const GameRow& g, int commissionPercent) {
+    std::int64_t pot = g.stake * static_cast<std::int64_t>(g.players.size());
+    Settlement s;
+    s.commission = pot * commissionPercent / 100;
+    s.winning = pot - s.commission;
+    return s;
+}
+
+} // namespace talvine::backend::rules

@@ -1,0 +1,68 @@
+#pragma once
+// What both stores do alike: reading rows into records, the referral code, the checks of a one-time
+// password, the stake and the settlement of a game. The SQL around them is each store's own.
+#include "backend/Store.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvine::backend::rules {
+
+// The columns readUser reads, from users aliased as u.
+inline constexpr const char* kUserColumns =
+    "u.id, u.name, COALESCE(u.mobile, ''), u.email, u.image, u.r_code, u.coin, u.deposit_coin";
+
+template <typename Row> UserRecord readUser(const Row& r) {
+    UserRecord u;
+    u.id = r.integer(0);
+    u.name = r.text(1);
+    u.mobile = r.text(2);
+    u.email = r.text(3);
+    u.image = r.text(4);
+    u.rCode = r.text(5);
+    u.coin = r.integer(6);
+    u.depositCoin = r.integer(7);
+    return u;
+}
+
+inline constexpr const char* kWithdrawalColumns = "id, user_id, amount, mobile, transfer_type, status, created_at";
+
+template <typename Row> Withdrawal readWithdrawal(const Row& r) {
+    return {r.integer(0),
+            r.integer(1),
+            r.integer(2),
+            r.text(3),
+            static_cast<int>(r.integer(4)),
+            static_cast<int>(r.integer(5)),
+            r.integer(6)};
+}
+
+std::string newReferralCode();
+
+// What checking a code does to its row, and the answer.
+enum class OtpRowChange { Drop, CountTry, DropAndAccept };
+struct OtpCheck {
+    OtpRowChange change;
+    OtpVerify answer;
+};
+// A code goes once it is used, expired or out of tries: nothing of it stays longer than needed.
+OtpCheck checkOtp(const OtpRow& row, const std::string& codeHash, std::int64_t now, int maxAttempts);
+
+// A stake is paid from the deposit first, the rest from the withdrawable coins: {fromDeposit, fromCoin}.
+std::pair<std::int64_t, std::int64_t> stakeSplit(std::int64_t depositCoin, std::int64_t stake);
+// Whether a repeated start names the game that was started.
+bool sameStart(const GameRow& existing, const std::string& roomId, std::int64_t stake,
+               const std::vector<std::int64_t>& players);
+// The stored status of a finish result.
+std::string finishStatus(const std::string& result);
+// Whether a repeated finish says what the game's finish said.
+bool sameFinish(const GameRow& g, const std::string& status, std::int64_t winnerId);
+bool isPlayer(const GameRow& g, std::int64_t userId);
+struct Settlement {
+    std::int64_t commission = 0;
+    std::int64_t winning = 0;
+};
+Settlement settleWin(const GameRow& g, int commissionPercent);
+
+} // namespace talvine::backend::rules

@@ -1,0 +1,266 @@
+#include "PostgresServer.h"
+
+#include <libpq-fe.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace talvine::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = "/usr/lib/postgresql/15/bin/";
+
+// The server refuses to run as root: as root the children run as the unprivileged "nobody".
+struct RunAs {
+    bool drop = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+RunAs runAs() {
+    RunAs r;
+    if (::geteuid() != 0) return r;
+    const passwd* pw = ::getpwnam("nobody");
+    if (!pw) throw std::runtime_error("PostgreSQL cannot run as root and there is no user \"nobody\"");
+    r.drop = true;
+    r.uid = pw->pw_uid;
+    r.gid = pw->pw_gid;
+    return r;
+}
+
+// Starts a program with its output in logFile; deathSignal (if any) reaches it should this process die.
+int spawn(const std::vector<std::string>& args, const std::string& logFile, int deathSignal) {
+    RunAs who = runAs();
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::close(fd);
+        }
+        int devNull = ::open("/dev/null", O_RDONLY);
+        if (devNull >= 0) ::dup2(devNull, 0);
+        for (int d = 3; d < 1024; ++d) ::close(d);
+        if (who.drop && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0))
+            ::_exit(126);
+        // Set after the change of user, which would clear it.
+        if (deathSignal != 0) ::prctl(PR_SET_PDEATHSIG, deathSignal);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+unsigned short freePort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(s);
+        throw std::runtime_error("no free port");
+    }
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+bool PostgresServer::selected() {
+    const char* v = std::getenv("TALVINE_TEST_STORE");
+    return v && std::string(v) == "postgresql";
+}
+
+PostgresServer& PostgresServer::shared() {
+    static PostgresServer server;
+    return server;
+}
+
+PostgresServer::PostgresServer() {
+    std::random_device rd;
+    dir_ = (fs::temp_directory_path() / ("talvine-pg-" + std::to_string(::getpid()) + "-" + std::to_string(rd())))
+               .string();
+    fs::create_directories(dir_ + "/data");
+    RunAs who = runAs();
+    if (who.drop) {
+        if (::chown(dir_.c_str(), who.uid, who.gid) != 0 || ::chown((dir_ + "/data").c_str(), who.uid, who.gid) != 0)
+            throw std::runtime_error("cannot hand " + dir_ + " to the server's user");
+    }
+    fs::permissions(dir_ + "/data", fs::perms::owner_all, fs::perm_options::replace);
+    int pid = spawn({kBin + "initdb", "-D", dir_ + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C",
+                     "--no-sync", "--no-instructions"},
+                    dir_ + "/initdb.log", SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("initdb failed: " + readFile(dir_ + "/initdb.log"));
+    port_ = freePort();
+    start();
+}
+
+PostgresServer::~PostgresServer() {
+    stop();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void PostgresServer::start() {
+    // Test data only: nothing is synced to disk.
+    pid_ = spawn({kBin + "postgres",
+                  "-D",
+                  dir_ + "/data",
+                  "-p",
+                  std::to_string(port_),
+                  "-k",
+                  dir_,
+                  "-c",
+                  "listen_addresses=127.0.0.1",
+                  "-c",
+                  "fsync=off",
+                  "-c",
+                  "synchronous_commit=off",
+                  "-c",
+                  "full_page_writes=off",
+                  "-c",
+                  "max_connections=400",
+                  "-c",
+                  "shared_buffers=32MB",
+                  "-c",
+                  "log_min_messages=warning",
+                  "-c",
+                  "log_min_error_statement=panic"},
+                 dir_ + "/server.log", SIGQUIT);
+    std::string conninfo = "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres user=postgres";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (PQping(conninfo.c_str()) != PQPING_OK) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("PostgreSQL did not start: " + readFile(dir_ + "/server.log"));
+        }
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("PostgreSQL did not answer within 30 s: " + readFile(dir_ + "/server.log"));
+        // Waiting for a process to come up, not timing anything a test checks.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void PostgresServer::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGINT); // fast shutdown: ends the sessions, no waiting for clients
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+void PostgresServer::restart() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGQUIT); // immediate shutdown, as a crash: recovery runs at the next start
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    start();
+}
+
+std::string PostgresServer::url(const std::string& database) const {
+    return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+PostgresServer::Database PostgresServer::newDatabase() {
+    // Appended piece by piece: GCC 12 reports a false -Wrestrict for the chained concatenation.
+    std::string name = "t";
+    name += std::to_string(::getpid());
+    name += '_';
+    name += std::to_string(++nextDatabase_);
+    sql("postgres", "CREATE DATABASE " + name + " TEMPLATE template0");
+    return Database(*this, name);
+}
+
+PostgresServer::Database::~Database() {
+    if (!server_) return;
+    try {
+        server_->sql("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    } catch (const std::exception&) {
+        // The folder goes with the server anyway.
+    }
+}
+
+std::string PostgresServer::sql(const std::string& database, const std::string& text) {
+    std::string out;
+    for (const auto& row : query(database, text, {})) {
+        if (!out.empty()) out.push_back('\n');
+        out += row.empty() ? std::string() : row[0];
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> PostgresServer::query(const std::string& database, const std::string& text,
+                                                            const std::vector<std::string>& params) {
+    std::string conninfo =
+        "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=" + database + " user=postgres connect_timeout=10";
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string why = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("cannot connect to " + database + ": " + why);
+    }
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    PGresult* r = params.empty() ? PQexec(c, text.c_str())
+                                 : PQexecParams(c, text.c_str(), static_cast<int>(values.size()), nullptr,
+                                                values.data(), nullptr, nullptr, 0);
+    auto st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        std::string why = PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+        throw std::runtime_error(why);
+    }
+    std::vector<std::vector<std::string>> out;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        auto& row = out.emplace_back();
+        for (int j = 0; j < PQnfields(r); ++j) row.emplace_back(PQgetvalue(r, i, j));
+    }
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+} // namespace talvine::test

@@ -1,0 +1,33 @@
+#pragma once
+// The database a test's backend works on: the SQLite file in its data folder, or, when the tests run
+// on PostgreSQL, a fresh database of the program's test server (dropped with this object). Tests read
+// and change it with rows(), in SQL both stores speak ($1, $2, ... for the parameters).
+#include "PostgresServer.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talvine::test {
+
+class TestDatabase {
+public:
+    explicit TestDatabase(std::filesystem::path sqliteFile);
+
+    bool postgres() const { return database_ != nullptr; }
+    // The PostgreSQL URL; empty on SQLite.
+    std::string url() const { return database_ ? database_->url() : std::string(); }
+    const std::filesystem::path& file() const { return file_; }
+
+    using Rows = std::vector<std::vector<std::string>>;
+    Rows rows(const std::string& sql, const std::vector<std::string>& params = {}) const;
+    // The first column of the first row; empty when there is none.
+    std::string value(const std::string& sql, const std::vector<std::string>& params = {}) const;
+
+private:
+    std::filesystem::path file_;
+    std::unique_ptr<PostgresServer::Database> database_;
+};
+
+} // namespace talvine::test
