@@ -92,8 +92,10 @@ void TablePrice::buildLabels() {
 
 void TablePrice::onEnable() {
     core::GameManager* gm = core::GameManager::getInstance();
-    // A link that failed for good is tried again now, so it is up by the time a table is chosen.
-    if (MultiplayerController* mc = MultiplayerController::getInstance()) mc->retryIfLost();
+    // A link that failed for good is tried again now and every few seconds while the panel is up, so it
+    // is up by the time a table is chosen.
+    retryLink();
+    invokeRepeating(LinkRetrySeconds, LinkRetrySeconds, [this] { retryLink(); });
     if (OnlinePanel) OnlinePanel->setActive(false);
     const bool any = !priceArray.empty();
     if (Tables) Tables->setActive(any);
@@ -146,10 +148,14 @@ void TablePrice::choose(int index) {
     changeSilderValue();
 }
 
+void TablePrice::retryLink() {
+    if (MultiplayerController* mc = MultiplayerController::getInstance()) mc->retryIfLost();
+}
+
 bool TablePrice::connectedOrRetry() {
     MultiplayerController* mc = MultiplayerController::getInstance();
     if (mc && mc->connected()) return true;
-    if (mc) mc->retryIfLost();
+    retryLink();
     if (auto* box = findService<core::MessageBox>())
         box->showMessage("Error", "You are not connected to the game server yet. Please try again in a moment.");
     return false;

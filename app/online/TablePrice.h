@@ -44,6 +44,7 @@ public:
 
     static constexpr float ChosenOpacity = 1.0f;
     static constexpr float OtherOpacity = 0.5f;
+    static constexpr double LinkRetrySeconds = 3; // how often a link that failed for good is tried again
 
     void changeSilderValue();
     void playNowAction();
@@ -58,7 +59,9 @@ public:
 
 private:
     void buildLabels();
-    // The controller is asked to connect again when its link failed for good; false while not connected.
+    // The controller is asked to connect again when its link failed for good.
+    void retryLink();
+    // Whether the link is up; if not, the player is told and the link tried again.
     bool connectedOrRetry();
 };
 

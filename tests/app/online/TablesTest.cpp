@@ -164,6 +164,16 @@ TEST_F(Tables, WithoutALinkThePanelSaysSoAndALinkLostForGoodIsTriedAgain) {
     tap(kTables + "/PlayButton");
     EXPECT_EQ(connects(), 1);
     tap("MessagePanel/Panel/Card/Ok");
+    // And so does the panel by itself while it is up, every few seconds.
+    connection(5);
+    engine.advance(online::TablePrice::LinkRetrySeconds);
+    EXPECT_EQ(connects(), 1);
+    connection(5);
+    tap(kPanel + "/Card/Close");
+    engine.advance(2 * online::TablePrice::LinkRetrySeconds);
+    EXPECT_EQ(connects(), 0) << "not once the panel is closed";
+    tap("Canvas/Modes/PlayOnline");
+    EXPECT_EQ(connects(), 1);
     connection(0);
     tap(kTables + "/PlayButton");
     EXPECT_TRUE(shown(kRoom));
