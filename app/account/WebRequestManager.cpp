@@ -95,14 +95,17 @@ engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) 
 }
 
 bool WebRequestManager::staysOffline(bool wasOffline) const {
-    // The rule brings an online app to the offline screen. An app that was offline already stays
-    // where it is when that place needs no server: the offline screen itself (reloading it would
-    // reset it), or a game on this device (its result panel would be thrown away).
-    if (!wasOffline) return false;
+    // The rule brings an online app to the offline screen. An online match is the game server's, not
+    // the backend's: its board stays (leaving it would lose the game) until the player leaves it, when
+    // the lobby's refresh finds the backend gone. An app that was offline already stays where it is
+    // when that place needs no server: the offline screen itself (reloading it would reset it), or a
+    // game on this device (its result panel would be thrown away).
     const std::string scene = engine().activeSceneName();
-    if (scene == "Offline") return true;
     const core::GameManager* gm = core::GameManager::getInstance();
-    return scene == "Board" && gm && !gm->Multiplayer;
+    if (scene == "Board" && gm && gm->Multiplayer) return true;
+    if (!wasOffline) return false;
+    if (scene == "Offline") return true;
+    return scene == "Board" && gm;
 }
 
 } // namespace talvine::account
