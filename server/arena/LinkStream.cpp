@@ -1,8 +1,12 @@
 #include "arena/LinkStream.h"
 
 #include <iterator>
+#include <utility>
 
+#include <boost/asio/execution/context.hpp>
+#include <boost/asio/execution_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/query.hpp>
 
 namespace talvine::arena {
 
@@ -13,7 +17,47 @@ constexpr std::size_t kKeptCapacity = std::size_t{64} * 1024;
 
 } // namespace
 
-LinkStream::LinkStream(socket_type socket) : socket_(std::move(socket)) {
+// The outboxes of one event loop that have bytes to flush, in the order they got them; one job of the loop
+// flushes them all.
+class LinkStream::Flusher final : public boost::asio::execution_context::service {
+public:
+    using key_type = Flusher;
+    static boost::asio::execution_context::id id;
+
+    explicit Flusher(boost::asio::execution_context& context) : service(context) {}
+
+    void add(LinkStream& stream, std::shared_ptr<void> keep) {
+        dirty_.emplace_back(&stream, std::move(keep));
+        if (posted_) return;
+        posted_ = true;
+        boost::asio::post(stream.socket_.get_executor(), [this] { run(); });
+    }
+
+private:
+    void run() {
+        posted_ = false;
+        // What a flush writes in turn (a WebSocket write that completes and starts another) joins the next job.
+        running_.swap(dirty_);
+        for (auto& [stream, keep] : running_) {
+            stream->scheduled_ = false;
+            stream->flush();
+        }
+        running_.clear();
+    }
+    void shutdown() override {
+        dirty_.clear();
+        running_.clear();
+    }
+
+    std::vector<std::pair<LinkStream*, std::shared_ptr<void>>> dirty_, running_; // each kept alive till flushed
+    bool posted_ = false;
+};
+
+boost::asio::execution_context::id LinkStream::Flusher::id;
+
+LinkStream::LinkStream(socket_type socket)
+    : socket_(std::move(socket)), flusher_(boost::asio::use_service<Flusher>(
+                                      boost::asio::query(socket_.get_executor(), boost::asio::execution::context))) {
     error_code ignored;
     socket_.non_blocking(true, ignored); // a write takes what the socket accepts now, never waits in it
 }
@@ -35,10 +79,7 @@ void LinkStream::schedule() {
     auto keep = owner_.lock();
     if (!keep) return; // the connection is going: nobody is left to write for
     scheduled_ = true;
-    boost::asio::post(socket_.get_executor(), [this, keep = std::move(keep)] {
-        scheduled_ = false;
-        flush();
-    });
+    flusher_.add(*this, std::move(keep));
 }
 
 void LinkStream::flush() {

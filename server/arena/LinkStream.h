@@ -9,7 +9,9 @@
 //
 // Writing: the connection's frames and the WebSocket's own writes (handshake reply, pongs, the closing
 // frame) go into one outbox, in the order they are made, and everything put there during one turn of the
-// event loop leaves in one write; what the socket does not take at once goes when it is writable.
+// event loop leaves in one write; what the socket does not take at once goes when it is writable. The
+// outboxes filled during a turn are flushed by one job of the event loop for them all (a room's line to
+// its players costs one posted job, not one a player). The event loop is run by one thread.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -124,11 +126,14 @@ private:
                 }));
     }
 
+    class Flusher;
+
     void schedule();
     void flush();
     void fail(const error_code& ec);
 
     socket_type socket_;
+    Flusher& flusher_; // of the socket's event loop
     bool drained_ = false;
 
     std::weak_ptr<void> owner_;
