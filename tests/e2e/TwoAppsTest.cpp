@@ -114,8 +114,10 @@ protected:
             backend.command({"config", "--data", backend.dataDir().string(), "set", "PORT", std::to_string(port)}), 0);
     }
 
-    // A registered player with coins on deposit, whose app is started and logged in at the lobby.
-    Seat& join(const std::string& name, std::int64_t coins) {
+    // A registered player with coins on deposit, whose app is started and logged in at the lobby (with the
+    // room service's link up unless told otherwise), reaching the backend at backendPort (the backend's own
+    // port when 0).
+    Seat& join(const std::string& name, std::int64_t coins, unsigned short backendPort = 0, bool linked = true) {
         auto seat = std::make_unique<Seat>();
         seat->name = name;
         seat->account = backend.registerUser("", "pw secret", name);
@@ -125,7 +127,8 @@ protected:
         seat->app = std::make_unique<AppProcess>(
             name,
             std::vector<std::string>{"--backend-url",
-                                     "http://127.0.0.1:" + std::to_string(backend.port()) + "/public/V0.5/",
+                                     "http://127.0.0.1:" + std::to_string(backendPort ? backendPort : backend.port()) +
+                                         "/public/V0.5/",
                                      "--api-key-file", (backend.dir() / "api.key").string(), "--data", data.string()},
             data / "stderr.txt");
         Seat& s = *seat;
@@ -136,7 +139,8 @@ protected:
         type(s, "Canvas/LoginPanel/Password", "pw secret");
         tap(s, "Canvas/LoginPanel/LoginButton");
         EXPECT_TRUE(until([&] { return look(s).scene() == "Lobby" && s.lobbyCoins() == coins; })) << name;
-        EXPECT_TRUE(until([&] { return readLog(s).logged("Connection State 0"); })) << name << ": not connected";
+        if (linked)
+            EXPECT_TRUE(until([&] { return readLog(s).logged("Connection State 0"); })) << name << ": not connected";
         return s;
     }
 
@@ -201,6 +205,16 @@ protected:
         return text;
     }
 
+    // Both apps at the stake table of `stake`, until their boards are open.
+    void meet(Seat& a, Seat& b, const std::string& stake = "10") {
+        for (Seat* s : {&a, &b}) {
+            openStakePanel(*s, "PlayOnline");
+            tap(*s, kTables + "/Prices/Price " + stake);
+            tap(*s, kTables + "/PlayButton");
+            if (s == &a) ASSERT_TRUE(until([&] { return look(a).shown(kOnlinePanel + "/OpponentFind"); }));
+        }
+        expectBoards(a, b);
+    }
     // Both apps from the lobby to the stake panel of their kind of table.
     void openStakePanel(Seat& s, const std::string& mode) {
         tap(s, "Canvas/Modes/" + mode);
@@ -414,6 +428,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     EXPECT_TRUE(until([&] {
         return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
     }));
+    screenshot(ravi, "join-by-code-wrong.png");
     type(ravi, kJoinPanel + "/Code", code);
     screenshot(ravi, "join-by-code.png");
     tap(ravi, kJoinPanel + "/JoinButton");
@@ -527,6 +542,76 @@ TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) 
             EXPECT_NE(look(asha).sprite(cell(r, c)), "images/cell-blank") << r << "," << c;
     backToLobby(asha);
     backToLobby(ravi);
+}
+
+TEST_F(TwoApps, WithTheArenaDownThePlayerIsToldWhyAndPlaysOnceItIsBack) {
+    LinkProxy relay; // no target yet: every link to the room service is turned away
+    pointAppsAt(relay.port());
+    Seat& asha = join("Asha", 100, 0, false);
+    ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 5"); }));
+    EXPECT_FALSE(look(asha).shown(kPopUp)) << "a connection that cannot be made offers no reconnect";
+
+    openStakePanel(asha, "PlayOnline");
+    tap(asha, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return look(asha).shown(kMessage + "/Ok"); }));
+    screenshot(asha, "stake-panel-no-link.png");
+    EXPECT_EQ(takeMessage(asha), "You are not connected to the game server yet. Please try again in a moment.");
+    EXPECT_FALSE(asha.shown(kStakePanel + "/OnlinePanel"));
+
+    // The room service is back: the open panel connects again by itself, and the table can be taken.
+    relay.setTarget(arena->port());
+    ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 0"); }));
+    tap(asha, kTables + "/PlayButton");
+    EXPECT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
+    // Leaving the waiting window leads back to the stake panel.
+    tap(asha, kOnlinePanel + "/Leave");
+    EXPECT_TRUE(look(asha).shown(kTables + "/PlayButton"));
+    EXPECT_FALSE(asha.shown(kStakePanel + "/OnlinePanel"));
+}
+
+TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
+    // The apps and the arena reach the backend through a relay the test can cut.
+    LinkProxy front;
+    front.setTarget(backend.port());
+    arena = std::make_unique<ArenaProcess>(front.port(), backend.dir() / "internal.secret",
+                                           json{{"first_turn_delay_ms", 2000}, {"turn_seconds", 30}}, dir);
+    ASSERT_NE(arena->port(), 0) << arena->output();
+    pointAppsAt(arena->port());
+    Seat& asha = join("Asha", 100, front.port());
+    Seat& ravi = join("Ravi", 100, front.port());
+    meet(asha, ravi);
+    auto [first, second] = firstMover(asha, ravi);
+    std::vector<int> heights(7, 0);
+    play(*first, *second, {0, 1, 0, 1, 0, 1}, heights);
+
+    // The backend goes: the game goes on to its end on both boards.
+    front.cut();
+    play(*first, *second, {0}, heights);
+    ASSERT_TRUE(until([&] {
+        return look(*first).text(kResult + "/Title") == "You Won" &&
+               look(*second).text(kResult + "/Title") == "You Loss!";
+    }));
+    // The way back finds no backend: the offline screen says so.
+    tap(*first, kResult + "/Lobby");
+    ASSERT_TRUE(until([&] { return look(*first).scene() == "Offline"; }));
+    EXPECT_EQ(first->text("Canvas/Card/Heading"), "You are offline");
+    screenshot(*first, "offline-after-match.png");
+
+    // Back again: the lobby shows what the backend holds, and once the arena's settlement (tried again
+    // until the backend takes it) has gone through, the lobby's next refresh shows the winner's pot.
+    front.resume();
+    tap(*first, "Canvas/Card/TryAgain");
+    ASSERT_TRUE(until([&] { return look(*first).scene() == "Lobby"; }, 30));
+    const auto settled = [&](Seat& s) {
+        const json user = backend.userInfo(s.account);
+        return user["coin"].get<long long>() + user["deposit_coin"].get<long long>();
+    };
+    ASSERT_TRUE(until([&] { return settled(*first) > 100; }, 40)) << "the winner's pot";
+    first->app->send({{"cmd", "focus"}, {"focused", false}});
+    first->app->send({{"cmd", "focus"}, {"focused", true}});
+    EXPECT_TRUE(until([&] { return look(*first).lobbyCoins() == settled(*first); }));
+    backToLobby(*second);
+    EXPECT_EQ(second->lobbyCoins(), 90);
 }
 
 } // namespace
