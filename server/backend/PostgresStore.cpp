@@ -170,6 +170,14 @@ public:
         std::unique_ptr<Connection> c_;
     };
 
+    // After a broken link the others idle are likely broken too (the server restarted): they go.
+    void dropIdle() {
+        std::lock_guard lock(mutex_);
+        open_ -= idle_.size();
+        idle_.clear();
+        wake_.notify_all();
+    }
+
     Lease acquire() {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return !idle_.empty() || open_ < size_; });
@@ -535,7 +543,10 @@ template <typename F> auto PostgresStore::transact(F&& work) {
             c->run(tx.rollbackWanted ? "ROLLBACK" : "COMMIT");
             return result;
         } catch (const pg::Error& e) {
-            if (!e.broken()) c->rollbackQuietly();
+            if (!e.broken())
+                c->rollbackQuietly();
+            else
+                pool_->dropIdle();
             bool again = attempt < 3 && (e.retryable() || (e.broken() && !committing));
             if (again) continue;
             if (e.broken()) throw StoreUnavailable(std::string("the database link broke: ") + e.what());

@@ -22,10 +22,18 @@ static std::string program() {
     return std::string(TALVINE_BIN_DIR) + "/talvine-backend";
 }
 
-BackendProcess::BackendProcess(const json& extraConfig) {
+// A new folder for one service. Appended piece by piece: GCC 12 reports a false -Wrestrict for the chain.
+static fs::path freshDir() {
     std::random_device rd;
-    dir_ =
-        fs::temp_directory_path() / ("talvine-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::string name = "talvine-backend-test-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(rd());
+    return fs::temp_directory_path() / name;
+}
+
+BackendProcess::BackendProcess(const json& extraConfig) {
+    dir_ = freshDir();
     fs::create_directories(dir_ / "data");
     database_ = std::make_unique<TestDatabase>(dataDir() / "talvine.db");
     std::ofstream(dir_ / "api.key") << kApiKey << "\n";
@@ -42,6 +50,18 @@ BackendProcess::BackendProcess(const json& extraConfig) {
     }
     configFile_ = dir_ / "config.json";
     std::ofstream(configFile_) << cfg.dump(2);
+    start();
+}
+
+BackendProcess::BackendProcess(ReplicaOf replica) {
+    dir_ = freshDir();
+    fs::create_directories(dir_ / "data");
+    database_ = std::make_unique<TestDatabase>(replica.first.db());
+    for (const char* file : {"api.key", "internal.secret", "config.json"})
+        fs::copy_file(replica.first.dir() / file, dir_ / file);
+    // Every replica holds the same keys of codes and payment pages.
+    for (const char* file : {"otp.key", "page.key"}) fs::copy_file(replica.first.dataDir() / file, dataDir() / file);
+    configFile_ = dir_ / "config.json";
     start();
 }
 
@@ -159,7 +179,9 @@ json BackendProcess::internal(const std::string& op, const json& body, const std
 }
 
 int BackendProcess::command(const std::vector<std::string>& args, std::string* out) {
-    std::string cmd = "'" + program() + "'";
+    std::string cmd = "'";
+    cmd += program();
+    cmd += '\'';
     std::vector<std::string> all = args;
     // The operator commands and the service itself work on the test's database.
     if (database_->postgres() && !all.empty() &&

@@ -25,6 +25,12 @@ class BackendProcess {
 public:
     // extraConfig is merged into the test configuration (cheap password hashing).
     explicit BackendProcess(const nlohmann::json& extraConfig = nlohmann::json::object());
+    // Another replica of first's service: the same database, configuration file and secrets, a data
+    // folder and port of its own (PostgreSQL only; several processes never share a SQLite file).
+    struct ReplicaOf {
+        const BackendProcess& first;
+    };
+    explicit BackendProcess(ReplicaOf replica);
     ~BackendProcess();
 
     void start();

@@ -8,7 +8,7 @@ namespace talvine::test {
 
 TestDatabase::TestDatabase(std::filesystem::path sqliteFile) : file_(std::move(sqliteFile)) {
     if (PostgresServer::selected())
-        database_ = std::make_unique<PostgresServer::Database>(PostgresServer::shared().newDatabase());
+        database_ = std::make_shared<PostgresServer::Database>(PostgresServer::shared().newDatabase());
 }
 
 TestDatabase::Rows TestDatabase::rows(const std::string& sql, const std::vector<std::string>& params) const {

@@ -14,6 +14,8 @@ namespace talvine::test {
 class TestDatabase {
 public:
     explicit TestDatabase(std::filesystem::path sqliteFile);
+    // The same PostgreSQL database as other (another replica's view of it; SQLite: the other's file).
+    TestDatabase(const TestDatabase& other) = default;
 
     bool postgres() const { return database_ != nullptr; }
     // The PostgreSQL URL; empty on SQLite.
@@ -27,7 +29,7 @@ public:
 
 private:
     std::filesystem::path file_;
-    std::unique_ptr<PostgresServer::Database> database_;
+    std::shared_ptr<PostgresServer::Database> database_;
 };
 
 } // namespace talvine::test

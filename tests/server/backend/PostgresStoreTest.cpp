@@ -1,0 +1,155 @@
+// What only the PostgreSQL store has: the ledger's rules kept by the database against any client, a
+// server that goes away and comes back under the running service, and several replicas on one database.
+#include "BackendProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <latch>
+#include <thread>
+
+using nlohmann::json;
+using talvine::server::LoopbackClient;
+using talvine::test::BackendProcess;
+using talvine::test::PostgresServer;
+
+namespace {
+
+#define POSTGRES_ONLY()                                                                                                \
+    if (!PostgresServer::selected()) GTEST_SKIP() << "runs on PostgreSQL (TALVINE_TEST_STORE=postgresql)"
+
+std::string busyText() {
+    return "The service is busy. Please try again.";
+}
+
+TEST(PostgresLedger, TheDatabaseRefusesEveryChangeThatBypassesTheLedger) {
+    POSTGRES_ONLY();
+    BackendProcess b;
+    auto a = b.registerUser("9300000001");
+    b.deposit(a, 50);
+    const auto& db = b.db();
+    const std::string id = std::to_string(a.id);
+    // A client of the database itself (as psql would be) gets the same refusals as the service.
+    for (const std::string& sql : {
+             std::string("UPDATE ledger SET delta = delta + 1"),
+             std::string("DELETE FROM ledger"),
+             std::string("TRUNCATE ledger"),
+             "UPDATE users SET deposit_coin = 500 WHERE id = " + id,
+             "UPDATE users SET coin = coin + 1 WHERE id = " + id,
+             "INSERT INTO ledger (user_id, account, delta, kind, ref, created_at) VALUES (" + id +
+                 ", 'deposit', -51, 'manual', 'x', 0)",
+             std::string("INSERT INTO users (name, r_code, coin, created_at) VALUES ('Rich', 'TVRICH00', 10, 0)"),
+             "INSERT INTO ledger (user_id, account, delta, kind, ref, created_at) VALUES (" + id +
+                 ", 'bonus', 5, 'manual', 'x', 0)",
+         })
+        EXPECT_THROW(db.rows(sql), std::runtime_error) << sql;
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 50);
+    // An entry is the one way in, and the books still add up.
+    db.rows("INSERT INTO ledger (user_id, account, delta, kind, ref, created_at) VALUES ($1, 'deposit', -20, "
+            "'manual', 'adjust:1', 0)",
+            {id});
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 30);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+TEST(PostgresOutage, ADatabaseDownAnswersTryAgainAndTheServiceGoesOnOnceItIsBack) {
+    POSTGRES_ONLY();
+    BackendProcess b;
+    auto a = b.registerUser("9300000002");
+    auto& server = PostgresServer::shared();
+    server.stop();
+    auto down = b.action("USER_INFO", {{"token", a.token}}, a.token);
+    EXPECT_EQ(down["status"], "NOT_OK");
+    EXPECT_EQ(down["message"], busyText());
+    auto arena = b.internal("game/start", {{"game_id", "G-down"}, {"room_id", "r"}, {"stake", 0}, {"players", {1, 2}}});
+    EXPECT_EQ(arena["http_status"], 503);
+    server.start();
+    EXPECT_EQ(b.userInfo(a)["id"], a.id);
+    // A crash of the server (no shutdown, recovery at the next start) under the service: the same.
+    server.restart();
+    EXPECT_EQ(b.userInfo(a)["id"], a.id);
+    b.deposit(a, 10);
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 10);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+TEST(PostgresReplicas, LimitsAndConfigurationHoldAcrossReplicas) {
+    POSTGRES_ONLY();
+    BackendProcess one(json{{"rate", {{"user_exist_per_device", 4}}}});
+    BackendProcess two(BackendProcess::ReplicaOf{one});
+    auto a = one.registerUser("9300000003", "right pw");
+    // Failed logins count wherever they land: the fourth guess waits, through either replica.
+    for (int i = 0; i < 3; ++i) {
+        auto& via = i % 2 ? two : one;
+        EXPECT_EQ(via.action("LOGIN", {{"mobile", a.mobile}, {"password", "wrong"}}, "", "guesser")["message"],
+                  "Invalid mobile number or password.");
+    }
+    for (auto* via : {&one, &two}) {
+        auto r = via->action("LOGIN", {{"mobile", a.mobile}, {"password", "wrong"}}, "", "guesser");
+        EXPECT_NE(r["message"].get<std::string>().find("Too many failed logins"), std::string::npos) << r.dump();
+    }
+    // The owner's own device is not held back, through the other replica either.
+    EXPECT_EQ(two.action("LOGIN", {{"mobile", a.mobile}, {"password", "right pw"}})["status"], "OK");
+    // Requests anyone may send are counted together (registerUser sent one USER_EXIST from device-1).
+    int open = 0;
+    for (int i = 0; i < 6; ++i)
+        open += (i % 2 ? two : one).action("USER_EXIST", {{"mobile", "9300000099"}})["status"] == "NOT_OK";
+    EXPECT_EQ(open, 3);
+    // A code sent through one replica is checked by the other (the same keys, the same row).
+    auto otp = one.action("OTP", {{"mobile", "9300000004"},
+                                  {"type", "SIGN_UP"},
+                                  {"description", ""},
+                                  {"paytm", ""},
+                                  {"data", talvine::test::registrationRecord("R", "9300000004", "pw", "")}});
+    ASSERT_EQ(otp["status"], "OK") << otp.dump();
+    EXPECT_EQ(two.action("VERIFY_OTP", {{"record", otp["data"][0]}, {"otp", one.lastCode("9300000004")}})["status"],
+              "OK");
+    // A change of the live configuration made through one reaches the other within about a second.
+    ASSERT_EQ(one.command({"config", "--data", one.dataDir().string(), "set", "NOTICE_TEXT", "Replicas agree"}), 0);
+    auto token = two.action("LOGIN", {{"mobile", a.mobile}, {"password", "right pw"}})["data"][0]["token"];
+    json d;
+    for (int i = 0; i < 150; ++i) { // waits for the other process to look, at most 3 s
+        d = two.action("USER_INFO", {{"token", token}}, token)["data"];
+        if (d["NOTICE_TEXT"] == "Replicas agree") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(d["NOTICE_TEXT"], "Replicas agree");
+}
+
+TEST(PostgresReplicas, AGameStartedAndFinishedManyTimesAtOnceThroughTwoReplicasSettlesOnce) {
+    POSTGRES_ONLY();
+    BackendProcess one;
+    BackendProcess two(BackendProcess::ReplicaOf{one});
+    auto p1 = one.registerUser("9300000005");
+    auto p2 = two.registerUser("9300000006");
+    one.deposit(p1, 40);
+    two.deposit(p2, 40);
+    const json start = {{"game_id", "G-race"}, {"room_id", "room"}, {"stake", 40}, {"players", {p1.id, p2.id}}};
+    const json finish = {{"game_id", "G-race"}, {"result", "win"}, {"winner", p1.id}};
+    auto burst = [&](const std::string& op, const json& body) {
+        const int n = 16;
+        std::latch ready(n);
+        std::atomic<int> ok{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] {
+                LoopbackClient c("127.0.0.1", (i % 2 ? two : one).port());
+                c.request("GET", "/health");
+                ready.arrive_and_wait();
+                auto r = c.request("POST", "/internal/v1/" + op, body.dump(), "application/json",
+                                   {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});
+                ok += json::parse(r.body, nullptr, false).value("status", "") == "OK";
+            });
+        for (auto& t : threads) t.join();
+        return ok.load();
+    };
+    EXPECT_EQ(burst("game/start", start), 16);
+    EXPECT_EQ(two.userInfo(p2)["deposit_coin"], 0);
+    EXPECT_EQ(burst("game/finish", finish), 16);
+    EXPECT_EQ(one.userInfo(p1)["coin"], 72); // the pot of 80 less 10 %, once
+    EXPECT_EQ(one.db().value("SELECT COUNT(*) FROM ledger WHERE ref = 'game:G-race'"), "3");
+    EXPECT_EQ(one.command({"ledger", "--data", one.dataDir().string()}), 0);
+}
+
+} // namespace
