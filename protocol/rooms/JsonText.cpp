@@ -40,6 +40,36 @@ const char* skipPlain(const char* p, const char* end) {
     return p;
 }
 
+// skipPlain that also copies the plain bytes to w (moved past them). Each block of eight is stored whole
+// before it is looked at, so w needs room for eight bytes more than the plain ones.
+void copyPlain(const char*& p, const char* end, char*& w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101U;
+        constexpr std::uint64_t highs = 0x8080808080808080U;
+        const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & highs; };
+        while (end - p >= 8) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, p, 8);
+            std::memcpy(w, &v, 8);
+            const std::uint64_t marks =
+                below(v, 0x20) | below(v ^ (ones * '"'), 1) | below(v ^ (ones * '\\'), 1) | (v & highs);
+            if (marks != 0) {
+                const int plain = std::countr_zero(marks) / 8;
+                p += plain;
+                w += plain;
+                return;
+            }
+            p += 8;
+            w += 8;
+        }
+    } else {
+        const char* run = p;
+        p = skipPlain(p, end);
+        std::memcpy(w, run, static_cast<std::size_t>(p - run));
+        w += p - run;
+    }
+}
+
 const char* skipSpace(const char* p, const char* end) {
     while (p != end && space(*p)) ++p;
     return p;
@@ -462,18 +492,15 @@ std::string decoded(std::string_view raw) {
 
 void appendQuoted(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    // Written in place: a byte takes at most six ("\u001f").
+    // Written in place: a byte takes at most six ("\u001f"), and copyPlain stores up to eight ahead.
     const std::size_t start = out.size();
-    out.resize(start + 2 + 6 * text.size());
+    out.resize(start + 2 + 6 * text.size() + 8);
     char* w = out.data() + start;
     *w++ = '"';
     const char* p = text.data();
     const char* end = p + text.size();
     while (p != end) {
-        const char* run = p;
-        p = skipPlain(p, end);
-        std::memcpy(w, run, static_cast<std::size_t>(p - run));
-        w += p - run;
+        copyPlain(p, end, w);
         if (p == end) break;
         const auto c = static_cast<unsigned char>(*p);
         if (c >= 0x80) {
