@@ -82,9 +82,14 @@ bool brokenState(const std::string& state) {
 class Connection {
 public:
     explicit Connection(const std::string& url) {
-        // Earlier keywords give way to what the URL itself says.
-        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-        const char* values[] = {"5", "talvine-backend", url.c_str(), nullptr};
+        // Bounded waits: a server that stops answering (or a lock held too long) gives "try again" within
+        // seconds, and a dead link is noticed by keepalives. Earlier keywords give way to the URL's own.
+        const char* keys[] = {"connect_timeout",  "application_name", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "options",          "dbname",          nullptr};
+        const char* values[] = {"5",         "talvine-backend",
+                                "10",        "5",
+                                "3",         "-c statement_timeout=15000 -c idle_in_transaction_session_timeout=60000",
+                                url.c_str(), nullptr};
         c_ = PQconnectdbParams(keys, values, 1);
         if (!c_ || PQstatus(c_) != CONNECTION_OK) {
             std::string why = c_ ? PQerrorMessage(c_) : "out of memory";
@@ -550,8 +555,8 @@ template <typename F> auto PostgresStore::transact(F&& work) {
             bool again = attempt < 3 && (e.retryable() || (e.broken() && !committing));
             if (again) continue;
             if (e.broken()) throw StoreUnavailable(std::string("the database link broke: ") + e.what());
-            if (e.state() == "53300" || e.state() == "53000")
-                throw StoreUnavailable(std::string("the database is out of resources: ") + e.what());
+            if (e.state() == "53300" || e.state() == "53000" || e.state() == "57014")
+                throw StoreUnavailable(std::string("the database cannot answer now: ") + e.what());
             throw;
         } catch (...) {
             // Work that gave up half way (its own error): nothing of it stays, the connection is clean.
