@@ -61,6 +61,17 @@ void PrivateJoinGame::onRoomSubscribe(core::RoomResult result) {
     if (MultiplayerController* mc = controller()) mc->MakeGameRequest();
 }
 
+void PrivateJoinGame::onPlayersListed(bool othersListed) {
+    if (othersListed || roomStatus != 2) return;
+    if (MultiplayerController* mc = controller()) {
+        mc->LeaveGame();
+        mc->LeaveRoom(RoomNumber);
+    }
+    roomStatus = 0;
+    setMessage("The player who made this table has left it. Ask your friend for a new code.");
+    allowJoin(true);
+}
+
 void PrivateJoinGame::codeChanged() {
     if (JoinButton && JoinButton->interactable) setMessage("");
 }

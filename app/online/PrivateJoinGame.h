@@ -31,6 +31,11 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+protected:
+    // A friend's table lists its creator; one that lists only the user was left by its creator: the
+    // user is told and leaves it, and may type another code.
+    void onPlayersListed(bool othersListed) override;
+
 private:
     void allowJoin(bool allowed);
 };

@@ -62,15 +62,18 @@ void RoomPanel::onServerMessage(std::string, std::string msg) {
         core::GameManager& gm = *core::GameManager::getInstance();
         if (message->is(tags::RoomInfo)) {
             const int me = gm.CurrentUser->ID;
+            bool others = false;
             for (const auto& entry : message->records("ROOM_DATA")) {
                 const int id = entry.integer("PLAYER_ID");
                 if (id == me) continue;
+                others = true;
                 if (!gm.Opponent) gm.Opponent = std::make_shared<core::UserController>();
                 gm.Opponent->ID = id;
                 gm.Opponent->Name = entry.text("DISPLAY_NAME");
                 gm.Opponent->Avatar = entry.text("PIC");
                 gm.OpponentFind = true;
             }
+            onPlayersListed(others);
         } else if (message->is(tags::StartDeal)) {
             startGame();
         }

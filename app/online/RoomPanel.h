@@ -33,6 +33,8 @@ public:
     void onDisable() override;
 
 protected:
+    // A "ROOM_INFO" was read: whether it named a player other than the user.
+    virtual void onPlayersListed(bool othersListed) { (void)othersListed; }
     MultiplayerController* controller() const;
     void setMessage(const std::string& text);
     void showLoading(bool shown);

@@ -411,9 +411,20 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     EXPECT_EQ(look(asha).text(kStakePanel + "/Card/Ribbon/Title"), "Private Table");
     EXPECT_EQ(asha.text(kTables + "/PlayButton/Text"), "Create Board");
     EXPECT_TRUE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return !look(asha).text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID").empty(); }));
-    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+    // The code shown once the table is made.
+    auto newTable = [&](const std::string& before) {
+        tap(asha, kTables + "/PlayButton");
+        EXPECT_TRUE(until([&] {
+            return look(asha).shown(kOnlinePanel + "/ShareCodePanel") &&
+                   asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID") != before;
+        }));
+        return asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+    };
+    // A table Asha makes and leaves again, then the one she passes on.
+    const std::string left = newTable("");
+    tap(asha, kOnlinePanel + "/Leave");
+    EXPECT_TRUE(look(asha).shown(kTables + "/PlayButton")) << "back on the stake panel";
+    const std::string code = newTable(left);
     EXPECT_EQ(code.size(), 6u) << code;
     tap(asha, kOnlinePanel + "/ShareCodePanel/Copy");
     EXPECT_TRUE(look(asha).shown(kOnlinePanel + "/ShareCodePanel/Copied"));
@@ -429,6 +440,14 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
         return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
     }));
     screenshot(ravi, "join-by-code-wrong.png");
+    // The table Asha left: Ravi is told, and is not kept waiting in it.
+    type(ravi, kJoinPanel + "/Code", left);
+    tap(ravi, kJoinPanel + "/JoinButton");
+    EXPECT_TRUE(until([&] {
+        return look(ravi).text(kJoinPanel + "/RoomMessage") ==
+               "The player who made this table has left it. Ask your friend for a new code.";
+    })) << look(ravi).text(kJoinPanel + "/RoomMessage");
+    screenshot(ravi, "join-by-code-left.png");
     type(ravi, kJoinPanel + "/Code", code);
     screenshot(ravi, "join-by-code.png");
     tap(ravi, kJoinPanel + "/JoinButton");

@@ -393,5 +393,29 @@ TEST_F(JoinByCode, AJoinedTableAsksForTheGameAndOpensTheBoardWithTheFriend) {
     EXPECT_EQ(engine.activeSceneName(), "Board");
 }
 
+TEST_F(JoinByCode, ATableItsCreatorHasLeftIsToldAndLeftAndAnotherCodeCanBeTried) {
+    type(kJoin + "/Card/Code", "AC3DE4");
+    tap(kJoin + "/Card/JoinButton");
+    joined(0);
+    subscribed(0);
+    calls();
+    sent.clear();
+    const std::string aloneInTheRoom =
+        R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"42","DISPLAY_NAME":"Asha"}]})x";
+    server(aloneInTheRoom);
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"),
+              "The player who made this table has left it. Ask your friend for a new code.");
+    EXPECT_EQ(sent, std::vector<std::string>{kLeaveGame});
+    EXPECT_EQ(calls(), std::vector<std::string>{"leave AC3DE4"});
+    EXPECT_EQ(panel().roomStatus, 0);
+    EXPECT_TRUE(joinTappable());
+    server(aloneInTheRoom); // nothing more to leave
+    EXPECT_EQ(calls(), std::vector<std::string>{});
+    type(kJoin + "/Card/Code", "BB1234");
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "");
+    tap(kJoin + "/Card/JoinButton");
+    EXPECT_EQ(calls(), std::vector<std::string>{"join BB1234"});
+}
+
 } // namespace
 } // namespace talvine::testing
