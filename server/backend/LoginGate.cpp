@@ -31,6 +31,7 @@ std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, c
     if (!device.empty()) wide.emplace_back("d:" + device, s.perDevice);
     if (!address.empty()) wide.emplace_back("a:" + address, s.perAddress);
     std::vector<std::string> wideKeys;
+    wideKeys.reserve(wide.size());
     for (const auto& [k, max] : wide) wideKeys.push_back(k);
 
     std::int64_t wait = 0;

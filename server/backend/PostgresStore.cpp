@@ -227,7 +227,6 @@ namespace {
 
 using pg::Connection;
 using pg::Params;
-using pg::Result;
 
 // Each entry moves the schema one version up; never edit an entry once released, add a new one.
 const std::vector<std::string>& migrations() {
@@ -536,16 +535,16 @@ struct Tx {
 // is read, an advisory lock per limit key), so concurrent requests queue on exactly the rows they share
 // and no check ever reads a value that another transaction is about to change. A whole transaction runs
 // again after a deadlock, or when the link broke before its commit was sent (nothing was committed).
-template <typename F> auto PostgresStore::transact(F&& work) {
+template <typename F> auto PostgresStore::transact(F&& work, bool inTransaction) {
     for (int attempt = 0;; ++attempt) {
         auto c = pool_->acquire();
         bool committing = false;
         try {
-            c->run("BEGIN");
+            if (inTransaction) c->run("BEGIN");
             Tx tx{*c};
             auto result = work(tx);
             committing = true;
-            c->run(tx.rollbackWanted ? "ROLLBACK" : "COMMIT");
+            if (inTransaction) c->run(tx.rollbackWanted ? "ROLLBACK" : "COMMIT");
             return result;
         } catch (const pg::Error& e) {
             if (!e.broken())
@@ -608,16 +607,19 @@ PostgresStore::PostgresStore(const std::string& url, std::size_t connections)
 PostgresStore::~PostgresStore() = default;
 
 bool PostgresStore::mobileRegistered(const std::string& mobile) {
-    return transact([&](Tx& t) { return t->exec("SELECT 1 FROM users WHERE mobile = $1", {mobile}).rows() > 0; });
+    return transact([&](Tx& t) { return t->exec("SELECT 1 FROM users WHERE mobile = $1", {mobile}).rows() > 0; },
+                    false);
 }
 
 std::optional<std::pair<std::int64_t, std::string>> PostgresStore::passwordOf(const std::string& mobile) {
-    return transact([&](Tx& t) -> std::optional<std::pair<std::int64_t, std::string>> {
-        auto r =
-            t->exec("SELECT id, password_hash FROM users WHERE mobile = $1 AND password_hash IS NOT NULL", {mobile});
-        if (r.rows() == 0) return std::nullopt;
-        return std::pair{r.row(0).integer(0), r.row(0).text(1)};
-    });
+    return transact(
+        [&](Tx& t) -> std::optional<std::pair<std::int64_t, std::string>> {
+            auto r = t->exec("SELECT id, password_hash FROM users WHERE mobile = $1 AND password_hash IS NOT NULL",
+                             {mobile});
+            if (r.rows() == 0) return std::nullopt;
+            return std::pair{r.row(0).integer(0), r.row(0).text(1)};
+        },
+        false);
 }
 
 std::optional<UserRecord> PostgresStore::issueToken(std::int64_t userId, const std::string& tokenHash,
@@ -632,28 +634,33 @@ std::optional<UserRecord> PostgresStore::issueToken(std::int64_t userId, const s
 
 std::optional<UserRecord> PostgresStore::userByToken(const std::string& tokenHash, std::int64_t now,
                                                      std::int64_t idleSeconds) {
-    return transact([&](Tx& t) -> std::optional<UserRecord> {
-        auto r = t->exec(withUserColumns(", t.last_used_at FROM tokens t JOIN users u ON u.id = t.user_id "
-                                         "WHERE t.hash = $1 AND NOT t.revoked AND t.last_used_at > $2"),
-                         {tokenHash, now - idleSeconds});
-        if (r.rows() == 0) return std::nullopt;
-        auto u = rules::readUser(r.row(0));
-        // The idle time moves on with use, written at most once a day per token.
-        if (r.row(0).integer(8) <= now - std::min<std::int64_t>(86400, idleSeconds / 10))
-            t->exec("UPDATE tokens SET last_used_at = $1 WHERE hash = $2 AND last_used_at < $1", {now, tokenHash});
-        return u;
-    });
+    return transact(
+        [&](Tx& t) -> std::optional<UserRecord> {
+            auto r = t->exec(withUserColumns(", t.last_used_at FROM tokens t JOIN users u ON u.id = t.user_id "
+                                             "WHERE t.hash = $1 AND NOT t.revoked AND t.last_used_at > $2"),
+                             {tokenHash, now - idleSeconds});
+            if (r.rows() == 0) return std::nullopt;
+            auto u = rules::readUser(r.row(0));
+            // The idle time moves on with use, written at most once a day per token.
+            if (r.row(0).integer(8) <= now - std::min<std::int64_t>(86400, idleSeconds / 10))
+                t->exec("UPDATE tokens SET last_used_at = $1 WHERE hash = $2 AND last_used_at < $1", {now, tokenHash});
+            return u;
+        },
+        false);
 }
 
 std::optional<UserRecord> PostgresStore::userById(std::int64_t id) {
-    return transact([&](Tx& t) { return loadUser(t.c, id); });
+    return transact([&](Tx& t) { return loadUser(t.c, id); }, false);
 }
 
 bool PostgresStore::deviceKnown(std::int64_t userId, const std::string& device) {
     if (device.empty()) return false;
-    return transact([&](Tx& t) {
-        return t->exec("SELECT 1 FROM tokens WHERE user_id = $1 AND device = $2 LIMIT 1", {userId, device}).rows() > 0;
-    });
+    return transact(
+        [&](Tx& t) {
+            return t->exec("SELECT 1 FROM tokens WHERE user_id = $1 AND device = $2 LIMIT 1", {userId, device}).rows() >
+                   0;
+        },
+        false);
 }
 
 void PostgresStore::changePassword(std::int64_t userId, const std::string& passwordHash) {
@@ -679,7 +686,7 @@ UserRecord PostgresStore::googleLogin(const NewUser& user, const std::string& to
 
 OtpQuota PostgresStore::otpQuota(const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
                                  std::int64_t now) {
-    return transact([&](Tx& t) { return quotaOf(t.c, mobile, asker, limits, now); });
+    return transact([&](Tx& t) { return quotaOf(t.c, mobile, asker, limits, now); }, false);
 }
 
 OtpQuota PostgresStore::createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) {
@@ -729,10 +736,23 @@ OtpVerify PostgresStore::verifyOtp(const std::string& recordId, const std::strin
 }
 
 void PostgresStore::addUsage(const std::vector<UsageRow>& rows) {
+    // Many rows a statement: a group commit costs a few round trips, not one per row.
+    constexpr std::size_t kPerStatement = 64;
     transact([&](Tx& t) {
-        for (const auto& r : rows)
-            t->exec("INSERT INTO usage_log (device, action, game_version, created_at) VALUES ($1, $2, $3, $4)",
-                    {r.device, r.action, r.gameVersion, r.at});
+        for (std::size_t from = 0; from < rows.size(); from += kPerStatement) {
+            std::size_t n = std::min(kPerStatement, rows.size() - from);
+            std::string sql = "INSERT INTO usage_log (device, action, game_version, created_at) VALUES ";
+            Params params;
+            params.reserve(n * 4);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto& r = rows[from + i];
+                std::size_t p = i * 4;
+                sql += (i ? ", ($" : "($") + std::to_string(p + 1) + ", $" + std::to_string(p + 2) + ", $" +
+                       std::to_string(p + 3) + ", $" + std::to_string(p + 4) + ")";
+                params.insert(params.end(), {r.device, r.action, r.gameVersion, r.at});
+            }
+            t->exec(sql, params);
+        }
         return true;
     });
 }
@@ -747,14 +767,17 @@ void PostgresStore::createOrder(const std::string& orderId, std::int64_t userId,
 }
 
 std::optional<Order> PostgresStore::order(const std::string& orderId) {
-    return transact([&](Tx& t) -> std::optional<Order> {
-        auto r = t->exec("SELECT o.id, o.user_id, u.name, o.coin, o.status, o.created_at FROM orders o "
-                         "JOIN users u ON u.id = o.user_id WHERE o.id = $1",
-                         {orderId});
-        if (r.rows() == 0) return std::nullopt;
-        auto x = r.row(0);
-        return Order{x.text(0), x.integer(1), x.text(2), x.integer(3), static_cast<int>(x.integer(4)), x.integer(5)};
-    });
+    return transact(
+        [&](Tx& t) -> std::optional<Order> {
+            auto r = t->exec("SELECT o.id, o.user_id, u.name, o.coin, o.status, o.created_at FROM orders o "
+                             "JOIN users u ON u.id = o.user_id WHERE o.id = $1",
+                             {orderId});
+            if (r.rows() == 0) return std::nullopt;
+            auto x = r.row(0);
+            return Order{x.text(0),   x.integer(1), x.text(2), x.integer(3), static_cast<int>(x.integer(4)),
+                         x.integer(5)};
+        },
+        false);
 }
 
 OrderChange PostgresStore::completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
@@ -803,14 +826,17 @@ std::optional<std::int64_t> PostgresStore::requestWithdrawal(std::int64_t userId
 }
 
 std::vector<Withdrawal> PostgresStore::withdrawals(std::optional<int> status) {
-    return transact([&](Tx& t) {
-        std::vector<Withdrawal> out;
-        auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
-                             " FROM withdrawals WHERE $1::int < 0 OR status = $1::int ORDER BY id",
-                         {status.value_or(-1)});
-        for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
-        return out;
-    });
+    return transact(
+        [&](Tx& t) {
+            std::vector<Withdrawal> out;
+            auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
+                                 " FROM withdrawals WHERE $1::int < 0 OR status = $1::int ORDER BY id",
+                             {status.value_or(-1)});
+            out.reserve(static_cast<std::size_t>(r.rows()));
+            for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
+            return out;
+        },
+        false);
 }
 
 WithdrawalChange PostgresStore::settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) {
@@ -844,28 +870,33 @@ bool PostgresStore::grantVideoReward(std::int64_t userId, std::int64_t amount, b
 }
 
 std::vector<PaymentRow> PostgresStore::payments(std::int64_t userId, int limit) {
-    return transact([&](Tx& t) {
-        std::vector<PaymentRow> out;
-        auto r = t->exec("SELECT id, coin, status, created_at FROM orders WHERE user_id = $1 "
-                         "ORDER BY created_at DESC, seq DESC LIMIT $2",
-                         {userId, limit});
-        for (int i = 0; i < r.rows(); ++i) {
-            auto x = r.row(i);
-            out.push_back({x.text(0), x.integer(1), static_cast<int>(x.integer(2)), x.integer(3)});
-        }
-        return out;
-    });
+    return transact(
+        [&](Tx& t) {
+            std::vector<PaymentRow> out;
+            auto r = t->exec("SELECT id, coin, status, created_at FROM orders WHERE user_id = $1 "
+                             "ORDER BY created_at DESC, seq DESC LIMIT $2",
+                             {userId, limit});
+            for (int i = 0; i < r.rows(); ++i) {
+                auto x = r.row(i);
+                out.push_back({x.text(0), x.integer(1), static_cast<int>(x.integer(2)), x.integer(3)});
+            }
+            return out;
+        },
+        false);
 }
 
 std::vector<Withdrawal> PostgresStore::withdrawalsOf(std::int64_t userId, int limit) {
-    return transact([&](Tx& t) {
-        std::vector<Withdrawal> out;
-        auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
-                             " FROM withdrawals WHERE user_id = $1 ORDER BY created_at DESC, id DESC LIMIT $2",
-                         {userId, limit});
-        for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
-        return out;
-    });
+    return transact(
+        [&](Tx& t) {
+            std::vector<Withdrawal> out;
+            auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
+                                 " FROM withdrawals WHERE user_id = $1 ORDER BY created_at DESC, id DESC LIMIT $2",
+                             {userId, limit});
+            out.reserve(static_cast<std::size_t>(r.rows()));
+            for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
+            return out;
+        },
+        false);
 }
 
 std::vector<GameRow> PostgresStore::gamesOf(std::int64_t userId, int limit) {
@@ -974,14 +1005,17 @@ GameFinish PostgresStore::finishGame(const std::string& gameId, const std::strin
 }
 
 std::vector<std::string> PostgresStore::runningGamesBefore(std::int64_t startedBefore, int limit) {
-    return transact([&](Tx& t) {
-        std::vector<std::string> ids;
-        auto r =
-            t->exec("SELECT id FROM games WHERE status = 'running' AND started_at < $1 ORDER BY started_at LIMIT $2",
-                    {startedBefore, limit});
-        for (int i = 0; i < r.rows(); ++i) ids.push_back(r.row(i).text(0));
-        return ids;
-    });
+    return transact(
+        [&](Tx& t) {
+            std::vector<std::string> ids;
+            auto r = t->exec(
+                "SELECT id FROM games WHERE status = 'running' AND started_at < $1 ORDER BY started_at LIMIT $2",
+                {startedBefore, limit});
+            ids.reserve(static_cast<std::size_t>(r.rows()));
+            for (int i = 0; i < r.rows(); ++i) ids.push_back(r.row(i).text(0));
+            return ids;
+        },
+        false);
 }
 
 LedgerTotals PostgresStore::ledgerTotals() {
@@ -1051,15 +1085,18 @@ void PostgresStore::updateLoginState(const std::vector<std::string>& numberKeys,
 }
 
 std::int64_t PostgresStore::countRequest(const std::string& key, std::int64_t windowStart) {
-    return transact([&](Tx& t) {
-        return t
-            ->exec("INSERT INTO request_counts (key, window_start, n) VALUES ($1, $2, 1) ON CONFLICT (key) DO UPDATE "
-                   "SET n = CASE WHEN request_counts.window_start = EXCLUDED.window_start THEN request_counts.n + 1 "
-                   "ELSE 1 END, window_start = EXCLUDED.window_start RETURNING n",
-                   {key, windowStart})
-            .scalar()
-            .value_or(0);
-    });
+    return transact(
+        [&](Tx& t) {
+            return t
+                ->exec(
+                    "INSERT INTO request_counts (key, window_start, n) VALUES ($1, $2, 1) ON CONFLICT (key) DO UPDATE "
+                    "SET n = CASE WHEN request_counts.window_start = EXCLUDED.window_start THEN request_counts.n + 1 "
+                    "ELSE 1 END, window_start = EXCLUDED.window_start RETURNING n",
+                    {key, windowStart})
+                .scalar()
+                .value_or(0);
+        },
+        false);
 }
 
 void PostgresStore::pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) {
@@ -1073,21 +1110,25 @@ void PostgresStore::pruneLimits(std::int64_t windowStart, std::int64_t failuresB
 
 bool PostgresStore::takeLease(const std::string& name, const std::string& holder, std::int64_t now,
                               std::int64_t until) {
-    return transact([&](Tx& t) {
-        return t->exec("INSERT INTO leases (name, holder, until) VALUES ($1, $2, $3) ON CONFLICT (name) DO UPDATE "
-                       "SET holder = EXCLUDED.holder, until = EXCLUDED.until "
-                       "WHERE leases.holder = EXCLUDED.holder OR leases.until <= $4 RETURNING 1",
-                       {name, holder, until, now})
-                   .rows() > 0;
-    });
+    return transact(
+        [&](Tx& t) {
+            return t->exec("INSERT INTO leases (name, holder, until) VALUES ($1, $2, $3) ON CONFLICT (name) DO UPDATE "
+                           "SET holder = EXCLUDED.holder, until = EXCLUDED.until "
+                           "WHERE leases.holder = EXCLUDED.holder OR leases.until <= $4 RETURNING 1",
+                           {name, holder, until, now})
+                       .rows() > 0;
+        },
+        false);
 }
 
 PostgresStore::StoredConfig PostgresStore::configOverrides() {
-    return transact([&](Tx& t) {
-        auto r = t->exec("SELECT revision, body FROM config_overrides WHERE id = 1");
-        if (r.rows() == 0) return StoredConfig{};
-        return StoredConfig{r.row(0).integer(0), r.row(0).text(1)};
-    });
+    return transact(
+        [&](Tx& t) {
+            auto r = t->exec("SELECT revision, body FROM config_overrides WHERE id = 1");
+            if (r.rows() == 0) return StoredConfig{};
+            return StoredConfig{r.row(0).integer(0), r.row(0).text(1)};
+        },
+        false);
 }
 
 std::int64_t PostgresStore::changeConfigOverrides(const std::function<std::string(const std::string&)>& change) {

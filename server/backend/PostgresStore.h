@@ -91,7 +91,9 @@ public:
     bool sameSharedSecret(const std::string& name, const std::string& fingerprint);
 
 private:
-    template <typename F> auto transact(F&& work);
+    // Runs work in one transaction (inTransaction false: work is one statement, or reads that need no
+    // common snapshot, each its own transaction, which saves the round trips of BEGIN and COMMIT).
+    template <typename F> auto transact(F&& work, bool inTransaction = true);
     std::unique_ptr<pg::Pool> pool_;
 };
 
