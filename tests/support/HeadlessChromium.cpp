@@ -1,15 +1,13 @@
 #include "HeadlessChromium.h"
+#include "LoopbackPort.h"
 
 #include "common/Crypto.h"
 #include "common/LoopbackClient.h"
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,18 +24,6 @@ std::string findProgram(std::initializer_list<const char*> names) {
             if (::access((std::string(dir) + n).c_str(), X_OK) == 0) return std::string(dir) + n;
     return {};
 }
-
-unsigned short freePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 } // namespace
 
 std::string HeadlessChromium::browserPath() {
@@ -52,7 +38,7 @@ HeadlessChromium::HeadlessChromium(int width, int height)
     : profile_(fs::temp_directory_path() / ("talvine-chromium-" + server::crypto::randomHex(6))) {
     const std::string driver = driverPath(), browser = browserPath();
     if (driver.empty() || browser.empty()) return;
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     pid_ = ::fork();
     if (pid_ == 0) {
         int null = ::open("/dev/null", O_WRONLY);
