@@ -27,6 +27,12 @@ void MatchNotices::show(const std::string& text) {
     invoke(ToastSeconds, [this] { Toast->setActive(false); });
 }
 
+void MatchNotices::setReason(const std::string& text, bool goodNews) {
+    if (!Reason) return;
+    Reason->text = text;
+    Reason->color = goodNews ? GoodNewsColor : BadNewsColor;
+}
+
 void MatchNotices::onServerMessage(std::string, std::string msg) {
     try {
         core::GameManager& gm = *core::GameManager::getInstance();
@@ -54,13 +60,13 @@ void MatchNotices::onServerMessage(std::string, std::string msg) {
                 why = won ? "Your opponent ran out of time twice." : "You ran out of time twice.";
             else
                 why = won ? "Your opponent has left the game." : "You left the game.";
-            if (Reason) Reason->text = why;
+            setReason(why, won);
             show(why);
         } else if (message->is(tags::DrawGame)) {
             const int cells = gm.CurrentBoard ? gm.CurrentBoard->Row * gm.CurrentBoard->Column : 42;
             if (moves_ >= cells) return; // a full board: the board shows the draw
             const std::string why = "The game was stopped. Your stake is returned.";
-            if (Reason) Reason->text = why;
+            setReason(why, true);
             show(why);
         }
     } catch (const std::exception&) {

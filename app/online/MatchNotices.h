@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 
 namespace talvine::ui {
 class Text;
@@ -18,6 +19,9 @@ public:
     engine::GameObject* Toast = nullptr; // the note over the board, shown for a few seconds
     ui::Text* ToastText = nullptr;
     ui::Text* Reason = nullptr; // on the result panel
+    // The reason's colour when it is good news for the user (a win, a stake returned) and when it is not.
+    engine::Color GoodNewsColor = engine::Color::rgb(0x2e9e4f);
+    engine::Color BadNewsColor = engine::Color::rgb(0xe5484d);
 
     // Gone before the result panel comes up (4 s after the end), which it would otherwise lie over.
     static constexpr double ToastSeconds = 3.5;
@@ -27,6 +31,7 @@ public:
 
 private:
     void show(const std::string& text);
+    void setReason(const std::string& text, bool goodNews);
     int turnPlayer_ = 0;
     bool timeUp_ = false;
     int moves_ = 0;

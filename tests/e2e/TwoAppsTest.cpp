@@ -488,6 +488,8 @@ TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldW
     EXPECT_TRUE(until([&] { return look(ravi).scene() == "Lobby"; }));
     ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won"; }));
     EXPECT_EQ(asha.text(kResult + "/Reason"), "Your opponent has left the game.");
+    EXPECT_TRUE(until([&] { return !look(asha).text(kResult + "/Message").empty(); }));
+    screenshot(asha, "result-opponent-left.png");
     backToLobby(asha);
     EXPECT_GT(asha.lobbyCoins(), 100);
     EXPECT_TRUE(until([&] { return look(ravi).lobbyCoins() == 90; })) << "the stake of the one who left is gone";

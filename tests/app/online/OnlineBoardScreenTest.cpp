@@ -145,16 +145,20 @@ TEST_F(OnlineBoard, AWinWithoutALineIsALeaveAndADrawBeforeTheBoardIsFullIsAStop)
     struct Case {
         std::vector<std::string> messages;
         std::string reason;
+        bool goodNews; // told in the good-news colour
     };
     const Case cases[] = {
         {{R"({"TAG":"TURN","PLAYER":"77"})", R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})"},
-         "Your opponent has left the game."},
+         "Your opponent has left the game.",
+         true},
         {{R"({"TAG":"TURN","PLAYER":"42"})", R"({"TAG":"TIME_VALUE","VALUE":"0"})",
           R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"77"})"},
-         "You ran out of time twice."},
+         "You ran out of time twice.",
+         false},
         {{R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"42"})", R"({"TAG":"DRAW_GAME"})"},
-         "The game was stopped. Your stake is returned."},
-        {{R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})"}, ""},
+         "The game was stopped. Your stake is returned.",
+         true},
+        {{R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})"}, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -162,6 +166,9 @@ TEST_F(OnlineBoard, AWinWithoutALineIsALeaveAndADrawBeforeTheBoardIsFullIsAStop)
         engine.advance(0.05);
         for (const auto& m : c.messages) server(m);
         EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), c.reason);
+        if (c.reason.empty()) continue;
+        auto* notices = engine.findByPath("Canvas/MatchNotices")->getComponent<online::MatchNotices>();
+        EXPECT_EQ(notices->Reason->color, c.goodNews ? notices->GoodNewsColor : notices->BadNewsColor);
     }
 }
 
