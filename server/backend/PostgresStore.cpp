@@ -1085,18 +1085,18 @@ void PostgresStore::updateLoginState(const std::vector<std::string>& numberKeys,
 }
 
 std::int64_t PostgresStore::countRequest(const std::string& key, std::int64_t windowStart) {
-    return transact(
-        [&](Tx& t) {
-            return t
-                ->exec(
-                    "INSERT INTO request_counts (key, window_start, n) VALUES ($1, $2, 1) ON CONFLICT (key) DO UPDATE "
-                    "SET n = CASE WHEN request_counts.window_start = EXCLUDED.window_start THEN request_counts.n + 1 "
-                    "ELSE 1 END, window_start = EXCLUDED.window_start RETURNING n",
-                    {key, windowStart})
-                .scalar()
-                .value_or(0);
-        },
-        false);
+    return transact([&](Tx& t) {
+        // One row per key is shared by every request from that device or address: its lock is let go
+        // without waiting for the disk (a crash of the database may forget a few counts, nothing else).
+        t->run("SET LOCAL synchronous_commit = off");
+        return t
+            ->exec("INSERT INTO request_counts (key, window_start, n) VALUES ($1, $2, 1) ON CONFLICT (key) DO UPDATE "
+                   "SET n = CASE WHEN request_counts.window_start = EXCLUDED.window_start THEN request_counts.n + 1 "
+                   "ELSE 1 END, window_start = EXCLUDED.window_start RETURNING n",
+                   {key, windowStart})
+            .scalar()
+            .value_or(0);
+    });
 }
 
 void PostgresStore::pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) {

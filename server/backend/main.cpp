@@ -384,12 +384,16 @@ private:
             lock.unlock();
             try {
                 auto c = store_.configOverrides();
+                if (failing_) spdlog::info("the configuration is read from the database again");
+                failing_ = false;
                 if (c.revision != revision_) {
                     apply(c);
                     spdlog::info("configuration revision {} from the database", c.revision);
                 }
             } catch (const std::exception& e) {
-                spdlog::warn("the configuration could not be read from the database: {}", e.what());
+                // Told once per outage, not every second.
+                if (!failing_) spdlog::warn("the configuration could not be read from the database: {}", e.what());
+                failing_ = true;
             }
             lock.lock();
         }
@@ -398,6 +402,7 @@ private:
     backend::PostgresStore& store_;
     fs::path file_;
     std::int64_t revision_ = 0;
+    bool failing_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

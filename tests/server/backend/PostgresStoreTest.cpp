@@ -76,7 +76,8 @@ TEST(PostgresOutage, ADatabaseDownAnswersTryAgainAndTheServiceGoesOnOnceItIsBack
 
 TEST(PostgresReplicas, LimitsAndConfigurationHoldAcrossReplicas) {
     POSTGRES_ONLY();
-    BackendProcess one(json{{"rate", {{"user_exist_per_device", 4}}}});
+    // One window for the whole test (the windows follow the real clock here).
+    BackendProcess one(json{{"rate", {{"user_exist_per_device", 4}, {"window_seconds", 1000000000}}}});
     BackendProcess two(BackendProcess::ReplicaOf{one});
     auto a = one.registerUser("9300000003", "right pw");
     // Failed logins count wherever they land: the fourth guess waits, through either replica.
