@@ -18,12 +18,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
-#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -95,35 +95,49 @@ private:
         boost::asio::associated_executor_t<Handler, executor_type> executor;
     };
 
+    // The WebSocket's read handler, noting whether the read drained the socket. Its executor is the
+    // handler's, asked for when needed rather than copied into every operation of a read.
+    template <class Handler> struct ReadDone {
+        LinkStream* stream;
+        std::size_t room;
+        Handler handler;
+
+        using executor_type = boost::asio::associated_executor_t<Handler, LinkStream::executor_type>;
+        executor_type get_executor() const noexcept {
+            return boost::asio::get_associated_executor(handler, stream->socket_.get_executor());
+        }
+        void operator()(error_code ec, std::size_t n) {
+            stream->drained_ = !ec && n < room;
+            std::move(handler)(ec, n);
+        }
+    };
+
+    // Once the socket is readable the receive is made at once, in the wait's completion (a second
+    // operation through the event loop would only queue the same call).
+    template <class MutableBuffers, class Done> struct ReadWhenReadable {
+        MutableBuffers buffers;
+        Done done;
+
+        using executor_type = typename Done::executor_type;
+        executor_type get_executor() const noexcept { return done.get_executor(); }
+        void operator()(error_code ec) {
+            LinkStream& stream = *done.stream;
+            if (ec) return std::move(done)(ec, 0);
+            const std::size_t n = stream.socket_.read_some(buffers, ec); // the socket does not block
+            if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
+                return stream.socket_.async_wait(socket_type::wait_read, std::move(*this));
+            std::move(done)(ec, n);
+        }
+    };
+
     template <class MutableBuffers, class Handler> void read(const MutableBuffers& buffers, Handler&& handler) {
-        const std::size_t room = boost::asio::buffer_size(buffers);
-        auto executor = boost::asio::get_associated_executor(handler, socket_.get_executor());
-        auto done = boost::asio::bind_executor(
-            executor, [this, room, h = std::forward<Handler>(handler)](error_code ec, std::size_t n) mutable {
-                drained_ = !ec && n < room;
-                std::move(h)(ec, n);
-            });
+        ReadDone<std::decay_t<Handler>> done{this, boost::asio::buffer_size(buffers), std::forward<Handler>(handler)};
         if (!drained_) {
             socket_.async_read_some(buffers, std::move(done));
             return;
         }
-        readWhenReadable(buffers, std::move(done), executor);
-    }
-
-    // Once the socket is readable the receive is made at once, in the wait's completion (a second
-    // operation through the event loop would only queue the same call).
-    template <class MutableBuffers, class Done, class Executor>
-    void readWhenReadable(const MutableBuffers& buffers, Done&& done, const Executor& executor) {
-        socket_.async_wait(
-            socket_type::wait_read,
-            boost::asio::bind_executor(
-                executor, [this, buffers, executor, done = std::forward<Done>(done)](error_code ec) mutable {
-                    if (ec) return std::move(done)(ec, 0);
-                    const std::size_t n = socket_.read_some(buffers, ec); // the socket does not block
-                    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
-                        return readWhenReadable(buffers, std::move(done), executor);
-                    std::move(done)(ec, n);
-                }));
+        socket_.async_wait(socket_type::wait_read,
+                           ReadWhenReadable<MutableBuffers, decltype(done)>{buffers, std::move(done)});
     }
 
     class Flusher;
