@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     std::unordered_map<int, std::unique_ptr<Link>> links;
     Link* waiting = nullptr;
-    std::vector<unsigned char> buffer(64 * 1024), out;
+    std::vector<unsigned char> buffer(std::size_t{64} * 1024), out;
     std::vector<epoll_event> events(256);
     for (;;) {
         const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), -1);
