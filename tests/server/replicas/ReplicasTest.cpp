@@ -55,6 +55,7 @@ protected:
         std::vector<json> replies(static_cast<std::size_t>(senders));
         std::latch ready(senders);
         std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(senders));
         for (int i = 0; i < senders; ++i)
             threads.emplace_back([&, i] {
                 LoopbackClient c("127.0.0.1", port(i));
@@ -183,6 +184,7 @@ protected:
 TEST_F(KilledReplica, NothingAcknowledgedIsLostAndTheOthersGoOn) {
     constexpr int kWriters = 6;
     std::vector<BackendProcess::Account> users;
+    users.reserve(kWriters);
     for (int i = 0; i < kWriters; ++i) users.push_back(replica(i).registerUser("96000001" + std::to_string(10 + i)));
     // Per writer and kind (0 a video reward, 1 a usage row): acknowledged, and failed without an answer (in
     // doubt: carried out or not).
@@ -193,6 +195,7 @@ TEST_F(KilledReplica, NothingAcknowledgedIsLostAndTheOthersGoOn) {
     std::atomic<long> total{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
+    writers.reserve(kWriters);
     for (int w = 0; w < kWriters; ++w)
         writers.emplace_back([&, w] {
             const auto& u = users[static_cast<std::size_t>(w)];
