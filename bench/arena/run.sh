@@ -84,8 +84,11 @@ peer_round() { # PROGRAM NAME: the chat rounds against that relay, its JSON resu
     pids+=($pid)
     local port
     port="$(ready "$work/$2.log" "$pid")"
-    "${pin_load[@]}" "$load" raw --rooms "$rooms" --rounds "$rounds" --port "$port" --pid "$pid" | tail -1
+    local out
+    out="$("${pin_load[@]}" "$load" raw --rooms "$rooms" --rounds "$rounds" --port "$port" --pid "$pid" | tail -1)" || true
     kill "$pid" 2>/dev/null || true
+    # A peer that failed leaves the comparison out, not the arena's run.
+    [[ $out == \{* ]] && echo "$out" || { echo "$2 gave no result; its log:" >&2; cat "$work/$2.log" >&2; echo '{}'; }
 }
 if [[ $mode == chat ]]; then
     peer="$(peer_round "$relay" relay)"
@@ -100,10 +103,11 @@ if [[ $mode == chat ]]; then
 import json, sys
 peer, bare, arena = (json.loads(a) for a in sys.argv[1:4])
 total = arena["rooms"] * arena["rounds"]
-per_cpu = lambda r: total / r["server_cpu_s"] if r["server_cpu_s"] > 0 else float("inf")
+per_cpu = lambda r: total / r["server_cpu_s"] if r.get("server_cpu_s", 0) > 0 else float("nan")
 print(f"arena: {per_cpu(arena):,.0f} chat rounds per CPU-second; plain relay: {per_cpu(peer):,.0f}; "
       f"bare-socket relay: {per_cpu(bare):,.0f}; arena / plain relay: {per_cpu(arena) / per_cpu(peer):.2f}; "
-      f"p99 {arena['p99_us']:.0f} us vs {peer['p99_us']:.0f} us (plain) and {bare['p99_us']:.0f} us (bare)")
+      f"p99 {arena['p99_us']:.0f} us vs {peer.get('p99_us', float('nan')):.0f} us (plain) and "
+      f"{bare.get('p99_us', float('nan')):.0f} us (bare)")
 PY
 fi
 echo "$result"
