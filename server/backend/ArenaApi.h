@@ -25,7 +25,8 @@ namespace talvine::backend {
 
 class ArenaApi {
 public:
-    // Starts the sweeper: a thread that settles games the arena left unfinished (ArenaGames.cpp).
+    // Starts the sweeper: a thread that settles games the arena left unfinished (ArenaGames.cpp); of
+    // several replicas the one holding the store's "sweeper" lease sweeps.
     explicit ArenaApi(ServiceParts& parts);
     ~ArenaApi();
     ArenaApi(const ArenaApi&) = delete;

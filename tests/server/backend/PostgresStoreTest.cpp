@@ -1,6 +1,9 @@
 // What only the PostgreSQL store has: the ledger's rules kept by the database against any client, a
 // server that goes away and comes back under the running service, and several replicas on one database.
 #include "BackendProcess.h"
+#include "TestStore.h"
+
+#include "common/Crypto.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,31 @@ TEST(PostgresReplicas, LimitsAndConfigurationHoldAcrossReplicas) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(d["NOTICE_TEXT"], "Replicas agree");
+}
+
+TEST(PostgresReplicas, AReplicaWithOtherKeysRefusesToStartAndSaysWhy) {
+    POSTGRES_ONLY();
+    BackendProcess one;
+    std::string out;
+    // A data folder of its own makes keys of its own, which the database does not know.
+    EXPECT_EQ(one.command({"--listen", "127.0.0.1:0", "--data", (one.dir() / "other-data").string(), "--api-key-file",
+                           (one.dir() / "api.key").string()},
+                          &out),
+              1);
+    EXPECT_NE(out.find("give every replica the same otp.key and page.key"), std::string::npos) << out;
+}
+
+TEST(PostgresReplicas, TheSweeperLeaseHasOneHolderUntilItRunsOut) {
+    POSTGRES_ONLY();
+    auto dir = std::filesystem::temp_directory_path() / ("talvine-lease-" + talvine::server::crypto::randomHex(6));
+    talvine::test::TestStore store(dir);
+    EXPECT_TRUE(store->takeLease("sweeper", "a", 100, 160));
+    EXPECT_FALSE(store->takeLease("sweeper", "b", 150, 210)); // a's has not run out
+    EXPECT_TRUE(store->takeLease("sweeper", "a", 150, 210));  // a keeps it
+    EXPECT_FALSE(store->takeLease("sweeper", "b", 209, 270));
+    EXPECT_TRUE(store->takeLease("sweeper", "b", 210, 270)); // run out: b takes it
+    EXPECT_FALSE(store->takeLease("sweeper", "a", 211, 270));
+    EXPECT_TRUE(store->takeLease("other", "a", 211, 270)); // leases are by name
 }
 
 TEST(PostgresReplicas, AGameStartedAndFinishedManyTimesAtOnceThroughTwoReplicasSettlesOnce) {
