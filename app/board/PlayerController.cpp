@@ -19,15 +19,23 @@ void PlayerController::onStartGame() {
     gm->Opponent->TokenHolder = gm->getTokenImage("Yellow");
     if (CurrentPlayer) CurrentPlayer->initPlayer(*gm->CurrentUser);
     if (Opponent) Opponent->initPlayer(*gm->Opponent);
+    // A turn the game server gave while the board was still loading (a slow device) keeps its marker.
+    if (gm->TurnPlayer && !gm->GameOver) markTurn();
 }
 
-void PlayerController::onChangeTurn() {
+void PlayerController::markTurn() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     if (CurrentPlayer) CurrentPlayer->StopTurn();
     if (Opponent) Opponent->StopTurn();
     const bool mine = gm->TurnPlayer == gm->CurrentUser;
     if (Player* seat = mine ? CurrentPlayer : Opponent) seat->StartTurn();
+}
+
+void PlayerController::onChangeTurn() {
+    core::GameManager* gm = core::GameManager::getInstance();
+    if (!gm) return;
+    markTurn();
     if (gm->TurnPlayer && gm->TurnPlayer->Bot) startRoutine(makeBotAction());
 }
 

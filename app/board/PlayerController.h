@@ -19,6 +19,8 @@ public:
     void onEnable() override;
 
 private:
+    // The turn marker on the turn player's seat only.
+    void markTurn();
     engine::Routine makeBotAction();
 };
 

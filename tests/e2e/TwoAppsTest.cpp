@@ -139,8 +139,9 @@ protected:
         type(s, "Canvas/LoginPanel/Password", "pw secret");
         tap(s, "Canvas/LoginPanel/LoginButton");
         EXPECT_TRUE(until([&] { return look(s).scene() == "Lobby" && s.lobbyCoins() == coins; })) << name;
-        if (linked)
+        if (linked) {
             EXPECT_TRUE(until([&] { return readLog(s).logged("Connection State 0"); })) << name << ": not connected";
+        }
         return s;
     }
 
@@ -211,7 +212,9 @@ protected:
             openStakePanel(*s, "PlayOnline");
             tap(*s, kTables + "/Prices/Price " + stake);
             tap(*s, kTables + "/PlayButton");
-            if (s == &a) ASSERT_TRUE(until([&] { return look(a).shown(kOnlinePanel + "/OpponentFind"); }));
+            if (s == &a) {
+                ASSERT_TRUE(until([&] { return look(a).shown(kOnlinePanel + "/OpponentFind"); }));
+            }
         }
         expectBoards(a, b);
     }

@@ -200,5 +200,18 @@ TEST_F(OnlineBoard, OfflineTheBoardOffersNoChat) {
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), "");
 }
 
+TEST_F(OnlineBoard, AFirstTurnThatCameWhileTheBoardWasLoadingKeepsItsMarker) {
+    for (const int player : {kMe, kThem}) {
+        SCOPED_TRACE(player);
+        engine.loadSceneNow("Board");
+        engine.advance(0.05);
+        server(R"({"TAG":"TURN","PLAYER":")" + std::to_string(player) + R"("})");
+        EXPECT_TRUE(shown("Canvas/LoadScreen")) << "still loading";
+        engine.advance(1.1); // the seats are set up
+        EXPECT_EQ(shown("Canvas/Seats/PlayerSeat/TurnHolder"), player == kMe);
+        EXPECT_EQ(shown("Canvas/Seats/OpponentSeat/TurnHolder"), player == kThem);
+    }
+}
+
 } // namespace
 } // namespace talvine::testing
