@@ -19,22 +19,28 @@ bool digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Past the bytes from p that a JSON string holds as they are (ASCII from 0x20, neither '"' nor '\\'),
-// eight at a time: to the first other byte, or to the last few bytes of the text.
+// How many of the eight bytes in v (little-endian: the first in the lowest byte) a JSON string holds as
+// they are (ASCII from 0x20, neither '"' nor '\\') before the first other one.
+int plainBytes(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101U;
+    constexpr std::uint64_t highs = 0x8080808080808080U;
+    // Each test marks the high bit of the first byte it finds exactly (bytes after it may be marked too),
+    // so the lowest mark of all is the first byte that is not plain.
+    const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & highs; };
+    const std::uint64_t marks = below(v, 0x20) | below(v ^ (ones * '"'), 1) | below(v ^ (ones * '\\'), 1) | (v & highs);
+    return marks == 0 ? 8 : std::countr_zero(marks) / 8;
+}
+
+// Past the plain bytes from p, eight at a time: to the first other byte, or to the last few bytes of the
+// text.
 const char* skipPlain(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101U;
-        constexpr std::uint64_t highs = 0x8080808080808080U;
-        // Each test marks the high bit of the first byte it finds exactly (bytes after it may be marked
-        // too), so the lowest mark of all is the first byte that is not plain.
-        const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & highs; };
         while (end - p >= 8) {
             std::uint64_t v = 0;
             std::memcpy(&v, p, 8);
-            const std::uint64_t marks =
-                below(v, 0x20) | below(v ^ (ones * '"'), 1) | below(v ^ (ones * '\\'), 1) | (v & highs);
-            if (marks != 0) return p + std::countr_zero(marks) / 8;
-            p += 8;
+            const int plain = plainBytes(v);
+            p += plain;
+            if (plain < 8) break;
         }
     }
     return p;
@@ -44,23 +50,14 @@ const char* skipPlain(const char* p, const char* end) {
 // before it is looked at, so w needs room for eight bytes more than the plain ones.
 void copyPlain(const char*& p, const char* end, char*& w) {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t ones = 0x0101010101010101U;
-        constexpr std::uint64_t highs = 0x8080808080808080U;
-        const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & highs; };
         while (end - p >= 8) {
             std::uint64_t v = 0;
             std::memcpy(&v, p, 8);
             std::memcpy(w, &v, 8);
-            const std::uint64_t marks =
-                below(v, 0x20) | below(v ^ (ones * '"'), 1) | below(v ^ (ones * '\\'), 1) | (v & highs);
-            if (marks != 0) {
-                const int plain = std::countr_zero(marks) / 8;
-                p += plain;
-                w += plain;
-                return;
-            }
-            p += 8;
-            w += 8;
+            const int plain = plainBytes(v);
+            p += plain;
+            w += plain;
+            if (plain < 8) return;
         }
     } else {
         const char* run = p;
