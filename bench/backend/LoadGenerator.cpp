@@ -160,7 +160,7 @@ int run(const std::map<std::string, std::string>& o) {
     auto pct = [&](double p) {
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))];
     };
-    std::printf("%-28s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)\n",
+    std::printf("%-44s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)\n",
                 get(o, "name", path).c_str(), static_cast<double>(lat.size()) / seconds, pct(0.50), pct(0.99),
                 static_cast<long>(lat.size()), shared.errors.load(), shared.lastBodySize);
     return 0;

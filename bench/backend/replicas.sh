@@ -70,34 +70,21 @@ measure() {
         --seconds "$seconds" --threads "$threads"
 }
 
-echo "machine: $(nproc --all) cores, this run pinned to cores $cores (load generator, PostgreSQL, backends, nginx share them)"
-echo "$conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads; request threads per backend: $http_threads"
-
-start_backend "$work/a.log" --data "$(data_dir a)" "${common[@]}"
-measure "(a) SQLite, 1 backend " "$started_port" "$started_port" "$work/a"
-stop "$started_pid"
-
-url_one="postgresql://talvine@127.0.0.1:$pg_port/one"
-start_backend "$work/b.log" --data "$(data_dir b)" --database "$url_one" "${common[@]}"
-measure "(b) PostgreSQL, 1 backend " "$started_port" "$started_port" "$work/b"
-stop "$started_pid"
-
-url_three="postgresql://talvine@127.0.0.1:$pg_port/three"
-upstream=""
-for i in 1 2 3; do
-    start_backend "$work/c$i.log" --data "$(data_dir "c$i")" --database "$url_three" "${common[@]}"
-    ports[i]="$started_port"
-    upstream+="        server 127.0.0.1:$started_port max_fails=1 fail_timeout=2s;"$'\n'
-done
-nginx_port="$(free_port)"
-mkdir -p "$work/nginx"
-chmod 755 "$work/nginx"
-NGINX_WORKERS=2 start_nginx "$work/nginx" "
+# balance NAME PORT...: nginx in $work/NAME balancing over the backends on PORT...; sets balancer_port and
+# balancer_pid.
+balance() {
+    local name="$1" upstream="" p
+    shift
+    for p in "$@"; do upstream+="        server 127.0.0.1:$p max_fails=1 fail_timeout=2s;"$'\n'; done
+    balancer_port="$(free_port)"
+    mkdir -p "$work/$name"
+    chmod 755 "$work/$name"
+    NGINX_WORKERS=2 start_nginx "$work/$name" "
     upstream talvine_backends {
 $upstream        keepalive 64;
     }
     server {
-        listen 127.0.0.1:$nginx_port;
+        listen 127.0.0.1:$balancer_port;
         location / {
             proxy_pass http://talvine_backends;
             proxy_http_version 1.1;
@@ -106,5 +93,30 @@ $upstream        keepalive 64;
             proxy_set_header X-Forwarded-For \$remote_addr;
         }
     }"
-wait_port "$nginx_port"
-measure "(c) PostgreSQL, 3 behind nginx" "$nginx_port" "${ports[1]}" "$work/c1"
+    balancer_pid="${bench_pids[-1]}"
+    wait_port "$balancer_port"
+}
+
+echo "machine: $(nproc --all) cores, this run pinned to cores $cores (load generator, PostgreSQL, backends, nginx share them)"
+echo "$conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads; request threads per backend: $http_threads"
+
+start_backend "$work/a.log" --data "$(data_dir a)" "${common[@]}"
+measure "(a) SQLite, 1 backend" "$started_port" "$started_port" "$work/a"
+stop "$started_pid"
+
+start_backend "$work/b.log" --data "$(data_dir b)" --database "postgresql://talvine@127.0.0.1:$pg_port/one" "${common[@]}"
+measure "(b) PostgreSQL, 1 backend" "$started_port" "$started_port" "$work/b"
+# The same backend behind nginx: what the balancer's hop costs, apart from the number of replicas.
+balance nginx-b "$started_port"
+measure "(b') PostgreSQL, 1 behind nginx" "$balancer_port" "$started_port" "$work/b"
+stop "$balancer_pid"
+stop "$started_pid"
+
+ports=()
+for i in 1 2 3; do
+    start_backend "$work/c$i.log" --data "$(data_dir "c$i")" --database "postgresql://talvine@127.0.0.1:$pg_port/three" \
+        "${common[@]}"
+    ports+=("$started_port")
+done
+balance nginx-c "${ports[@]}"
+measure "(c) PostgreSQL, 3 behind nginx" "$balancer_port" "${ports[0]}" "$work/c1"
