@@ -638,5 +638,31 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
     EXPECT_EQ(second->lobbyCoins(), 90);
 }
 
+TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsRefusedAndBothAreToldWhy) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 0);
+    openStakePanel(asha, "PrivateTable");
+    tap(asha, kTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }));
+    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+    // Joining by code asks for no coins; the game server takes the stakes and cannot take Ravi's.
+    openStakePanel(ravi, "PrivateTable");
+    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
+    type(ravi, kJoinPanel + "/Code", code);
+    tap(ravi, kJoinPanel + "/JoinButton");
+    const std::string why = "A player does not have enough coins for the stake of 10.";
+    ASSERT_TRUE(until([&] { return look(ravi).shown(kMessage + "/Ok"); }));
+    screenshot(ravi, "private-table-stake-refused.png");
+    EXPECT_EQ(takeMessage(ravi), why);
+    EXPECT_EQ(takeMessage(asha), why);
+    for (Seat* s : {&asha, &ravi}) {
+        EXPECT_EQ(look(*s).scene(), "Lobby") << s->name;
+        EXPECT_FALSE(s->shown(kStakePanel + "/OnlinePanel")) << s->name;
+        EXPECT_FALSE(s->shown(kStakePanel + "/JoinGamePanel")) << s->name;
+        EXPECT_TRUE(s->shown(kStakePanel + "/Card")) << s->name << ": back on the stake panel";
+    }
+    EXPECT_EQ(backend.userInfo(asha.account)["deposit_coin"].get<long long>(), 100) << "no stake was kept";
+}
+
 } // namespace
 } // namespace talvine::e2e
