@@ -509,14 +509,7 @@ TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) 
     Seat& ravi = join("Ravi", 100);
     EXPECT_EQ(relay.relayed(), 1) << "Ravi's does not";
 
-    openStakePanel(asha, "PlayOnline");
-    tap(asha, kTables + "/Prices/Price 50");
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/OpponentFind"); }));
-    openStakePanel(ravi, "PlayOnline");
-    tap(ravi, kTables + "/Prices/Price 50");
-    tap(ravi, kTables + "/PlayButton");
-    expectBoards(asha, ravi);
+    meet(asha, ravi, "50");
     auto [first, second] = firstMover(asha, ravi);
     std::vector<int> heights(7, 0);
     play(*first, *second, {3, 3}, heights);
