@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # "USER_INFO" and "ADD_ACTION" at 64 kept-alive connections, in one run: (a) one backend on SQLite, (b) one
-# backend on PostgreSQL, (c) three backends on one PostgreSQL behind nginx. Every case starts on fresh data;
+# backend on PostgreSQL (also behind nginx), (c) three backends on one PostgreSQL behind nginx, then
+# "ADD_ACTION" through nginx while one of the three is killed with SIGKILL, every acknowledged row checked in
+# the database. Every case starts on fresh data;
 # everything (load generator, PostgreSQL, backends, nginx) runs on loopback, pinned to the same cores
 # (BENCH_CORES, default 8-11) so that other work on the machine stays off them, and is stopped on any exit.
 # Usage: bench/backend/replicas.sh [seconds per case, default 10]
@@ -113,10 +115,29 @@ stop "$balancer_pid"
 stop "$started_pid"
 
 ports=()
+pids=()
 for i in 1 2 3; do
     start_backend "$work/c$i.log" --data "$(data_dir "c$i")" --database "postgresql://talvine@127.0.0.1:$pg_port/three" \
         "${common[@]}"
     ports+=("$started_port")
+    pids+=("$started_pid")
 done
 balance nginx-c "${ports[@]}"
 measure "(c) PostgreSQL, 3 behind nginx" "$balancer_port" "${ports[0]}" "$work/c1"
+
+# A replica killed with SIGKILL under the load: the other two go on, and every request answered "OK" is in
+# the database (the usage log keeps "user_id" as its device). A connection whose request failed at the kill
+# stops (counted as an error).
+kill_at=$((seconds / 3 + 1))
+addaction="TAG=ADD_ACTION&user_id=kill-{conn}&action=Lobby&key=$key&gameVersion=1.0&device=kill-{conn}&token=&fcm="
+"$load" run --name "(c) ADD_ACTION, 1 of 3 killed at ${kill_at} s" --port "$balancer_port" --body "$addaction" \
+    --connections $conns --seconds "$seconds" --warmup 0 --threads "$threads" >"$work/kill.txt" &
+load_pid=$!
+sleep "$kill_at"
+kill -KILL "${pids[1]}"
+{ wait "${pids[1]}"; } 2>/dev/null || true
+wait "$load_pid"
+cat "$work/kill.txt"
+acked="$(sed -n 's/.*(\([0-9]*\) requests.*/\1/p' "$work/kill.txt")"
+stored="$(psql -h 127.0.0.1 -p "$pg_port" -U talvine -d three -tAc "SELECT count(*) FROM usage_log WHERE device LIKE 'kill-%'")"
+echo "acknowledged $acked, in the database $stored: $([[ "$stored" -ge "$acked" ]] && echo "none lost" || echo "LOST $((acked - stored))")"
