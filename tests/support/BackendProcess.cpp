@@ -153,12 +153,18 @@ std::string BackendProcess::log() {
     return log_;
 }
 
+server::LoopbackClient& BackendProcess::client() {
+    // A service that did not start fails the test where it is used, not with a crash.
+    if (!client_) throw std::runtime_error("the backend is not running: " + log());
+    return *client_;
+}
+
 server::ClientResponse BackendProcess::post(const std::string& body, const std::string& target) {
-    return client_->postForm(target, body);
+    return client().postForm(target, body);
 }
 
 server::ClientResponse BackendProcess::get(const std::string& target) {
-    return client_->request("GET", target);
+    return client().request("GET", target);
 }
 
 json BackendProcess::action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
@@ -171,7 +177,7 @@ json BackendProcess::action(const std::string& tag, const std::vector<std::pair<
 }
 
 json BackendProcess::internal(const std::string& op, const json& body, const std::string& secret) {
-    auto r = client_->request("POST", "/internal/v1/" + op, body.dump(), "application/json",
+    auto r = client().request("POST", "/internal/v1/" + op, body.dump(), "application/json",
                               {{"Authorization", "Bearer " + secret}});
     json j = json::parse(r.body, nullptr, false);
     if (j.is_object()) j["http_status"] = r.status;

@@ -78,6 +78,8 @@ public:
     nlohmann::json userInfo(const Account& a);
 
 private:
+    server::LoopbackClient& client();
+
     std::unique_ptr<TestDatabase> database_;
     std::filesystem::path dir_;
     std::filesystem::path configFile_;

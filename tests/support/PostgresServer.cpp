@@ -140,29 +140,12 @@ PostgresServer::~PostgresServer() {
 
 void PostgresServer::start() {
     // Test data only: nothing is synced to disk.
-    pid_ = spawn({kBin + "postgres",
-                  "-D",
-                  dir_ + "/data",
-                  "-p",
-                  std::to_string(port_),
-                  "-k",
-                  dir_,
-                  "-c",
-                  "listen_addresses=127.0.0.1",
-                  "-c",
-                  "fsync=off",
-                  "-c",
-                  "synchronous_commit=off",
-                  "-c",
-                  "full_page_writes=off",
-                  "-c",
-                  "max_connections=400",
-                  "-c",
-                  "shared_buffers=32MB",
-                  "-c",
-                  "log_min_messages=warning",
-                  "-c",
-                  "log_min_error_statement=panic"},
+    pid_ = spawn({kBin + "postgres", "-D", dir_ + "/data", "-p", std::to_string(port_), "-k", dir_, "-c",
+                  "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
+                  "full_page_writes=off", "-c", "max_connections=400", "-c", "shared_buffers=32MB",
+                  // Little WAL kept on disk: a test machine's disk is often small and shared.
+                  "-c", "wal_level=minimal", "-c", "max_wal_senders=0", "-c", "max_wal_size=64MB", "-c",
+                  "min_wal_size=32MB", "-c", "log_min_messages=warning", "-c", "log_min_error_statement=panic"},
                  dir_ + "/server.log", SIGQUIT);
     std::string conninfo = "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres user=postgres";
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
