@@ -87,7 +87,7 @@ find_nginx() {
 }
 
 # start_postgres DIR PORT: a fresh PostgreSQL 15 cluster in DIR on 127.0.0.1:PORT, owned by an unprivileged
-# user when run as root (the server refuses root). Role "talvine" with a random password, asked for over
+# user when run as root (the server refuses root): PG_USER, else "postgres", else "nobody". Role "talvine" with a random password, asked for over
 # TCP (scram-sha-256); the password is in DIR/pgpass (0600) for libpq's PGPASSFILE, never on a command line.
 start_postgres() {
     local dir="$1" port="$2" bin=/usr/lib/postgresql/15/bin
@@ -95,15 +95,16 @@ start_postgres() {
         echo "PostgreSQL 15 is not installed (Debian package postgresql-15)" >&2
         exit 1
     }
-    local as=()
+    local as=() user="${PG_USER:-postgres}"
+    id "$user" >/dev/null 2>&1 || user=nobody
     if [[ $(id -u) -eq 0 ]]; then
-        as=(setpriv --reuid="${PG_USER:-postgres}" --regid="$(id -g "${PG_USER:-postgres}")" --clear-groups)
+        as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
     fi
     local password
     password="$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')"
     mkdir -p "$dir/cluster" "$dir/socket"
     (umask 077 && echo "$password" >"$dir/initdb.pw")
-    [[ ${#as[@]} -eq 0 ]] || chown "${PG_USER:-postgres}" "$dir" "$dir/cluster" "$dir/socket" "$dir/initdb.pw"
+    [[ ${#as[@]} -eq 0 ]] || chown "$user" "$dir" "$dir/cluster" "$dir/socket" "$dir/initdb.pw"
     "${as[@]}" "$bin/initdb" -D "$dir/cluster" -U talvine --pwfile="$dir/initdb.pw" -A scram-sha-256 -E UTF8 \
         --no-instructions >"$dir/initdb.log" 2>&1 || {
         cat "$dir/initdb.log" >&2
