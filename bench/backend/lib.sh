@@ -87,8 +87,9 @@ find_nginx() {
 }
 
 # start_postgres DIR PORT: a fresh PostgreSQL 15 cluster in DIR on 127.0.0.1:PORT, owned by an unprivileged
-# user when run as root (the server refuses root): PG_USER, else "postgres", else "nobody". Role "talvine" with a random password, asked for over
-# TCP (scram-sha-256); the password is in DIR/pgpass (0600) for libpq's PGPASSFILE, never on a command line.
+# user when run as root (the server refuses root): PG_USER, else "postgres", else "nobody". Role "talvine"
+# with a random password, asked for over TCP (scram-sha-256); the password is in DIR/pgpass (0600) for
+# libpq's PGPASSFILE, never on a command line.
 start_postgres() {
     local dir="$1" port="$2" bin=/usr/lib/postgresql/15/bin
     [[ -x "$bin/postgres" ]] || {
