@@ -195,9 +195,11 @@ TEST_F(FormApi, ConfigurationChangesWithoutRestart) {
     ASSERT_EQ(b.command({"config", "--data", dir, "get", "password_hash.opslimit"}, &out), 0);
     EXPECT_EQ(out, "2\n"); // the --config file of the running service is part of what get shows
     json d;
-    for (int i = 0; i < 100; ++i) { // the service looks at the file at most every 50 ms
+    // The service looks at the file at most every 50 ms (on PostgreSQL: at the database's copy every second);
+    // waits for the last change.
+    for (int i = 0; i < 150; ++i) {
         d = b.action("USER_INFO", {{"token", a.token}}, a.token)["data"];
-        if (d["game_constrains"]["game_running"] == 0) break;
+        if (d["Game_Price"]["ONLINE"][3]["ON"] == "1") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(d["game_constrains"]["game_running"], 0);
