@@ -1,7 +1,10 @@
 // The stream under the arena's WebSockets on a real loopback socket with small buffers: output the socket
 // cannot take at once leaves in order when it can, the WebSocket's own writes keep their place among the
 // frames and complete only once they are out, and a write that fails is told once.
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
@@ -98,6 +101,47 @@ TEST(LinkStream, AFailedWriteIsToldOnceAndFailsTheWritesWaiting) {
     EXPECT_TRUE(result) << "a write after the failure completes with it";
     EXPECT_EQ(link.failures, 1);
     EXPECT_EQ(link.server->waiting(), 0U);
+}
+
+// Several links on one event loop, as the arena has them.
+struct Links {
+    asio::io_context io{1};
+    std::shared_ptr<int> owner = std::make_shared<int>(0);
+    std::vector<tcp::socket> clients;
+    std::vector<std::unique_ptr<LinkStream>> servers;
+
+    explicit Links(int count) {
+        tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+        for (int i = 0; i < count; ++i) {
+            clients.emplace_back(io).connect(acceptor.local_endpoint());
+            servers.push_back(std::make_unique<LinkStream>(acceptor.accept()));
+            servers.back()->attach(owner, [](const boost::system::error_code&) {});
+        }
+    }
+    // What client i has been sent so far.
+    std::string received(std::size_t i) {
+        std::string got(clients[i].available(), '\0');
+        asio::read(clients[i], asio::buffer(got));
+        return got;
+    }
+};
+
+TEST(LinkStream, TheOutboxesFilledInATurnLeaveInOneJobAndWhatAFlushWritesInTheNext) {
+    Links links(3);
+    links.servers[1]->write("one ");
+    static const std::string pong = "PONG";
+    // The WebSocket's write on link 0 completes during the flush and writes again, to link 0 itself (as the
+    // WebSocket's next write would) and to link 1, flushed just before.
+    asio::async_write(*links.servers[0], asio::buffer(pong), [&](boost::system::error_code ec, std::size_t) {
+        if (ec) return;
+        links.servers[0]->write(" again");
+        links.servers[1]->write("late");
+    });
+    links.servers[2]->write("two");
+    EXPECT_EQ(links.io.poll(), 2U) << "one job for the turn's outboxes, one for what their flush wrote";
+    EXPECT_EQ(links.received(0), pong + " again");
+    EXPECT_EQ(links.received(1), "one late");
+    EXPECT_EQ(links.received(2), "two");
 }
 
 } // namespace
