@@ -7,16 +7,25 @@
 namespace talvine::board {
 
 void PlayerController::onEnable() {
+    // The colours are the same in every game; given now too, so a move the game server announces before
+    // the seats are set up (a slow device) lands in its colour.
+    giveTokens();
     subscribeUntilHidden(core::BoardDelegate::onStartGame, &PlayerController::onStartGame);
     subscribeUntilHidden(core::BoardDelegate::onChangeTurn, &PlayerController::onChangeTurn);
     subscribeUntilHidden(core::BoardDelegate::onGameOver, &PlayerController::onGameOver);
 }
 
+void PlayerController::giveTokens() {
+    core::GameManager* gm = core::GameManager::getInstance();
+    if (!gm || !gm->CurrentUser || !gm->Opponent) return;
+    gm->CurrentUser->TokenHolder = gm->getTokenImage("Red");
+    gm->Opponent->TokenHolder = gm->getTokenImage("Yellow");
+}
+
 void PlayerController::onStartGame() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    gm->CurrentUser->TokenHolder = gm->getTokenImage("Red");
-    gm->Opponent->TokenHolder = gm->getTokenImage("Yellow");
+    giveTokens();
     if (CurrentPlayer) CurrentPlayer->initPlayer(*gm->CurrentUser);
     if (Opponent) Opponent->initPlayer(*gm->Opponent);
     // A turn the game server gave while the board was still loading (a slow device) keeps its marker.

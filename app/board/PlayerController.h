@@ -19,6 +19,8 @@ public:
     void onEnable() override;
 
 private:
+    // "Red" for the device's user, "Yellow" for the opponent.
+    void giveTokens();
     // The turn marker on the turn player's seat only.
     void markTurn();
     engine::Routine makeBotAction();

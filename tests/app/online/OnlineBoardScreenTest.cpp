@@ -200,13 +200,21 @@ TEST_F(OnlineBoard, OfflineTheBoardOffersNoChat) {
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), "");
 }
 
-TEST_F(OnlineBoard, AFirstTurnThatCameWhileTheBoardWasLoadingKeepsItsMarker) {
+TEST_F(OnlineBoard, AFirstTurnAndMoveThatCameWhileTheBoardWasLoadingShowAsTheyShould) {
     for (const int player : {kMe, kThem}) {
         SCOPED_TRACE(player);
+        // A new opponent record, as a stake table starts one, without a token yet.
+        gm().Opponent = std::make_shared<core::UserController>();
+        gm().Opponent->ID = kThem;
         engine.loadSceneNow("Board");
         engine.advance(0.05);
-        server(R"({"TAG":"TURN","PLAYER":")" + std::to_string(player) + R"("})");
+        const std::string id = std::to_string(player);
+        server(R"({"TAG":"TURN","PLAYER":")" + id + R"("})");
+        server(R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":")" + id + R"("})");
         EXPECT_TRUE(shown("Canvas/LoadScreen")) << "still loading";
+        engine.advance(0.2);
+        EXPECT_EQ(sprite("Canvas/Board/Cell 0,3/TokenImage"), player == kMe ? "Token/Red" : "Token/Yellow");
+        server(R"({"TAG":"TURN","PLAYER":")" + id + R"("})");
         engine.advance(1.1); // the seats are set up
         EXPECT_EQ(shown("Canvas/Seats/PlayerSeat/TurnHolder"), player == kMe);
         EXPECT_EQ(shown("Canvas/Seats/OpponentSeat/TurnHolder"), player == kThem);
