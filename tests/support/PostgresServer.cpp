@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -28,7 +29,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kBin = "/usr/lib/postgresql/15/bin/";
+// The programs of the newest PostgreSQL the Debian packages installed (15 on bookworm).
+std::string serverBin() {
+    int best = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fs::exists(e.path() / "bin" / "postgres")) best = std::max(best, std::stoi(name));
+    }
+    if (best == 0)
+        throw std::runtime_error("no PostgreSQL server under /usr/lib/postgresql (Debian package postgresql)");
+    return "/usr/lib/postgresql/" + std::to_string(best) + "/bin/";
+}
 
 // The server refuses to run as root: as root the children run as the unprivileged "nobody".
 struct RunAs {
@@ -121,8 +134,8 @@ PostgresServer::PostgresServer() {
             throw std::runtime_error("cannot hand " + dir_ + " to the server's user");
     }
     fs::permissions(dir_ + "/data", fs::perms::owner_all, fs::perm_options::replace);
-    int pid = spawn({kBin + "initdb", "-D", dir_ + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8", "--locale=C",
-                     "--no-sync", "--no-instructions"},
+    int pid = spawn({serverBin() + "initdb", "-D", dir_ + "/data", "-U", "postgres", "-A", "trust", "-E", "UTF8",
+                     "--locale=C", "--no-sync", "--no-instructions"},
                     dir_ + "/initdb.log", SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -140,7 +153,7 @@ PostgresServer::~PostgresServer() {
 
 void PostgresServer::start() {
     // Test data only: nothing is synced to disk.
-    pid_ = spawn({kBin + "postgres", "-D", dir_ + "/data", "-p", std::to_string(port_), "-k", dir_, "-c",
+    pid_ = spawn({serverBin() + "postgres", "-D", dir_ + "/data", "-p", std::to_string(port_), "-k", dir_, "-c",
                   "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
                   "full_page_writes=off", "-c", "max_connections=400", "-c", "shared_buffers=32MB",
                   // Little WAL kept on disk: a test machine's disk is often small and shared.
