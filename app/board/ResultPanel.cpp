@@ -47,7 +47,7 @@ engine::Routine ResultPanel::startAnimation() {
         if (Banner) Banner->setSprite(drawBanner);
         if (TitleText) TitleText->text = "Draw Match";
         co_await engine::WaitSeconds{kStep};
-        if (MessageText) MessageText->text = "Nobody wins this time. Play again!";
+        if (MessageText) MessageText->text = "Nobody wins this time.\nPlay again!";
         co_return;
     }
     if (gm.Winner != gm.CurrentUser->ID) {
