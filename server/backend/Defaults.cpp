@@ -42,7 +42,7 @@ nlohmann::json defaultConfig() {
   "NOTICE_TEXT": "",
   "ads": { "status": 0, "ad": [] },
 
-  "http": { "max_body_bytes": 16384, "threads": 0 },
+  "http": { "max_body_bytes": 16384, "threads": 0, "trusted_proxies": [] },
   "password_hash": { "opslimit": 2, "memlimit_kib": 65536 },
   "login": { "max_failures_per_number": 5, "max_failures_per_device": 20, "window_seconds": 900 },
   "otp": { "ttl_seconds": 600, "max_attempts": 5, "max_per_hour": 5 },

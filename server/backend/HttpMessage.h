@@ -14,7 +14,7 @@ struct HttpRequest {
     std::string body;
     std::string contentType;
     std::string authorization;
-    std::string clientAddress; // the peer's address as the socket reports it
+    std::string clientAddress; // the peer's address, or the client's a trusted proxy names
 };
 
 struct HttpReply {

@@ -42,6 +42,7 @@ struct Connections {
     std::atomic<std::size_t> open{0};
     std::atomic<bool> running{true};
     std::function<void()> onClosed; // set before the first session, called on the acceptor's strand
+    TrustedProxies proxies;         // set before the first session, read only after
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -151,7 +152,16 @@ private:
         in.authorization = std::string(req[http::field::authorization]);
         beast::error_code ec2;
         auto peer = stream_.socket().remote_endpoint(ec2);
-        if (!ec2) in.clientAddress = peer.address().to_string();
+        if (!ec2) {
+            // Several X-Forwarded-For headers are one list, in order (each hop may add its own header).
+            std::string forwarded;
+            if (connections_->proxies.trusts(peer.address()))
+                for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first) {
+                    if (!forwarded.empty()) forwarded += ',';
+                    forwarded.append(range.first->value().data(), range.first->value().size());
+                }
+            in.clientAddress = connections_->proxies.clientAddress(peer.address(), forwarded);
+        }
         bool keepAlive = req.keep_alive();
         // A reply given before the handler returns is written at once; a later one comes back to this
         // connection's strand.
@@ -297,8 +307,9 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler,
-                       std::size_t maxConnections)
+                       std::size_t maxConnections, TrustedProxies proxies)
     : impl_(std::make_unique<Impl>()) {
+    impl_->connections->proxies = std::move(proxies);
     impl_->maxBody = maxBodyBytes;
     impl_->maxConnections = std::max<std::size_t>(1, maxConnections);
     impl_->handler = std::move(handler);

@@ -494,10 +494,14 @@ int serve(const Args& a) {
         break;
     }
     backend::Service service(store, config, sms, clock, secrets, onLoopback);
+    // Read once, like the other http.* settings: a balancer added later needs a restart.
+    auto proxies = backend::TrustedProxies::fromConfig(*cfg.root);
+    if (!proxies.empty())
+        spdlog::info("the client address of a request from a trusted proxy is taken from its X-Forwarded-For");
     backend::HttpServer server(
         host, static_cast<unsigned short>(port), static_cast<std::size_t>(maxBody),
         [&](const backend::HttpRequest& r, backend::Respond respond) { service.handle(r, std::move(respond)); },
-        connections);
+        connections, std::move(proxies));
     server.run(static_cast<std::size_t>(threads), true,
                [&] { spdlog::info("listening on {}:{}", server.host(), server.port()); });
     service.stop();

@@ -54,10 +54,12 @@ public:
         service_ = std::make_unique<backend::Service>(**store_, *config_, sms, clock,
                                                       backend::ServiceSecrets{kApiKey, kInternalSecret, "pepper", ""},
                                                       onLoopback);
-        http_ = std::make_unique<backend::HttpServer>("127.0.0.1", 0, 16384,
-                                                      [this](const backend::HttpRequest& r, backend::Respond respond) {
-                                                          service_->handle(r, std::move(respond));
-                                                      });
+        http_ = std::make_unique<backend::HttpServer>(
+            "127.0.0.1", 0, 16384,
+            [this](const backend::HttpRequest& r, backend::Respond respond) {
+                service_->handle(r, std::move(respond));
+            },
+            1000, backend::TrustedProxies::fromConfig(cfg));
         runner_ = std::thread([this] { http_->run(4, false); });
     }
     ~LiveService() {
@@ -84,10 +86,14 @@ public:
         if (!c) c = std::make_unique<server::LoopbackClient>("127.0.0.1", port(), from);
         return *c;
     }
+    // forwardedFor: an X-Forwarded-For header to send ("" sends none).
     nlohmann::json action(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                           const std::string& token = "", const std::string& device = "device-1",
-                          const std::string& from = "127.0.0.1") {
-        auto r = client(from).postForm("/public/V0.5/", appForm(tag, fields, token, device).encode());
+                          const std::string& from = "127.0.0.1", const std::string& forwardedFor = "") {
+        std::vector<std::pair<std::string, std::string>> headers;
+        if (!forwardedFor.empty()) headers.emplace_back("X-Forwarded-For", forwardedFor);
+        auto r = client(from).request("POST", "/public/V0.5/", appForm(tag, fields, token, device).encode(),
+                                      "application/x-www-form-urlencoded", headers);
         return nlohmann::json::parse(r.body, nullptr, false);
     }
     // Registers a number (code from the kept messages) and logs in; the login token.
