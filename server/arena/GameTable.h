@@ -14,7 +14,8 @@
 // - While the turn player's link is down the turn's time stands still, for at most the recovery
 //   allowance in all per player and game; after that it runs on.
 // - "LEAVE_GAME", leaving the room, or a link not back within the recovery allowance: during a game the
-//   other player wins; before it the player only leaves (the room waits for another).
+//   other player wins; before it the player only leaves (the room service closes a private room whose
+//   creator left, and a room left empty).
 // - A player who cannot pay: both are told (room closed, with the reason), no game.
 // - The arena stopping: every game in progress ends as abandoned ("DRAW_GAME"; stakes returned).
 #include <cstdint>

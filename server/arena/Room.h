@@ -25,6 +25,10 @@ struct Room {
     std::int64_t fee = 0;
     int type = 0;                      // 1 stake table (matched by properties), 2 private table (by id only)
     std::string creatorSession;        // until its creator's first member joins
+    std::int64_t creator = 0;          // the user who created it
+    bool creatorGone = false;          // the creator left it, or their session ended
+    bool joined = false;               // someone has been in it
+    bool closing = false;              // closes after the current event: no longer joinable
     std::vector<std::int64_t> members; // users, in joining order
     std::set<std::string> subscribers; // session ids
     std::unique_ptr<GameTable> game;

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kMaxStrikes = 20;
 const std::string kGameServer = "GameServer";
+const std::string kCreatorLeft = "The player who made this private table has left.";
 
 rooms::ServiceFrame answer(std::uint64_t re, std::uint8_t c, std::string error = {}) {
     rooms::ServiceFrame f;
@@ -350,6 +351,7 @@ void RoomService::create(Session& s, Link& link, const Request& r) {
     room->fee = fee->second;
     room->type = type->second;
     room->creatorSession = s.id;
+    room->creator = s.user;
     room->createdAt = scheduler_.now();
     room->game = std::make_unique<GameTable>(*this, *room);
     ++s.createdEmpty;
@@ -363,7 +365,7 @@ void RoomService::create(Session& s, Link& link, const Request& r) {
 }
 
 void RoomService::join(Session& s, Link& link, const Request& r, Room* rm) {
-    if (!rm) return reply(link, answer(r.id, code::NotFound, "no such room"));
+    if (!rm || rm->closing) return reply(link, answer(r.id, code::NotFound, "no such room"));
     Frame f = answer(r.id, code::Ok);
     f.room = rm->info;
     if (rm->has(s.user)) return reply(link, f);
@@ -371,6 +373,7 @@ void RoomService::join(Session& s, Link& link, const Request& r, Room* rm) {
         return reply(link, answer(r.id, code::Limit, "in too many rooms; leave one first"));
     if (rm->full() || rm->game->started()) return reply(link, answer(r.id, code::Full, "the room is full"));
     rm->members.push_back(s.user);
+    rm->joined = true;
     s.rooms.insert(rm->info.id);
     if (!rm->creatorSession.empty()) {
         if (auto c = sessions_.find(rm->creatorSession); c != sessions_.end()) --c->second->createdEmpty;
@@ -385,7 +388,7 @@ void RoomService::joinByProperties(Session& s, Link& link, const Request& r) {
     auto keep = openStakeRooms_.begin();
     for (auto it = openStakeRooms_.begin(); it != openStakeRooms_.end(); ++it) {
         Room* rm = room(*it);
-        if (!rm || rm->game->started()) continue; // no longer matchable: dropped from the list
+        if (!rm || rm->closing || rm->game->started()) continue; // no longer matchable: dropped from the list
         *keep++ = *it;
         if (found || rm->full() || rm->has(s.user)) continue;
         bool match = true;
@@ -474,6 +477,7 @@ void RoomService::leaveRoom(Session& s, const std::string& roomId) {
     if (!rm || !rm->has(s.user)) return;
     rm->subscribers.erase(s.id);
     rm->members.erase(std::find(rm->members.begin(), rm->members.end(), s.user));
+    if (s.user == rm->creator) rm->creatorGone = true;
     rm->game->left(s.user);
     roomChanged(*rm);
 }
@@ -481,8 +485,15 @@ void RoomService::leaveRoom(Session& s, const std::string& roomId) {
 void RoomService::endSession(Session& s, const std::string& why) {
     const std::vector<std::string> joined(s.rooms.begin(), s.rooms.end());
     for (const auto& id : joined) leaveRoom(s, id);
+    // Rooms it created and never joined: nobody will come to host them.
+    std::vector<Room*> created;
     for (auto& [id, rm] : rooms_)
-        if (rm->creatorSession == s.id) rm->creatorSession.clear();
+        if (rm->creatorSession == s.id) {
+            rm->creatorSession.clear();
+            rm->creatorGone = true;
+            created.push_back(rm.get());
+        }
+    for (Room* rm : created) roomChanged(*rm);
     scheduler_.cancel(s.expiry);
     if (s.link) {
         s.link->session = nullptr;
@@ -494,13 +505,23 @@ void RoomService::endSession(Session& s, const std::string& why) {
 }
 
 void RoomService::roomChanged(Room& rm) {
+    if (rm.closing) return;
     scheduler_.cancel(rm.closer);
     const std::string id = rm.info.id;
     Millis after = -1;
     std::string reason;
-    if (rm.members.empty())
-        after = rm.game->finished() ? 0 : Millis{settings_.emptyRoomSeconds} * 1000;
-    else if (rm.game->finished())
+    if (rm.type == 2 && rm.creatorGone && !rm.game->started()) {
+        // A private table is its creator's invitation: without them no game can come of it.
+        after = 0;
+        reason = kCreatorLeft;
+    } else if (rm.members.empty()) {
+        // Before a game, a room everyone has left (or whose creator is gone before joining it) has nobody
+        // waiting in it: matching must not seat a player alone there. Only a room just created, whose
+        // creator is still to join, waits.
+        const bool abandoned = rm.joined || rm.creatorGone;
+        after =
+            rm.game->finished() || (abandoned && !rm.game->started()) ? 0 : Millis{settings_.emptyRoomSeconds} * 1000;
+    } else if (rm.game->finished())
         after = Millis{settings_.finishedRoomSeconds} * 1000;
     else if (rm.type == 2 && rm.members.size() == 1 && !rm.game->started()) {
         after = Millis{settings_.privateWaitSeconds} * 1000;
@@ -515,6 +536,7 @@ void RoomService::roomChanged(Room& rm) {
 }
 
 void RoomService::closeRoom(const std::string& roomId, const std::string& reason) {
+    if (Room* rm = room(roomId)) rm->closing = true;
     post_([this, roomId, reason] { closeRoomNow(roomId, reason); });
 }
 

@@ -14,7 +14,7 @@ struct Settings {
     int turnSeconds = 30;            // time of one turn, counted down by "TIME_VALUE"
     int firstTurnDelayMs = 2000;     // from "START_DEAL" to the first "TURN" (the boards open meanwhile)
     int privateWaitSeconds = 600;    // a private room whose creator waits alone closes after this
-    int emptyRoomSeconds = 60;       // a room nobody is in closes after this
+    int emptyRoomSeconds = 60;       // a room just created that nobody has joined closes after this
     int finishedRoomSeconds = 120;   // a finished game's room closes after this
     std::string appKey;              // when set, connect must carry this key
     std::int64_t maxFee = 1'000'000; // largest stake a room may ask

@@ -198,6 +198,82 @@ TEST_F(ArenaFixture, APrivateRoomWhoseCreatorWaitsAloneClosesWithAReason) {
     EXPECT_EQ(b->roomOp(rooms::op::Join, created.room->id).code, rooms::code::NotFound);
 }
 
+// A private table belongs to its creator's invitation: once the creator is gone before a game, the room
+// closes at once, whoever is still in it is told why, and its code finds nothing (no one waits alone for
+// a game that cannot come).
+TEST_F(ArenaFixture, APrivateRoomClosesAsSoonAsItsCreatorIsGoneBeforeAGame) {
+    enum class Gone { Leaves, Disconnects, SessionExpires };
+    Player b = player(100, "Ravi"), c = player(100, "Lena");
+    for (Gone gone : {Gone::Leaves, Gone::Disconnects, Gone::SessionExpires}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        Player a = player(100, "Asha");
+        const std::string room = a->create(20, 2).room->id;
+        ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+        ASSERT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
+        a->chat(room, gameRequest("Asha"));
+        ASSERT_EQ(b->roomOp(rooms::op::Join, room).code, 0);
+        ASSERT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+        if (gone == Gone::Leaves) {
+            a->chat(room, R"({"TAG":"LEAVE_GAME"})"); // as the app leaves: the game, then the room
+            a->roomOp(rooms::op::Leave, room);
+        } else if (gone == Gone::Disconnects) {
+            a->call([] {
+                rooms::Request r;
+                r.op = std::string(rooms::op::Disconnect);
+                return r;
+            }());
+        } else {
+            a->cut();
+            ASSERT_TRUE(linkIs(a, false));
+            hall->advance(60'000);
+            auto early = b->next(0.3);
+            EXPECT_TRUE(!early || early->ev != rooms::event::RoomClosed) << "a dropped link keeps the seat a while";
+            hall->advance(61'000);
+        }
+        std::optional<rooms::ServiceFrame> closed;
+        while ((closed = b->next()) && closed->ev != rooms::event::RoomClosed) {
+        }
+        ASSERT_TRUE(closed) << "the friend is told, without waiting for any timer";
+        EXPECT_EQ(closed->roomId, room);
+        EXPECT_NE(closed->text.find("has left"), std::string::npos) << closed->text;
+        EXPECT_EQ(c->roomOp(rooms::op::Join, room).code, rooms::code::NotFound);
+    }
+    // Gone before anyone else came: the code finds nothing at once (not after the empty-room time).
+    Player a = player(0);
+    const std::string room = a->create(0, 2).room->id;
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    a->chat(room, R"({"TAG":"LEAVE_GAME"})");
+    a->roomOp(rooms::op::Leave, room);
+    EXPECT_EQ(b->roomOp(rooms::op::Join, room).code, rooms::code::NotFound);
+}
+
+// A stake table its only player has left before a game closes at once: matching never seats a player
+// alone in it. A stake table whose creator leaves while another player waits stays open for the next
+// match (it is found by its stake, not by anyone's invitation).
+TEST_F(ArenaFixture, AStakeRoomLeftEmptyBeforeAGameIsNeverMatched) {
+    Player a = player(100, "Asha"), b = player(100, "Ravi"), c = player(100, "Lena");
+    std::string room = a->create(30, 1).room->id;
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    a->chat(room, R"({"TAG":"LEAVE_GAME"})");
+    a->roomOp(rooms::op::Leave, room);
+    EXPECT_EQ(b->joinByProperties(30, 1).code, rooms::code::NotFound);
+    EXPECT_EQ(b->roomOp(rooms::op::Join, room).code, rooms::code::NotFound);
+
+    room = a->create(30, 1).room->id;
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    ASSERT_EQ(b->joinByProperties(30, 1).code, 0);
+    ASSERT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+    b->chat(room, gameRequest("Ravi"));
+    ASSERT_EQ(a->roomOp(rooms::op::Leave, room).code, 0);
+    auto joined = c->joinByProperties(30, 1);
+    ASSERT_EQ(joined.code, 0) << "the one still waiting is matched";
+    EXPECT_EQ(joined.room ? joined.room->id : "", room);
+    ASSERT_EQ(c->roomOp(rooms::op::Subscribe, room).code, 0);
+    c->chat(room, gameRequest("Lena"));
+    EXPECT_NE(b->waitTag(tags::StartDeal), "");
+    EXPECT_NE(c->waitTag(tags::StartDeal), "");
+}
+
 TEST_F(ArenaFixture, ALoginThatCannotBeCheckedIsRefusedForNow) {
     Player a = player(0);
     backend.stop();
