@@ -4,7 +4,10 @@
 //   talvine-backend-load login --port P --data DIR --key-file FILE     prints a login token (registers a user)
 //   talvine-backend-load run --port P --name NAME [--method POST] [--path /public/V0.5/] [--body TEXT]
 //                            [--connections 64] [--seconds 10] [--warmup 2] [--threads 4]
+//                            [--source-addresses 127.0.0.2-127.0.0.65]
 //   In --body, "{conn}" stands for the connection's number (0, 1, ...): each connection its own device.
+//   --source-addresses: the connections connect from these addresses in turn (bound before connecting;
+//   all of 127.0.0.0/8 is loopback on Linux), so that the load looks like players at many addresses.
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
 
@@ -24,7 +27,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -60,9 +65,20 @@ struct Shared {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(asio::io_context& ioc, tcp::endpoint ep, std::string request, Shared& shared)
-        : socket_(ioc), ep_(ep), request_(std::move(request)), shared_(shared) {}
+    Connection(asio::io_context& ioc, tcp::endpoint ep, std::optional<asio::ip::address> from, std::string request,
+               Shared& shared)
+        : socket_(ioc), ep_(ep), from_(from), request_(std::move(request)), shared_(shared) {}
     void start() {
+        if (from_) {
+            beast::error_code ec;
+            socket_.open(ep_.protocol(), ec);
+            if (!ec) socket_.bind(tcp::endpoint(*from_, 0), ec);
+            if (ec) {
+                std::cerr << "cannot connect from " << from_->to_string() << ": " << ec.message() << "\n";
+                shared_.errors++;
+                return;
+            }
+        }
         socket_.async_connect(ep_, [self = shared_from_this()](beast::error_code ec) {
             if (ec) {
                 self->shared_.errors++;
@@ -106,6 +122,7 @@ private:
 
     tcp::socket socket_;
     tcp::endpoint ep_;
+    std::optional<asio::ip::address> from_;
     const std::string request_;
     Shared& shared_;
     beast::flat_buffer buffer_;
@@ -115,12 +132,28 @@ private:
     long count_ = 0;
 };
 
+// "A" or "A-B" (IPv4, A <= B, at most 65536 addresses): the addresses in order.
+std::vector<asio::ip::address> addressRange(const std::string& text) {
+    auto dash = text.find('-');
+    auto first = asio::ip::make_address_v4(text.substr(0, dash)).to_uint();
+    auto last = dash == std::string::npos ? first : asio::ip::make_address_v4(text.substr(dash + 1)).to_uint();
+    if (last < first || last - first >= 65536) throw std::runtime_error("--source-addresses: bad range " + text);
+    std::vector<asio::ip::address> out;
+    for (auto a = first;; ++a) {
+        out.emplace_back(asio::ip::address_v4(a));
+        if (a == last) break;
+    }
+    return out;
+}
+
 int run(const std::map<std::string, std::string>& o) {
     unsigned short port = static_cast<unsigned short>(std::stoi(get(o, "port")));
     std::string method = get(o, "method", "POST"), path = get(o, "path", "/public/V0.5/"), body = get(o, "body");
     int connections = std::stoi(get(o, "connections", "64"));
     double seconds = std::stod(get(o, "seconds", "10")), warmup = std::stod(get(o, "warmup", "2"));
     int threads = std::stoi(get(o, "threads", "4"));
+    std::vector<asio::ip::address> sources;
+    if (auto it = o.find("source-addresses"); it != o.end()) sources = addressRange(it->second);
     auto requestOf = [&](int conn) {
         std::string b = body;
         for (auto at = b.find("{conn}"); at != std::string::npos; at = b.find("{conn}", at))
@@ -142,7 +175,9 @@ int run(const std::map<std::string, std::string>& o) {
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
     std::vector<std::shared_ptr<Connection>> conns;
     for (int i = 0; i < connections; ++i) {
-        conns.push_back(std::make_shared<Connection>(ioc, ep, requestOf(i), shared));
+        std::optional<asio::ip::address> from;
+        if (!sources.empty()) from = sources[static_cast<std::size_t>(i) % sources.size()];
+        conns.push_back(std::make_shared<Connection>(ioc, ep, from, requestOf(i), shared));
         conns.back()->start();
     }
     asio::steady_timer timer(ioc, shared.measureTo);

@@ -44,11 +44,16 @@ data_dir() {
     echo "$work/$1"
 }
 key="$(cat "$work/api.key")"
-# One load generator on one address stands for many players: the per-device and per-address limits are
-# lifted. Every replica has the same settings.
+# The load generator's 64 connections come from 64 addresses (127.0.0.2-65), one device each, as 64
+# players would; nginx connects to the backends from 127.0.0.100 alone, the one address they trust to name
+# the client in X-Forwarded-For. Each connection sends back to back, thousands of times the rate of a real
+# player, so the per-device and per-address limits of "ADD_ACTION" are still lifted; each address keeps its
+# own count, as it does for real players. Every replica has the same settings.
+sources=127.0.0.2-127.0.0.65
+balancer_address=127.0.0.100
 cat >"$work/bench-config.json" <<JSON
 {
-  "http": { "threads": $http_threads },
+  "http": { "threads": $http_threads, "trusted_proxies": ["$balancer_address"] },
   "rate": { "add_action_per_device": 1000000000, "add_action_per_address": 1000000000 }
 }
 JSON
@@ -67,9 +72,9 @@ measure() {
     local userinfo="TAG=USER_INFO&token=$token&key=$key&gameVersion=1.0&device=bench-{conn}&token=$token&fcm="
     local addaction="TAG=ADD_ACTION&user_id=bench-device&action=Lobby&key=$key&gameVersion=1.0&device=bench-{conn}&token=$token&fcm="
     "$load" run --name "$label USER_INFO" --port "$port" --body "$userinfo" --connections $conns \
-        --seconds "$seconds" --threads "$threads"
+        --seconds "$seconds" --threads "$threads" --source-addresses "$sources"
     "$load" run --name "$label ADD_ACTION" --port "$port" --body "$addaction" --connections $conns \
-        --seconds "$seconds" --threads "$threads"
+        --seconds "$seconds" --threads "$threads" --source-addresses "$sources"
 }
 
 # balance NAME PORT...: nginx in $work/NAME balancing over the backends on PORT...; sets balancer_port and
@@ -93,6 +98,7 @@ $upstream        keepalive 64;
             proxy_set_header Connection \"\";
             proxy_set_header Host \$host;
             proxy_set_header X-Forwarded-For \$remote_addr;
+            proxy_bind $balancer_address;
         }
     }"
     balancer_pid="${bench_pids[-1]}"
@@ -100,7 +106,7 @@ $upstream        keepalive 64;
 }
 
 echo "machine: $(nproc --all) cores, this run pinned to cores $cores (load generator, PostgreSQL, backends, nginx share them)"
-echo "$conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads; request threads per backend: $http_threads"
+echo "$conns connections from $sources; $seconds s per case after 2 s warm-up; load generator threads: $threads; request threads per backend: $http_threads"
 
 start_backend "$work/a.log" --data "$(data_dir a)" "${common[@]}"
 measure "(a) SQLite, 1 backend" "$started_port" "$started_port" "$work/a"
@@ -131,7 +137,8 @@ measure "(c) PostgreSQL, 3 behind nginx" "$balancer_port" "${ports[0]}" "$work/c
 kill_at=$((seconds / 3 + 1))
 addaction="TAG=ADD_ACTION&user_id=kill-{conn}&action=Lobby&key=$key&gameVersion=1.0&device=kill-{conn}&token=&fcm="
 "$load" run --name "(c) ADD_ACTION, 1 of 3 killed at ${kill_at} s" --port "$balancer_port" --body "$addaction" \
-    --connections $conns --seconds "$seconds" --warmup 0 --threads "$threads" >"$work/kill.txt" &
+    --connections $conns --seconds "$seconds" --warmup 0 --threads "$threads" --source-addresses "$sources" \
+    >"$work/kill.txt" &
 load_pid=$!
 sleep "$kill_at"
 kill -KILL "${pids[1]}"

@@ -23,9 +23,11 @@ trap 'bench_cleanup; rm -rf "$work"' EXIT
 
 head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/api.key"
 key="$(cat "$work/api.key")"
-# One load generator on one address stands for many players: the per-device and per-address limits of
-# the actions without a login are lifted, and so are the login waits, so every flooded LOGIN reaches the
+# The 64 connections come from 64 addresses (127.0.0.2-65), one device each, as 64 players would. Each one
+# sends back to back, thousands of times a real player's rate, so the per-device and per-address limits of
+# the actions without a login are lifted; so are the login waits, so that every flooded LOGIN reaches the
 # password hashing (the worst case for the rest of the service).
+sources=127.0.0.2-127.0.0.65
 cat > "$work/bench-config.json" <<JSON
 {
   "rate": { "add_action_per_device": 1000000000, "add_action_per_address": 1000000000 },
@@ -37,9 +39,9 @@ start_backend "$work/backend.log" --data "$work/data" --api-key-file "$work/api.
 port="$started_port"
 token="$("$load" login --port "$port" --data "$work/data" --key-file "$work/api.key")"
 
-userinfo="TAG=USER_INFO&token=$token&key=$key&gameVersion=1.0&device=bench&token=$token&fcm="
-login="TAG=LOGIN&mobile=9876500001&password=not+the+password&key=$key&gameVersion=1.0&device=flood&token=&fcm="
-addaction="TAG=ADD_ACTION&user_id=bench-device&action=Lobby&key=$key&gameVersion=1.0&device=bench&token=$token&fcm="
+userinfo="TAG=USER_INFO&token=$token&key=$key&gameVersion=1.0&device=bench-{conn}&token=$token&fcm="
+login="TAG=LOGIN&mobile=9876500001&password=not+the+password&key=$key&gameVersion=1.0&device=flood-{conn}&token=&fcm="
+addaction="TAG=ADD_ACTION&user_id=bench-device&action=Lobby&key=$key&gameVersion=1.0&device=bench-{conn}&token=$token&fcm="
 
 # nginx serves a file as large as the USER_INFO reply.
 mkdir -p "$work/www"
@@ -55,11 +57,13 @@ wait_port "$nginx_port"
 echo "machine: $(nproc --all) cores ($(nproc) usable here); $conns connections; $seconds s per case after 2 s warm-up; load generator threads: $threads"
 "$load" run --name "nginx static (same size)" --port "$nginx_port" --method GET --path /userinfo.json \
     --connections $conns --seconds "$seconds" --threads "$threads"
-"$load" run --name "backend USER_INFO" --port "$port" --body "$userinfo" --connections $conns --seconds "$seconds" --threads "$threads"
-"$load" run --name "backend ADD_ACTION" --port "$port" --body "$addaction" --connections $conns --seconds "$seconds" --threads "$threads"
+"$load" run --name "backend USER_INFO" --port "$port" --body "$userinfo" --connections $conns --seconds "$seconds" \
+    --threads "$threads" --source-addresses "$sources"
+"$load" run --name "backend ADD_ACTION" --port "$port" --body "$addaction" --connections $conns --seconds "$seconds" \
+    --threads "$threads" --source-addresses "$sources"
 # /health while 64 clients flood LOGIN with wrong passwords (each one a password hash).
 "$load" run --name "LOGIN flood (wrong passwords)" --port "$port" --body "$login" --connections $conns \
-    --seconds "$((seconds + 1))" --threads 2 > "$work/flood.txt" &
+    --seconds "$((seconds + 1))" --threads 2 --source-addresses "$sources" > "$work/flood.txt" &
 flood_pid=$!
 sleep 1
 "$load" run --name "backend /health under the flood" --port "$port" --method GET --path /health --connections 4 \

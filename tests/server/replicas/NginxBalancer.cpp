@@ -86,7 +86,11 @@ bool NginxBalancer::start(const std::vector<unsigned short>& backends) {
             "            proxy_http_version 1.1;\n"
             "            proxy_set_header Connection \"\";\n"
             "            proxy_set_header Host $host;\n"
+            // The client's own address, whatever header it sent: nginx is the first hop.
             "            proxy_set_header X-Forwarded-For $remote_addr;\n"
+            "            proxy_bind "
+         << kUpstreamAddress
+         << ";\n"
             "            proxy_connect_timeout 2s;\n"
             "            proxy_read_timeout 30s;\n"
             // The default: another backend only when the request could not be sent; a request a backend

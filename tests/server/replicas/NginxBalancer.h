@@ -1,7 +1,8 @@
 #pragma once
 // nginx (Debian) on a free loopback port, balancing over backends as a deployment would put it in front of
 // several replicas: round robin, kept-alive connections to the backends, a backend that refuses connections
-// skipped, a request already sent never sent to a second backend, the client's address in X-Forwarded-For.
+// skipped, a request already sent never sent to a second backend, the client's address in X-Forwarded-For
+// (from kUpstreamAddress, which the backends trust).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@ namespace talvine::test {
 
 class NginxBalancer {
 public:
+    // nginx connects to the backends from this address only, the one they trust to name the client.
+    static constexpr const char* kUpstreamAddress = "127.0.0.100";
     // Throws std::runtime_error with nginx's error log when it does not come up.
     explicit NginxBalancer(const std::vector<unsigned short>& backends);
     ~NginxBalancer();

@@ -35,9 +35,10 @@ std::string statusOf(const json& reply) {
 
 class Replicas : public ::testing::Test {
 protected:
-    explicit Replicas(const json& config = json::object()) {
+    explicit Replicas(json config = json::object()) {
         // This test is about PostgreSQL whatever store the other tests run on.
         ::setenv("TALVINE_TEST_STORE", "postgresql", 1);
+        config["http"]["trusted_proxies"] = json::array({NginxBalancer::kUpstreamAddress});
         replicas_.push_back(std::make_unique<BackendProcess>(config));
         for (int i = 1; i < kReplicas; ++i)
             replicas_.push_back(std::make_unique<BackendProcess>(BackendProcess::ReplicaOf{*replicas_[0]}));
@@ -259,6 +260,30 @@ TEST_F(KilledReplica, NothingAcknowledgedIsLostAndTheOthersGoOn) {
     // Back up, the killed replica serves the same data.
     replica(1).start();
     EXPECT_EQ(replica(1).userInfo(users[0])["coin"], replica(0).userInfo(users[0])["coin"]);
+}
+
+class BalancedAddresses : public Replicas {
+protected:
+    BalancedAddresses() : Replicas({{"rate", {{"add_action_per_address", 2}, {"add_action_per_device", 100}}}}) {}
+};
+
+// Behind nginx every request comes from the balancer; the limit per address still counts each player's.
+TEST_F(BalancedAddresses, PlayersAtTwoAddressesAreLimitedApart) {
+    auto log = [&](const std::string& from, const std::string& device) {
+        LoopbackClient c("127.0.0.1", nginx_->port(), from);
+        // The client's own X-Forwarded-For is replaced by nginx, so it cannot pass for another player.
+        auto r = c.request(
+            "POST", "/public/V0.5/",
+            talvine::test::appForm("ADD_ACTION", {{"user_id", "any"}, {"action", "Lobby"}}, "", device).encode(),
+            "application/x-www-form-urlencoded", {{"X-Forwarded-For", "203.0.113.1"}});
+        return json::parse(r.body, nullptr, false).value("status", "");
+    };
+    EXPECT_EQ(log("127.0.0.2", "a-1"), "OK");
+    EXPECT_EQ(log("127.0.0.2", "a-2"), "OK");
+    EXPECT_EQ(log("127.0.0.2", "a-3"), "NOT_OK");
+    EXPECT_EQ(log("127.0.0.3", "b-1"), "OK");
+    EXPECT_EQ(log("127.0.0.3", "b-2"), "OK");
+    EXPECT_EQ(log("127.0.0.3", "b-3"), "NOT_OK");
 }
 
 } // namespace
