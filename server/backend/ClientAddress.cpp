@@ -61,7 +61,7 @@ bool TrustedProxies::trusts(const ip::address& a) const {
 }
 
 std::string TrustedProxies::clientAddress(const ip::address& peer, std::string_view forwardedFor) const {
-    const std::string own = plain(peer).to_string();
+    std::string own = plain(peer).to_string();
     if (!trusts(peer)) return own;
     // From the right: each trusted proxy names the one before it. The first entry no proxy of ours wrote
     // is the client; whatever stands left of it came from the client and may be forged.
