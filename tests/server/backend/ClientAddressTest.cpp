@@ -54,6 +54,17 @@ TEST(ClientAddress, ForwardedForIsBelievedOnlyFromATrustedProxy) {
         {"an IPv6 zone", "127.0.0.14", "fe80::1%eth0", "127.0.0.14", ""},
         {"no header from a trusted peer", "127.0.0.15", "", "127.0.0.15", ""},
     };
+    // Two headers are one list in order: the last hop's entry is the right-most.
+    std::string form =
+        talvine::test::appForm("ADD_ACTION", {{"user_id", "any"}, {"action", "Lobby"}}, "", "d-two-headers").encode();
+    auto twoHeaders =
+        s.client("127.0.0.1")
+            .raw("POST /public/V0.5/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                 "X-Forwarded-For: 203.0.113.20\r\nX-Forwarded-For: 203.0.113.21\r\nContent-Length: " +
+                 std::to_string(form.size()) + "\r\n\r\n" + form);
+    ASSERT_EQ(json::parse(twoHeaders.body, nullptr, false).value("status", ""), "OK");
+    EXPECT_TRUE(used("203.0.113.21"));
+    EXPECT_FALSE(used("203.0.113.20"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(log(c.from, c.header), "OK");
