@@ -443,13 +443,14 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
         return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
     }));
     screenshot(ravi, "join-by-code-wrong.png");
-    // The table Asha left: Ravi is told, and is not kept waiting in it.
+    // The table Asha left closed with her leaving: its code finds nothing, and Ravi is not seated alone in it.
     type(ravi, kJoinPanel + "/Code", left);
+    EXPECT_EQ(look(ravi).text(kJoinPanel + "/RoomMessage"), "") << "the refusal goes once the code is edited";
     tap(ravi, kJoinPanel + "/JoinButton");
     EXPECT_TRUE(until([&] {
-        return look(ravi).text(kJoinPanel + "/RoomMessage") ==
-               "The player who made this table has left it. Ask your friend for a new code.";
+        return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
     })) << look(ravi).text(kJoinPanel + "/RoomMessage");
+    EXPECT_TRUE(look(ravi).shown(kJoinPanel + "/Code")) << "still on the join panel";
     screenshot(ravi, "join-by-code-left.png");
     type(ravi, kJoinPanel + "/Code", code);
     screenshot(ravi, "join-by-code.png");
