@@ -264,7 +264,11 @@ TEST_F(KilledReplica, NothingAcknowledgedIsLostAndTheOthersGoOn) {
 
 class BalancedAddresses : public Replicas {
 protected:
-    BalancedAddresses() : Replicas({{"rate", {{"add_action_per_address", 2}, {"add_action_per_device", 100}}}}) {}
+    // A window far longer than the test, so that no window boundary falls between its requests.
+    BalancedAddresses()
+        : Replicas(
+              {{"rate",
+                {{"add_action_per_address", 2}, {"add_action_per_device", 100}, {"window_seconds", 1000000000}}}}) {}
 };
 
 // Behind nginx every request comes from the balancer; the limit per address still counts each player's.
