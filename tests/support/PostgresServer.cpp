@@ -1,9 +1,10 @@
 #include "PostgresServer.h"
 
+#include "LoopbackPort.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,13 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -89,21 +88,6 @@ int spawn(const std::vector<std::string>& args, const std::string& logFile, int 
     return pid;
 }
 
-unsigned short freePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        ::close(s);
-        throw std::runtime_error("no free port");
-    }
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;
@@ -141,7 +125,7 @@ PostgresServer::PostgresServer() {
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("initdb failed: " + readFile(dir_ + "/initdb.log"));
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     start();
 }
 
