@@ -2,7 +2,6 @@
 
 #include "core/GameManager.h"
 #include "platform/engine/GameObject.h"
-#include "platform/resources/Resources.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -25,11 +24,9 @@ void Player::initPlayer(const core::UserController& user) {
     if (!Avatar) findParts(); // the game may start before this seat's first frame
     if (Name) Name->text = user.Name;
     if (Avatar)
-        if (core::GameManager* gm = core::GameManager::getInstance()) {
-            // An online opponent may have no picture (or one this app does not have): the default one shows.
-            resources::Sprite picture = gm->getUserImage(user.Avatar);
-            Avatar->setSprite(picture ? picture : resources::loadSprite("images/user-default"));
-        }
+        // An online opponent may have no picture (or one this app does not have): the default one shows.
+        if (core::GameManager* gm = core::GameManager::getInstance())
+            Avatar->setSprite(gm->getUserImageOrDefault(user.Avatar));
     if (TokenHolder) TokenHolder->setSprite(user.TokenHolder);
     StopTurn();
 }

@@ -80,6 +80,10 @@ void GameManager::Vibration(bool on) {
 resources::Sprite GameManager::getUserImage(const std::string& Image) const {
     return resources::loadSprite("Avatar/" + Image);
 }
+resources::Sprite GameManager::getUserImageOrDefault(const std::string& Image) const {
+    resources::Sprite picture = getUserImage(Image);
+    return picture ? picture : resources::loadSprite("images/user-default");
+}
 resources::Sprite GameManager::getTokenImage(const std::string& Image) const {
     return resources::loadSprite("Token/" + Image);
 }

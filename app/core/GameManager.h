@@ -70,6 +70,8 @@ public:
 
     // Pictures by name: "Avatar/" + name and "Token/" + name; empty when there is none.
     resources::Sprite getUserImage(const std::string& Image) const;
+    // The user picture of that name, or the default one when there is none (a player from elsewhere).
+    resources::Sprite getUserImageOrDefault(const std::string& Image) const;
     resources::Sprite getTokenImage(const std::string& Image) const;
 
     // Server methods (the refresh of the configuration and user record, log-out, the usage log),

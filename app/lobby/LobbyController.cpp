@@ -84,10 +84,7 @@ void LobbyController::UpdatePlayerData() {
     if (Name) Name->text = user.Name;
     // Summed wide: two large balances must not wrap around into a negative figure.
     if (coin) coin->text = std::to_string(static_cast<long long>(user.Coin) + user.DepositCoin);
-    if (userPic) {
-        resources::Sprite avatar = gm.getUserImage(user.Avatar);
-        userPic->setSprite(avatar ? avatar : resources::loadSprite("images/user-default"));
-    }
+    if (userPic) userPic->setSprite(gm.getUserImageOrDefault(user.Avatar));
     if (gm.Youtube && youtubeIcon) youtubeIcon->setActive(true);
     if (gm.Ad_Running) startRoutine(loadImageAds());
 }

@@ -2,24 +2,15 @@
 
 #include "core/GameManager.h"
 #include "platform/random/Random.h"
-#include "platform/resources/Resources.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::online {
 
-namespace {
-// A player without a picture of that name shows the default one.
-resources::Sprite avatar(const core::GameManager& gm, const std::string& name) {
-    resources::Sprite s = gm.getUserImage(name);
-    return s ? s : resources::loadSprite("images/user-default");
-}
-} // namespace
-
 void OpponentSearchingWindow::onEnable() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    if (PlayerImage) PlayerImage->setSprite(avatar(*gm, gm->CurrentUser->Avatar));
+    if (PlayerImage) PlayerImage->setSprite(gm->getUserImageOrDefault(gm->CurrentUser->Avatar));
     if (PlayerName) PlayerName->text = gm->CurrentUser->Name;
     if (Stake) Stake->text = "Stake " + std::to_string(gm->RoomFee);
     // Timers end when the window is hidden, so none is left from an earlier showing.
@@ -32,7 +23,7 @@ void OpponentSearchingWindow::refresh() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     if (gm->OpponentFind && gm->Opponent) {
-        if (OpponentImage) OpponentImage->setSprite(avatar(*gm, gm->Opponent->Avatar));
+        if (OpponentImage) OpponentImage->setSprite(gm->getUserImageOrDefault(gm->Opponent->Avatar));
         if (OpponentName) OpponentName->text = gm->Opponent->Name;
         return;
     }
