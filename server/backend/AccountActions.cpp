@@ -48,18 +48,6 @@ FormApi::Answer FormApi::addAction(const Form& f, Context& ctx) {
 }
 namespace {
 
-LoginGate::Settings loginSettings(const json& cfg) {
-    LoginGate::Settings s;
-    s.freeFailures = static_cast<int>(cfgInt(cfg, "login", "free_failures", s.freeFailures));
-    s.firstDelay = cfgInt(cfg, "login", "first_delay_seconds", s.firstDelay);
-    s.maxDelay = cfgInt(cfg, "login", "max_delay_seconds", s.maxDelay);
-    s.forgetAfter = cfgInt(cfg, "login", "forget_after_seconds", s.forgetAfter);
-    s.perDevice = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_device", s.perDevice));
-    s.perAddress = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_address", s.perAddress));
-    s.window = cfgInt(cfg, "login", "window_seconds", s.window);
-    return s;
-}
-
 std::string waitText(std::int64_t seconds) {
     if (seconds < 120) return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     return std::to_string((seconds + 59) / 60) + " minutes";
@@ -71,7 +59,7 @@ FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     std::string password = f.value("password");
     if (mobile.empty() || password.empty()) return notOk("Enter your mobile number and password.");
-    auto settings = loginSettings(ctx.cfg());
+    auto settings = LoginGate::Settings::from(ctx.cfg());
     std::int64_t wait = 0;
     auto cred = parts_.store.passwordOf(mobile);
     bool knownDevice = cred && parts_.store.deviceKnown(cred->first, ctx.device);

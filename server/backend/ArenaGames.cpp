@@ -2,6 +2,7 @@
 // and the sweeper that settles what an arena left unfinished, so no stake stays held.
 #include "backend/ArenaApi.h"
 
+#include "backend/LoginGate.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -142,8 +143,8 @@ void ArenaApi::sweepEvery() {
                 // Counts of past windows and failures too old to count are of no more use.
                 const std::int64_t rateWindow =
                     std::max<std::int64_t>(1, cfgInt(*cfg.root, "rate", "window_seconds", 60));
-                const std::int64_t forget = std::max(cfgInt(*cfg.root, "login", "forget_after_seconds", 86400),
-                                                     cfgInt(*cfg.root, "login", "window_seconds", 900));
+                const auto login = LoginGate::Settings::from(*cfg.root);
+                const std::int64_t forget = std::max(login.forgetAfter, login.window);
                 parts_.store.pruneLimits(now - now % rateWindow, now - forget);
             }
         } catch (const std::exception& e) {

@@ -10,6 +10,8 @@
 // and clears its number's keys. The counts live in the store, so every replica sees the same ones.
 #include "backend/Store.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,9 @@ public:
         int perDevice = 20;               // failures per device across numbers within the window
         int perAddress = 100;             // failures per client address across numbers within the window
         std::int64_t window = 900;
+
+        // The "login" settings of the configuration, these defaults where one is unset.
+        static Settings from(const nlohmann::json& cfg);
     };
 
     struct Ticket {
