@@ -74,6 +74,12 @@ private:
     PGresult* r_;
 };
 
+// libpq's messages end in a line break.
+std::string withoutTrailingSpace(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
 bool brokenState(const std::string& state) {
     // Connection exceptions, and the server going away under us (shutdown, crash, restart).
     return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03";
@@ -95,8 +101,7 @@ public:
             std::string why = c_ ? PQerrorMessage(c_) : "out of memory";
             if (c_) PQfinish(c_);
             c_ = nullptr;
-            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-            throw StoreUnavailable("the database cannot be reached: " + why);
+            throw StoreUnavailable("the database cannot be reached: " + withoutTrailingSpace(why));
         }
         PQsetNoticeProcessor(
             c_, [](void*, const char*) {}, nullptr);
@@ -144,7 +149,7 @@ private:
         } else {
             why = PQerrorMessage(c_);
         }
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        why = withoutTrailingSpace(why);
         bool broken = PQstatus(c_) != CONNECTION_OK || brokenState(state);
         throw Error(why.empty() ? std::string("the database gave no answer") : why, state, broken);
     }
@@ -1063,8 +1068,7 @@ void PostgresStore::updateLoginState(const std::vector<std::string>& numberKeys,
             auto now = state.numbers.find(k);
             if (now == state.numbers.end()) {
                 if (was != before.numbers.end()) t->exec("DELETE FROM login_numbers WHERE key = $1", {k});
-            } else if (was == before.numbers.end() || was->second.failures != now->second.failures ||
-                       was->second.last != now->second.last || was->second.nextAt != now->second.nextAt) {
+            } else if (was == before.numbers.end() || was->second != now->second) {
                 t->exec("INSERT INTO login_numbers (key, failures, last, next_at) VALUES ($1, $2, $3, $4) "
                         "ON CONFLICT (key) DO UPDATE SET failures = EXCLUDED.failures, last = EXCLUDED.last, "
                         "next_at = EXCLUDED.next_at",

@@ -143,6 +143,7 @@ struct LoginKeyState {
     int failures = 0;
     std::int64_t last = 0;
     std::int64_t nextAt = 0;
+    bool operator==(const LoginKeyState&) const = default;
 };
 struct LoginState {
     std::map<std::string, LoginKeyState> numbers;          // per number key that has any
