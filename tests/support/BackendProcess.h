@@ -94,6 +94,11 @@ private:
     int nextGame_ = 0;
 };
 
+// An account's id as the form fields carry it.
+inline std::string uid(const BackendProcess::Account& a) {
+    return std::to_string(a.id);
+}
+
 // The form the app sends: TAG, the caller's fields, then the envelope.
 server::Form appForm(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& fields,
                      const std::string& token = "", const std::string& device = "device-1");

@@ -19,14 +19,11 @@ using talvine::server::ClientResponse;
 using talvine::server::LoopbackClient;
 using talvine::test::BackendProcess;
 using talvine::test::NginxBalancer;
+using talvine::test::uid;
 
 namespace {
 
 constexpr int kReplicas = 3;
-
-std::string uid(const BackendProcess::Account& a) {
-    return std::to_string(a.id);
-}
 
 // The "status" of a reply atOnce collected, empty when its body is not a JSON object.
 std::string statusOf(const json& reply) {
