@@ -356,7 +356,7 @@ public:
     ConfigFollower(backend::PostgresStore& store, fs::path file) : store_(store), file_(std::move(file)) {
         auto stored = store_.configOverrides();
         // A folder that held overrides before the database did hands them over once.
-        const std::string local = stored.revision == 0 ? readWhole(file_) : std::string();
+        std::string local = stored.revision == 0 ? readWhole(file_) : std::string();
         if (!local.empty()) {
             store_.changeConfigOverrides([&](const std::string&) { return local; });
             stored = store_.configOverrides();
