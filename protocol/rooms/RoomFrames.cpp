@@ -276,23 +276,6 @@ std::string eventBody(std::string_view ev, std::string_view roomId, std::string_
     return out;
 }
 
-std::string numbered(std::uint64_t seq, std::string_view body) {
-    std::string out;
-    out.reserve(body.size() + 24);
-    out += '{';
-    if (seq) {
-        out += "\"seq\":";
-        out += std::to_string(seq);
-        out += ',';
-    }
-    out += body;
-    return out;
-}
-
-std::string encode(const ServiceFrame& frame) {
-    return numbered(frame.seq, frameBody(frame));
-}
-
 std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame) try {
     json in = json::parse(frame, nullptr, false);
     if (in.is_discarded() || !in.is_object()) return std::nullopt;

@@ -46,9 +46,6 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why);
 std::string frameBody(const ServiceFrame& frame);
 // frameBody of an event, from its fields (a room's chat line is written once for all its receivers).
 std::string eventBody(std::string_view ev, std::string_view roomId, std::string_view sender, std::string_view text);
-// "{" + "seq" when numbered + body.
-std::string numbered(std::uint64_t seq, std::string_view body);
-std::string encode(const ServiceFrame& frame);
 std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame);
 
 // Whether text is valid UTF-8 without NUL bytes.
