@@ -25,6 +25,8 @@ public:
     nlohmann::json PaymentHistory;
     resources::Sprite TokenHolder;
 
+    // Everything the user can stake, summed wide: two large balances must not wrap around.
+    long long allCoins() const { return static_cast<long long>(Coin) + DepositCoin; }
     // Empties the record; the wallet number, the history slots and the token picture stay.
     void LogOut();
 };

@@ -82,8 +82,7 @@ void LobbyController::UpdatePlayerData() {
     core::GameManager& gm = *core::GameManager::getInstance();
     const core::UserController& user = *gm.CurrentUser;
     if (Name) Name->text = user.Name;
-    // Summed wide: two large balances must not wrap around into a negative figure.
-    if (coin) coin->text = std::to_string(static_cast<long long>(user.Coin) + user.DepositCoin);
+    if (coin) coin->text = std::to_string(user.allCoins());
     if (userPic) userPic->setSprite(gm.getUserImageOrDefault(user.Avatar));
     if (gm.Youtube && youtubeIcon) youtubeIcon->setActive(true);
     if (gm.Ad_Running) startRoutine(loadImageAds());

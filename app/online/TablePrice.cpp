@@ -107,9 +107,7 @@ void TablePrice::onEnable() {
     if (PrivatePanel) PrivatePanel->setActive(!stakeTable);
     if (StakeNote) StakeNote->setActive(stakeTable && any);
     if (Heading) Heading->text = stakeTable ? "Online Tables" : "Private Table";
-    if (Balance && gm)
-        Balance->text = "Your coins: " +
-                        std::to_string(static_cast<long long>(gm->CurrentUser->Coin) + gm->CurrentUser->DepositCoin);
+    if (Balance && gm) Balance->text = "Your coins: " + std::to_string(gm->CurrentUser->allCoins());
 }
 
 void TablePrice::changeSilderValue() {
@@ -168,7 +166,7 @@ void TablePrice::playNowAction() {
         if (box) box->showMessage("Error", "This board is lock now, You may try later.");
         return;
     }
-    if (static_cast<long long>(gm.CurrentUser->Coin) + gm.CurrentUser->DepositCoin < gm.RoomFee) {
+    if (gm.CurrentUser->allCoins() < gm.RoomFee) {
         if (box) box->showMessage("Error", "You do not have sufficient coin to join this board.");
         return;
     }
