@@ -19,6 +19,12 @@ auto fieldsOf(const Request& r) {
                     r.properties, r.hasProperties, r.text);
 }
 
+// A frame as the arena's connection writes it: the opening, then the body.
+std::string written(const ServiceFrame& f, std::uint64_t seq) {
+    char opening[maxOpening];
+    return std::string(opening, writeOpening(seq, opening)) + frameBody(f);
+}
+
 auto fieldsOf(const ServiceFrame& f) {
     return std::tie(f.seq, f.re, f.ev, f.code, f.room, f.session, f.lastRequest, f.error, f.roomId, f.sender, f.text);
 }
@@ -42,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto reply = decodeServiceFrame(frame)) {
         // Only a chat event has a sender: the writer leaves it out of every other event.
         if (!reply->isReply() && reply->ev != event::Chat) reply->sender.clear();
-        const std::string written = encode(*reply);
-        const auto reread = decodeServiceFrame(written);
+        const auto reread = decodeServiceFrame(written(*reply, reply->seq));
         FUZZ_CHECK(reread.has_value());
         // Texts that are not clean UTF-8 are written with replacement characters: compare the rest.
         if (cleanUtf8(reply->ev) && cleanUtf8(reply->roomId) && cleanUtf8(reply->sender) && cleanUtf8(reply->text) &&
@@ -54,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             FUZZ_CHECK(reread->seq == reply->seq && reread->re == reply->re && reread->code == reply->code);
         // Numbered for another receiver, the same body reads the same.
-        const auto renumbered = decodeServiceFrame(numbered(reply->seq + 1, frameBody(*reply)));
+        const auto renumbered = decodeServiceFrame(written(*reply, reply->seq + 1));
         FUZZ_CHECK(renumbered && renumbered->re == reply->re && renumbered->seq == reply->seq + 1);
     }
     return 0;

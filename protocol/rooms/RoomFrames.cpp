@@ -1,5 +1,7 @@
 #include "protocol/rooms/RoomFrames.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -273,6 +275,17 @@ std::string eventBody(std::string_view ev, std::string_view roomId, std::string_
     }
     appendQuoted(out, text);
     out += '}';
+    return out;
+}
+
+char* writeOpening(std::uint64_t seq, char* out) {
+    *out++ = '{';
+    if (seq) {
+        constexpr std::string_view key = "\"seq\":";
+        out = std::copy(key.begin(), key.end(), out);
+        out = std::to_chars(out, out + 20, seq).ptr;
+        *out++ = ',';
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the frames of the room-service protocol (RoomProtocol.h). Readers never throw: a frame
 // they cannot read gives nothing (and a reason), so hostile input only ever earns an error reply.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why);
 std::string frameBody(const ServiceFrame& frame);
 // frameBody of an event, from its fields (a room's chat line is written once for all its receivers).
 std::string eventBody(std::string_view ev, std::string_view roomId, std::string_view sender, std::string_view text);
+// Writes a frame's opening, "{" and when numbered "\"seq\":N,", at out (room for maxOpening characters)
+// and returns its end; the body follows it.
+inline constexpr std::size_t maxOpening = 28;
+char* writeOpening(std::uint64_t seq, char* out);
 std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame);
 
 // Whether text is valid UTF-8 without NUL bytes.

@@ -1,12 +1,12 @@
 #include "arena/Connection.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 
 #include <boost/beast/websocket.hpp>
 
 #include "arena/RoomService.h"
+#include "protocol/rooms/RoomFrames.h"
 
 namespace talvine::arena {
 
@@ -59,15 +59,9 @@ void Connection::read() {
 void Connection::send(std::uint64_t seq, std::string_view body) {
     if (closeQueued_ || finished_) return;
     // A text frame as a server writes it (final, unmasked), its payload "{", the number, the body.
-    std::array<char, 48> head{};
+    std::array<char, 10 + protocol::rooms::maxOpening> head{};
     char* p = head.data() + 10; // room for the longest frame header in front
-    *p++ = '{';
-    if (seq) {
-        constexpr std::string_view key = "\"seq\":";
-        p = std::copy(key.begin(), key.end(), p);
-        p = std::to_chars(p, head.data() + head.size(), seq).ptr;
-        *p++ = ',';
-    }
+    p = protocol::rooms::writeOpening(seq, p);
     const std::size_t payload = static_cast<std::size_t>(p - (head.data() + 10)) + body.size();
     std::size_t start = 10;
     if (payload < 126) {
