@@ -27,7 +27,7 @@ AppProcess::AppProcess(std::string name, const std::vector<std::string>& args, c
         ::dup2(fromApp[1], 1);
         const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (err >= 0) ::dup2(err, 2);
-        execChild(argv);
+        test::execChild(argv);
     }
     ::close(toApp[0]);
     ::close(fromApp[1]);

@@ -2,11 +2,11 @@
 // The real talvine-arena program as a child process on a free loopback port, with its settings file;
 // its output is kept for a failing test's message.
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "ServerChild.h"
 
 namespace talvine::e2e {
 
@@ -17,18 +17,13 @@ public:
     ArenaProcess(unsigned short backendPort, const std::filesystem::path& secretFile, const nlohmann::json& settings,
                  const std::filesystem::path& dir);
     ~ArenaProcess(); // SIGTERM, then waits
-    ArenaProcess(const ArenaProcess&) = delete;
-    ArenaProcess& operator=(const ArenaProcess&) = delete;
 
     unsigned short port() const { return port_; }
-    std::string output();
+    std::string output() { return child_.output(); }
 
 private:
-    int pid_ = -1;
+    test::ServerChild child_;
     unsigned short port_ = 0;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::string output_;
 };
 
 } // namespace talvine::e2e

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <future>
 #include <iomanip>
 #include <random>
 #include <sstream>
@@ -66,14 +63,12 @@ BackendProcess::BackendProcess(ReplicaOf replica) {
 }
 
 BackendProcess::~BackendProcess() {
-    if (pid_ > 0) stop(SIGKILL);
+    stop(SIGKILL);
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
 
 void BackendProcess::start() {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
     std::vector<std::string> args = {program(),
                                      "--listen",
                                      "127.0.0.1:0",
@@ -89,58 +84,14 @@ void BackendProcess::start() {
         args.emplace_back("--database");
         args.push_back(database_->url());
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    {
-        std::lock_guard lock(logMutex_);
-        log_.clear();
-    }
-    port_ = 0;
-    // Read the log on a thread, so the pipe never fills; the first "listening on" line gives the port.
-    int readFd = fds[0];
-    auto promise = std::make_shared<std::promise<unsigned short>>();
-    auto future = promise->get_future();
-    if (reader_.joinable()) reader_.join();
-    reader_ = std::thread([this, readFd, promise] {
-        char buf[4096];
-        bool announced = false;
-        ssize_t n;
-        while ((n = ::read(readFd, buf, sizeof buf)) > 0) {
-            std::lock_guard lock(logMutex_);
-            log_.append(buf, static_cast<std::size_t>(n));
-            auto pos = log_.find("listening on 127.0.0.1:");
-            if (!announced && pos != std::string::npos && log_.find('\n', pos) != std::string::npos) {
-                announced = true;
-                promise->set_value(static_cast<unsigned short>(std::stoi(log_.substr(pos + 23))));
-            }
-        }
-        ::close(readFd);
-        if (!announced) promise->set_value(0);
-    });
-    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-        FAIL() << "backend did not start: " << log();
-    }
-    port_ = future.get();
+    port_ = child_.start(std::move(args));
     ASSERT_NE(port_, 0) << "backend did not start: " << log();
     client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
 }
 
 void BackendProcess::stop(int signal) {
-    if (pid_ <= 0) return;
-    ::kill(pid_, signal);
-    ::waitpid(pid_, &status_, 0);
-    pid_ = -1;
-    if (reader_.joinable()) reader_.join();
+    if (!child_.running()) return;
+    status_ = child_.stop(signal);
     client_.reset();
 }
 
@@ -149,8 +100,7 @@ int BackendProcess::waitExit() {
 }
 
 std::string BackendProcess::log() {
-    std::lock_guard lock(logMutex_);
-    return log_;
+    return child_.output();
 }
 
 server::LoopbackClient& BackendProcess::client() {

@@ -2,6 +2,7 @@
 // Starts the real talvine-backend on loopback with a fresh data folder, and talks to it like the app does.
 // When the tests run on PostgreSQL (TALVINE_TEST_STORE=postgresql) it also gets a fresh database of the
 // program's one test server, and its operator commands go to that database.
+#include "ServerChild.h"
 #include "TestDatabase.h"
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
@@ -11,9 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace talvine::test {
@@ -83,12 +82,9 @@ private:
     std::unique_ptr<TestDatabase> database_;
     std::filesystem::path dir_;
     std::filesystem::path configFile_;
-    int pid_ = -1;
+    ServerChild child_;
     int status_ = 0;
     unsigned short port_ = 0;
-    std::thread reader_;
-    std::mutex logMutex_;
-    std::string log_;
     std::unique_ptr<server::LoopbackClient> client_;
     int nextMobile_ = 0;
     int nextGame_ = 0;

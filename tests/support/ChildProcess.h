@@ -8,7 +8,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-namespace talvine::e2e {
+namespace talvine::test {
 
 [[noreturn]] inline void execChild(std::vector<std::string> argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -21,4 +21,4 @@ namespace talvine::e2e {
     ::_exit(127);
 }
 
-} // namespace talvine::e2e
+} // namespace talvine::test
