@@ -63,10 +63,7 @@ void PrivateJoinGame::onRoomSubscribe(core::RoomResult result) {
 
 void PrivateJoinGame::onPlayersListed(bool othersListed) {
     if (othersListed || roomStatus != 2) return;
-    if (MultiplayerController* mc = controller()) {
-        mc->LeaveGame();
-        mc->LeaveRoom(RoomNumber);
-    }
+    leaveGameAndRoom();
     roomStatus = 0;
     setMessage("The player who made this table has left it. Ask your friend for a new code.");
     allowJoin(true);

@@ -97,11 +97,15 @@ void RoomPanel::onRoomClosed(std::string roomId, std::string reason) {
     gameObject().setActive(false);
 }
 
-void RoomPanel::leave() {
+void RoomPanel::leaveGameAndRoom() {
     if (MultiplayerController* mc = controller()) {
         mc->LeaveGame();
         if (roomStatus >= 1) mc->LeaveRoom(RoomNumber);
     }
+}
+
+void RoomPanel::leave() {
+    leaveGameAndRoom();
     gameObject().setActive(false);
 }
 

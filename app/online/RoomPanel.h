@@ -42,7 +42,9 @@ protected:
     void coverBehind();
     // Subscribes the two handlers above until hidden (after the panel's own room results).
     void subscribeGameMessages();
-    // "LEAVE_GAME", then the room left once one was joined, then the panel hidden.
+    // "LEAVE_GAME", then the room left once one was joined.
+    void leaveGameAndRoom();
+    // leaveGameAndRoom, then the panel hidden.
     void leave();
 };
 

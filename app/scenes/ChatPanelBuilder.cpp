@@ -85,7 +85,6 @@ void buildMatchNotices(GameObject& root, GameObject& resultCard) {
         kit::label(toast, "Text", "", {0, -3}, {580, 70}, 28, kit::palette::gold, true).getComponent<ui::Text>();
     notices.Reason = kit::label(resultCard, "Reason", "", {0, 176}, {540, 60}, 28, kit::palette::error, true)
                          .getComponent<ui::Text>();
-    notices.BadNewsColor = kit::palette::error;
 }
 
 } // namespace talvine::scenes

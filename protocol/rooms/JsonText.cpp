@@ -59,11 +59,6 @@ void copyPlain(const char*& p, const char* end, char*& w) {
             w += plain;
             if (plain < 8) return;
         }
-    } else {
-        const char* run = p;
-        p = skipPlain(p, end);
-        std::memcpy(w, run, static_cast<std::size_t>(p - run));
-        w += p - run;
     }
 }
 

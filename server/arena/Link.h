@@ -2,7 +2,6 @@
 // What the room service knows of one client connection: it can carry frames and be closed. The WebSocket
 // connection (Connection.h) is the real one.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 

@@ -24,10 +24,9 @@ struct Room {
     protocol::rooms::Properties properties;
     std::int64_t fee = 0;
     int type = 0;                      // 1 stake table (matched by properties), 2 private table (by id only)
-    std::string creatorSession;        // until its creator's first member joins
+    std::string creatorSession;        // until its first member joins or its creator's session ends
     std::int64_t creator = 0;          // the user who created it
     bool creatorGone = false;          // the creator left it, or their session ended
-    bool joined = false;               // someone has been in it
     bool closing = false;              // closes after the current event: no longer joinable
     std::vector<std::int64_t> members; // users, in joining order
     std::set<std::string> subscribers; // session ids

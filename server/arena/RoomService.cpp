@@ -373,7 +373,6 @@ void RoomService::join(Session& s, Link& link, const Request& r, Room* rm) {
         return reply(link, answer(r.id, code::Limit, "in too many rooms; leave one first"));
     if (rm->full() || rm->game->started()) return reply(link, answer(r.id, code::Full, "the room is full"));
     rm->members.push_back(s.user);
-    rm->joined = true;
     s.rooms.insert(rm->info.id);
     if (!rm->creatorSession.empty()) {
         if (auto c = sessions_.find(rm->creatorSession); c != sessions_.end()) --c->second->createdEmpty;
@@ -518,7 +517,7 @@ void RoomService::roomChanged(Room& rm) {
         // Before a game, a room everyone has left (or whose creator is gone before joining it) has nobody
         // waiting in it: matching must not seat a player alone there. Only a room just created, whose
         // creator is still to join, waits.
-        const bool abandoned = rm.joined || rm.creatorGone;
+        const bool abandoned = rm.creatorSession.empty(); // joined once, or its creator is gone
         after =
             rm.game->finished() || (abandoned && !rm.game->started()) ? 0 : Millis{settings_.emptyRoomSeconds} * 1000;
     } else if (rm.game->finished())

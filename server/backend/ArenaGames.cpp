@@ -3,6 +3,7 @@
 #include "backend/ArenaApi.h"
 
 #include "backend/LoginGate.h"
+#include "backend/RateLimiter.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -141,11 +142,10 @@ void ArenaApi::sweepEvery() {
                 while (sweepUnfinishedGames() == 100) {
                 }
                 // Counts of past windows and failures too old to count are of no more use.
-                const std::int64_t rateWindow =
-                    std::max<std::int64_t>(1, cfgInt(*cfg.root, "rate", "window_seconds", 60));
                 const auto login = LoginGate::Settings::from(*cfg.root);
                 const std::int64_t forget = std::max(login.forgetAfter, login.window);
-                parts_.store.pruneLimits(now - now % rateWindow, now - forget);
+                parts_.store.pruneLimits(RateLimiter::windowStart(RateLimiter::windowSeconds(*cfg.root), now),
+                                         now - forget);
             }
         } catch (const std::exception& e) {
             spdlog::error("the sweep of unfinished games failed: {}", e.what());

@@ -1,5 +1,7 @@
 #include "backend/ClientAddress.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -33,27 +35,22 @@ bool parse(std::string_view text, ip::address& out) {
 
 } // namespace
 
-TrustedProxies::TrustedProxies(const std::vector<std::string>& addresses) {
-    for (const auto& text : addresses) {
-        ip::address a;
-        if (!parse(trimmed(text), a))
-            throw std::invalid_argument("http.trusted_proxies: \"" + text + "\" is not an IP address");
-        proxies_.push_back(a);
-    }
-}
-
 TrustedProxies TrustedProxies::fromConfig(const nlohmann::json& cfg) {
     auto http = cfg.find("http");
     if (http == cfg.end() || !http->is_object()) return {};
     auto list = http->find("trusted_proxies");
     if (list == http->end() || list->is_null()) return {};
     if (!list->is_array()) throw std::invalid_argument("http.trusted_proxies must be a list of IP addresses");
-    std::vector<std::string> texts;
+    TrustedProxies out;
     for (const auto& entry : *list) {
         if (!entry.is_string()) throw std::invalid_argument("http.trusted_proxies must be a list of IP addresses");
-        texts.push_back(entry.get<std::string>());
+        const auto& text = entry.get_ref<const std::string&>();
+        ip::address a;
+        if (!parse(trimmed(text), a))
+            throw std::invalid_argument("http.trusted_proxies: \"" + text + "\" is not an IP address");
+        out.proxies_.push_back(a);
     }
-    return TrustedProxies(texts);
+    return out;
 }
 
 bool TrustedProxies::trusts(const ip::address& a) const {
@@ -66,20 +63,18 @@ std::string TrustedProxies::clientAddress(const ip::address& peer, std::string_v
     // From the right: each trusted proxy names the one before it. The first entry no proxy of ours wrote
     // is the client; whatever stands left of it came from the client and may be forged.
     std::string_view rest = forwardedFor;
-    ip::address found;
-    bool any = false;
+    std::string nearest = own;
     while (!trimmed(rest).empty()) {
         auto comma = rest.rfind(',');
         std::string_view entry = trimmed(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
         ip::address a;
         if (!parse(entry, a)) return own; // a balancer writes addresses only: this header is not its own
-        found = a;
-        any = true;
-        if (!trusts(a)) return a.to_string();
+        nearest = a.to_string();
+        if (!trusts(a)) return nearest;
     }
     // Every entry was a proxy of ours (or there were none): the left-most is as near the client as known.
-    return any ? found.to_string() : own;
+    return nearest;
 }
 
 } // namespace talvine::backend

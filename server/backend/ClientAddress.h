@@ -4,7 +4,7 @@
 // who their client was in X-Forwarded-For. Nobody else is believed: the header is ignored unless the
 // peer is one of them.
 #include <boost/asio/ip/address.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>
@@ -15,10 +15,9 @@ namespace talvine::backend {
 class TrustedProxies {
 public:
     TrustedProxies() = default;
-    // Throws std::invalid_argument naming an entry that is not an IP address.
-    explicit TrustedProxies(const std::vector<std::string>& addresses);
-    // "http.trusted_proxies" of the configuration (an absent setting trusts nobody); throws as above, and
-    // when the setting is not a list of strings.
+    // "http.trusted_proxies" of the configuration (an absent setting trusts nobody); throws
+    // std::invalid_argument naming an entry that is not an IP address, or when the setting is not a list
+    // of strings.
     static TrustedProxies fromConfig(const nlohmann::json& cfg);
 
     bool empty() const { return proxies_.empty(); }

@@ -121,7 +121,7 @@ void FormApi::stop() {
 
 bool FormApi::withinRate(const char* action, const Context& ctx) {
     const auto& cfg = ctx.cfg();
-    std::int64_t window = cfgInt(cfg, "rate", "window_seconds", 60);
+    const std::int64_t window = RateLimiter::windowSeconds(cfg);
     auto perDevice = static_cast<int>(cfgInt(cfg, "rate", (std::string(action) + "_per_device").c_str(), 120));
     auto perAddress = static_cast<int>(cfgInt(cfg, "rate", (std::string(action) + "_per_address").c_str(), 600));
     std::string prefix = std::string(action) + ":";

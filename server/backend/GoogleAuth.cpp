@@ -1,5 +1,6 @@
 #include "backend/GoogleAuth.h"
 
+#include "backend/Rs256.h"
 #include "common/Crypto.h"
 
 #include <nlohmann/json.hpp>
@@ -20,11 +21,6 @@ using nlohmann::json;
 namespace crypto = server::crypto;
 
 namespace {
-
-struct PkeyFree {
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
 // A member as text; "" when missing or of another kind (json::value would throw for those).
 std::string textOf(const json& object, const char* name) {
@@ -53,15 +49,6 @@ PkeyPtr rsaKeyFromJwk(const json& jwk) {
     BN_free(bn);
     BN_free(be);
     return PkeyPtr(key);
-}
-
-bool verifyRs256(EVP_PKEY* key, const std::string& signedPart, const std::string& signature) {
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
-    bool ok = md && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
-              EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                               reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size()) == 1;
-    EVP_MD_CTX_free(md);
-    return ok;
 }
 
 std::optional<json> decodePart(const std::string& part) {

@@ -36,10 +36,6 @@ constexpr std::int64_t kRequestSeconds = 600; // an authorization page may be an
 constexpr std::int64_t kCodeSeconds = 60;     // a code must be exchanged this soon
 constexpr std::int64_t kIdTokenSeconds = 3600;
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-
 HttpReply html(int status, std::string body) {
     HttpReply r;
     r.status = status;
@@ -129,16 +125,15 @@ bool writePrivate(const std::filesystem::path& file, const std::string& text) {
 } // namespace
 
 struct LocalIssuer::Key {
-    std::unique_ptr<EVP_PKEY, PkeyFree> pkey;
+    PkeyPtr pkey;
     std::string kid;
     json jwk;
 
-    std::string sign(const std::string& signedPart) const { return signRs256(pkey.get(), signedPart); }
     std::string jwt(const json& claims) const {
         const std::string head = crypto::base64UrlEncode(json{{"alg", "RS256"}, {"typ", "JWT"}, {"kid", kid}}.dump());
         const std::string body = crypto::base64UrlEncode(claims.dump());
         const std::string signedPart = head + "." + body;
-        return signedPart + "." + crypto::base64UrlEncode(sign(signedPart));
+        return signedPart + "." + crypto::base64UrlEncode(signRs256(pkey.get(), signedPart));
     }
 };
 
@@ -326,12 +321,7 @@ HttpReply LocalIssuer::token(const HttpRequest& req, const std::string& issuer, 
         if (dot1 == std::string::npos || dot1 == dot2) return oauthError("invalid_grant", "not a refresh token");
         const std::string signedPart = refresh.substr(0, dot2);
         const auto sig = crypto::base64UrlDecode(refresh.substr(dot2 + 1));
-        EVP_MD_CTX* md = EVP_MD_CTX_new();
-        const bool good =
-            sig && md && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, k->pkey.get()) == 1 &&
-            EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(sig->data()), sig->size(),
-                             reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size()) == 1;
-        EVP_MD_CTX_free(md);
+        const bool good = sig && verifyRs256(k->pkey.get(), signedPart, *sig);
         const auto claims = good ? crypto::base64UrlDecode(refresh.substr(dot1 + 1, dot2 - dot1 - 1)) : std::nullopt;
         const json c = claims ? json::parse(*claims, nullptr, false) : json();
         if (!c.is_object() || claimText(c, "typ") != "refresh" || claimText(c, "aud") != clientId ||

@@ -44,13 +44,11 @@ std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, c
     std::vector<std::pair<std::string, int>> wide;
     if (!device.empty()) wide.emplace_back("d:" + device, s.perDevice);
     if (!address.empty()) wide.emplace_back("a:" + address, s.perAddress);
-    std::vector<std::string> wideKeys;
-    wideKeys.reserve(wide.size());
-    for (const auto& [k, max] : wide) wideKeys.push_back(k);
+    for (const auto& [k, max] : wide) t.wideKeys.push_back(k);
 
     std::int64_t wait = 0;
     // The store may run this again (a retried transaction): it starts from what it is given each time.
-    store_.updateLoginState(t.numberKeys, wideKeys, now - s.window, [&](LoginState& state) {
+    store_.updateLoginState(t.numberKeys, t.wideKeys, now - s.window, [&](LoginState& state) {
         wait = 0;
         for (const auto& k : t.numberKeys) {
             auto it = state.numbers.find(k);
@@ -74,13 +72,12 @@ std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, c
             n.last = now;
             n.nextAt = now + delayAfter(n.failures, s);
         }
-        for (const auto& k : wideKeys) state.wide[k].push_back(now);
+        for (const auto& k : t.wideKeys) state.wide[k].push_back(now);
     });
     if (wait > 0) {
         retryAfter = wait;
         return std::nullopt;
     }
-    t.wideKeys = wideKeys;
     return t;
 }
 

@@ -62,7 +62,6 @@ public:
             return {PQgetvalue(result->r_, index, column),
                     static_cast<std::size_t>(PQgetlength(result->r_, index, column))};
         }
-        bool isNull(int column) const { return PQgetisnull(result->r_, index, column) != 0; }
     };
     Row row(int i) const { return {this, i}; }
     std::optional<std::int64_t> scalar() const {

@@ -78,10 +78,10 @@ public:
     bool takeLease(const std::string& name, const std::string& holder, std::int64_t now, std::int64_t until) override;
 
     // The live configuration's overrides (a JSON object's text), shared by every replica; revision 0 and
-    // nothing when never set.
+    // "{}" when never set.
     struct StoredConfig {
         std::int64_t revision = 0;
-        std::string body;
+        std::string body = "{}";
     };
     StoredConfig configOverrides();
     // Stores what change makes of the current overrides (one at a time across replicas); the new revision.

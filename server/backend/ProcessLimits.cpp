@@ -24,8 +24,8 @@ void ProcessLimits::updateLoginState(const std::vector<std::string>& numberKeys,
     for (const auto& k : wideKeys)
         if (auto it = wide_.find(k); it != wide_.end()) {
             auto& q = it->second;
-            while (!q.empty() && q.front() <= since) q.pop_front();
-            if (!q.empty()) state.wide[k].assign(q.begin(), q.end());
+            q.erase(q.begin(), std::find_if(q.begin(), q.end(), [&](std::int64_t at) { return at > since; }));
+            if (!q.empty()) state.wide[k] = q;
         }
     change(state);
     for (const auto& k : numberKeys) {
@@ -40,7 +40,7 @@ void ProcessLimits::updateLoginState(const std::vector<std::string>& numberKeys,
         if (it == state.wide.end() || it->second.empty())
             wide_.erase(k);
         else
-            wide_[k].assign(it->second.begin(), it->second.end());
+            wide_[k] = std::move(it->second);
     }
 }
 

@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace talvine::backend {
 
@@ -22,7 +22,7 @@ public:
 private:
     std::mutex loginMutex_;
     std::unordered_map<std::string, LoginKeyState> numbers_;
-    std::unordered_map<std::string, std::deque<std::int64_t>> wide_;
+    std::unordered_map<std::string, std::vector<std::int64_t>> wide_;
 
     struct Count {
         std::int64_t start = 0;

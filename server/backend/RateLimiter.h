@@ -3,6 +3,8 @@
 // counts live in the store, so the limit holds across replicas.
 #include "backend/Store.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <string>
 
@@ -11,7 +13,11 @@ namespace talvine::backend {
 class RateLimiter {
 public:
     explicit RateLimiter(Store& store) : store_(store) {}
-    // True (and counted) while key has had fewer than max requests in the current window.
+    // The window's length in seconds ("rate.window_seconds"), at least 1.
+    static std::int64_t windowSeconds(const nlohmann::json& cfg);
+    // The start of the window of that length that `now` falls in.
+    static std::int64_t windowStart(std::int64_t window, std::int64_t now) { return now - now % window; }
+    // Counts the request under key (refused ones too) and says whether key is within max in the current window.
     bool allow(const std::string& key, int max, std::int64_t window, std::int64_t now);
 
 private:

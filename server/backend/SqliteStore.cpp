@@ -2,15 +2,12 @@
 
 #include "backend/StoreRules.h"
 
-#include "common/Crypto.h"
 #include "common/Sqlite.h"
-#include "protocol/InternalApi.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 namespace talvine::backend {
 
@@ -553,13 +550,14 @@ std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, 
     return id;
 }
 
+using rules::kWithdrawalColumns;
 using rules::readWithdrawal;
 
 std::vector<Withdrawal> SqliteStore::withdrawals(std::optional<int> status) {
     auto db = pool_->acquire();
     std::vector<Withdrawal> out;
-    auto s = db->prepare("SELECT id, user_id, amount, mobile, transfer_type, status, created_at FROM withdrawals "
-                         "WHERE ? < 0 OR status = ? ORDER BY id");
+    auto s = db->prepare(std::string("SELECT ") + kWithdrawalColumns +
+                         " FROM withdrawals WHERE ? < 0 OR status = ? ORDER BY id");
     s.bindAll(status.value_or(-1), status.value_or(-1));
     while (s.step()) out.push_back(readWithdrawal(s));
     return out;
@@ -610,8 +608,8 @@ std::vector<PaymentRow> SqliteStore::payments(std::int64_t userId, int limit) {
 std::vector<Withdrawal> SqliteStore::withdrawalsOf(std::int64_t userId, int limit) {
     auto db = pool_->acquire();
     std::vector<Withdrawal> out;
-    auto s = db->prepare("SELECT id, user_id, amount, mobile, transfer_type, status, created_at FROM withdrawals "
-                         "WHERE user_id = ? ORDER BY created_at DESC, id DESC LIMIT ?");
+    auto s = db->prepare(std::string("SELECT ") + kWithdrawalColumns +
+                         " FROM withdrawals WHERE user_id = ? ORDER BY created_at DESC, id DESC LIMIT ?");
     s.bindAll(userId, limit);
     while (s.step()) out.push_back(readWithdrawal(s));
     return out;

@@ -18,7 +18,6 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -208,10 +207,9 @@ int configCommand(const Args& a) {
         scratch.emplace();
         overrides = scratch->path() / "config.json";
         if (a.options.count("data")) base = baseConfigOf(dataDir(a));
-        std::string body = store->configOverrides().body;
-        writeWhole(overrides, body.empty() ? std::string("{}") : body);
     }
     if (a.positional.size() == 2 && a.positional[0] == "get") {
+        if (store) writeWhole(overrides, store->configOverrides().body);
         server::ConfigStore cfg(backend::defaultConfig(), base, overrides.string());
         json eff = cfg.effective();
         const json* v = server::ConfigStore::find(eff, a.positional[1]);
@@ -230,7 +228,7 @@ int configCommand(const Args& a) {
         }
         // Read, changed and written back under the row's lock, so two changes at once both stay.
         store->changeConfigOverrides([&](const std::string& current) {
-            writeWhole(overrides, current.empty() ? std::string("{}") : current);
+            writeWhole(overrides, current);
             server::ConfigStore(backend::defaultConfig(), base, overrides.string())
                 .set(a.positional[1], a.positional[2]);
             return readWhole(overrides);
@@ -375,7 +373,7 @@ public:
 
 private:
     void apply(const backend::PostgresStore::StoredConfig& c) {
-        writeWhole(file_, c.body.empty() ? std::string("{}") : c.body);
+        writeWhole(file_, c.body);
         revision_ = c.revision;
     }
     void follow() {

@@ -19,14 +19,11 @@ static std::string program() {
     return std::string(TALVINE_BIN_DIR) + "/talvine-backend";
 }
 
-// A new folder for one service. Appended piece by piece: GCC 12 reports a false -Wrestrict for the chain.
+// A new folder for one service.
 static fs::path freshDir() {
     std::random_device rd;
-    std::string name = "talvine-backend-test-";
-    name += std::to_string(::getpid());
-    name += '-';
-    name += std::to_string(rd());
-    return fs::temp_directory_path() / name;
+    return fs::temp_directory_path() /
+           ("talvine-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
 }
 
 BackendProcess::BackendProcess(const json& extraConfig) {
@@ -80,13 +77,17 @@ void BackendProcess::start() {
                                      configFile_.string(),
                                      "--internal-secret-file",
                                      (dir_ / "internal.secret").string()};
+    port_ = child_.start(withDatabase(std::move(args)));
+    ASSERT_NE(port_, 0) << "backend did not start: " << log();
+    client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
+}
+
+std::vector<std::string> BackendProcess::withDatabase(std::vector<std::string> args) const {
     if (database_->postgres()) {
         args.emplace_back("--database");
         args.push_back(database_->url());
     }
-    port_ = child_.start(std::move(args));
-    ASSERT_NE(port_, 0) << "backend did not start: " << log();
-    client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
+    return args;
 }
 
 void BackendProcess::stop(int signal) {
@@ -135,17 +136,8 @@ json BackendProcess::internal(const std::string& op, const json& body, const std
 }
 
 int BackendProcess::command(const std::vector<std::string>& args, std::string* out) {
-    std::string cmd = "'";
-    cmd += program();
-    cmd += '\'';
-    std::vector<std::string> all = args;
-    // The operator commands and the service itself work on the test's database.
-    if (database_->postgres() && !all.empty() &&
-        (all[0] == "config" || all[0] == "withdrawal" || all[0] == "ledger" || all[0] == "--listen")) {
-        all.emplace_back("--database");
-        all.push_back(database_->url());
-    }
-    for (const auto& a : all) {
+    std::string cmd = "'" + program() + "'";
+    for (const auto& a : withDatabase(args)) {
         std::string q;
         for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
         cmd += " '" + q + "'";

@@ -78,6 +78,8 @@ public:
 
 private:
     server::LoopbackClient& client();
+    // The program's arguments, and the test's PostgreSQL database when the tests run on one.
+    std::vector<std::string> withDatabase(std::vector<std::string> args) const;
 
     std::unique_ptr<TestDatabase> database_;
     std::filesystem::path dir_;

@@ -10,14 +10,14 @@
 
 namespace talvine::test {
 
-[[noreturn]] inline void execChild(std::vector<std::string> argv) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+[[noreturn]] inline void execChild(std::vector<std::string> argv, int deathSignal = SIGKILL) {
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
     const long most = ::sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) ::close(fd);
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
-    ::execv(raw[0], raw.data());
+    ::execvp(raw[0], raw.data());
     ::_exit(127);
 }
 

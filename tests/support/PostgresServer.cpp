@@ -1,5 +1,6 @@
 #include "PostgresServer.h"
 
+#include "ChildProcess.h"
 #include "LoopbackPort.h"
 
 #include <libpq-fe.h>
@@ -16,7 +17,6 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -60,7 +60,7 @@ RunAs runAs() {
     return r;
 }
 
-// Starts a program with its output in logFile; deathSignal (if any) reaches it should this process die.
+// Starts a program with its output in logFile; deathSignal reaches it should this process die.
 int spawn(const std::vector<std::string>& args, const std::string& logFile, int deathSignal) {
     RunAs who = runAs();
     pid_t pid = ::fork();
@@ -74,16 +74,10 @@ int spawn(const std::vector<std::string>& args, const std::string& logFile, int 
         }
         int devNull = ::open("/dev/null", O_RDONLY);
         if (devNull >= 0) ::dup2(devNull, 0);
-        for (int d = 3; d < 1024; ++d) ::close(d);
         if (who.drop && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0))
             ::_exit(126);
-        // Set after the change of user, which would clear it.
-        if (deathSignal != 0) ::prctl(PR_SET_PDEATHSIG, deathSignal);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        // After the change of user, which would clear the death signal.
+        execChild(args, deathSignal);
     }
     return pid;
 }
@@ -144,7 +138,7 @@ void PostgresServer::start() {
                   "-c", "wal_level=minimal", "-c", "max_wal_senders=0", "-c", "max_wal_size=64MB", "-c",
                   "min_wal_size=32MB", "-c", "log_min_messages=warning", "-c", "log_min_error_statement=panic"},
                  dir_ + "/server.log", SIGQUIT);
-    std::string conninfo = "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres user=postgres";
+    const std::string conninfo = connInfo("postgres");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (PQping(conninfo.c_str()) != PQPING_OK) {
         int status = 0;
@@ -159,22 +153,25 @@ void PostgresServer::start() {
     }
 }
 
-void PostgresServer::stop() {
+void PostgresServer::halt(int signal) {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGINT); // fast shutdown: ends the sessions, no waiting for clients
+    ::kill(pid_, signal);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
 }
 
+void PostgresServer::stop() {
+    halt(SIGINT); // fast shutdown: ends the sessions, no waiting for clients
+}
+
 void PostgresServer::restart() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGQUIT); // immediate shutdown, as a crash: recovery runs at the next start
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
+    halt(SIGQUIT); // immediate shutdown, as a crash: recovery runs at the next start
     start();
+}
+
+std::string PostgresServer::connInfo(const std::string& database) const {
+    return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=" + database + " user=postgres";
 }
 
 std::string PostgresServer::url(const std::string& database) const {
@@ -182,37 +179,23 @@ std::string PostgresServer::url(const std::string& database) const {
 }
 
 PostgresServer::Database PostgresServer::newDatabase() {
-    // Appended piece by piece: GCC 12 reports a false -Wrestrict for the chained concatenation.
-    std::string name = "t";
-    name += std::to_string(::getpid());
-    name += '_';
-    name += std::to_string(++nextDatabase_);
-    sql("postgres", "CREATE DATABASE " + name + " TEMPLATE template0");
+    const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++nextDatabase_);
+    query("postgres", "CREATE DATABASE " + name + " TEMPLATE template0", {});
     return Database(*this, name);
 }
 
 PostgresServer::Database::~Database() {
     if (!server_) return;
     try {
-        server_->sql("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        server_->query("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", {});
     } catch (const std::exception&) {
         // The folder goes with the server anyway.
     }
 }
 
-std::string PostgresServer::sql(const std::string& database, const std::string& text) {
-    std::string out;
-    for (const auto& row : query(database, text, {})) {
-        if (!out.empty()) out.push_back('\n');
-        out += row.empty() ? std::string() : row[0];
-    }
-    return out;
-}
-
 std::vector<std::vector<std::string>> PostgresServer::query(const std::string& database, const std::string& text,
                                                             const std::vector<std::string>& params) {
-    std::string conninfo =
-        "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=" + database + " user=postgres connect_timeout=10";
+    const std::string conninfo = connInfo(database) + " connect_timeout=10";
     PGconn* c = PQconnectdb(conninfo.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         std::string why = PQerrorMessage(c);

@@ -23,7 +23,6 @@ public:
     // Whether the tests run against PostgreSQL (TALVINE_TEST_STORE=postgresql) instead of SQLite.
     static bool selected();
 
-    unsigned short port() const { return port_; }
     // postgresql://USER@127.0.0.1:PORT/NAME
     std::string url(const std::string& database) const;
 
@@ -42,10 +41,9 @@ public:
     };
     Database newDatabase();
 
-    // Runs SQL on a database as the superuser; the first column of each row, rows joined by newlines.
-    // Throws std::runtime_error with the server's message when it fails.
-    std::string sql(const std::string& database, const std::string& text);
-    // The same with bound parameters ($1, $2, ...); every column of every row as text (NULL as "").
+    // Runs SQL on a database as the superuser, with bound parameters ($1, $2, ...) when there are any;
+    // every column of every row as text (NULL as ""). Throws std::runtime_error with the server's message
+    // when it fails.
     std::vector<std::vector<std::string>> query(const std::string& database, const std::string& text,
                                                 const std::vector<std::string>& params);
 
@@ -55,6 +53,9 @@ public:
     void start();
 
 private:
+    void halt(int signal); // waits for the exit
+    std::string connInfo(const std::string& database) const;
+
     std::string dir_;
     unsigned short port_ = 0;
     int pid_ = -1;

@@ -2,6 +2,7 @@
 #include "BackendProcess.h"
 
 #include "backend/GoogleAuth.h"
+#include "backend/Rs256.h"
 #include "common/Crypto.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +44,7 @@ struct KeyPair {
                 {"n", part(OSSL_PKEY_PARAM_RSA_N)},
                 {"e", part(OSSL_PKEY_PARAM_RSA_E)}};
     }
-    std::string sign(const std::string& data) const {
-        EVP_MD_CTX* md = EVP_MD_CTX_new();
-        EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, key);
-        std::size_t len = 0;
-        EVP_DigestSign(md, nullptr, &len, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        std::string sig(len, '\0');
-        EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &len,
-                       reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        EVP_MD_CTX_free(md);
-        sig.resize(len);
-        return sig;
-    }
+    std::string sign(const std::string& data) const { return talvine::backend::signRs256(key, data); }
 };
 
 std::int64_t now() {

@@ -4,6 +4,7 @@
 #include "TestStore.h"
 
 #include "backend/Defaults.h"
+#include "backend/Rs256.h"
 #include "backend/Service.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -56,17 +57,7 @@ protected:
         EXPECT_NE(key, nullptr);
         const std::string part =
             server::crypto::base64UrlEncode(R"({"alg":"RS256"})") + "." + server::crypto::base64UrlEncode(claims);
-        EVP_MD_CTX* md = EVP_MD_CTX_new();
-        std::size_t len = 0;
-        std::string sig;
-        if (key && EVP_DigestSignInit(md, nullptr, EVP_sha256(), nullptr, key) == 1 &&
-            EVP_DigestSign(md, nullptr, &len, reinterpret_cast<const unsigned char*>(part.data()), part.size()) == 1) {
-            sig.resize(len);
-            EVP_DigestSign(md, reinterpret_cast<unsigned char*>(sig.data()), &len,
-                           reinterpret_cast<const unsigned char*>(part.data()), part.size());
-            sig.resize(len);
-        }
-        EVP_MD_CTX_free(md);
+        const std::string sig = key ? backend::signRs256(key, part) : std::string();
         EVP_PKEY_free(key);
         return part + "." + server::crypto::base64UrlEncode(sig);
     }

@@ -77,7 +77,6 @@ public:
     unsigned short port() const { return http_->port(); }
     server::ConfigStore& config() { return *config_; }
     const std::filesystem::path& dir() const { return dir_; }
-    backend::Store& store() { return **store_; }
     const TestDatabase& db() const { return store_->db(); }
 
     // A client connecting from `from` (an address of 127.0.0.0/8), one kept-alive connection each.

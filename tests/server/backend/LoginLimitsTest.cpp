@@ -2,11 +2,11 @@
 // Over real HTTP on loopback, the service on a hand-advanced clock.
 #include "BackendProcess.h"
 #include "LiveService.h"
+#include "SendAtOnce.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
 
 using nlohmann::json;
@@ -24,30 +24,29 @@ struct Burst {
 // n logins sent at once, each on its own connection from `from` with device `device`.
 Burst loginsAtOnce(LiveService& s, int n, const std::string& mobile, const std::string& password,
                    const std::string& device, const std::string& from = "127.0.0.1", bool manyNumbers = false) {
-    std::latch ready(n);
-    std::atomic<int> wrong{0}, waiting{0}, busy{0}, other{0};
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back([&, i] {
-            LoopbackClient c("127.0.0.1", s.port(), from);
-            c.request("GET", "/health"); // connected first, so the logins leave together
-            std::string number = manyNumbers ? "95000000" + std::to_string(10 + i) : mobile;
-            auto body = talvine::test::appForm("LOGIN", {{"mobile", number}, {"password", password}}, "", device);
-            ready.arrive_and_wait();
-            auto r = json::parse(c.postForm("/public/V0.5/", body.encode()).body);
-            std::string m = r.value("message", "");
-            if (r["status"] == "NOT_OK" && m == "Invalid mobile number or password.")
-                wrong++;
-            else if (r["status"] == "NOT_OK" && m.starts_with("Too many failed logins. Please try again in "))
-                waiting++;
-            else if (r["status"] == "NOT_OK" && m == "The service is busy. Please try again in a moment.")
-                busy++;
-            else
-                other++;
-        });
-    for (auto& t : threads) t.join();
-    return {wrong, waiting, busy, other};
+    std::vector<std::string> bodies;
+    for (int i = 0; i < n; ++i) {
+        std::string number = manyNumbers ? "95000000" + std::to_string(10 + i) : mobile;
+        bodies.push_back(
+            talvine::test::appForm("LOGIN", {{"mobile", number}, {"password", password}}, "", device).encode());
+    }
+    Burst b;
+    for (const auto& reply : talvine::test::sendAtOnce(
+             n, [&](int) { return s.port(); },
+             [&](LoopbackClient&c, int i) { return c.postForm("/public/V0.5/", bodies[static_cast<std::size_t>(i)]); },
+             from)) {
+        auto r = json::parse(reply.body);
+        std::string m = r.value("message", "");
+        if (r["status"] == "NOT_OK" && m == "Invalid mobile number or password.")
+            b.wrong++;
+        else if (r["status"] == "NOT_OK" && m.starts_with("Too many failed logins. Please try again in "))
+            b.waiting++;
+        else if (r["status"] == "NOT_OK" && m == "The service is busy. Please try again in a moment.")
+            b.busy++;
+        else
+            b.other++;
+    }
+    return b;
 }
 
 TEST(LoginLimits, GuessesSentAtOnceGetNoMoreChecksAndTheOwnerElsewhereStillLogsIn) {

@@ -1,15 +1,15 @@
 // What only the PostgreSQL store has: the ledger's rules kept by the database against any client, a
 // server that goes away and comes back under the running service, and several replicas on one database.
 #include "BackendProcess.h"
+#include "SendAtOnce.h"
 #include "TestStore.h"
 
 #include "common/Crypto.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <csignal>
-#include <latch>
 #include <thread>
 
 using nlohmann::json;
@@ -157,21 +157,15 @@ TEST(PostgresReplicas, AGameStartedAndFinishedManyTimesAtOnceThroughTwoReplicasS
     const json start = {{"game_id", "G-race"}, {"room_id", "room"}, {"stake", 40}, {"players", {p1.id, p2.id}}};
     const json finish = {{"game_id", "G-race"}, {"result", "win"}, {"winner", p1.id}};
     auto burst = [&](const std::string& op, const json& body) {
-        const int n = 16;
-        std::latch ready(n);
-        std::atomic<int> ok{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < n; ++i)
-            threads.emplace_back([&, i] {
-                LoopbackClient c("127.0.0.1", (i % 2 ? two : one).port());
-                c.request("GET", "/health");
-                ready.arrive_and_wait();
-                auto r = c.request("POST", "/internal/v1/" + op, body.dump(), "application/json",
-                                   {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});
-                ok += json::parse(r.body, nullptr, false).value("status", "") == "OK";
+        const auto replies = talvine::test::sendAtOnce(
+            16, [&](int i) { return (i % 2 ? two : one).port(); },
+            [&](LoopbackClient& c, int) {
+                return c.request("POST", "/internal/v1/" + op, body.dump(), "application/json",
+                                 {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});
             });
-        for (auto& t : threads) t.join();
-        return ok.load();
+        return std::count_if(replies.begin(), replies.end(), [](const auto& r) {
+            return json::parse(r.body, nullptr, false).value("status", "") == "OK";
+        });
     };
     EXPECT_EQ(burst("game/start", start), 16);
     EXPECT_EQ(two.userInfo(p2)["deposit_coin"], 0);

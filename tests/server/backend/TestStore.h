@@ -22,7 +22,6 @@ public:
     backend::Store& operator*() { return *store_; }
     backend::Store* operator->() { return store_.get(); }
     const TestDatabase& db() const { return db_; }
-    void close() { store_.reset(); }
 
 private:
     TestDatabase db_;

@@ -1,17 +1,18 @@
 // The ledger under concurrency and under a crash of the service.
 #include "BackendProcess.h"
+#include "SendAtOnce.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
-#include <latch>
 #include <set>
 
 using nlohmann::json;
 using talvine::server::Form;
 using talvine::server::LoopbackClient;
 using talvine::test::BackendProcess;
+using talvine::test::sendAtOnce;
 using Account = BackendProcess::Account;
 
 namespace {
@@ -37,22 +38,14 @@ TEST(WalletConcurrency, FiftySimultaneousWithdrawalsOfTheWholeBalanceAcceptExact
     b.winCoins(a, 180);
     ASSERT_EQ(b.userInfo(a)["coin"], 180);
     const int n = 50;
-    std::latch ready(n);
-    std::atomic<int> accepted{0}, refused{0};
-    std::vector<std::thread> threads;
+    int accepted = 0, refused = 0;
     std::string body = appForm(
         "ACCOUNT", {{"transfer_type", "1"}, {"user_id", std::to_string(a.id)}, {"mobile", a.mobile}, {"amount", "180"}},
         a.token);
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back([&] {
-            LoopbackClient c("127.0.0.1", b.port());
-            c.request("GET", "/health"); // connect first, so the requests leave together
-            ready.arrive_and_wait();
-            auto r = c.postForm("/public/V0.5/", body);
-            auto j = json::parse(r.body);
-            (j["status"] == "OK" ? accepted : refused)++;
-        });
-    for (auto& t : threads) t.join();
+    for (const auto& r : sendAtOnce(
+             n, [&](int) { return b.port(); },
+             [&](LoopbackClient&c, int) { return c.postForm("/public/V0.5/", body); }))
+        (json::parse(r.body)["status"] == "OK" ? accepted : refused)++;
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(refused, n - 1);
     EXPECT_EQ(b.userInfo(a)["coin"], 0);
@@ -66,18 +59,10 @@ TEST(WalletConcurrency, APaymentCompletedManyTimesAtOnceCreditsOnce) {
     auto order = b.action("MAKE_PAYMENT_REQUEST", {{"user_id", std::to_string(a.id)}, {"coin", "300"}}, a.token);
     std::string id = order["data"]["order_id"];
     const std::string pay = b.pageForm(id, "pay");
-    const int n = 20;
-    std::latch ready(n);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back([&] {
-            LoopbackClient c("127.0.0.1", b.port());
-            c.request("GET", "/health");
-            ready.arrive_and_wait();
-            auto r = c.postForm("/public/V0.5/app_payment.php", pay);
-            EXPECT_NE(r.body.find("data-state=\"paid\""), std::string::npos);
-        });
-    for (auto& t : threads) t.join();
+    for (const auto& r : sendAtOnce(
+             20, [&](int) { return b.port(); },
+             [&](LoopbackClient&c, int) { return c.postForm("/public/V0.5/app_payment.php", pay); }))
+        EXPECT_NE(r.body.find("data-state=\"paid\""), std::string::npos);
     EXPECT_EQ(b.userInfo(a)["deposit_coin"], 300);
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }

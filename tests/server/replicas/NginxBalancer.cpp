@@ -1,4 +1,5 @@
 #include "NginxBalancer.h"
+#include "ChildProcess.h"
 #include "LoopbackPort.h"
 
 #include <arpa/inet.h>
@@ -8,7 +9,6 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,12 +100,7 @@ bool NginxBalancer::start(const std::vector<unsigned short>& backends) {
     conf.close();
     std::string program = nginxProgram(), confPath = d + "/nginx.conf";
     pid_ = ::fork();
-    if (pid_ == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::execlp(program.c_str(), program.c_str(), "-c", confPath.c_str(), "-p", d.c_str(), "-e",
-                 (d + "/error.log").c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    if (pid_ == 0) execChild({program, "-c", confPath, "-p", d, "-e", d + "/error.log"});
     for (int i = 0; i < 400; ++i) {
         if (accepts(port_)) return true;
         int st = 0;

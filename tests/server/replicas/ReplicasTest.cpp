@@ -4,6 +4,7 @@
 // nothing it acknowledged while the others go on.
 #include "BackendProcess.h"
 #include "NginxBalancer.h"
+#include "SendAtOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <latch>
 #include <thread>
 
 using nlohmann::json;
@@ -19,6 +19,7 @@ using talvine::server::ClientResponse;
 using talvine::server::LoopbackClient;
 using talvine::test::BackendProcess;
 using talvine::test::NginxBalancer;
+using talvine::test::sendAtOnce;
 using talvine::test::uid;
 
 namespace {
@@ -50,21 +51,12 @@ protected:
     // Sender i sends once on its own connection to replica i, all senders at once; the replies as JSON
     // ("http": status, "body": parsed, or the text when it is not JSON).
     std::vector<json> atOnce(int senders, const std::function<ClientResponse(LoopbackClient&)>& send) {
-        std::vector<json> replies(static_cast<std::size_t>(senders));
-        std::latch ready(senders);
-        std::vector<std::thread> threads;
-        threads.reserve(static_cast<std::size_t>(senders));
-        for (int i = 0; i < senders; ++i)
-            threads.emplace_back([&, i] {
-                LoopbackClient c("127.0.0.1", port(i));
-                c.request("GET", "/health"); // connected first, so the requests leave together
-                ready.arrive_and_wait();
-                auto r = send(c);
-                json body = json::parse(r.body, nullptr, false);
-                replies[static_cast<std::size_t>(i)] = {{"http", r.status},
-                                                        {"body", body.is_discarded() ? json(r.body) : body}};
-            });
-        for (auto& t : threads) t.join();
+        std::vector<json> replies;
+        for (const auto& r : sendAtOnce(
+                 senders, [&](int i) { return port(i); }, [&](LoopbackClient&c, int) { return send(c); })) {
+            json body = json::parse(r.body, nullptr, false);
+            replies.push_back({{"http", r.status}, {"body", body.is_discarded() ? json(r.body) : body}});
+        }
         return replies;
     }
     std::vector<json> formsAtOnce(int senders, const std::string& target, const std::string& form) {
