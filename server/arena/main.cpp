@@ -3,7 +3,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +13,8 @@
 #include "arena/Arena.h"
 #include "common/Crypto.h"
 #include "common/Logging.h"
+#include "common/ProgramOptions.h"
+#include "common/SecretFile.h"
 
 using namespace talvine;
 
@@ -41,47 +43,33 @@ std::string readFile(const std::string& path, const char* what) {
     return ss.str();
 }
 
-std::string trimmed(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    auto e = s.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> options;
+    std::optional<server::ProgramOptions> options;
     try {
-        for (int i = 1; i < argc; ++i) {
-            std::string a = argv[i];
-            if (a == "--help" || a == "-h") {
-                std::cout << kUsage;
-                return 0;
-            }
-            if (a.rfind("--", 0) != 0 || i + 1 >= argc) throw std::runtime_error("unexpected argument " + a);
-            options[a.substr(2)] = argv[++i];
+        options.emplace(
+            argc, argv, 1,
+            server::ProgramOptions::Known{{"listen", "backend-url", "internal-secret-file", "config", "log-level"}});
+        if (options->has("help")) {
+            std::cout << kUsage;
+            return 0;
         }
-        for (const auto& [k, v] : options)
-            if (k != "listen" && k != "backend-url" && k != "internal-secret-file" && k != "config" && k != "log-level")
-                throw std::runtime_error("unknown option --" + k);
-        for (const char* required : {"listen", "backend-url", "internal-secret-file"})
-            if (!options.count(required)) throw std::runtime_error(std::string("--") + required + " is required");
-        server::setupLogging("arena", options.count("log-level") ? options["log-level"] : "info");
+        if (!options->positional().empty())
+            throw std::runtime_error("unexpected argument " + options->positional().front());
+        const auto listen = server::listenAddress(options->required("listen"));
+        const std::string backendUrl = options->required("backend-url");
+        const std::string secretFile = options->required("internal-secret-file");
+        server::setupLogging("arena", options->valueOr("log-level", "info"));
         server::crypto::init();
 
         arena::ArenaOptions o;
-        const std::string listen = options["listen"];
-        const auto colon = listen.rfind(':');
-        if (colon == std::string::npos) throw std::runtime_error("--listen must be HOST:PORT");
-        o.host = listen.substr(0, colon);
-        const int port = std::stoi(listen.substr(colon + 1));
-        if (port < 0 || port > 65535) throw std::runtime_error("the port must be 0 to 65535");
-        o.port = static_cast<unsigned short>(port);
-        o.backendUrl = options["backend-url"];
-        o.internalSecret = trimmed(readFile(options["internal-secret-file"], "internal secret"));
-        if (o.internalSecret.empty()) throw std::runtime_error("the internal secret file is empty");
-        if (options.count("config")) {
-            auto json = nlohmann::json::parse(readFile(options["config"], "config"), nullptr, false);
+        o.host = listen.host;
+        o.port = listen.port;
+        o.backendUrl = backendUrl;
+        o.internalSecret = server::requireSecretFile(secretFile, "internal secret");
+        if (auto config = options->value("config")) {
+            auto json = nlohmann::json::parse(readFile(*config, "config"), nullptr, false);
             if (json.is_discarded()) throw std::runtime_error("the config file is not JSON");
             o.settings = arena::Settings::fromJson(json);
         }
@@ -112,7 +100,7 @@ int main(int argc, char** argv) {
         spdlog::info("stopped");
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "talvine-arena: " << e.what() << "\n" << (options.empty() ? kUsage : "");
+        std::cerr << "talvine-arena: " << e.what() << "\n" << (!options || options->empty() ? kUsage : "");
         return 2;
     }
 }

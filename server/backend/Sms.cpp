@@ -1,5 +1,6 @@
 #include "backend/Sms.h"
 
+#include "common/ConfigStore.h"
 #include "common/ServerClock.h"
 #include "protocol/FormCodec.h"
 
@@ -66,6 +67,14 @@ bool HttpGatewaySmsSender::send(const TextMessage& m) {
         return false;
     }
     return true;
+}
+
+bool ConfiguredSmsSender::send(const TextMessage& m) {
+    auto snap = config_.snapshot();
+    const nlohmann::json* t = server::ConfigStore::find(*snap.root, "sms.gateway_url_template");
+    if (t && t->is_string() && !t->get<std::string>().empty())
+        return HttpGatewaySmsSender(t->get<std::string>()).send(m);
+    return outbox_.send(m);
 }
 
 } // namespace talvine::backend

@@ -1,7 +1,12 @@
 #pragma once
-// Text-message senders: an outbox file for local use, an HTTP gateway configured by a URL template.
+// Text-message senders: an outbox file for local use, an HTTP gateway configured by a URL template, and
+// the one the service uses, which picks between them by the live configuration.
 #include <mutex>
 #include <string>
+
+namespace talvine::server {
+class ConfigStore;
+} // namespace talvine::server
 
 namespace talvine::backend {
 
@@ -39,6 +44,18 @@ public:
 
 private:
     std::string template_;
+};
+
+// The gateway while "sms.gateway_url_template" names one, the outbox otherwise; read at every message.
+class ConfiguredSmsSender final : public SmsSender {
+public:
+    ConfiguredSmsSender(server::ConfigStore& config, std::string outbox)
+        : config_(config), outbox_(std::move(outbox)) {}
+    bool send(const TextMessage& message) override;
+
+private:
+    server::ConfigStore& config_;
+    OutboxSmsSender outbox_;
 };
 
 } // namespace talvine::backend

@@ -1,14 +1,13 @@
 #include "common/ConfigStore.h"
 
 #include "common/Form.h"
+#include "common/TextFile.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -37,11 +36,9 @@ ConfigStore::FileStamp ConfigStore::stamp(const std::string& path) {
 }
 
 static std::optional<json> readJsonFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
+    auto text = readTextFile(path);
+    if (!text) return std::nullopt;
+    json j = json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return j;
 }
@@ -215,15 +212,7 @@ void ConfigStore::set(const std::string& dottedPath, const std::string& valueTex
         if (last) *node = value;
     }
 
-    std::string tmp = overridesFile_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + tmp);
-        out << overrides.dump(2) << "\n";
-        out.flush();
-        if (!out) throw std::runtime_error("cannot write " + tmp);
-    }
-    std::filesystem::rename(tmp, overridesFile_);
+    replaceTextFile(overridesFile_, overrides.dump(2) + "\n");
     reload();
 }
 
