@@ -26,5 +26,7 @@ struct HttpReply {
 
 // Takes the reply of one request, at once or later and from any thread; called exactly once.
 using Respond = std::function<void(HttpReply)>;
+// Answers one request through Respond, at once or later from any thread.
+using HttpHandler = std::function<void(const HttpRequest&, Respond)>;
 
 } // namespace talvine::backend

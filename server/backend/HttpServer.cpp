@@ -1,6 +1,6 @@
 #include "backend/HttpServer.h"
 
-#include "protocol/Actions.h"
+#include "backend/HttpSession.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -8,228 +8,19 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <optional>
 #include <thread>
 #include <vector>
 
 namespace talvine::backend {
 
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
-
-namespace {
-
-// The reply body for a request that never reached the handler or broke it.
-std::string refusal(const std::string& message) {
-    return nlohmann::json{{"status", protocol::status::NotOk}, {"message", message}, {"data", nlohmann::json::array()}}
-        .dump();
-}
-
-// Open connections, shared by the acceptor and every session: a session that ends tells the acceptor,
-// which may be waiting for a free place or for free descriptors.
-struct Connections {
-    std::atomic<std::size_t> open{0};
-    std::atomic<bool> running{true};
-    std::function<void()> onClosed; // set before the first session, called on the acceptor's strand
-    TrustedProxies proxies;         // set before the first session, read only after
-};
-
-class Session : public std::enable_shared_from_this<Session> {
-public:
-    Session(tcp::socket socket, std::size_t maxBody, const HttpServer::Handler& handler,
-            std::shared_ptr<Connections> connections)
-        : stream_(std::move(socket)), maxBody_(maxBody), handler_(handler), connections_(std::move(connections)) {
-        ++connections_->open;
-    }
-    ~Session() {
-        beast::error_code ec;
-        stream_.socket().close(ec);
-        --connections_->open;
-        if (connections_->running) connections_->onClosed();
-    }
-
-    void start() { read(); }
-
-private:
-    void read() {
-        parser_.emplace();
-        parser_->body_limit(maxBody_);
-        parser_->header_limit(16 * 1024);
-        stream_.expires_after(std::chrono::seconds(60));
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
-    }
-
-    // Clients such as libcurl ask before sending a larger body; answer at once instead of letting them wait.
-    void onHeader(beast::error_code ec) {
-        if (ec) {
-            onRead(ec);
-            return;
-        }
-        // A body is framed one way only: chunked alone, or a length. Anything else could be read one way
-        // here and another way by a proxy in front.
-        const auto& h = parser_->get();
-        if (h.count(http::field::transfer_encoding) > 0 &&
-            (h.count(http::field::transfer_encoding) > 1 ||
-             !beast::iequals(h[http::field::transfer_encoding], "chunked") ||
-             h.count(http::field::content_length) > 0)) {
-            HttpReply r;
-            r.status = 400;
-            r.body = refusal("The request's Transfer-Encoding is not accepted.");
-            write(r, false);
-            return;
-        }
-        // Most bodies arrived with their header: parse them from the buffer without another read.
-        while (!parser_->is_done() && buffer_.size() > 0) {
-            std::size_t used = parser_->put(buffer_.data(), ec);
-            buffer_.consume(used);
-            if (ec == http::error::need_more) {
-                ec = {};
-                break;
-            }
-            if (ec) {
-                onRead(ec);
-                return;
-            }
-            if (used == 0) break;
-        }
-        if (parser_->is_done()) {
-            onRead({});
-            return;
-        }
-        auto readBody = [self = shared_from_this()] {
-            http::async_read(self->stream_, self->buffer_, *self->parser_,
-                             [self](beast::error_code e, std::size_t) { self->onRead(e); });
-        };
-        if (beast::iequals(parser_->get()[http::field::expect], "100-continue") && !parser_->is_done()) {
-            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::async_write(stream_, asio::buffer(kContinue),
-                              [self = shared_from_this(), readBody](beast::error_code e, std::size_t) {
-                                  if (e) {
-                                      self->close();
-                                      return;
-                                  }
-                                  readBody();
-                              });
-            return;
-        }
-        readBody();
-    }
-
-    void onRead(beast::error_code ec) {
-        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
-            ec == asio::error::connection_reset || ec == asio::error::operation_aborted) {
-            close();
-            return;
-        }
-        if (ec) {
-            // Unreadable HTTP: answer once and close, so the client learns what went wrong.
-            bool tooBig =
-                ec == http::error::body_limit || ec == http::error::header_limit || ec == http::error::buffer_overflow;
-            HttpReply r;
-            r.status = tooBig ? 413 : 400;
-            r.body = refusal(tooBig ? "The request is too large." : "The request is not valid HTTP.");
-            write(r, false);
-            return;
-        }
-        auto& req = parser_->get();
-        HttpRequest in;
-        in.method = std::string(req.method_string());
-        in.target = std::string(req.target());
-        in.body = std::move(req.body());
-        in.contentType = std::string(req[http::field::content_type]);
-        in.authorization = std::string(req[http::field::authorization]);
-        beast::error_code ec2;
-        auto peer = stream_.socket().remote_endpoint(ec2);
-        if (!ec2) {
-            // Several X-Forwarded-For headers are one list, in order (each hop may add its own header).
-            std::string forwarded;
-            if (connections_->proxies.trusts(peer.address()))
-                for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first) {
-                    if (!forwarded.empty()) forwarded += ',';
-                    forwarded.append(range.first->value().data(), range.first->value().size());
-                }
-            in.clientAddress = connections_->proxies.clientAddress(peer.address(), forwarded);
-        }
-        bool keepAlive = req.keep_alive();
-        // A reply given before the handler returns is written at once; a later one comes back to this
-        // connection's strand.
-        auto self = shared_from_this();
-        auto state = std::make_shared<Reply>();
-        state->thread = std::this_thread::get_id();
-        Respond respond = [self, state, keepAlive](HttpReply out) {
-            if (state->answered.exchange(true)) return;
-            if (state->inHandler && std::this_thread::get_id() == state->thread) {
-                state->now = std::move(out);
-                return;
-            }
-            asio::post(self->stream_.get_executor(),
-                       [self, keepAlive, out = std::move(out)] { self->write(out, keepAlive); });
-        };
-        try {
-            handler_(in, respond);
-        } catch (const std::exception& e) {
-            spdlog::error("handler failed: {}", e.what());
-            HttpReply failed;
-            failed.status = 500;
-            failed.body = refusal("The service had an internal error.");
-            respond(std::move(failed));
-        }
-        state->inHandler = false;
-        if (state->now) write(*state->now, keepAlive);
-    }
-
-    struct Reply {
-        std::atomic<bool> answered{false};
-        std::atomic<bool> inHandler{true};
-        std::thread::id thread;
-        std::optional<HttpReply> now;
-    };
-
-    void write(const HttpReply& r, bool keepAlive) {
-        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);
-        res->set(http::field::server, "talvine-backend");
-        res->set(http::field::content_type, r.contentType);
-        for (const auto& [k, v] : r.headers) res->set(k, v);
-        res->body() = r.body;
-        res->keep_alive(keepAlive);
-        res->prepare_payload();
-        http::async_write(stream_, *res,
-                          [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
-                              if (ec || !keepAlive) {
-                                  self->close();
-                                  return;
-                              }
-                              self->read();
-                          });
-    }
-
-    void close() {
-        beast::error_code ec;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        stream_.socket().close(ec);
-    }
-
-    beast::tcp_stream stream_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::size_t maxBody_;
-    const HttpServer::Handler& handler_;
-    std::shared_ptr<Connections> connections_;
-};
-
-} // namespace
 
 struct HttpServer::Impl {
     // One event loop a thread, as a thread per loop with no hand-offs between threads: a connection lives on
@@ -242,7 +33,7 @@ struct HttpServer::Impl {
     std::size_t maxBody = 0;
     std::size_t maxConnections = 0;
     Handler handler;
-    std::shared_ptr<Connections> connections = std::make_shared<Connections>();
+    std::shared_ptr<HttpConnections> connections = std::make_shared<HttpConnections>();
     // The accept state below is touched only on this strand.
     asio::strand<asio::io_context::executor_type> strand{asio::make_strand(ioc)};
     asio::steady_timer retry{ioc};
@@ -260,14 +51,15 @@ struct HttpServer::Impl {
             return;
         }
         asio::io_context& loop = loops.empty() ? ioc : *loops[nextLoop++ % loops.size()];
-        acceptor.async_accept(loop, asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
-                                  if (ec) return failed(ec);
-                                  backoff = std::chrono::milliseconds(0);
-                                  beast::error_code ignored;
-                                  socket.set_option(tcp::no_delay(true), ignored);
-                                  std::make_shared<Session>(std::move(socket), maxBody, handler, connections)->start();
-                                  accept();
-                              }));
+        acceptor.async_accept(
+            loop, asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
+                if (ec) return failed(ec);
+                backoff = std::chrono::milliseconds(0);
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<HttpSession>(std::move(socket), maxBody, handler, connections)->start();
+                accept();
+            }));
     }
 
     // Out of descriptors (or another failure): retry after a pause that grows to a second, at once when a

@@ -1,6 +1,7 @@
 #pragma once
-// The HTTP/1.1 front: accepts on one address, reads each request with a body limit, hands it to a
-// handler on one of the worker threads and writes the reply. Keep-alive; no TLS (run behind a proxy).
+// The HTTP/1.1 front's listener: accepts on one address up to a number of open connections and hands
+// each to an HttpSession (HttpSession.h) on one of the worker threads' loops. Keep-alive; no TLS (run
+// behind a proxy).
 #include "backend/ClientAddress.h"
 #include "backend/HttpMessage.h"
 
@@ -13,7 +14,7 @@ namespace talvine::backend {
 class HttpServer {
 public:
     // Answers one request through Respond, at once or later from any thread.
-    using Handler = std::function<void(const HttpRequest&, Respond)>;
+    using Handler = HttpHandler;
     // maxConnections: open connections at most; more wait in the listen queue until one closes.
     // proxies: the balancers whose X-Forwarded-For names the request's client address.
     HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler,

@@ -86,8 +86,7 @@ TEST(SecretFile, TheTextTrimmedAndRefusedWhenMissingOrBlank) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "the API key file " + (dir / "d").string() + " is empty");
     }
-    EXPECT_THROW(talvine::server::requireSecretFile((dir / "missing").string(), "internal secret"),
-                 std::runtime_error);
+    EXPECT_THROW(talvine::server::requireSecretFile((dir / "missing").string(), "internal secret"), std::runtime_error);
     std::filesystem::remove_all(dir);
 }
 
