@@ -46,8 +46,7 @@ void HttpSession::onHeader(beast::error_code ec) {
     // here and another way by a proxy in front.
     const auto& h = parser_->get();
     if (h.count(http::field::transfer_encoding) > 0 &&
-        (h.count(http::field::transfer_encoding) > 1 ||
-         !beast::iequals(h[http::field::transfer_encoding], "chunked") ||
+        (h.count(http::field::transfer_encoding) > 1 || !beast::iequals(h[http::field::transfer_encoding], "chunked") ||
          h.count(http::field::content_length) > 0)) {
         HttpReply r;
         r.status = 400;
@@ -163,14 +162,13 @@ void HttpSession::write(const HttpReply& r, bool keepAlive) {
     res->body() = r.body;
     res->keep_alive(keepAlive);
     res->prepare_payload();
-    http::async_write(stream_, *res,
-                      [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
-                          if (ec || !keepAlive) {
-                              self->close();
-                              return;
-                          }
-                          self->read();
-                      });
+    http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+        if (ec || !keepAlive) {
+            self->close();
+            return;
+        }
+        self->read();
+    });
 }
 
 void HttpSession::close() {

@@ -1,437 +1,22 @@
 #include "backend/PostgresStore.h"
 
+#include "backend/Schema.h"
 #include "backend/StoreRules.h"
 #include "common/Crypto.h"
+#include "common/Postgres.h"
 
-#include <libpq-fe.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
-#include <unordered_map>
 
 namespace talvine::backend {
 
-namespace pg {
-
-class Error : public std::runtime_error {
-public:
-    Error(const std::string& what, std::string state, bool broken)
-        : std::runtime_error(what), state_(std::move(state)), broken_(broken) {}
-    const std::string& state() const { return state_; }
-    // The link to the server is gone: nothing of the open transaction was committed.
-    bool broken() const { return broken_; }
-    // A serialization failure or a deadlock: the whole transaction may simply run again.
-    bool retryable() const { return state_ == "40001" || state_ == "40P01"; }
-
-private:
-    std::string state_;
-    bool broken_;
-};
-
-// A bound value: text (the server reads it by the column it meets) or SQL NULL.
-struct Param {
-    Param(std::int64_t v) : value(std::to_string(v)) {}          // NOLINT: parameters read naturally in a list
-    Param(int v) : value(std::to_string(v)) {}                   // NOLINT
-    Param(const std::string& v) : value(v) {}                    // NOLINT
-    Param(const char* v) : value(std::string(v)) {}              // NOLINT
-    Param(std::nullopt_t) {}                                     // NOLINT
-    Param(std::optional<std::string> v) : value(std::move(v)) {} // NOLINT
-    std::optional<std::string> value;
-};
-using Params = std::vector<Param>;
-
-class Result {
-public:
-    explicit Result(PGresult* r) : r_(r) {}
-    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
-    Result& operator=(Result&&) = delete;
-    ~Result() {
-        if (r_) PQclear(r_);
-    }
-    int rows() const { return PQntuples(r_); }
-    struct Row {
-        const Result* result;
-        int index;
-        std::int64_t integer(int column) const {
-            return std::strtoll(PQgetvalue(result->r_, index, column), nullptr, 10);
-        }
-        std::string text(int column) const {
-            return {PQgetvalue(result->r_, index, column),
-                    static_cast<std::size_t>(PQgetlength(result->r_, index, column))};
-        }
-    };
-    Row row(int i) const { return {this, i}; }
-    std::optional<std::int64_t> scalar() const {
-        if (rows() == 0 || PQgetisnull(r_, 0, 0)) return std::nullopt;
-        return row(0).integer(0);
-    }
-
-private:
-    PGresult* r_;
-};
-
-// libpq's messages end in a line break.
-std::string withoutTrailingSpace(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
-bool brokenState(const std::string& state) {
-    // Connection exceptions, and the server going away under us (shutdown, crash, restart).
-    return state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P03";
-}
-
-class Connection {
-public:
-    explicit Connection(const std::string& url) {
-        // Bounded waits: a server that stops answering (or a lock held too long) gives "try again" within
-        // seconds, and a dead link is noticed by keepalives. Earlier keywords give way to the URL's own.
-        const char* keys[] = {"connect_timeout",  "application_name", "keepalives_idle", "keepalives_interval",
-                              "keepalives_count", "options",          "dbname",          nullptr};
-        const char* values[] = {"5",         "talvine-backend",
-                                "10",        "5",
-                                "3",         "-c statement_timeout=15000 -c idle_in_transaction_session_timeout=60000",
-                                url.c_str(), nullptr};
-        c_ = PQconnectdbParams(keys, values, 1);
-        if (!c_ || PQstatus(c_) != CONNECTION_OK) {
-            std::string why = c_ ? PQerrorMessage(c_) : "out of memory";
-            if (c_) PQfinish(c_);
-            c_ = nullptr;
-            throw StoreUnavailable("the database cannot be reached: " + withoutTrailingSpace(why));
-        }
-        PQsetNoticeProcessor(
-            c_, [](void*, const char*) {}, nullptr);
-    }
-    ~Connection() {
-        if (c_) PQfinish(c_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool usable() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
-
-    // A statement with bound parameters, prepared once per connection.
-    Result exec(const std::string& sql, const Params& params = {}) {
-        auto it = prepared_.find(sql);
-        if (it == prepared_.end()) {
-            std::string name = "s" + std::to_string(prepared_.size());
-            check(PQprepare(c_, name.c_str(), sql.c_str(), 0, nullptr));
-            it = prepared_.emplace(sql, std::move(name)).first;
-        }
-        std::vector<const char*> values;
-        values.reserve(params.size());
-        for (const auto& p : params) values.push_back(p.value ? p.value->c_str() : nullptr);
-        return check(PQexecPrepared(c_, it->second.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                    nullptr, 0));
-    }
-    // Text without parameters (transaction control, migrations).
-    void run(const std::string& sql) { check(PQexec(c_, sql.c_str())); }
-    void rollbackQuietly() {
-        if (!usable()) return;
-        PGresult* r = PQexec(c_, "ROLLBACK");
-        if (r) PQclear(r);
-    }
-
-private:
-    Result check(PGresult* r) {
-        auto st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
-        std::string state, why;
-        if (r) {
-            const char* s = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-            state = s ? s : "";
-            why = PQresultErrorMessage(r);
-            PQclear(r);
-        } else {
-            why = PQerrorMessage(c_);
-        }
-        why = withoutTrailingSpace(why);
-        bool broken = PQstatus(c_) != CONNECTION_OK || brokenState(state);
-        throw Error(why.empty() ? std::string("the database gave no answer") : why, state, broken);
-    }
-
-    PGconn* c_ = nullptr;
-    std::unordered_map<std::string, std::string> prepared_;
-};
-
-// Connections opened on demand up to a fixed number; one that broke is closed and a new one opened
-// for the next caller.
-class Pool {
-public:
-    Pool(std::string url, std::size_t size) : url_(std::move(url)), size_(std::max<std::size_t>(1, size)) {}
-
-    class Lease {
-    public:
-        Lease(Pool& pool, std::unique_ptr<Connection> c) : pool_(&pool), c_(std::move(c)) {}
-        Lease(Lease&& o) noexcept = default;
-        Lease& operator=(Lease&&) = delete;
-        ~Lease() {
-            if (pool_) pool_->giveBack(std::move(c_));
-        }
-        Connection& operator*() { return *c_; }
-        Connection* operator->() { return c_.get(); }
-
-    private:
-        Pool* pool_;
-        std::unique_ptr<Connection> c_;
-    };
-
-    // After a broken link the others idle are likely broken too (the server restarted): they go.
-    void dropIdle() {
-        std::lock_guard lock(mutex_);
-        open_ -= idle_.size();
-        idle_.clear();
-        wake_.notify_all();
-    }
-
-    Lease acquire() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !idle_.empty() || open_ < size_; });
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return Lease(*this, std::move(c));
-        }
-        ++open_;
-        lock.unlock();
-        try {
-            return Lease(*this, std::make_unique<Connection>(url_));
-        } catch (...) {
-            lock.lock();
-            --open_;
-            wake_.notify_one();
-            throw;
-        }
-    }
-
-private:
-    void giveBack(std::unique_ptr<Connection> c) {
-        std::lock_guard lock(mutex_);
-        if (c && c->usable())
-            idle_.push_back(std::move(c));
-        else
-            --open_;
-        wake_.notify_one();
-    }
-
-    std::string url_;
-    std::size_t size_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::unique_ptr<Connection>> idle_;
-    std::size_t open_ = 0;
-};
-
-} // namespace pg
+namespace pg = server::pg;
 
 namespace {
 
 using pg::Connection;
 using pg::Params;
-
-// Each entry moves the schema one version up; never edit an entry once released, add a new one.
-const std::vector<std::string>& migrations() {
-    static const std::vector<std::string> list = {
-        R"sql(
-CREATE TABLE users (
-    id BIGSERIAL PRIMARY KEY,
-    name TEXT NOT NULL,
-    mobile TEXT UNIQUE,
-    email TEXT NOT NULL DEFAULT '',
-    google_sub TEXT UNIQUE,
-    password_hash TEXT,
-    image TEXT NOT NULL DEFAULT '',
-    r_code TEXT NOT NULL UNIQUE,
-    parent_id BIGINT REFERENCES users(id),
-    coin BIGINT NOT NULL DEFAULT 0 CHECK (coin >= 0),
-    deposit_coin BIGINT NOT NULL DEFAULT 0 CHECK (deposit_coin >= 0),
-    device TEXT NOT NULL DEFAULT '',
-    game_version TEXT NOT NULL DEFAULT '',
-    created_at BIGINT NOT NULL
-);
-CREATE TABLE tokens (
-    hash TEXT PRIMARY KEY,
-    user_id BIGINT NOT NULL REFERENCES users(id),
-    device TEXT NOT NULL DEFAULT '',
-    created_at BIGINT NOT NULL,
-    last_used_at BIGINT NOT NULL,
-    revoked BOOLEAN NOT NULL DEFAULT FALSE
-);
-CREATE INDEX tokens_user ON tokens(user_id, device);
-CREATE TABLE otps (
-    id TEXT PRIMARY KEY,
-    mobile TEXT NOT NULL,
-    type TEXT NOT NULL,
-    code_hash TEXT NOT NULL,
-    description TEXT NOT NULL DEFAULT '',
-    paytm TEXT NOT NULL DEFAULT '',
-    data TEXT NOT NULL DEFAULT '',
-    attempts INTEGER NOT NULL DEFAULT 0,
-    used BOOLEAN NOT NULL DEFAULT FALSE,
-    created_at BIGINT NOT NULL,
-    expires_at BIGINT NOT NULL
-);
-CREATE INDEX otps_mobile ON otps(mobile, type);
-CREATE INDEX otps_expiry ON otps(expires_at);
-CREATE TABLE otp_sends (
-    id BIGSERIAL PRIMARY KEY,
-    mobile TEXT NOT NULL,
-    device TEXT NOT NULL,
-    address TEXT NOT NULL,
-    created_at BIGINT NOT NULL
-);
-CREATE INDEX otp_sends_time ON otp_sends(created_at);
-CREATE INDEX otp_sends_mobile ON otp_sends(mobile, created_at);
-CREATE INDEX otp_sends_device ON otp_sends(device, created_at);
-CREATE INDEX otp_sends_address ON otp_sends(address, created_at);
-CREATE TABLE ledger (
-    id BIGSERIAL PRIMARY KEY,
-    user_id BIGINT NOT NULL REFERENCES users(id),
-    account TEXT NOT NULL CHECK (account IN ('coin', 'deposit')),
-    delta BIGINT NOT NULL CHECK (delta <> 0),
-    kind TEXT NOT NULL,
-    ref TEXT NOT NULL,
-    created_at BIGINT NOT NULL
-);
-CREATE INDEX ledger_user ON ledger(user_id);
--- Balances move only with a ledger entry: the entry's insert applies it, and a balance that would go
--- below zero fails the insert (the CHECK on users) and with it the transaction.
-CREATE FUNCTION ledger_apply() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    UPDATE users SET
-        coin = coin + CASE WHEN NEW.account = 'coin' THEN NEW.delta ELSE 0 END,
-        deposit_coin = deposit_coin + CASE WHEN NEW.account = 'deposit' THEN NEW.delta ELSE 0 END
-    WHERE id = NEW.user_id;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'ledger entry for an unknown user %', NEW.user_id;
-    END IF;
-    RETURN NULL;
-END $$;
-CREATE TRIGGER ledger_apply AFTER INSERT ON ledger FOR EACH ROW EXECUTE FUNCTION ledger_apply();
-CREATE FUNCTION ledger_final() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    RAISE EXCEPTION 'ledger entries are final';
-END $$;
-CREATE TRIGGER ledger_no_change BEFORE UPDATE OR DELETE ON ledger FOR EACH ROW EXECUTE FUNCTION ledger_final();
-CREATE TRIGGER ledger_no_truncate BEFORE TRUNCATE ON ledger FOR EACH STATEMENT EXECUTE FUNCTION ledger_final();
--- A balance changes only from inside ledger_apply (a trigger's own statement), and an account starts
--- at zero: so the sum of the entries is the sum of the balances.
-CREATE FUNCTION balances_follow_ledger() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-    IF TG_OP = 'INSERT' THEN
-        IF NEW.coin <> 0 OR NEW.deposit_coin <> 0 THEN
-            RAISE EXCEPTION 'an account starts with no coins';
-        END IF;
-    ELSIF (NEW.coin <> OLD.coin OR NEW.deposit_coin <> OLD.deposit_coin) AND pg_trigger_depth() < 2 THEN
-        RAISE EXCEPTION 'balances change only with a ledger entry';
-    END IF;
-    RETURN NEW;
-END $$;
-CREATE TRIGGER balances_follow_ledger BEFORE INSERT OR UPDATE ON users FOR EACH ROW
-    EXECUTE FUNCTION balances_follow_ledger();
-CREATE TABLE orders (
-    id TEXT PRIMARY KEY,
-    seq BIGSERIAL,
-    user_id BIGINT NOT NULL REFERENCES users(id),
-    coin BIGINT NOT NULL CHECK (coin > 0),
-    status INTEGER NOT NULL DEFAULT 0,
-    provider TEXT NOT NULL DEFAULT 'local',
-    provider_ref TEXT NOT NULL DEFAULT '',
-    closed_by TEXT NOT NULL DEFAULT '',
-    created_at BIGINT NOT NULL,
-    closed_at BIGINT
-);
-CREATE INDEX orders_user ON orders(user_id, created_at);
-CREATE TABLE withdrawals (
-    id BIGSERIAL PRIMARY KEY,
-    user_id BIGINT NOT NULL REFERENCES users(id),
-    amount BIGINT NOT NULL CHECK (amount > 0),
-    mobile TEXT NOT NULL,
-    transfer_type INTEGER NOT NULL,
-    status INTEGER NOT NULL DEFAULT 0,
-    created_at BIGINT NOT NULL,
-    settled_at BIGINT
-);
-CREATE INDEX withdrawals_user ON withdrawals(user_id, created_at);
-CREATE TABLE video_rewards (
-    id BIGSERIAL PRIMARY KEY,
-    user_id BIGINT NOT NULL REFERENCES users(id),
-    amount BIGINT NOT NULL,
-    created_at BIGINT NOT NULL
-);
-CREATE INDEX video_rewards_user ON video_rewards(user_id, created_at);
-CREATE TABLE usage_log (
-    id BIGSERIAL PRIMARY KEY,
-    device TEXT NOT NULL,
-    action TEXT NOT NULL,
-    game_version TEXT NOT NULL,
-    created_at BIGINT NOT NULL
-);
-CREATE TABLE games (
-    id TEXT PRIMARY KEY,
-    seq BIGSERIAL,
-    room_id TEXT NOT NULL,
-    stake BIGINT NOT NULL CHECK (stake >= 0),
-    status TEXT NOT NULL,
-    winner_id BIGINT REFERENCES users(id),
-    winning_amount BIGINT NOT NULL DEFAULT 0,
-    commission BIGINT NOT NULL DEFAULT 0,
-    started_at BIGINT NOT NULL,
-    finished_at BIGINT
-);
-CREATE INDEX games_running ON games(started_at) WHERE status = 'running';
-CREATE TABLE game_players (
-    game_id TEXT NOT NULL REFERENCES games(id),
-    user_id BIGINT NOT NULL REFERENCES users(id),
-    seat INTEGER NOT NULL,
-    name TEXT NOT NULL,
-    from_deposit BIGINT NOT NULL,
-    from_coin BIGINT NOT NULL,
-    PRIMARY KEY (game_id, user_id)
-);
-CREATE INDEX game_players_user ON game_players(user_id);
--- What every replica shares: failed logins, request counts, leases, the live configuration and the
--- fingerprints of the secrets the replicas must have alike.
-CREATE TABLE login_numbers (
-    key TEXT PRIMARY KEY,
-    failures INTEGER NOT NULL,
-    last BIGINT NOT NULL,
-    next_at BIGINT NOT NULL
-);
-CREATE INDEX login_numbers_last ON login_numbers(last);
-CREATE TABLE login_wide (
-    key TEXT NOT NULL,
-    at BIGINT NOT NULL
-);
-CREATE INDEX login_wide_key ON login_wide(key, at);
-CREATE INDEX login_wide_at ON login_wide(at);
-CREATE TABLE request_counts (
-    key TEXT PRIMARY KEY,
-    window_start BIGINT NOT NULL,
-    n BIGINT NOT NULL
-);
-CREATE INDEX request_counts_window ON request_counts(window_start);
-CREATE TABLE leases (
-    name TEXT PRIMARY KEY,
-    holder TEXT NOT NULL,
-    until BIGINT NOT NULL
-);
-CREATE TABLE config_overrides (
-    id INTEGER PRIMARY KEY CHECK (id = 1),
-    revision BIGINT NOT NULL,
-    body TEXT NOT NULL
-);
-CREATE TABLE shared_secrets (
-    name TEXT PRIMARY KEY,
-    fingerprint TEXT NOT NULL
-);
-)sql",
-    };
-    return list;
-}
 
 // Held by the replica that migrates, so replicas starting together migrate once.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_lock(7420151)";
@@ -524,6 +109,15 @@ std::optional<GameRow> loadGame(Connection& c, const std::string& gameId, bool f
     return g;
 }
 
+// A connection of the pool; a server that cannot be reached is the store being unavailable.
+pg::Pool::Lease connect(pg::Pool& pool) {
+    try {
+        return pool.acquire();
+    } catch (const pg::Unreachable& e) {
+        throw StoreUnavailable(e.what());
+    }
+}
+
 // Handed to a transaction's work: rollback() ends it without its changes.
 struct Tx {
     Connection& c;
@@ -541,7 +135,7 @@ struct Tx {
 // again after a deadlock, or when the link broke before its commit was sent (nothing was committed).
 template <typename F> auto PostgresStore::transact(F&& work, bool inTransaction) {
     for (int attempt = 0;; ++attempt) {
-        auto c = pool_->acquire();
+        auto c = connect(*pool_);
         bool committing = false;
         try {
             if (inTransaction) c->run("BEGIN");
@@ -570,12 +164,12 @@ template <typename F> auto PostgresStore::transact(F&& work, bool inTransaction)
 }
 
 int PostgresStore::schemaVersion() {
-    return static_cast<int>(migrations().size());
+    return static_cast<int>(postgresqlMigrations().size());
 }
 
 PostgresStore::PostgresStore(const std::string& url, std::size_t connections)
-    : pool_(std::make_unique<pg::Pool>(url, connections)) {
-    auto c = pool_->acquire();
+    : pool_(std::make_unique<pg::Pool>(url, connections, "talvine-backend")) {
+    auto c = connect(*pool_);
     c->run("SET client_min_messages = warning");
     c->exec(kMigrationLock);
     try {
@@ -587,7 +181,7 @@ PostgresStore::PostgresStore(const std::string& url, std::size_t connections)
         for (int v = have; v < schemaVersion(); ++v) {
             c->run("BEGIN");
             try {
-                c->run(migrations()[static_cast<std::size_t>(v)]);
+                c->run(std::string(postgresqlMigrations()[static_cast<std::size_t>(v)]));
                 c->exec("INSERT INTO schema_version (version) VALUES ($1)", {v + 1});
                 c->run("COMMIT");
             } catch (...) {

@@ -9,12 +9,11 @@
 #include <optional>
 #include <string>
 
-namespace talvine::backend {
-
-namespace pg {
+namespace talvine::server::pg {
 class Pool;
-class Connection;
-} // namespace pg
+} // namespace talvine::server::pg
+
+namespace talvine::backend {
 
 class PostgresStore final : public Store {
 public:
@@ -94,7 +93,7 @@ private:
     // Runs work in one transaction (inTransaction false: work is one statement, or reads that need no
     // common snapshot, each its own transaction, which saves the round trips of BEGIN and COMMIT).
     template <typename F> auto transact(F&& work, bool inTransaction = true);
-    std::unique_ptr<pg::Pool> pool_;
+    std::unique_ptr<server::pg::Pool> pool_;
 };
 
 } // namespace talvine::backend

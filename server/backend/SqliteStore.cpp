@@ -1,5 +1,6 @@
 #include "backend/SqliteStore.h"
 
+#include "backend/Schema.h"
 #include "backend/StoreRules.h"
 
 #include "common/Sqlite.h"
@@ -17,153 +18,6 @@ using server::sql::Transaction;
 using Kind = server::sql::Transaction::Kind;
 
 namespace {
-
-// Each entry moves the schema one version up; never edit an entry once released, add a new one.
-const std::vector<std::string>& migrations() {
-    static const std::vector<std::string> list = {
-        R"sql(
-CREATE TABLE users (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL,
-    mobile TEXT UNIQUE,
-    email TEXT NOT NULL DEFAULT '',
-    google_sub TEXT UNIQUE,
-    password_hash TEXT,
-    image TEXT NOT NULL DEFAULT '',
-    r_code TEXT NOT NULL UNIQUE,
-    parent_id INTEGER REFERENCES users(id),
-    coin INTEGER NOT NULL DEFAULT 0 CHECK (coin >= 0),
-    deposit_coin INTEGER NOT NULL DEFAULT 0 CHECK (deposit_coin >= 0),
-    device TEXT NOT NULL DEFAULT '',
-    game_version TEXT NOT NULL DEFAULT '',
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE tokens (
-    hash TEXT PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id),
-    device TEXT NOT NULL DEFAULT '',
-    created_at INTEGER NOT NULL,
-    revoked INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX tokens_user ON tokens(user_id);
-CREATE TABLE otps (
-    id TEXT PRIMARY KEY,
-    mobile TEXT NOT NULL,
-    type TEXT NOT NULL,
-    code_hash TEXT NOT NULL,
-    description TEXT NOT NULL DEFAULT '',
-    paytm TEXT NOT NULL DEFAULT '',
-    data TEXT NOT NULL DEFAULT '',
-    attempts INTEGER NOT NULL DEFAULT 0,
-    used INTEGER NOT NULL DEFAULT 0,
-    created_at INTEGER NOT NULL,
-    expires_at INTEGER NOT NULL
-);
-CREATE INDEX otps_mobile ON otps(mobile, created_at);
-CREATE TABLE ledger (
-    id INTEGER PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id),
-    account TEXT NOT NULL CHECK (account IN ('coin', 'deposit')),
-    delta INTEGER NOT NULL CHECK (delta <> 0),
-    kind TEXT NOT NULL,
-    ref TEXT NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE INDEX ledger_user ON ledger(user_id);
--- Balances move only with a ledger entry: the entry's insert applies it, and a balance that would go
--- below zero fails the insert and with it the transaction.
-CREATE TRIGGER ledger_apply AFTER INSERT ON ledger BEGIN
-    UPDATE users SET
-        coin = coin + CASE WHEN NEW.account = 'coin' THEN NEW.delta ELSE 0 END,
-        deposit_coin = deposit_coin + CASE WHEN NEW.account = 'deposit' THEN NEW.delta ELSE 0 END
-    WHERE id = NEW.user_id;
-END;
-CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger BEGIN SELECT RAISE(ABORT, 'ledger entries are final'); END;
-CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger BEGIN SELECT RAISE(ABORT, 'ledger entries are final'); END;
-CREATE TABLE orders (
-    id TEXT PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id),
-    coin INTEGER NOT NULL CHECK (coin > 0),
-    status INTEGER NOT NULL DEFAULT 0,
-    provider TEXT NOT NULL DEFAULT 'local',
-    provider_ref TEXT NOT NULL DEFAULT '',
-    created_at INTEGER NOT NULL,
-    closed_at INTEGER
-);
-CREATE INDEX orders_user ON orders(user_id, created_at);
-CREATE TABLE withdrawals (
-    id INTEGER PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id),
-    amount INTEGER NOT NULL CHECK (amount > 0),
-    mobile TEXT NOT NULL,
-    transfer_type INTEGER NOT NULL,
-    status INTEGER NOT NULL DEFAULT 0,
-    created_at INTEGER NOT NULL,
-    settled_at INTEGER
-);
-CREATE INDEX withdrawals_user ON withdrawals(user_id, created_at);
-CREATE TABLE video_rewards (
-    id INTEGER PRIMARY KEY,
-    user_id INTEGER NOT NULL REFERENCES users(id),
-    amount INTEGER NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE INDEX video_rewards_user ON video_rewards(user_id, created_at);
-CREATE TABLE usage_log (
-    id INTEGER PRIMARY KEY,
-    device TEXT NOT NULL,
-    action TEXT NOT NULL,
-    game_version TEXT NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE games (
-    id TEXT PRIMARY KEY,
-    room_id TEXT NOT NULL,
-    stake INTEGER NOT NULL CHECK (stake >= 0),
-    status TEXT NOT NULL,
-    winner_id INTEGER REFERENCES users(id),
-    winning_amount INTEGER NOT NULL DEFAULT 0,
-    commission INTEGER NOT NULL DEFAULT 0,
-    started_at INTEGER NOT NULL,
-    finished_at INTEGER
-);
-CREATE TABLE game_players (
-    game_id TEXT NOT NULL REFERENCES games(id),
-    user_id INTEGER NOT NULL REFERENCES users(id),
-    seat INTEGER NOT NULL,
-    name TEXT NOT NULL,
-    from_deposit INTEGER NOT NULL,
-    from_coin INTEGER NOT NULL,
-    PRIMARY KEY (game_id, user_id)
-);
-CREATE INDEX game_players_user ON game_players(user_id);
-)sql",
-        R"sql(
--- Who closed an order: 'page' (Cancel on the payment page) or 'gateway' (its failure report).
-ALTER TABLE orders ADD COLUMN closed_by TEXT NOT NULL DEFAULT '';
--- Tokens expire after an idle time.
-ALTER TABLE tokens ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0;
-UPDATE tokens SET last_used_at = created_at;
--- Every code sent, for the hourly limits; kept an hour, while code rows go once used or expired.
-CREATE TABLE otp_sends (
-    id INTEGER PRIMARY KEY,
-    mobile TEXT NOT NULL,
-    device TEXT NOT NULL,
-    address TEXT NOT NULL,
-    created_at INTEGER NOT NULL
-);
-CREATE INDEX otp_sends_time ON otp_sends(created_at);
-CREATE INDEX otp_sends_mobile ON otp_sends(mobile, created_at);
-CREATE INDEX otp_sends_device ON otp_sends(device, created_at);
-CREATE INDEX otp_sends_address ON otp_sends(address, created_at);
-INSERT INTO otp_sends (mobile, device, address, created_at) SELECT mobile, '', '', created_at FROM otps;
-DELETE FROM otps WHERE used = 1;
--- The registration record keeps no API key.
-UPDATE otps SET data = json_remove(data, '$.key') WHERE json_valid(data);
-)sql",
-    };
-    return list;
-}
 
 using rules::kUserColumns;
 using rules::readUser;
@@ -270,7 +124,7 @@ std::optional<GameRow> loadGame(Database& db, const std::string& gameId) {
 } // namespace
 
 int SqliteStore::schemaVersion() {
-    return static_cast<int>(migrations().size());
+    return static_cast<int>(sqliteMigrations().size());
 }
 
 SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck) {
@@ -303,7 +157,7 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool 
                                      ")");
         for (int v = have; v < schemaVersion(); ++v) {
             Transaction t(db, Kind::Write);
-            db.exec(migrations()[static_cast<std::size_t>(v)]);
+            db.exec(std::string(sqliteMigrations()[static_cast<std::size_t>(v)]));
             db.setUserVersion(v + 1);
             t.commit();
         }
