@@ -49,6 +49,22 @@ std::unique_ptr<Store> openStore(const server::ProgramOptions& options) {
     return std::make_unique<SqliteStore>((dataDirectory(options) / "talvine.db").string(), 1);
 }
 
+// The operator's names of the withdrawal states.
+constexpr std::pair<WithdrawalStatus, const char*> kWithdrawalNames[] = {
+    {WithdrawalStatus::Pending, "pending"}, {WithdrawalStatus::Paid, "paid"}, {WithdrawalStatus::Failed, "failed"}};
+
+const char* nameOf(WithdrawalStatus s) {
+    for (const auto& [status, name] : kWithdrawalNames)
+        if (status == s) return name;
+    return "failed";
+}
+
+std::optional<WithdrawalStatus> withdrawalStatusNamed(const std::string& text) {
+    for (const auto& [status, name] : kWithdrawalNames)
+        if (text == name) return status;
+    return std::nullopt;
+}
+
 int usage() {
     std::cerr << kBackendUsage;
     return 2;
@@ -106,16 +122,10 @@ int withdrawalCommand(const server::ProgramOptions& options) {
     auto store = openStore(options);
     const auto& p = options.positional();
     if (!p.empty() && p[0] == "list" && p.size() <= 2) {
-        std::optional<int> status;
+        std::optional<WithdrawalStatus> status;
         if (p.size() == 2) {
-            if (p[1] == "pending")
-                status = 0;
-            else if (p[1] == "paid")
-                status = 1;
-            else if (p[1] == "failed")
-                status = 2;
-            else
-                throw std::runtime_error("list takes pending, paid or failed");
+            status = withdrawalStatusNamed(p[1]);
+            if (!status) throw std::runtime_error("list takes pending, paid or failed");
         }
         for (const auto& w : store->withdrawals(status)) {
             json line = {{"id", w.id},
@@ -123,9 +133,7 @@ int withdrawalCommand(const server::ProgramOptions& options) {
                          {"amount", w.amount},
                          {"mobile", w.mobile},
                          {"transfer_type", w.transferType},
-                         {"status", w.status == 0   ? "pending"
-                                    : w.status == 1 ? "paid"
-                                                    : "failed"},
+                         {"status", nameOf(w.status)},
                          {"date", server::formatUtc(w.createdAt)}};
             std::cout << line.dump() << "\n";
         }

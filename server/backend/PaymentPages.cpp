@@ -40,8 +40,16 @@ HttpReply message(int status, const std::string& text) {
     return html(status, renderTemplate("payment-message.html", {{"message", text}}));
 }
 
-const char* stateText(int status) {
-    return status == 1 ? "paid" : status == 0 ? "pending" : "cancelled";
+const char* stateText(OrderStatus status) {
+    switch (status) {
+    case OrderStatus::Open:
+        return "pending";
+    case OrderStatus::Paid:
+        return "paid";
+    case OrderStatus::Closed:
+        break;
+    }
+    return "cancelled";
 }
 
 HttpReply orderPage(const Order& o, const std::string& text, const std::string& actions = {}) {
@@ -103,9 +111,9 @@ HttpReply PaymentPages::page(const HttpRequest& req) {
     if (bad || id.empty() || id.size() > 64) return message(400, "This payment link is not valid.");
     auto o = parts_.store.order(id);
     if (!o) return message(404, "This order does not exist.");
-    if (o->status != 0)
-        return orderPage(*o, o->status == 1 ? "This order is paid. You can go back to the game."
-                                            : "This order was cancelled.");
+    if (o->status != OrderStatus::Open)
+        return orderPage(*o, o->status == OrderStatus::Paid ? "This order is paid. You can go back to the game."
+                                                            : "This order was cancelled.");
     auto snap = parts_.config.snapshot();
     const json& cfg = *snap.root;
     PaymentProvider provider = paymentProvider(cfg, parts_.onLoopback);
@@ -156,8 +164,8 @@ HttpReply PaymentPages::action(const HttpRequest& req) {
         return message(400, "Unknown action.");
     }
     auto after = parts_.store.order(id);
-    return orderPage(*after, after->status == 1 ? "Payment complete. You can go back to the game."
-                                                : "This order was cancelled.");
+    return orderPage(*after, after->status == OrderStatus::Paid ? "Payment complete. You can go back to the game."
+                                                                : "This order was cancelled.");
 }
 
 HttpReply PaymentPages::callback(const HttpRequest& req) {
@@ -179,8 +187,8 @@ HttpReply PaymentPages::callback(const HttpRequest& req) {
     if (status != "success" && status != "failed") return jsonReply(400, notOk("Unknown status."));
     std::int64_t now = parts_.clock.now();
     // The gateway is the truth about money: its success pays an order even after Cancel on the page.
-    OrderChange r =
-        status == "success" ? parts_.store.completeOrder(id, txn, now, true) : parts_.store.cancelOrder(id, now, true);
+    OrderChange r = status == "success" ? parts_.store.completeOrder(id, txn, now, true)
+                                        : parts_.store.cancelOrder(id, now, OrderCloser::Gateway);
     if (r == OrderChange::Done && status == "success")
         spdlog::info("payment order of user {} paid through the gateway ({} coins)", o->userId, o->coin);
     if (r == OrderChange::NotFound) return jsonReply(404, notOk("Unknown order."));

@@ -372,7 +372,7 @@ std::optional<Order> PostgresStore::order(const std::string& orderId) {
                              {orderId});
             if (r.rows() == 0) return std::nullopt;
             auto x = r.row(0);
-            return Order{x.text(0),   x.integer(1), x.text(2), x.integer(3), static_cast<int>(x.integer(4)),
+            return Order{x.text(0),   x.integer(1), x.text(2), x.integer(3), rules::orderStatus(x.integer(4)),
                          x.integer(5)};
         },
         false);
@@ -385,25 +385,23 @@ OrderChange PostgresStore::completeOrder(const std::string& orderId, const std::
         if (r.rows() == 0) return OrderChange::NotFound;
         auto x = r.row(0);
         std::int64_t userId = x.integer(0), coin = x.integer(1);
-        auto status = x.integer(2);
-        bool cancelledOnPage = x.text(3) == "page";
-        if (status == 1) return OrderChange::AlreadyPaid;
-        if (status != 0 && !(evenIfCancelled && cancelledOnPage)) return OrderChange::AlreadyClosed;
-        t->exec("UPDATE orders SET status = 1, provider_ref = $1, closed_at = $2, closed_by = '' WHERE id = $3",
-                {providerRef, now, orderId});
+        const auto change = rules::completing(rules::orderStatus(x.integer(2)), x.text(3), evenIfCancelled);
+        if (change != OrderChange::Done) return change;
+        t->exec("UPDATE orders SET status = $1, provider_ref = $2, closed_at = $3, closed_by = '' WHERE id = $4",
+                {rules::stored(OrderStatus::Paid), providerRef, now, orderId});
         addEntry(t.c, userId, "deposit", coin, "deposit", "order:" + orderId, now);
         return OrderChange::Done;
     });
 }
 
-OrderChange PostgresStore::cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway) {
+OrderChange PostgresStore::cancelOrder(const std::string& orderId, std::int64_t now, OrderCloser by) {
     return transact([&](Tx& t) {
         auto status = t->exec("SELECT status FROM orders WHERE id = $1 FOR UPDATE", {orderId}).scalar();
         if (!status) return OrderChange::NotFound;
-        if (*status == 1) return OrderChange::AlreadyPaid;
-        if (*status != 0) return OrderChange::AlreadyClosed;
-        t->exec("UPDATE orders SET status = 2, closed_at = $1, closed_by = $2 WHERE id = $3",
-                {now, byGateway ? "gateway" : "page", orderId});
+        const auto change = rules::cancelling(rules::orderStatus(*status));
+        if (change != OrderChange::Done) return change;
+        t->exec("UPDATE orders SET status = $1, closed_at = $2, closed_by = $3 WHERE id = $4",
+                {rules::stored(OrderStatus::Closed), now, rules::closedBy(by), orderId});
         return OrderChange::Done;
     });
 }
@@ -423,13 +421,13 @@ std::optional<std::int64_t> PostgresStore::requestWithdrawal(std::int64_t userId
     });
 }
 
-std::vector<Withdrawal> PostgresStore::withdrawals(std::optional<int> status) {
+std::vector<Withdrawal> PostgresStore::withdrawals(std::optional<WithdrawalStatus> status) {
     return transact(
         [&](Tx& t) {
             std::vector<Withdrawal> out;
             auto r = t->exec(std::string("SELECT ") + rules::kWithdrawalColumns +
                                  " FROM withdrawals WHERE $1::int < 0 OR status = $1::int ORDER BY id",
-                             {status.value_or(-1)});
+                             {status ? rules::stored(*status) : -1});
             out.reserve(static_cast<std::size_t>(r.rows()));
             for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
             return out;
@@ -442,8 +440,10 @@ WithdrawalChange PostgresStore::settleWithdrawal(std::int64_t id, bool paid, std
         auto r = t->exec("SELECT user_id, amount, status FROM withdrawals WHERE id = $1 FOR UPDATE", {id});
         if (r.rows() == 0) return WithdrawalChange::NotFound;
         std::int64_t userId = r.row(0).integer(0), amount = r.row(0).integer(1);
-        if (r.row(0).integer(2) != 0) return WithdrawalChange::NotPending;
-        t->exec("UPDATE withdrawals SET status = $1, settled_at = $2 WHERE id = $3", {paid ? 1 : 2, now, id});
+        const auto change = rules::settling(rules::withdrawalStatus(r.row(0).integer(2)));
+        if (change != WithdrawalChange::Done) return change;
+        t->exec("UPDATE withdrawals SET status = $1, settled_at = $2 WHERE id = $3",
+                {rules::stored(rules::settledAs(paid)), now, id});
         if (!paid) addEntry(t.c, userId, "coin", amount, "withdrawal_refund", "withdrawal:" + std::to_string(id), now);
         return WithdrawalChange::Done;
     });
@@ -476,7 +476,7 @@ std::vector<PaymentRow> PostgresStore::payments(std::int64_t userId, int limit) 
                              {userId, limit});
             for (int i = 0; i < r.rows(); ++i) {
                 auto x = r.row(i);
-                out.push_back({x.text(0), x.integer(1), static_cast<int>(x.integer(2)), x.integer(3)});
+                out.push_back({x.text(0), x.integer(1), rules::orderStatus(x.integer(2)), x.integer(3)});
             }
             return out;
         },

@@ -345,7 +345,7 @@ std::optional<Order> SqliteStore::order(const std::string& orderId) {
                          "JOIN users u ON u.id = o.user_id WHERE o.id = ?");
     s.bind(1, orderId);
     if (!s.step()) return std::nullopt;
-    Order o{s.text(0), s.integer(1), s.text(2), s.integer(3), static_cast<int>(s.integer(4)), s.integer(5)};
+    Order o{s.text(0), s.integer(1), s.text(2), s.integer(3), rules::orderStatus(s.integer(4)), s.integer(5)};
     s.run();
     return o;
 }
@@ -358,31 +358,28 @@ OrderChange SqliteStore::completeOrder(const std::string& orderId, const std::st
     s.bind(1, orderId);
     if (!s.step()) return OrderChange::NotFound;
     std::int64_t userId = s.integer(0), coin = s.integer(1);
-    int status = static_cast<int>(s.integer(2));
-    bool cancelledOnPage = s.text(3) == "page";
+    const auto change = rules::completing(rules::orderStatus(s.integer(2)), s.text(3), evenIfCancelled);
     s.run();
-    if (status == 1) return OrderChange::AlreadyPaid;
-    if (status != 0 && !(evenIfCancelled && cancelledOnPage)) return OrderChange::AlreadyClosed;
-    db->prepare("UPDATE orders SET status = 1, provider_ref = ?, closed_at = ?, closed_by = '' WHERE id = ?")
-        .bindAll(providerRef, now, orderId)
+    if (change != OrderChange::Done) return change;
+    db->prepare("UPDATE orders SET status = ?, provider_ref = ?, closed_at = ?, closed_by = '' WHERE id = ?")
+        .bindAll(rules::stored(OrderStatus::Paid), providerRef, now, orderId)
         .run();
     addEntry(*db, userId, "deposit", coin, "deposit", "order:" + orderId, now);
     t.commit();
     return OrderChange::Done;
 }
 
-OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway) {
+OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t now, OrderCloser by) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
     auto s = db->prepare("SELECT status FROM orders WHERE id = ?");
     s.bind(1, orderId);
     if (!s.step()) return OrderChange::NotFound;
-    int status = static_cast<int>(s.integer(0));
+    const auto change = rules::cancelling(rules::orderStatus(s.integer(0)));
     s.run();
-    if (status == 1) return OrderChange::AlreadyPaid;
-    if (status != 0) return OrderChange::AlreadyClosed;
-    db->prepare("UPDATE orders SET status = 2, closed_at = ?, closed_by = ? WHERE id = ?")
-        .bindAll(now, std::string(byGateway ? "gateway" : "page"), orderId)
+    if (change != OrderChange::Done) return change;
+    db->prepare("UPDATE orders SET status = ?, closed_at = ?, closed_by = ? WHERE id = ?")
+        .bindAll(rules::stored(OrderStatus::Closed), now, rules::closedBy(by), orderId)
         .run();
     t.commit();
     return OrderChange::Done;
@@ -407,12 +404,13 @@ std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, 
 using rules::kWithdrawalColumns;
 using rules::readWithdrawal;
 
-std::vector<Withdrawal> SqliteStore::withdrawals(std::optional<int> status) {
+std::vector<Withdrawal> SqliteStore::withdrawals(std::optional<WithdrawalStatus> status) {
     auto db = pool_->acquire();
     std::vector<Withdrawal> out;
     auto s = db->prepare(std::string("SELECT ") + kWithdrawalColumns +
                          " FROM withdrawals WHERE ? < 0 OR status = ? ORDER BY id");
-    s.bindAll(status.value_or(-1), status.value_or(-1));
+    const int wanted = status ? rules::stored(*status) : -1;
+    s.bindAll(wanted, wanted);
     while (s.step()) out.push_back(readWithdrawal(s));
     return out;
 }
@@ -424,10 +422,12 @@ WithdrawalChange SqliteStore::settleWithdrawal(std::int64_t id, bool paid, std::
     s.bind(1, id);
     if (!s.step()) return WithdrawalChange::NotFound;
     std::int64_t userId = s.integer(0), amount = s.integer(1);
-    int status = static_cast<int>(s.integer(2));
+    const auto change = rules::settling(rules::withdrawalStatus(s.integer(2)));
     s.run();
-    if (status != 0) return WithdrawalChange::NotPending;
-    db->prepare("UPDATE withdrawals SET status = ?, settled_at = ? WHERE id = ?").bindAll(paid ? 1 : 2, now, id).run();
+    if (change != WithdrawalChange::Done) return change;
+    db->prepare("UPDATE withdrawals SET status = ?, settled_at = ? WHERE id = ?")
+        .bindAll(rules::stored(rules::settledAs(paid)), now, id)
+        .run();
     if (!paid) addEntry(*db, userId, "coin", amount, "withdrawal_refund", "withdrawal:" + std::to_string(id), now);
     t.commit();
     return WithdrawalChange::Done;
@@ -455,7 +455,7 @@ std::vector<PaymentRow> SqliteStore::payments(std::int64_t userId, int limit) {
     auto s = db->prepare("SELECT id, coin, status, created_at FROM orders WHERE user_id = ? "
                          "ORDER BY created_at DESC, rowid DESC LIMIT ?");
     s.bindAll(userId, limit);
-    while (s.step()) out.push_back({s.text(0), s.integer(1), static_cast<int>(s.integer(2)), s.integer(3)});
+    while (s.step()) out.push_back({s.text(0), s.integer(1), rules::orderStatus(s.integer(2)), s.integer(3)});
     return out;
 }
 

@@ -80,16 +80,33 @@ struct UsageRow {
     std::int64_t at = 0;
 };
 
+// An order's state; the numbers are the values the stores keep in orders.status and never change. Its
+// moves are in StoreRules.h.
+enum class OrderStatus : int {
+    Open = 0,   // waiting for its payment
+    Paid = 1,   // credited once; final
+    Closed = 2, // cancelled on the payment page, or reported failed by the gateway
+};
+// Who closed an order: the player on the payment page, or the gateway's report of a failed payment.
+enum class OrderCloser { Page, Gateway };
+
 struct Order {
     std::string id;
     std::int64_t userId = 0;
     std::string userName;
     std::int64_t coin = 0;
-    int status = 0; // 0 open, 1 paid, 2 cancelled or failed
+    OrderStatus status = OrderStatus::Open;
     std::int64_t createdAt = 0;
 };
 
 enum class OrderChange { Done, AlreadyPaid, AlreadyClosed, NotFound };
+
+// A withdrawal's state; the numbers are the values the stores keep in withdrawals.status.
+enum class WithdrawalStatus : int {
+    Pending = 0, // the coins are held
+    Paid = 1,    // the money was sent: the hold is final
+    Failed = 2,  // sending failed: the coins went back to the withdrawable balance
+};
 
 struct Withdrawal {
     std::int64_t id = 0;
@@ -97,7 +114,7 @@ struct Withdrawal {
     std::int64_t amount = 0;
     std::string mobile;
     int transferType = 1;
-    int status = 0; // 0 pending, 1 paid, 2 failed (coins returned)
+    WithdrawalStatus status = WithdrawalStatus::Pending;
     std::int64_t createdAt = 0;
 };
 
@@ -106,7 +123,7 @@ enum class WithdrawalChange { Done, NotFound, NotPending };
 struct PaymentRow {
     std::string orderId;
     std::int64_t coin = 0;
-    int status = 0;
+    OrderStatus status = OrderStatus::Open;
     std::int64_t date = 0;
 };
 
@@ -204,13 +221,14 @@ public:
     // (the gateway reports money taken for it); one the gateway reported failed stays closed.
     virtual OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
                                       bool evenIfCancelled = false) = 0;
-    // byGateway: the gateway reported the payment failed (else: Cancel on the page).
-    virtual OrderChange cancelOrder(const std::string& orderId, std::int64_t now, bool byGateway = false) = 0;
+    virtual OrderChange cancelOrder(const std::string& orderId, std::int64_t now,
+                                    OrderCloser by = OrderCloser::Page) = 0;
     // Holds the amount as pending; nullopt when the withdrawable balance is short.
     virtual std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount,
                                                           const std::string& mobile, int transferType,
                                                           std::int64_t now) = 0;
-    virtual std::vector<Withdrawal> withdrawals(std::optional<int> status) = 0;
+    // Every withdrawal, or those in one state.
+    virtual std::vector<Withdrawal> withdrawals(std::optional<WithdrawalStatus> status) = 0;
     // paid: the held coins leave for good; failed: they go back to the withdrawable balance.
     virtual WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) = 0;
     // Grants amount unless the user already had cap rewards since dayStart; returns whether granted.

@@ -8,6 +8,38 @@
 
 namespace talvine::backend::rules {
 
+OrderStatus orderStatus(std::int64_t stored) {
+    if (stored == static_cast<int>(OrderStatus::Open)) return OrderStatus::Open;
+    if (stored == static_cast<int>(OrderStatus::Paid)) return OrderStatus::Paid;
+    return OrderStatus::Closed;
+}
+
+WithdrawalStatus withdrawalStatus(std::int64_t stored) {
+    if (stored == static_cast<int>(WithdrawalStatus::Pending)) return WithdrawalStatus::Pending;
+    if (stored == static_cast<int>(WithdrawalStatus::Paid)) return WithdrawalStatus::Paid;
+    return WithdrawalStatus::Failed;
+}
+
+const char* closedBy(OrderCloser by) {
+    return by == OrderCloser::Gateway ? "gateway" : "page";
+}
+
+OrderChange completing(OrderStatus from, const std::string& closedByText, bool evenIfCancelled) {
+    if (from == OrderStatus::Paid) return OrderChange::AlreadyPaid;
+    if (from == OrderStatus::Open) return OrderChange::Done;
+    return evenIfCancelled && closedByText == closedBy(OrderCloser::Page) ? OrderChange::Done
+                                                                          : OrderChange::AlreadyClosed;
+}
+
+OrderChange cancelling(OrderStatus from) {
+    if (from == OrderStatus::Paid) return OrderChange::AlreadyPaid;
+    return from == OrderStatus::Open ? OrderChange::Done : OrderChange::AlreadyClosed;
+}
+
+WithdrawalChange settling(WithdrawalStatus from) {
+    return from == WithdrawalStatus::Pending ? WithdrawalChange::Done : WithdrawalChange::NotPending;
+}
+
 std::string newReferralCode() {
     static const char* alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     std::string code = "TV";

@@ -1,6 +1,7 @@
 #pragma once
-// What both stores do alike: reading rows into records, the referral code, the checks of a one-time
-// password, the stake and the settlement of a game. The SQL around them is each store's own.
+// What both stores do alike: reading rows into records, the moves of orders and withdrawals, the
+// referral code, the checks of a one-time password, the stake and the settlement of a game. The SQL
+// around them is each store's own.
 #include "backend/Store.h"
 
 #include <cstdint>
@@ -28,14 +29,37 @@ template <typename Row> UserRecord readUser(const Row& r) {
 
 inline constexpr const char* kWithdrawalColumns = "id, user_id, amount, mobile, transfer_type, status, created_at";
 
+// The states as stored, and back (a value no version wrote reads as the closed or failed end).
+constexpr int stored(OrderStatus s) {
+    return static_cast<int>(s);
+}
+constexpr int stored(WithdrawalStatus s) {
+    return static_cast<int>(s);
+}
+OrderStatus orderStatus(std::int64_t stored);
+WithdrawalStatus withdrawalStatus(std::int64_t stored);
+// orders.closed_by: "page" or "gateway" once closed, "" otherwise.
+const char* closedBy(OrderCloser by);
+
 template <typename Row> Withdrawal readWithdrawal(const Row& r) {
     return {r.integer(0),
             r.integer(1),
             r.integer(2),
             r.text(3),
             static_cast<int>(r.integer(4)),
-            static_cast<int>(r.integer(5)),
+            withdrawalStatus(r.integer(5)),
             r.integer(6)};
+}
+
+// An order moves Open -> Paid when it is completed and Open -> Closed when it is cancelled; an order
+// cancelled on the page moves Closed -> Paid too when the gateway reports the money taken after all
+// (evenIfCancelled). Paid is final. Done: the move is allowed (to Paid, or to Closed).
+OrderChange completing(OrderStatus from, const std::string& closedByText, bool evenIfCancelled);
+OrderChange cancelling(OrderStatus from);
+// A withdrawal moves once, Pending -> Paid (paid) or Pending -> Failed; Done: the move is allowed.
+WithdrawalChange settling(WithdrawalStatus from);
+constexpr WithdrawalStatus settledAs(bool paid) {
+    return paid ? WithdrawalStatus::Paid : WithdrawalStatus::Failed;
 }
 
 std::string newReferralCode();

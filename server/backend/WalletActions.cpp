@@ -3,6 +3,7 @@
 #include "backend/FormContext.h"
 #include "backend/PaymentPages.h"
 #include "backend/Replies.h"
+#include "backend/StoreRules.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -28,8 +29,12 @@ std::string orderId() {
     return "TV" + hex;
 }
 
-std::string statusText(int s) {
-    return std::to_string(s);
+// The histories give a state as its stored number, which the app reads.
+std::string statusText(OrderStatus s) {
+    return std::to_string(rules::stored(s));
+}
+std::string statusText(WithdrawalStatus s) {
+    return std::to_string(rules::stored(s));
 }
 
 int historyLimit(const json& cfg) {

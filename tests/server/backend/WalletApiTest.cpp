@@ -78,6 +78,9 @@ TEST_F(WalletApi, WithdrawalChecksHoldAndOperatorSettlement) {
     history = b.action("REDEEM_HISTORY", {{"user_id", uid(a)}}, a.token);
     EXPECT_EQ(history["data"][0]["status"], "1");
     EXPECT_EQ(history["data"][1]["status"], "2");
+    // Stored as every version has stored them, which existing databases hold.
+    EXPECT_EQ(b.db().value("SELECT status FROM withdrawals WHERE id = $1", {second}), "1");
+    EXPECT_EQ(b.db().value("SELECT status FROM withdrawals WHERE id = $1", {first}), "2");
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
