@@ -1,10 +1,10 @@
 // The backend's configuration store: a base file and an overrides file of any bytes, layered over the
-// defaults, then every setting read the way the backend reads it (whole numbers, texts, the token idle
-// time), a dotted path looked up, and a value set at a path as the operator's `config set` does. Promises:
+// defaults, then every group of settings read the way the backend reads it (ServiceSettings.h), a dotted
+// path looked up, and a value set at a path as the operator's `config set` does. Promises:
 // unreadable files are ignored, reads give a value or the fallback, a refused set says why, and a value
 // that was set reads back.
 #include "backend/Defaults.h"
-#include "backend/Values.h"
+#include "backend/ServiceSettings.h"
 #include "common/ConfigStore.h"
 
 #include "Check.h"
@@ -23,15 +23,22 @@ using nlohmann::json;
 
 namespace {
 
-void readEverySetting(const json& root, const json& defaults) {
-    for (const auto& [group, keys] : defaults.items()) {
-        if (!keys.is_object()) continue;
-        for (const auto& [key, value] : keys.items()) {
-            (void)backend::cfgInt(root, group.c_str(), key.c_str(), 7);
-            (void)backend::cfgText(root, group.c_str(), key.c_str());
-        }
-    }
-    (void)backend::tokenIdleSeconds(root);
+// Every group of the service's settings, read as the service reads them; each stays in its range.
+void readEverySetting(const json& root) {
+    (void)backend::HttpSettings::from(root);
+    (void)backend::PasswordHashSettings::from(root);
+    const auto login = backend::LoginSettings::from(root);
+    FUZZ_CHECK(login.tokenIdleSeconds() >= 86400 && login.tokenIdleSeconds() <= std::int64_t{36500} * 86400);
+    (void)backend::OtpSettings::from(root);
+    (void)backend::RateSettings::from(root);
+    const auto wallet = backend::WalletSettings::from(root);
+    FUZZ_CHECK(wallet.commissionPercent >= 0 && wallet.commissionPercent <= 100);
+    (void)backend::GameConstraintSettings::from(root);
+    (void)backend::ArenaSettings::from(root);
+    (void)backend::PaymentSettings::from(root);
+    (void)backend::SmsSettings::from(root);
+    (void)backend::GoogleSignInSettings::from(root).verifier();
+    (void)backend::MediaSettings::from(root);
 }
 
 } // namespace
@@ -50,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server::ConfigStore store(defaults, base.string(), overrides.string());
     const auto snapshot = store.snapshot();
     FUZZ_CHECK(snapshot.root && snapshot.root->is_object());
-    readEverySetting(*snapshot.root, defaults);
+    readEverySetting(*snapshot.root);
     (void)server::ConfigStore::find(*snapshot.root, path);
 
     try {
@@ -63,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     const json effective = store.effective();
-    readEverySetting(effective, defaults);
+    readEverySetting(effective);
     const json* written = server::ConfigStore::find(effective, path);
     FUZZ_CHECK(written != nullptr);
     return 0;

@@ -32,7 +32,7 @@ cat > "$work/bench-config.json" <<JSON
 {
   "rate": { "add_action_per_device": 1000000000, "add_action_per_address": 1000000000 },
   "login": { "free_failures": 1000000000, "max_failures_per_device": 1000000000,
-             "max_failures_per_address": 1000000000, "max_failures_per_number": 1000000000 }
+             "max_failures_per_address": 1000000000 }
 }
 JSON
 start_backend "$work/backend.log" --data "$work/data" --api-key-file "$work/api.key" --config "$work/bench-config.json"

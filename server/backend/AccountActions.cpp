@@ -36,7 +36,8 @@ FormApi::Answer FormApi::userInfo(const Form& f, Context& ctx) {
 }
 
 FormApi::Answer FormApi::addAction(const Form& f, Context& ctx) {
-    if (!withinRate("add_action", ctx)) return notOk("Too many requests. Please try again later.");
+    if (!withinRate("add_action", &RateSettings::addAction, ctx))
+        return notOk("Too many requests. Please try again later.");
     UsageRow row{f.value("user_id"), f.value("action"), ctx.gameVersion, ctx.now};
     // Acknowledged once the row is committed, in a group with the rows that arrived with it.
     return Answer::deferred([this, row = std::move(row)](Done done) mutable {
@@ -80,21 +81,7 @@ FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
 }
 
 FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
-    const json& cfg = ctx.cfg();
-    GoogleSettings settings;
-    if (auto g = cfg.find("google"); g != cfg.end() && g->is_object()) {
-        if (auto iss = g->find("issuer"); iss != g->end()) {
-            if (iss->is_string() && !iss->get<std::string>().empty())
-                settings.issuers.push_back(iss->get<std::string>());
-            if (iss->is_array())
-                for (const auto& i : *iss)
-                    if (i.is_string() && !i.get<std::string>().empty())
-                        settings.issuers.push_back(i.get<std::string>());
-        }
-        settings.clientId = cfgText(cfg, "google", "client_id");
-        settings.jwksFile = cfgText(cfg, "google", "jwks_file");
-        settings.leewaySeconds = cfgInt(cfg, "google", "leeway_seconds", 60);
-    }
+    const GoogleSettings settings = GoogleSignInSettings::from(ctx.cfg()).verifier();
     if (settings.issuers.empty() || settings.clientId.empty() || settings.jwksFile.empty())
         return notOk("Google login is not available on this server.");
     GoogleIdentity id;
@@ -131,7 +118,7 @@ FormApi::Answer FormApi::userExist(const Form& f, Context& ctx) {
     if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
     // "NOT_OK" here means the number is free (the app goes on to ask for a code), so a refusal for the
     // rate has a status of its own, which the app shows with its message.
-    if (!withinRate("user_exist", ctx))
+    if (!withinRate("user_exist", &RateSettings::userExist, ctx))
         return replyText(status::Limited, "Too many requests. Please try again in a minute.");
     if (parts_.store.mobileRegistered(mobile)) return ok("This mobile number is already registered. Please log in.");
     return notOk("This mobile number is not registered yet.");
@@ -188,13 +175,9 @@ FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
     if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
     // Registration is the only use of a code the app has.
     if (type != "SIGN_UP") return notOk("Unknown code type.");
-    const json& cfg = ctx.cfg();
-    std::int64_t ttl = cfgInt(cfg, "otp", "ttl_seconds", 600);
-    OtpLimits limits;
-    limits.perNumber = static_cast<int>(cfgInt(cfg, "otp", "max_per_hour", limits.perNumber));
-    limits.perDevice = static_cast<int>(cfgInt(cfg, "otp", "max_per_device_per_hour", limits.perDevice));
-    limits.perAddress = static_cast<int>(cfgInt(cfg, "otp", "max_per_address_per_hour", limits.perAddress));
-    limits.total = static_cast<int>(cfgInt(cfg, "otp", "max_total_per_hour", limits.total));
+    const auto settings = OtpSettings::from(ctx.cfg());
+    const std::int64_t ttl = settings.ttlSeconds;
+    const OtpLimits limits = settings.limits;
     OtpAsker asker{ctx.device, ctx.clientAddress};
     auto refusal = [](OtpQuota q) {
         switch (q) {
@@ -246,7 +229,7 @@ FormApi::Answer FormApi::verifyOtp(const Form& f, Context& ctx) {
     std::string record = trim(f.value("record"));
     std::string code = trim(f.value("otp"));
     if (record.empty()) return notOk("Request a code first.");
-    int maxAttempts = static_cast<int>(cfgInt(ctx.cfg(), "otp", "max_attempts", 5));
+    const int maxAttempts = OtpSettings::from(ctx.cfg()).maxAttempts;
     std::string codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, record + ":" + code);
     std::int64_t created = 0;
     auto makeUser = [&](const OtpRow& row) -> std::optional<NewUser> {

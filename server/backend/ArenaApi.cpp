@@ -1,6 +1,7 @@
 #include "backend/ArenaApi.h"
 
 #include "backend/Replies.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -51,7 +52,7 @@ json ArenaApi::call(const std::string& operation, const json& body) {
 
 json ArenaApi::token(const json& body) {
     std::string token = body.value("token", "");
-    std::int64_t idle = tokenIdleSeconds(*parts_.config.snapshot().root);
+    const std::int64_t idle = LoginSettings::from(*parts_.config.snapshot().root).tokenIdleSeconds();
     auto u = token.empty() || token.size() > 128
                  ? std::nullopt
                  : parts_.store.userByToken(crypto::sha256Hex(token), parts_.clock.now(), idle);

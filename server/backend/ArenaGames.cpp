@@ -4,7 +4,7 @@
 
 #include "backend/LoginGate.h"
 #include "backend/RateLimiter.h"
-#include "backend/Values.h"
+#include "backend/ServiceSettings.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
@@ -78,8 +78,7 @@ json ArenaApi::gameFinish(const json& body) {
         if (!w) return reply(status::NotOk, "winner must be the user id of a player.");
         winner = *w;
     }
-    int commission = static_cast<int>(
-        std::clamp<std::int64_t>(cfgInt(*parts_.config.snapshot().root, "wallet", "commission_percent", 10), 0, 100));
+    const int commission = WalletSettings::from(*parts_.config.snapshot().root).commissionPercent;
     GameRow g;
     switch (parts_.store.finishGame(gameId, res, winner, commission, now, &g)) {
     case GameFinish::Finished:
@@ -112,9 +111,8 @@ ArenaApi::~ArenaApi() {
 
 int ArenaApi::sweepUnfinishedGames() {
     const auto& cfg = *parts_.config.snapshot().root;
-    const std::int64_t limit = std::max<std::int64_t>(60, cfgInt(cfg, "arena", "unfinished_game_seconds", 3600));
-    const int commission =
-        static_cast<int>(std::clamp<std::int64_t>(cfgInt(cfg, "wallet", "commission_percent", 10), 0, 100));
+    const std::int64_t limit = ArenaSettings::from(cfg).unfinishedGameSeconds;
+    const int commission = WalletSettings::from(cfg).commissionPercent;
     int settled = 0;
     for (const auto& gameId : parts_.store.runningGamesBefore(parts_.clock.now() - limit, 100)) {
         GameRow g;
@@ -133,10 +131,10 @@ void ArenaApi::sweepEvery() {
     std::unique_lock lock(sweepMutex_);
     while (!stopping_) {
         lock.unlock();
-        std::int64_t every = 60;
+        std::int64_t every = ArenaSettings{}.sweepSeconds; // when even the configuration cannot be read
         try {
             const auto cfg = parts_.config.snapshot();
-            every = std::clamp<std::int64_t>(cfgInt(*cfg.root, "arena", "sweep_seconds", 60), 1, 3600);
+            every = ArenaSettings::from(*cfg.root).sweepSeconds;
             const std::int64_t now = parts_.clock.now();
             if (parts_.store.takeLease("sweeper", holder, now, now + 3 * every)) {
                 while (sweepUnfinishedGames() == 100) {
@@ -144,7 +142,7 @@ void ArenaApi::sweepEvery() {
                 // Counts of past windows and failures too old to count are of no more use.
                 const auto login = LoginGate::Settings::from(*cfg.root);
                 const std::int64_t forget = std::max(login.forgetAfter, login.window);
-                parts_.store.pruneLimits(RateLimiter::windowStart(RateLimiter::windowSeconds(*cfg.root), now),
+                parts_.store.pruneLimits(RateLimiter::windowStart(RateSettings::from(*cfg.root).windowSeconds, now),
                                          now - forget);
             }
         } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "backend/ClientAddress.h"
 
+#include "backend/ServiceSettings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -36,13 +38,11 @@ bool parse(std::string_view text, ip::address& out) {
 } // namespace
 
 TrustedProxies TrustedProxies::fromConfig(const nlohmann::json& cfg) {
-    auto http = cfg.find("http");
-    if (http == cfg.end() || !http->is_object()) return {};
-    auto list = http->find("trusted_proxies");
-    if (list == http->end() || list->is_null()) return {};
-    if (!list->is_array()) throw std::invalid_argument("http.trusted_proxies must be a list of IP addresses");
+    const auto list = HttpSettings::from(cfg).trustedProxies;
+    if (list.is_null()) return {};
+    if (!list.is_array()) throw std::invalid_argument("http.trusted_proxies must be a list of IP addresses");
     TrustedProxies out;
-    for (const auto& entry : *list) {
+    for (const auto& entry : list) {
         if (!entry.is_string()) throw std::invalid_argument("http.trusted_proxies must be a list of IP addresses");
         const auto& text = entry.get_ref<const std::string&>();
         ip::address a;

@@ -1,13 +1,17 @@
 #include "backend/Defaults.h"
 
+#include "backend/ServiceSettings.h"
+#include "common/ConfigStore.h"
+
 #include <nlohmann/json.hpp>
 
 namespace talvine::backend {
 
 nlohmann::json defaultConfig() {
-    // Members in capitals and game_constrains go to the app as they stand; the lower-case groups after
-    // "ads" are read only by this service.
-    return nlohmann::json::parse(R"json({
+    // Members in capitals and game_constrains go to the app as they stand. The service's own settings
+    // (and game_constrains.minimum_coin_limit, which both read) come with their defaults from
+    // ServiceSettings.h.
+    auto config = nlohmann::json::parse(R"json({
   "FORCE_UPDATE": 0,
   "game_constrains": {
     "game_running": 1,
@@ -17,7 +21,6 @@ nlohmann::json defaultConfig() {
     "youtube_link": "",
     "app_url": "",
     "stop_reason": "The game is under maintenance. Please come back later.",
-    "minimum_coin_limit": 100,
     "app_version": "1.0"
   },
   "KEY": "talvine-local",
@@ -40,32 +43,10 @@ nlohmann::json defaultConfig() {
   "ReferralText": "Invite your friends to Talvine and play four in a row together.",
   "NOTICE": 0,
   "NOTICE_TEXT": "",
-  "ads": { "status": 0, "ad": [] },
-
-  "http": { "max_body_bytes": 16384, "threads": 0, "trusted_proxies": [] },
-  "password_hash": { "opslimit": 2, "memlimit_kib": 65536 },
-  "login": { "max_failures_per_number": 5, "max_failures_per_device": 20, "window_seconds": 900 },
-  "otp": { "ttl_seconds": 600, "max_attempts": 5, "max_per_hour": 5 },
-  "wallet": {
-    "min_deposit": 10,
-    "max_deposit": 100000,
-    "max_withdrawal": 1000000,
-    "video_reward_coins": 5,
-    "video_reward_daily_cap": 5,
-    "video_reward_account": "deposit",
-    "commission_percent": 10,
-    "history_limit": 50
-  },
-  "payment": {
-    "provider": "",
-    "allow_local_off_loopback": false,
-    "gateway_url": "",
-    "gateway_secret_file": "",
-    "public_base_url": ""
-  },
-  "sms": { "gateway_url_template": "", "sender": "TALVINE" },
-  "google": { "issuer": "", "client_id": "", "jwks_file": "", "leeway_seconds": 60, "local_issuer": "" }
+  "ads": { "status": 0, "ad": [] }
 })json");
+    server::ConfigStore::deepMerge(config, settings::defaults());
+    return config;
 }
 
 } // namespace talvine::backend

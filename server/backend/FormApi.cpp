@@ -86,16 +86,10 @@ std::size_t limitOf(const std::vector<std::pair<std::string_view, std::size_t>>&
 
 } // namespace
 
-std::vector<std::string_view> FormApi::tags() {
-    std::vector<std::string_view> out;
-    for (const auto& r : routes()) out.push_back(r.tag);
-    return out;
-}
-
 FormApi::FormApi(ServiceParts& parts) : parts_(parts) {
     auto snap = parts_.config.snapshot();
     const auto& cfg = *snap.root;
-    auto hash = passwordHashSettings(cfg);
+    auto hash = PasswordHashSettings::from(cfg);
     if (auto weak = weakPasswordHashing(hash); !weak.empty()) throw std::runtime_error(weak);
     // The pool's memory is bounded: never more hashes at once than the budget holds.
     std::int64_t byMemory = std::max<std::int64_t>(1, hash.maxMemoryKib / std::max<std::int64_t>(1, hash.memKib));
@@ -119,16 +113,15 @@ void FormApi::stop() {
     limits_->usage.stop();
 }
 
-bool FormApi::withinRate(const char* action, const Context& ctx) {
-    const auto& cfg = ctx.cfg();
-    const std::int64_t window = RateLimiter::windowSeconds(cfg);
-    auto perDevice = static_cast<int>(cfgInt(cfg, "rate", (std::string(action) + "_per_device").c_str(), 120));
-    auto perAddress = static_cast<int>(cfgInt(cfg, "rate", (std::string(action) + "_per_address").c_str(), 600));
+bool FormApi::withinRate(const char* action, RateSettings::PerAction RateSettings::*limits, const Context& ctx) {
+    const auto rate = RateSettings::from(ctx.cfg());
+    const auto& limit = rate.*limits;
     std::string prefix = std::string(action) + ":";
-    if (!ctx.device.empty() && !limits_->open.allow(prefix + "d:" + ctx.device, perDevice, window, ctx.now))
+    if (!ctx.device.empty() &&
+        !limits_->open.allow(prefix + "d:" + ctx.device, limit.perDevice, rate.windowSeconds, ctx.now))
         return false;
     return ctx.clientAddress.empty() ||
-           limits_->open.allow(prefix + "a:" + ctx.clientAddress, perAddress, window, ctx.now);
+           limits_->open.allow(prefix + "a:" + ctx.clientAddress, limit.perAddress, rate.windowSeconds, ctx.now);
 }
 
 std::string FormApi::passwordHash(const std::string& password) const {
@@ -196,7 +189,8 @@ void FormApi::run(const Route& route, const Form& f, Context& ctx, Done& done) {
     if (route.login != Login::None) {
         std::string token = f.value(field::Token);
         if (token.empty()) return done(notValid());
-        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token), ctx.now, tokenIdleSeconds(ctx.cfg()));
+        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token), ctx.now,
+                                            LoginSettings::from(ctx.cfg()).tokenIdleSeconds());
         if (!ctx.user) return done(notValid());
         // Wallet actions name their user; only the token's own user may act.
         if (f.has("user_id") && trim(f.value("user_id")) != std::to_string(ctx.user->id))

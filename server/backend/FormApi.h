@@ -4,6 +4,7 @@
 // longest value each field may have. The handlers live in AccountActions.cpp and WalletActions.cpp;
 // storage goes through Store.h.
 #include "backend/ServiceParts.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Store.h"
 #include "common/ConfigStore.h"
 
@@ -41,9 +42,6 @@ public:
     // Lets queued work finish and refuses what comes after; called before the HTTP front goes away.
     void stop();
 
-    // The tags of the route table.
-    static std::vector<std::string_view> tags();
-
     // What a handler gives: the reply now, or work that replies later through Done.
     struct Answer {
         Answer(std::string reply) : body(std::move(reply)) {} // NOLINT: a handler returns its reply text
@@ -80,9 +78,9 @@ private:
     Answer videoReward(const server::Form& f, Context& ctx);
 
     const std::string& publicConfigJson(Context& ctx);
-    // Counts one request of an action anyone may send, per device and per client address (settings
-    // rate.<action>_per_device and _per_address within rate.window_seconds); false past a limit.
-    bool withinRate(const char* action, const Context& ctx);
+    // Counts one request of an action anyone may send, per device and per client address (its limits
+    // among the "rate" settings); false past a limit.
+    bool withinRate(const char* action, RateSettings::PerAction RateSettings::*limits, const Context& ctx);
     std::string passwordHash(const std::string& password) const;
     // Runs work (which hashes a password) on the hashing pool and replies with what it returns; when the
     // pool is full the reply says so at once and refused runs instead.

@@ -3,6 +3,7 @@
 #include "backend/PageTemplate.h"
 #include "backend/Replies.h"
 #include "backend/Rs256.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -204,9 +205,10 @@ void LocalIssuer::forgetExpired(std::int64_t now) {
 
 std::optional<HttpReply> LocalIssuer::handle(const HttpRequest& req, std::string_view path) {
     auto snap = parts_.config.snapshot();
-    const std::string issuer = cfgText(*snap.root, "google", "local_issuer");
+    const auto google = GoogleSignInSettings::from(*snap.root);
+    const std::string& issuer = google.localIssuer;
     if (issuer.empty()) return std::nullopt;
-    const std::string clientId = cfgText(*snap.root, "google", "client_id");
+    const std::string& clientId = google.clientId;
     std::lock_guard lock(mutex_);
     forgetExpired(parts_.clock.now());
     if (path == ".well-known/openid-configuration" && req.method == "GET") return discovery(issuer);

@@ -1,7 +1,5 @@
 #include "backend/LoginGate.h"
 
-#include "backend/Values.h"
-
 #include <algorithm>
 
 namespace talvine::backend {
@@ -15,18 +13,6 @@ void dropOne(LoginState& state, const std::string& key, std::int64_t at) {
 }
 
 } // namespace
-
-LoginGate::Settings LoginGate::Settings::from(const nlohmann::json& cfg) {
-    Settings s;
-    s.freeFailures = static_cast<int>(cfgInt(cfg, "login", "free_failures", s.freeFailures));
-    s.firstDelay = cfgInt(cfg, "login", "first_delay_seconds", s.firstDelay);
-    s.maxDelay = cfgInt(cfg, "login", "max_delay_seconds", s.maxDelay);
-    s.forgetAfter = cfgInt(cfg, "login", "forget_after_seconds", s.forgetAfter);
-    s.perDevice = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_device", s.perDevice));
-    s.perAddress = static_cast<int>(cfgInt(cfg, "login", "max_failures_per_address", s.perAddress));
-    s.window = cfgInt(cfg, "login", "window_seconds", s.window);
-    return s;
-}
 
 std::int64_t LoginGate::delayAfter(int failures, const Settings& s) {
     if (failures < s.freeFailures) return 0;

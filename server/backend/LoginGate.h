@@ -8,9 +8,8 @@
 // An attempt is reserved (counted as failed) before its password is checked, so guesses sent all at
 // once get no more checks than guesses sent one after the other; a success takes its reservation back
 // and clears its number's keys. The counts live in the store, so every replica sees the same ones.
+#include "backend/ServiceSettings.h"
 #include "backend/Store.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -21,18 +20,8 @@ namespace talvine::backend {
 
 class LoginGate {
 public:
-    struct Settings {
-        int freeFailures = 3;
-        std::int64_t firstDelay = 5;      // seconds
-        std::int64_t maxDelay = 900;      // seconds
-        std::int64_t forgetAfter = 86400; // a number key with no failure for this long starts again
-        int perDevice = 20;               // failures per device across numbers within the window
-        int perAddress = 100;             // failures per client address across numbers within the window
-        std::int64_t window = 900;
-
-        // The "login" settings of the configuration, these defaults where one is unset.
-        static Settings from(const nlohmann::json& cfg);
-    };
+    // The "login" settings (ServiceSettings.h).
+    using Settings = LoginSettings;
 
     struct Ticket {
         std::vector<std::string> numberKeys;

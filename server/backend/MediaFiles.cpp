@@ -1,7 +1,7 @@
 #include "backend/MediaFiles.h"
 
 #include "backend/Replies.h"
-#include "backend/Values.h"
+#include "backend/ServiceSettings.h"
 #include "common/ConfigStore.h"
 
 #include <filesystem>
@@ -23,7 +23,7 @@ HttpReply MediaFiles::get(const std::string& name) {
     if (name == "house-ads") return houseAdverts();
     static const std::regex allowed("[A-Za-z0-9][A-Za-z0-9._-]{0,63}\\.(png|jpg|jpeg)");
     auto snap = config_.snapshot();
-    const std::string dir = cfgText(*snap.root, "media", "dir");
+    const std::string dir = MediaSettings::from(*snap.root).dir;
     if (dir.empty() || !std::regex_match(name, allowed) || name.find("..") != std::string::npos)
         return jsonReply(404, notOk("Not found."));
     std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);

@@ -1,21 +1,8 @@
 #include "backend/PasswordHasher.h"
 
-#include "backend/Values.h"
-
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 namespace talvine::backend {
-
-PasswordHashSettings passwordHashSettings(const nlohmann::json& cfg) {
-    PasswordHashSettings s;
-    s.ops = cfgInt(cfg, "password_hash", "opslimit", s.ops);
-    s.memKib = cfgInt(cfg, "password_hash", "memlimit_kib", s.memKib);
-    s.workers = cfgInt(cfg, "password_hash", "workers", s.workers);
-    s.maxMemoryKib = cfgInt(cfg, "password_hash", "max_memory_kib", s.maxMemoryKib);
-    s.maxWaiting = cfgInt(cfg, "password_hash", "max_waiting", s.maxWaiting);
-    return s;
-}
 
 std::string weakPasswordHashing(const PasswordHashSettings& s) {
     constexpr std::int64_t kMinMemKib = std::int64_t{19} * 1024, kMinOps = 2;

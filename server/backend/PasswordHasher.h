@@ -2,7 +2,7 @@
 // Password hashes (argon2id, tens of MiB each) on a few threads of their own, so a flood of logins can
 // take neither the request threads nor unbounded memory: at most `workers` hashes run at once, up to
 // `maxWaiting` more wait, and anything beyond is refused at once.
-#include <nlohmann/json_fwd.hpp>
+#include "backend/ServiceSettings.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,15 +16,6 @@
 
 namespace talvine::backend {
 
-// The "password_hash" settings, read at start.
-struct PasswordHashSettings {
-    std::int64_t ops = 2;               // argon2id passes
-    std::int64_t memKib = 65536;        // argon2id memory per hash
-    std::int64_t workers = 2;           // hashes at once
-    std::int64_t maxMemoryKib = 262144; // memory all hashes at once may take
-    std::int64_t maxWaiting = 32;       // hashes that may wait for a worker
-};
-PasswordHashSettings passwordHashSettings(const nlohmann::json& cfg);
 // Empty when the settings reach OWASP's minimum for argon2id (19 MiB, 2 passes), else what falls short.
 std::string weakPasswordHashing(const PasswordHashSettings& s);
 

@@ -2,16 +2,15 @@
 
 #include "backend/PageTemplate.h"
 #include "backend/Replies.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Store.h"
-#include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
+#include "common/SecretFile.h"
 #include "common/ServerClock.h"
 
 #include <spdlog/spdlog.h>
-
-#include <fstream>
 
 namespace talvine::backend {
 
@@ -73,26 +72,22 @@ std::string queryParam(const std::string& target, const std::string& name, bool&
     return form->value(name);
 }
 
-std::string gatewaySecret(const json& cfg) {
-    std::string secret;
-    if (std::ifstream in(cfgText(cfg, "payment", "gateway_secret_file")); in) std::getline(in, secret);
-    return trim(secret);
+std::string gatewaySecret(const PaymentSettings& payment) {
+    return server::readSecretFile(payment.gatewaySecretFile).value_or("");
 }
 
 } // namespace
 
 PaymentProvider paymentProvider(const json& cfg, bool onLoopback, std::string* why) {
-    std::string name = cfgText(cfg, "payment", "provider");
+    const auto payment = PaymentSettings::from(cfg);
+    const std::string& name = payment.provider;
     auto none = [&](const char* reason) {
         if (why) *why = reason;
         return PaymentProvider::None;
     };
     if (name == "gateway") return PaymentProvider::Gateway;
     if (name == "local") {
-        bool anywhere = false;
-        if (auto g = cfg.find("payment"); g != cfg.end() && g->is_object())
-            if (auto a = g->find("allow_local_off_loopback"); a != g->end() && a->is_boolean()) anywhere = *a;
-        if (onLoopback || anywhere) return PaymentProvider::Local;
+        if (onLoopback || payment.allowLocalOffLoopback) return PaymentProvider::Local;
         return none("the local payment provider is refused off loopback");
     }
     return none(name.empty() ? "no payment provider is configured" : "the payment provider is not known");
@@ -123,15 +118,16 @@ HttpReply PaymentPages::page(const HttpRequest& req) {
     std::string cancel = renderTemplate("payment-cancel.html", {{"order_id", o->id}, {"token", token}});
     std::string actions;
     if (provider == PaymentProvider::Gateway) {
-        std::string base = cfgText(cfg, "payment", "public_base_url");
+        const auto payment = PaymentSettings::from(cfg);
+        const std::string& base = payment.publicBaseUrl;
         std::string amount = std::to_string(o->coin);
         actions = renderTemplate("payment-gateway.html",
-                                 {{"gateway_url", cfgText(cfg, "payment", "gateway_url")},
+                                 {{"gateway_url", payment.gatewayUrl},
                                   {"order_id", o->id},
                                   {"coins", amount},
                                   {"callback_url", base + "payment_callback.php"},
                                   {"return_url", base + "app_payment.php?order_id=" + o->id},
-                                  {"signature", crypto::hmacSha256Hex(gatewaySecret(cfg), o->id + "|" + amount)},
+                                  {"signature", crypto::hmacSha256Hex(gatewaySecret(payment), o->id + "|" + amount)},
                                   {"cancel", cancel}});
     } else {
         actions = renderTemplate("payment-local.html", {{"order_id", o->id}, {"token", token}, {"cancel", cancel}});
@@ -175,7 +171,7 @@ HttpReply PaymentPages::callback(const HttpRequest& req) {
     auto snap = parts_.config.snapshot();
     const json& cfg = *snap.root;
     if (paymentProvider(cfg, parts_.onLoopback) != PaymentProvider::Gateway) return jsonReply(404, notOk("Not found."));
-    std::string secret = gatewaySecret(cfg);
+    std::string secret = gatewaySecret(PaymentSettings::from(cfg));
     if (secret.empty()) return jsonReply(503, notOk("The payment gateway is not configured."));
     std::string id = form->value("order_id"), status = form->value("status"), txn = form->value("txn_id"),
                 amount = form->value("amount");

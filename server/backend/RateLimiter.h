@@ -3,8 +3,6 @@
 // counts live in the store, so the limit holds across replicas.
 #include "backend/Store.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <string>
 
@@ -13,8 +11,6 @@ namespace talvine::backend {
 class RateLimiter {
 public:
     explicit RateLimiter(Store& store) : store_(store) {}
-    // The window's length in seconds ("rate.window_seconds"), at least 1.
-    static std::int64_t windowSeconds(const nlohmann::json& cfg);
     // The start of the window of that length that `now` falls in.
     static std::int64_t windowStart(std::int64_t window, std::int64_t now) { return now - now % window; }
     // Counts the request under key (refused ones too) and says whether key is within max in the current window.

@@ -8,9 +8,9 @@
 #include "backend/PaymentPages.h"
 #include "backend/PostgresStore.h"
 #include "backend/Service.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
-#include "backend/Values.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/SecretFile.h"
@@ -35,7 +35,7 @@ namespace {
 
 // Open connections at most ("http.max_connections", 0 = as many as the descriptor limit leaves room for),
 // kept below the limit so that accepting never runs out of descriptors in normal work.
-std::size_t maxConnections(const json& cfg, std::size_t dbConnections) {
+std::size_t maxConnections(const HttpSettings& http, std::size_t dbConnections) {
     rlimit lim{};
     ::getrlimit(RLIMIT_NOFILE, &lim);
     if (lim.rlim_cur < lim.rlim_max) { // take what the system allows
@@ -48,7 +48,7 @@ std::size_t maxConnections(const json& cfg, std::size_t dbConnections) {
     std::int64_t reserve = 64 + 3 * static_cast<std::int64_t>(dbConnections);
     std::int64_t room =
         std::max<std::int64_t>(16, static_cast<std::int64_t>(std::min<rlim_t>(lim.rlim_cur, 1 << 20)) - reserve);
-    const std::int64_t wanted = cfgInt(cfg, "http", "max_connections", 0);
+    const std::int64_t wanted = http.maxConnections;
     if (wanted <= 0) return static_cast<std::size_t>(std::min<std::int64_t>(room, 10000));
     if (wanted > room) {
         spdlog::warn("http.max_connections {} does not fit the descriptor limit {}; using {}", wanted,
@@ -83,12 +83,12 @@ int serveCommand(const server::ProgramOptions& options) {
     recordBaseConfigFile(dir, baseConfig);
     server::ConfigStore config(defaultConfig(), baseConfig, (dir / "config.json").string());
     auto cfg = config.snapshot();
-    std::int64_t threads = cfgInt(*cfg.root, "http", "threads", 0);
-    if (threads <= 0) threads = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
-    // Read like every other setting: a number out of range (or not a whole one) counts as unset.
-    const std::int64_t maxBody = std::max<std::int64_t>(1024, cfgInt(*cfg.root, "http", "max_body_bytes", 16384));
+    // Read once: the http settings need a restart.
+    const auto http = HttpSettings::from(*cfg.root);
+    const std::int64_t threads =
+        http.threads > 0 ? http.threads : std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 2, 16);
     const auto dbConnections = static_cast<std::size_t>(threads) + 2;
-    const std::size_t connections = maxConnections(*cfg.root, dbConnections);
+    const std::size_t connections = maxConnections(http, dbConnections);
 
     std::unique_ptr<Store> storage;
     std::unique_ptr<ConfigFollower> follower;
@@ -130,7 +130,7 @@ int serveCommand(const server::ProgramOptions& options) {
     if (!proxies.empty())
         spdlog::info("the client address of a request from a trusted proxy is taken from its X-Forwarded-For");
     HttpServer server(
-        listen.host, listen.port, static_cast<std::size_t>(maxBody),
+        listen.host, listen.port, static_cast<std::size_t>(http.maxBodyBytes),
         [&](const HttpRequest& r, Respond respond) { service.handle(r, std::move(respond)); }, connections,
         std::move(proxies));
     server.run(static_cast<std::size_t>(threads), true,

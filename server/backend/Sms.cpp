@@ -1,5 +1,6 @@
 #include "backend/Sms.h"
 
+#include "backend/ServiceSettings.h"
 #include "common/ConfigStore.h"
 #include "common/ServerClock.h"
 #include "protocol/FormCodec.h"
@@ -70,10 +71,8 @@ bool HttpGatewaySmsSender::send(const TextMessage& m) {
 }
 
 bool ConfiguredSmsSender::send(const TextMessage& m) {
-    auto snap = config_.snapshot();
-    const nlohmann::json* t = server::ConfigStore::find(*snap.root, "sms.gateway_url_template");
-    if (t && t->is_string() && !t->get<std::string>().empty())
-        return HttpGatewaySmsSender(t->get<std::string>()).send(m);
+    const auto sms = SmsSettings::from(*config_.snapshot().root);
+    if (!sms.gatewayUrlTemplate.empty()) return HttpGatewaySmsSender(sms.gatewayUrlTemplate).send(m);
     return outbox_.send(m);
 }
 

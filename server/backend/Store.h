@@ -59,12 +59,14 @@ struct NewOtp {
 
 enum class OtpVerify { Accepted, Wrong, Unknown, Expired, Used, TooManyAttempts, RecordInvalid, AlreadyRegistered };
 
-// Codes sent within the last hour: per number, per device, per client address and in total.
+// Codes sent within the last hour at most: per number, per device, per client address and in total (the
+// "otp" settings, ServiceSettings.h).
 struct OtpLimits {
-    int perNumber = 5;
-    int perDevice = 10;
-    int perAddress = 20;
-    int total = 1000;
+    int perNumber = 0;
+    int perDevice = 0;
+    int perAddress = 0;
+    int total = 0;
+    bool operator==(const OtpLimits&) const = default;
 };
 enum class OtpQuota { Open, NumberFull, DeviceFull, AddressFull, TotalFull };
 // Who asked for a code (empty when not known; then that limit does not apply).

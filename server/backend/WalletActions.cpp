@@ -38,7 +38,7 @@ std::string statusText(WithdrawalStatus s) {
 }
 
 int historyLimit(const json& cfg) {
-    return static_cast<int>(cfgInt(cfg, "wallet", "history_limit", 50));
+    return WalletSettings::from(cfg).historyLimit;
 }
 
 } // namespace
@@ -51,8 +51,8 @@ FormApi::Answer FormApi::makePaymentRequest(const Form& f, Context& ctx) {
         spdlog::warn("MAKE_PAYMENT_REQUEST refused: {}", why);
         return notOk("Adding cash is not available at the moment. Please try again later.");
     }
-    std::int64_t minCoin = cfgInt(cfg, "wallet", "min_deposit", 10);
-    std::int64_t maxCoin = cfgInt(cfg, "wallet", "max_deposit", 100000);
+    const auto wallet = WalletSettings::from(cfg);
+    const std::int64_t minCoin = wallet.minDeposit, maxCoin = wallet.maxDeposit;
     auto coin = wholeNumber(f.value("coin"));
     if (!coin || *coin < minCoin || *coin > maxCoin)
         return notOk("The amount must be a whole number of coins from " + std::to_string(minCoin) + " to " +
@@ -74,10 +74,11 @@ FormApi::Answer FormApi::account(const Form& f, Context& ctx) {
     if (!amount || *amount <= 0) return notOk("Enter the amount as a whole number of coins.");
     std::string mobile = trim(f.value("mobile"));
     if (!isMobile(mobile)) return notOk("Enter the 10 digit mobile number of your wallet.");
-    const std::int64_t minimum = cfgInt(cfg, "game_constrains", "minimum_coin_limit", 0);
+    // The same smallest withdrawal the app is told and checks first.
+    const std::int64_t minimum = GameConstraintSettings::from(cfg).minimumCoinLimit;
     if (*amount < minimum)
         return notOk("The minimum amount you can withdraw from your wallet is Rs." + std::to_string(minimum) + ".");
-    if (*amount > cfgInt(cfg, "wallet", "max_withdrawal", 1000000)) return notOk("This amount is above the limit.");
+    if (*amount > WalletSettings::from(cfg).maxWithdrawal) return notOk("This amount is above the limit.");
     auto id = parts_.store.requestWithdrawal(ctx.user->id, *amount, mobile, static_cast<int>(*type), ctx.now);
     if (!id) return notOk("You do not have enough coin to withdraw.");
     spdlog::info("withdrawal {} requested by user {} ({} coins)", *id, ctx.user->id, *amount);
@@ -125,10 +126,10 @@ FormApi::Answer FormApi::gameHistory(const Form&, Context& ctx) {
 }
 
 FormApi::Answer FormApi::videoReward(const Form&, Context& ctx) {
-    const json& cfg = ctx.cfg();
-    std::int64_t amount = cfgInt(cfg, "wallet", "video_reward_coins", 5);
-    int cap = static_cast<int>(cfgInt(cfg, "wallet", "video_reward_daily_cap", 5));
-    bool toDeposit = cfgText(cfg, "wallet", "video_reward_account") != "coin";
+    const auto wallet = WalletSettings::from(ctx.cfg());
+    const std::int64_t amount = wallet.videoRewardCoins;
+    const int cap = wallet.videoRewardDailyCap;
+    const bool toDeposit = wallet.videoRewardAccount != "coin";
     if (amount <= 0) return notOk("Video rewards are switched off.");
     std::int64_t dayStart = ctx.now - (ctx.now % 86400);
     if (!parts_.store.grantVideoReward(ctx.user->id, amount, toDeposit, dayStart, cap, ctx.now))

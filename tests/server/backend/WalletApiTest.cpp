@@ -84,6 +84,28 @@ TEST_F(WalletApi, WithdrawalChecksHoldAndOperatorSettlement) {
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
+// The app checks a withdrawal against the minimum_coin_limit it is told, the service against its own
+// reading of the same setting: with a stored configuration that does not name it (here one that changes
+// another member of game_constrains), both are the one default, 100.
+TEST_F(WalletApi, TheSmallestWithdrawalIsTheOneTheAppIsTold) {
+    ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "game_constrains.what_app", "1"}), 0);
+    auto a = b.registerUser("9000000061");
+    b.winCoins(a, 360);
+    auto refresh = b.action("USER_INFO", {{"token", a.token}}, a.token);
+    ASSERT_EQ(refresh["status"], "OK");
+    EXPECT_EQ(refresh["data"]["game_constrains"]["minimum_coin_limit"], 100);
+    auto withdraw = [&](const std::string& amount) {
+        return b.action("ACCOUNT",
+                        {{"transfer_type", "1"}, {"user_id", uid(a)}, {"mobile", "9000000061"}, {"amount", amount}},
+                        a.token);
+    };
+    auto below = withdraw("99");
+    EXPECT_EQ(below["status"], "NOT_OK");
+    EXPECT_EQ(below["message"], "The minimum amount you can withdraw from your wallet is Rs.100.");
+    EXPECT_EQ(withdraw("100")["status"], "OK");
+    EXPECT_EQ(b.userInfo(a)["coin"], 260);
+}
+
 TEST_F(WalletApi, VideoRewardsUpToTheDailyCap) {
     auto a = b.registerUser("9000000070");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(b.action("VIDEO_REWARD", {{"user_id", uid(a)}}, a.token)["status"], "OK");
