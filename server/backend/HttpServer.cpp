@@ -42,6 +42,7 @@ struct HttpServer::Impl {
     std::chrono::milliseconds backoff{0};
     std::chrono::steady_clock::time_point lastReport{};
     std::size_t unreported = 0;
+    std::atomic<std::size_t> failures{0};
     std::atomic<std::size_t> reports{0};
 
     void accept() {
@@ -66,6 +67,7 @@ struct HttpServer::Impl {
     // connection closes, and report at most once a second.
     void failed(beast::error_code ec) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        ++failures;
         auto now = std::chrono::steady_clock::now();
         if (now - lastReport >= std::chrono::seconds(1)) {
             if (unreported > 0)
@@ -120,6 +122,10 @@ HttpServer::~HttpServer() {
 
 std::size_t HttpServer::openConnections() const {
     return impl_->connections->open;
+}
+
+std::size_t HttpServer::acceptFailures() const {
+    return impl_->failures;
 }
 
 std::size_t HttpServer::acceptFailuresReported() const {

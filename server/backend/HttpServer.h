@@ -21,7 +21,8 @@ public:
                std::size_t maxConnections = 1000, TrustedProxies proxies = {});
     ~HttpServer();
     std::size_t openConnections() const;
-    // Log lines written about failed accepts (at most one a second).
+    // Accepts that failed, and the log lines written about them (at most one a second).
+    std::size_t acceptFailures() const;
     std::size_t acceptFailuresReported() const;
 
     unsigned short port() const;

@@ -184,8 +184,8 @@ struct WalletSettings {
     std::int64_t minDeposit = 10; // coins of one payment order
     std::int64_t maxDeposit = 100000;
     std::int64_t maxWithdrawal = 1000000;
-    std::int64_t videoRewardCoins = 5; // 0 switches video rewards off
-    int videoRewardDailyCap = 5;       // rewards per user per UTC day
+    std::int64_t videoRewardCoins = 5;          // 0 switches video rewards off
+    int videoRewardDailyCap = 5;                // rewards per user per UTC day
     std::string videoRewardAccount = "deposit"; // "coin": rewards are withdrawable
     int commissionPercent = 10;                 // of a won game's pot
     int historyLimit = 50;                      // records per history reply
@@ -234,11 +234,11 @@ struct ArenaSettings {
 // "payment" (PaymentPages.h).
 struct PaymentSettings {
     static constexpr const char* kGroup = "payment";
-    std::string provider;                // "", "gateway" or "local"
-    bool allowLocalOffLoopback = false;  // the local provider also when the service listens elsewhere
-    std::string gatewayUrl;              // where the page's Pay form posts
-    std::string gatewaySecretFile;       // the HMAC secret shared with the gateway
-    std::string publicBaseUrl;           // this service's public base, ending in /public/V0.5/
+    std::string provider;               // "", "gateway" or "local"
+    bool allowLocalOffLoopback = false; // the local provider also when the service listens elsewhere
+    std::string gatewayUrl;             // where the page's Pay form posts
+    std::string gatewaySecretFile;      // the HMAC secret shared with the gateway
+    std::string publicBaseUrl;          // this service's public base, ending in /public/V0.5/
 
     template <class F> void fields(F& f) {
         f("provider", provider);

@@ -1,4 +1,5 @@
 #include "HeadlessChromium.h"
+#include "Eventually.h"
 #include "LoopbackPort.h"
 
 #include "common/Crypto.h"
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace talvine::test {
@@ -49,13 +49,13 @@ HeadlessChromium::HeadlessChromium(int width, int height)
         ::_exit(127);
     }
     client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
-    for (int i = 0; i < 200; ++i) { // the driver needs a moment before it accepts
+    eventually([&] { // the driver needs a moment before it accepts
         try {
-            if (client_->request("GET", "/status").status == 200) break;
+            return client_->request("GET", "/status").status == 200;
         } catch (const std::exception&) {
+            return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    });
     json args = {"--headless",
                  "--disable-gpu",
                  "--no-first-run",
@@ -134,12 +134,13 @@ void HeadlessChromium::type(const std::string& css, const std::string& text) {
 
 std::string HeadlessChromium::waitForText(const std::string& css, const std::string& part,
                                           std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    std::string seen = text(css);
-    while (seen.find(part) == std::string::npos && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seen = text(css);
-    }
+    std::string seen;
+    eventually(
+        [&] {
+            seen = text(css);
+            return seen.find(part) != std::string::npos;
+        },
+        limit);
     return seen;
 }
 

@@ -1,6 +1,7 @@
 #include "PostgresServer.h"
 
 #include "ChildProcess.h"
+#include "Eventually.h"
 #include "LoopbackPort.h"
 
 #include <libpq-fe.h>
@@ -18,7 +19,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -139,18 +139,19 @@ void PostgresServer::start() {
                   "min_wal_size=32MB", "-c", "log_min_messages=warning", "-c", "log_min_error_statement=panic"},
                  dir_ + "/server.log", SIGQUIT);
     const std::string conninfo = connInfo("postgres");
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (PQping(conninfo.c_str()) != PQPING_OK) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            throw std::runtime_error("PostgreSQL did not start: " + readFile(dir_ + "/server.log"));
-        }
-        if (std::chrono::steady_clock::now() > until)
-            throw std::runtime_error("PostgreSQL did not answer within 30 s: " + readFile(dir_ + "/server.log"));
-        // Waiting for a process to come up, not timing anything a test checks.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool exited = false;
+    const bool up = eventually(
+        [&] {
+            int status = 0;
+            exited = ::waitpid(pid_, &status, WNOHANG) == pid_;
+            return exited || PQping(conninfo.c_str()) == PQPING_OK;
+        },
+        std::chrono::seconds(30));
+    if (exited) {
+        pid_ = -1;
+        throw std::runtime_error("PostgreSQL did not start: " + readFile(dir_ + "/server.log"));
     }
+    if (!up) throw std::runtime_error("PostgreSQL did not answer within 30 s: " + readFile(dir_ + "/server.log"));
 }
 
 void PostgresServer::halt(int signal) {

@@ -1,9 +1,11 @@
 // The account actions of the form API over real HTTP against the real program and a real SQLite file.
 #include "BackendFixture.h"
 #include "BackendProcess.h"
+#include "Eventually.h"
 
 #include "backend/HttpServer.h"
 #include "backend/Sms.h"
+#include "protocol/Actions.h"
 
 #include <gtest/gtest.h>
 
@@ -197,16 +199,25 @@ TEST_F(FormApi, ConfigurationChangesWithoutRestart) {
     json d;
     // The service looks at the file at most every 50 ms (on PostgreSQL: at the database's copy every second);
     // waits for the last change.
-    for (int i = 0; i < 150; ++i) {
+    talvine::test::eventually([&] {
         d = b.action("USER_INFO", {{"token", a.token}}, a.token)["data"];
-        if (d["Game_Price"]["ONLINE"][3]["ON"] == "1") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return d["Game_Price"]["ONLINE"][3]["ON"] == "1";
+    });
     EXPECT_EQ(d["game_constrains"]["game_running"], 0);
     EXPECT_EQ(d["game_constrains"]["app_version"], "1.5"); // stays text
     EXPECT_EQ(d["NOTICE_TEXT"], "Maintenance at 10");
     EXPECT_EQ(d["Game_Price"]["ONLINE"][3]["ON"], "1");
     EXPECT_EQ(d["Game_Price"]["ONLINE"].size(), 4u);
+}
+
+// protocol/Actions.h lists the tags the app sends (action::All): each has its row in the route table,
+// so none is answered as unknown.
+TEST_F(FormApi, EveryActionTagTheAppSendsHasARoute) {
+    for (std::string_view tag : talvine::protocol::action::All) {
+        auto r = b.action(std::string(tag), {});
+        EXPECT_NE(r["message"], "Unknown TAG.") << tag;
+    }
+    EXPECT_EQ(b.action("NO_SUCH_ACTION", {})["message"], "Unknown TAG.");
 }
 
 TEST_F(FormApi, HostileInputsAreAnsweredCleanly) {

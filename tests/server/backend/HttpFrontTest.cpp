@@ -2,6 +2,7 @@
 // descriptors, clean stops.
 #include "BackendFixture.h"
 #include "BackendProcess.h"
+#include "Eventually.h"
 
 #include "backend/HttpServer.h"
 
@@ -122,8 +123,9 @@ TEST(HttpServerLimits, OpenConnectionsAreCappedAndTheNextIsServedOnceOneCloses) 
     ASSERT_GE(fourth, 0);
     const std::string get = "GET /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     ASSERT_EQ(::write(fourth, get.data(), get.size()), static_cast<ssize_t>(get.size()));
-    for (int i = 0; i < 20 && server->openConnections() <= 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(
+        talvine::test::eventually([&] { return server->openConnections() > 3; }, std::chrono::milliseconds(200)))
+        << "the fourth was let in";
     EXPECT_EQ(server->openConnections(), 3u);
     held.front()->close();
     char buf[256];
@@ -172,26 +174,27 @@ TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswer
     }
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    // It goes on failing, its pauses growing (10 ms doubling to a second): eight failures take over a
+    // second, and they are told in a line at most once a second.
     auto start = std::chrono::steady_clock::now();
-    while (server.acceptFailuresReported() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // let it go on failing for a while
+    EXPECT_TRUE(talvine::test::eventually([&] { return server.acceptFailures() >= 8; }));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::size_t reports = server.acceptFailuresReported();
     EXPECT_GE(reports, 1u);
+    EXPECT_LT(reports, server.acceptFailures());
     EXPECT_LE(static_cast<double>(reports), seconds + 1.0);
 
     // The child lets go: the descriptors come back and the service answers again, the limit still tight.
     ASSERT_EQ(::write(done[1], &c, 1), 1);
     ::waitpid(child, nullptr, 0);
     int status = 0;
-    for (int i = 0; i < 300 && status != 200; ++i) {
+    EXPECT_TRUE(talvine::test::eventually([&] {
         try {
             status = talvine::server::LoopbackClient("127.0.0.1", server.port()).request("GET", "/x").status;
         } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-    }
+        return status == 200;
+    }));
     EXPECT_EQ(status, 200);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);

@@ -1,10 +1,9 @@
 // Advert pictures from the media folder and the house advert list, over real HTTP.
 #include "BackendFixture.h"
 #include "BackendProcess.h"
+#include "Eventually.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
@@ -18,10 +17,11 @@ TEST_F(MediaFiles, AdvertPicturesComeFromTheMediaFolderByPlainNameOnly) {
     const std::string dir = std::string(TALVINE_SOURCE_DIR) + "/assets/images";
     ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "media.dir", dir}), 0);
     talvine::server::ClientResponse picture;
-    for (int i = 0; i < 100 && picture.status != 200; ++i) {
+    // The service looks at the configuration file at most every 50 ms.
+    talvine::test::eventually([&] {
         picture = b.get("/public/V0.5/media/advert-1.png");
-        if (picture.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return picture.status == 200;
+    });
     ASSERT_EQ(picture.status, 200);
     EXPECT_EQ(picture.header("Content-Type"), "image/png");
     EXPECT_EQ(picture.body.substr(1, 3), "PNG");
@@ -40,10 +40,10 @@ TEST_F(MediaFiles, TheHouseAdvertListIsTheLiveConfiguration) {
     const json houseAds = {{"video", {{{"image", "advert-1.png"}, {"seconds", 5}}}},
                            {"rewarded", {{{"image", "advert-2.png"}, {"reward_amount", 5}, {"reward_type", "coins"}}}}};
     ASSERT_EQ(b.command({"config", "--data", b.dataDir().string(), "set", "house_ads", houseAds.dump()}), 0);
-    for (int i = 0; i < 100 && json::parse(list.body) != houseAds; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    talvine::test::eventually([&] {
         list = b.get("/public/V0.5/media/house-ads");
-    }
+        return json::parse(list.body) == houseAds;
+    });
     EXPECT_EQ(json::parse(list.body), houseAds);
     EXPECT_EQ(list.header("Content-Type"), "application/json");
     // Only the service reads it: the app's configuration does not carry it.

@@ -1,6 +1,7 @@
 // What only the PostgreSQL store has: the ledger's rules kept by the database against any client, a
 // server that goes away and comes back under the running service, and several replicas on one database.
 #include "BackendProcess.h"
+#include "Eventually.h"
 #include "SendAtOnce.h"
 #include "TestStore.h"
 
@@ -113,11 +114,12 @@ TEST(PostgresReplicas, LimitsAndConfigurationHoldAcrossReplicas) {
     ASSERT_EQ(one.command({"config", "--data", one.dataDir().string(), "set", "NOTICE_TEXT", "Replicas agree"}), 0);
     auto token = two.action("LOGIN", {{"mobile", a.mobile}, {"password", "right pw"}})["data"][0]["token"];
     json d;
-    for (int i = 0; i < 150; ++i) { // waits for the other process to look, at most 3 s
-        d = two.action("USER_INFO", {{"token", token}}, token)["data"];
-        if (d["NOTICE_TEXT"] == "Replicas agree") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    EXPECT_TRUE(talvine::test::eventually(
+        [&] {
+            d = two.action("USER_INFO", {{"token", token}}, token)["data"];
+            return d["NOTICE_TEXT"] == "Replicas agree";
+        },
+        std::chrono::seconds(3)));
     EXPECT_EQ(d["NOTICE_TEXT"], "Replicas agree");
 }
 

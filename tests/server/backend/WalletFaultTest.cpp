@@ -1,5 +1,6 @@
 // The ledger under concurrency and under a crash of the service.
 #include "BackendProcess.h"
+#include "Eventually.h"
 #include "SendAtOnce.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
             }
         });
     }
-    while (done < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(talvine::test::eventually([&] { return done >= 200; }, std::chrono::seconds(120)));
     b.stop(SIGKILL);
     down = true;
     for (auto& t : load) t.join();
@@ -222,7 +223,7 @@ TEST(WalletFaults, UsageRowsAcknowledgedBeforeAKillAreAllThereAfterIt) {
                 // The service went away in the middle of a request: that one was not acknowledged.
             }
         });
-    while (done < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(talvine::test::eventually([&] { return done >= 2000; }, std::chrono::seconds(120)));
     b.stop(SIGKILL);
     down = true;
     for (auto& t : load) t.join();

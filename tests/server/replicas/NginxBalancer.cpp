@@ -1,5 +1,6 @@
 #include "NginxBalancer.h"
 #include "ChildProcess.h"
+#include "Eventually.h"
 #include "LoopbackPort.h"
 
 #include <arpa/inet.h>
@@ -11,7 +12,6 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace talvine::test {
@@ -101,17 +101,18 @@ bool NginxBalancer::start(const std::vector<unsigned short>& backends) {
     std::string program = nginxProgram(), confPath = d + "/nginx.conf";
     pid_ = ::fork();
     if (pid_ == 0) execChild({program, "-c", confPath, "-p", d, "-e", d + "/error.log"});
-    for (int i = 0; i < 400; ++i) {
-        if (accepts(port_)) return true;
+    bool exited = false;
+    const bool up = eventually([&] {
         int st = 0;
-        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        exited = ::waitpid(pid_, &st, WNOHANG) == pid_;
+        return exited || accepts(port_);
+    });
+    if (exited) {
+        pid_ = -1;
+        return false;
     }
-    stop();
-    return false;
+    if (!up) stop();
+    return up;
 }
 
 void NginxBalancer::stop() {

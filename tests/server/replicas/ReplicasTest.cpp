@@ -3,6 +3,7 @@
 // once to all replicas get no more checks than on one, and a replica killed under a write load loses
 // nothing it acknowledged while the others go on.
 #include "BackendProcess.h"
+#include "Eventually.h"
 #include "NginxBalancer.h"
 #include "SendAtOnce.h"
 
@@ -214,9 +215,7 @@ TEST_F(KilledReplica, NothingAcknowledgedIsLostAndTheOthersGoOn) {
             }
         });
     auto waitFor = [&](long count) {
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             total < count && std::chrono::steady_clock::now() < until;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        talvine::test::eventually([&] { return total >= count; }, std::chrono::seconds(60));
         return total.load();
     };
     const long beforeKill = waitFor(600);
