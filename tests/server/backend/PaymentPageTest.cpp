@@ -186,8 +186,8 @@ TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
     EXPECT_EQ(json::parse(callback(id3, "success", "70").body)["data"]["state"], "paid");
     EXPECT_EQ(b.userInfo(a)["deposit_coin"], 190);
     // The states as every version has stored them (1 paid, 2 closed), which existing databases hold.
-    for (const auto& [order, stored] : {std::pair{id, "1|"}, {id2, "2|gateway"}, {id3, "1|"}})
-        EXPECT_EQ(b.db().value("SELECT status || '|' || closed_by FROM orders WHERE id = $1", {order}), stored);
+    for (const auto& [orderId, stored] : {std::pair{id, "1|"}, {id2, "2|gateway"}, {id3, "1|"}})
+        EXPECT_EQ(b.db().value("SELECT status || '|' || closed_by FROM orders WHERE id = $1", {orderId}), stored);
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
     fs::remove(secretFile);
 }
