@@ -115,7 +115,8 @@ TEST_F(OnlineBoard, TheTimerSliderFollowsTimeValueWithinItsRange) {
         serverSays(c.message);
         EXPECT_FLOAT_EQ(slider(), c.expected) << c.message;
     }
-    EXPECT_TRUE(logs.contains("Timer Value 12.5"));
+    for (const std::string& line : logs.texts())
+        EXPECT_EQ(line.find("12.5"), std::string::npos) << "a tick is not logged";
 }
 
 TEST_F(OnlineBoard, LeavingDuringAMatchTellsTheGameServerBeforeTheLobbyLoads) {
