@@ -12,6 +12,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+
 namespace talvine::board {
 
 namespace messages = protocol::messages;
@@ -290,7 +291,7 @@ void BoardManager::endWithWinner(const messages::WinnerPlayer& won) {
     core::GameManager& gm = game();
     const int rows = int(cell.size());
     for (const messages::Cell& c : won.cells) {
-        TokenCell* t = at(rows - 1 - c.row, c.column);
+        TokenCell* t = c.row >= 0 && c.row < rows ? at(rows - 1 - c.row, c.column) : nullptr;
         if (!t) return;
         t->setWinner();
     }

@@ -1,6 +1,7 @@
 // Every game message both ways: its writer's exact text, read back to the same value by its reader (and
 // by no reader of the other side, "CHAT" aside); then what the readers make of texts other servers or
 // hostile players could send.
+#include "protocol/messages/MessageTags.h"
 #include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"
 
@@ -45,6 +46,7 @@ TEST(ProtocolTypedMessages, EveryPlayerMessageIsWrittenExactlyAndReadsBackEqual)
             EXPECT_EQ(text, c.text);
         }
         EXPECT_EQ(readPlayerMessage(text), c.message);
+        EXPECT_TRUE(tags::sentByPlayer(TaggedRecord::read(text)->tag())) << "listed as a player's";
         const auto asServer = readServerMessage(text);
         if (std::holds_alternative<Chat>(c.message)) {
             EXPECT_EQ(asServer, ServerMessage{std::get<Chat>(c.message)}) << "a chat line comes back to everyone";
@@ -91,6 +93,7 @@ TEST(ProtocolTypedMessages, EveryServerMessageIsWrittenExactlyAndReadsBackEqual)
         EXPECT_EQ(readServerMessage(text), c.message);
         if (!std::holds_alternative<Chat>(c.message)) {
             EXPECT_FALSE(readPlayerMessage(text).has_value()) << "a player cannot send it";
+            EXPECT_FALSE(tags::sentByPlayer(TaggedRecord::read(text)->tag()));
         }
     }
 }
