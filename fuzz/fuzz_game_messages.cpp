@@ -1,6 +1,10 @@
-// protocol/messages: the reader of the game server's chat texts takes any text without harm, and every
-// field of what it read converts or refuses cleanly; what the writers write reads back equal.
+// protocol/messages: the readers of the game messages (the untyped record, the player's messages the arena
+// reads, the game server's messages the app reads) take any text without harm; what they read writes back
+// to a text that reads the same; and every writer's text, from any field values, reads back equal.
 #include "protocol/messages/GameMessages.h"
+#include "protocol/messages/MessageRecord.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"
 #include "protocol/rooms/RoomFrames.h"
 
@@ -8,9 +12,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,94 +23,110 @@ using talvine::protocol::rooms::cleanUtf8;
 
 namespace {
 
-// Every way the app asks a message for a value.
-void readAll(const MessageRecord& record, const std::vector<std::string>& keys, int depth) {
-    for (const auto& key : keys) {
+const std::vector<std::string> kKeys = {"TAG",    "VALUE",     "PLAYER", "PLAYER_ID",   "player_id", "REASON",
+                                        "WINNER", "GAME_OVER", "CELL",   "ROOM_DATA",   "message",   "player",
+                                        "row",    "column",    "PIC",    "DISPLAY_NAME"};
+
+// Every way a reader asks a record for a value.
+void readAll(const MessageRecord& record, int depth) {
+    for (const auto& key : kKeys) {
         (void)record.has(key);
         (void)record.text(key);
-        (void)record.tryInteger(key);
-        try {
-            (void)record.integer(key);
-        } catch (const MessageError&) {
-        }
-        try {
-            (void)record.number(key);
-        } catch (const MessageError&) {
-        }
-        if (depth > 0) try {
-                for (const auto& entry : record.records(key)) readAll(entry, keys, depth - 1);
-            } catch (const MessageError&) {
-            }
+        (void)record.integer(key);
+        (void)record.number(key);
+        if (depth > 0)
+            if (const auto* entries = record.records(key))
+                for (const auto& entry : *entries) readAll(entry, depth - 1);
     }
 }
 
-const std::vector<std::string> kKeys = {"TAG",    "VALUE",     "PLAYER",  "PLAYER_ID", "player_id", "TIME",
-                                        "WINNER", "GAME_OVER", "players", "CELLS",     "message",   "player",
-                                        "ROW",    "COLUMN",    "NAME",    "PIC",       "FEE",       "DISPLAY_NAME"};
+// A message read part way writes only what it read; read again it is whole.
+ServerMessage whole(ServerMessage m) {
+    if (auto* info = std::get_if<RoomInfo>(&m)) info->complete = true;
+    if (auto* won = std::get_if<WinnerPlayer>(&m)) won->complete = true;
+    return m;
+}
 
-// The writers' texts read back: tag and every field equal.
-void roundTrip(FuzzedDataProvider& in) {
-    const std::string tag = in.ConsumeRandomLengthString(64);
-    std::vector<std::string> keys, values;
-    std::set<std::string> seen{"TAG"};
-    const int count = in.ConsumeIntegralInRange(0, 6);
-    for (int i = 0; i < count; ++i) {
-        std::string key = in.ConsumeRandomLengthString(16), value = in.ConsumeRandomLengthString(64);
-        if (!seen.insert(key).second) continue; // a repeated name keeps one of its values
-        keys.push_back(std::move(key));
-        values.push_back(std::move(value));
+// What a reader made of a text reads the same once written again.
+void writesBack(std::string_view text) {
+    if (auto server = readServerMessage(text)) {
+        const ServerMessage again = whole(*server);
+        FUZZ_CHECK(readServerMessage(write(again)) == again);
     }
-    std::vector<Field> fields;
-    for (std::size_t i = 0; i < keys.size(); ++i) fields.emplace_back(keys[i], values[i]);
-    std::string text;
-    switch (fields.size()) { // writeMessage takes an initializer list
-    case 0:
-        text = writeMessage(tag, {});
-        break;
-    case 1:
-        text = writeMessage(tag, {fields[0]});
-        break;
-    case 2:
-        text = writeMessage(tag, {fields[0], fields[1]});
-        break;
-    default:
-        text = writeMessage(tag, {fields[0], fields[1], fields[2]});
-        break;
+    if (auto player = readPlayerMessage(text)) {
+        FUZZ_CHECK(tags::sentByPlayer(TaggedRecord::read(text)->tag()));
+        FUZZ_CHECK(readPlayerMessage(write(*player)) == player);
     }
-    const auto read = ServerMessage::parse(text);
-    FUZZ_CHECK(read.has_value());
-    if (cleanUtf8(tag)) FUZZ_CHECK(read->tag() == tag);
-    for (std::size_t i = 0; i < fields.size() && i < 3; ++i)
-        if (cleanUtf8(keys[i]) && cleanUtf8(values[i])) FUZZ_CHECK(read->text(keys[i]) == values[i]);
+}
 
+std::string text(FuzzedDataProvider& in, std::size_t most = 64) {
+    return in.ConsumeRandomLengthString(most);
+}
+
+// Values whose texts are not UTF-8 are repaired by the writer, so only clean ones must come back equal.
+bool clean(std::initializer_list<const std::string*> texts) {
+    for (const std::string* t : texts)
+        if (!cleanUtf8(*t)) return false;
+    return true;
+}
+
+void roundTrips(FuzzedDataProvider& in) {
+    const std::string name = text(in), line = text(in, 200), pic = text(in);
+    const std::int64_t id = in.ConsumeIntegral<std::int32_t>();
     const int column = in.ConsumeIntegral<int>();
-    const auto moved = ServerMessage::parse(move(column));
-    FUZZ_CHECK(moved && moved->is("Move") && moved->integer("VALUE") == column);
-    const std::string name = in.ConsumeRandomLengthString(64), line = in.ConsumeRandomLengthString(200);
-    const int id = in.ConsumeIntegral<int>();
-    const auto chatted = ServerMessage::parse(chat(name, line, id));
-    FUZZ_CHECK(chatted && chatted->is("CHAT") && chatted->integer("player_id") == id);
-    if (cleanUtf8(name) && cleanUtf8(line))
-        FUZZ_CHECK(chatted->text("player") == name && chatted->text("message") == line);
-    const bool over = in.ConsumeBool();
-    const auto done = ServerMessage::parse(moveComplete(over, id));
-    FUZZ_CHECK(done && done->integer("WINNER") == id && done->text("GAME_OVER") == (over ? "True" : "False"));
-    const auto request = ServerMessage::parse(gameRequest(name, line));
-    FUZZ_CHECK(request && request->is("GAME_REQUEST"));
-    (void)utf16Length(line);
+    const bool cleanTexts = clean({&name, &line, &pic});
+
+    const PlayerMessage players[] = {
+        GameRequest{name, pic}, Move{column}, TurnReceived{}, LeaveGame{}, MoveComplete{in.ConsumeBool(), id},
+        Chat{name, line, id}};
+    for (const PlayerMessage& m : players) {
+        const auto read = readPlayerMessage(write(m));
+        FUZZ_CHECK(read.has_value() && read->index() == m.index());
+        if (cleanTexts) FUZZ_CHECK(*read == m);
+    }
+
+    RoomInfo info;
+    for (int i = in.ConsumeIntegralInRange(0, 3); i > 0; --i)
+        info.players.push_back({in.ConsumeIntegral<std::int32_t>(), name, pic});
+    WinnerPlayer won;
+    for (int i = in.ConsumeIntegralInRange(0, 4); i > 0; --i) won.cells.push_back({in.ConsumeIntegral<int>(), column});
+    won.player = id;
+    won.reason = static_cast<EndReason>(in.ConsumeIntegralInRange(0, 3));
+    const float seconds = in.ConsumeFloatingPoint<float>();
+    const ServerMessage servers[] = {info,
+                                     StartDeal{},
+                                     Turn{id},
+                                     TimeValue{std::isfinite(seconds) ? seconds : 0.0f},
+                                     MoveDone{column, id},
+                                     won,
+                                     DrawGame{static_cast<EndReason>(in.ConsumeIntegralInRange(0, 3))},
+                                     Chat{name, line, id}};
+    for (const ServerMessage& m : servers) {
+        const auto read = readServerMessage(write(m));
+        FUZZ_CHECK(read.has_value() && read->index() == m.index());
+        if (cleanTexts) FUZZ_CHECK(*read == m);
+    }
+
+    // The text form itself, and the chat length of what was written.
+    const std::string written = writeMessage(name, {{"k", line}, {"", pic}});
+    const auto record = TaggedRecord::read(written);
+    FUZZ_CHECK(record.has_value());
+    if (cleanTexts) FUZZ_CHECK(record->tag() == name && record->text("k") == line && record->text("") == pic);
+    FUZZ_CHECK(fitsChat(written) == (utf16Length(written) <= 1000));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (auto message = ServerMessage::parse(text)) {
-        (void)message->tag();
-        readAll(*message, kKeys, 1);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (auto record = TaggedRecord::read(input)) {
+        (void)record->tag();
+        readAll(*record, 1);
     }
-    (void)parseInteger(text);
-    (void)parseFloat(text);
+    writesBack(input);
+    (void)parseInteger(input);
+    (void)parseFloat(input);
     FuzzedDataProvider in(data, size);
-    roundTrip(in);
+    roundTrips(in);
     return 0;
 }

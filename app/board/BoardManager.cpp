@@ -12,10 +12,10 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "protocol/messages/MessageTags.h"
-#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::board {
+
+namespace messages = protocol::messages;
 
 namespace {
 core::GameManager& game() {
@@ -102,7 +102,7 @@ void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerin
     if (gm.GameOver) return;
     const int letter = gm.TurnPlayer == gm.CurrentUser ? State::X : State::O;
     if (dropping_) {
-        if (gm.Multiplayer) queued_.push_back({Drop{col, std::move(token), playerindex, letter}, {}});
+        if (gm.Multiplayer) queued_.push_back(Drop{col, std::move(token), playerindex, letter});
         return;
     }
     beginDrop({col, std::move(token), playerindex, letter});
@@ -199,10 +199,10 @@ void BoardManager::drainQueue() {
         Queued next = std::move(queued_.front());
         queued_.pop_front();
         try {
-            if (next.drop) {
-                if (!game().GameOver) beginDrop(*next.drop);
+            if (const Drop* drop = std::get_if<Drop>(&next)) {
+                if (!game().GameOver) beginDrop(*drop);
             } else {
-                handleServerMessage(next.message, true);
+                handleServerMessage(std::get<messages::ServerMessage>(next), true);
             }
         } catch (const std::exception&) {
             // A move outside the board is dropped like any unreadable message.
@@ -240,31 +240,29 @@ void BoardManager::winnerCell(const std::vector<WinCell>& list) {
     }
 }
 
-void BoardManager::onServerMessage(std::string, std::string msg) {
+void BoardManager::onServerMessage(std::string, const messages::ServerMessage& message) {
     try {
-        handleServerMessage(msg);
+        handleServerMessage(message);
     } catch (const std::exception&) {
-        // An unreadable message is dropped; what it already did stays done.
+        // A message the board cannot carry out ends there; what it already did stays done.
     }
 }
 
-void BoardManager::handleServerMessage(const std::string& msg, bool waited) {
-    auto message = protocol::messages::ServerMessage::parse(msg);
-    if (!message) return;
+void BoardManager::handleServerMessage(const messages::ServerMessage& message, bool waited) {
     core::GameManager& gm = game();
     const int me = gm.CurrentUser->ID;
-    const bool follows = message->is(protocol::messages::tags::Turn) ||
-                         message->is(protocol::messages::tags::WinnerPlayer) ||
-                         message->is(protocol::messages::tags::DrawGame);
+    const auto* turn = std::get_if<messages::Turn>(&message);
+    const bool follows = turn || std::holds_alternative<messages::WinnerPlayer>(message) ||
+                         std::holds_alternative<messages::DrawGame>(message);
     if (follows && !waited && (dropping_ || !queued_.empty())) {
         // It follows the move still falling: it waits its turn (the acknowledgement goes at once).
-        if (message->is(protocol::messages::tags::Turn) && message->integer("PLAYER") == me)
+        if (turn && turn->player == me)
             if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
-        queued_.push_back({std::nullopt, msg});
+        queued_.push_back(message);
         return;
     }
-    if (message->is(protocol::messages::tags::Turn)) {
-        if (message->integer("PLAYER") == me) {
+    if (turn) {
+        if (turn->player == me) {
             if (!waited) // a turn that waited was acknowledged when it came
                 if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
             gm.TurnPlayer = gm.CurrentUser;
@@ -275,26 +273,32 @@ void BoardManager::handleServerMessage(const std::string& msg, bool waited) {
         }
         core::BoardDelegate::changeTurn();
         startTimer();
-    } else if (message->is(protocol::messages::tags::MoveDone)) {
-        const int col = message->integer("VALUE");
-        const auto& mover = message->integer("PLAYER") == me ? gm.CurrentUser : gm.Opponent;
-        onSelectColumn(col, mover->TokenHolder, mover->ID);
-    } else if (message->is(protocol::messages::tags::WinnerPlayer)) {
-        const int rows = int(cell.size());
-        for (const auto& entry : message->records("CELL")) {
-            TokenCell* c = at(rows - 1 - entry.integer("row"), entry.integer("column"));
-            if (!c) throw std::out_of_range("winning cell outside the board");
-            c->setWinner();
-        }
-        gm.Winner = message->integer("PLAYER") == me ? gm.CurrentUser->ID : gm.Opponent->ID;
-        gm.GameOver = true;
-        core::BoardDelegate::GameFinish();
-    } else if (message->is(protocol::messages::tags::DrawGame)) {
+    } else if (const auto* done = std::get_if<messages::MoveDone>(&message)) {
+        const auto& mover = done->player == me ? gm.CurrentUser : gm.Opponent;
+        onSelectColumn(done->column, mover->TokenHolder, mover->ID);
+    } else if (const auto* won = std::get_if<messages::WinnerPlayer>(&message)) {
+        endWithWinner(*won);
+    } else if (std::holds_alternative<messages::DrawGame>(message)) {
         drawn_ = true;
         if (WinnerText) WinnerText->text = "Draw Match";
         gm.GameOver = true;
         core::BoardDelegate::GameFinish();
     }
+}
+
+// The winning cells, marked in order up to the first that is not on the board; then the winner and the end.
+void BoardManager::endWithWinner(const messages::WinnerPlayer& won) {
+    core::GameManager& gm = game();
+    const int rows = int(cell.size());
+    for (const messages::Cell& c : won.cells) {
+        TokenCell* t = c.row >= 0 && c.row < rows ? at(rows - 1 - c.row, c.column) : nullptr;
+        if (!t) return;
+        t->setWinner();
+    }
+    if (!won.complete) return;
+    gm.Winner = won.player == gm.CurrentUser->ID ? gm.CurrentUser->ID : gm.Opponent->ID;
+    gm.GameOver = true;
+    core::BoardDelegate::GameFinish();
 }
 
 } // namespace talvine::board

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "board/rules/CellGrid.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/resources/Sprite.h"
+#include "protocol/messages/ServerMessage.h"
 #include "rules/State.h"
 #include "rules/WinCell.h"
 
@@ -58,7 +60,7 @@ public:
     void stopTimer();
     void stopAnimationForAll();
     void winnerCell(const std::vector<WinCell>& list);
-    void onServerMessage(std::string sender, std::string msg);
+    void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
     void onStartGame() {}
     // Another game on this board against the same opponent (and level), the other side starting.
     void playAgain();
@@ -87,15 +89,13 @@ private:
     };
     // What waits for the falling token: a move, or a game-server message that comes after it ("TURN",
     // "WINNER_PLAYER", "DRAW_GAME"), kept in arrival order.
-    struct Queued {
-        std::optional<Drop> drop;
-        std::string message;
-    };
+    using Queued = std::variant<Drop, protocol::messages::ServerMessage>;
     void drainQueue();
     void beginDrop(const Drop& drop); // checks the column, records the move, starts the fall
     engine::Routine updateCell(int nextcell, int col, resources::Sprite token, int playerindex);
     TokenCell* at(int row, int column) const;
-    void handleServerMessage(const std::string& msg, bool waited = false);
+    void handleServerMessage(const protocol::messages::ServerMessage& message, bool waited = false);
+    void endWithWinner(const protocol::messages::WinnerPlayer& won);
 
     bool dropping_ = false;
     bool drawn_ = false;

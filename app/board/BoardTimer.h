@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::board {
 
@@ -11,7 +12,8 @@ public:
     float Maxtime = 30;
     float minTime = 0;
 
-    void onServerMessage(std::string sender, std::string msg);
+    // "TIME_VALUE" moves the slider (within its range); every other message is ignored.
+    void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
 
     void onEnable() override;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // The app's static event hub: screens that do not hold each other notify each other here. Handlers
 // subscribe when their screen is shown and unsubscribe when it is hidden. Also the share function.
+// A game-server message arrives read once (online::MultiplayerController), as its typed value.
 #include <string>
 
 #include "core/RoomResult.h"
 #include "platform/engine/Event.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::core {
 
@@ -20,7 +22,7 @@ public:
     using MakeBotAction = engine::Handler<>;
     using UserVerificationDone = engine::Handler<std::string, bool>;
     using GameOver = engine::Handler<>;
-    using ServerMessage = engine::Handler<std::string, std::string>;
+    using ServerMessage = engine::Handler<std::string, const protocol::messages::ServerMessage&>;
     using RoomCreated = engine::Handler<RoomResult>;
     using RoomJoin = engine::Handler<RoomResult>;
     using RoomSubscribe = engine::Handler<RoomResult>;
@@ -33,7 +35,7 @@ public:
     static inline engine::Event<> onMakeBotAction;
     static inline engine::Event<std::string, bool> onUserVerificationDone;
     static inline engine::Event<> onGameOver;
-    static inline engine::Event<std::string, std::string> onServerMessage;
+    static inline engine::Event<std::string, const protocol::messages::ServerMessage&> onServerMessage;
     static inline engine::Event<RoomResult> onRoomCreated;
     static inline engine::Event<RoomResult> onRoomJoin;
     static inline engine::Event<RoomResult> onRoomSubscribe;
@@ -49,7 +51,7 @@ public:
     static void makeBotTurn() { onMakeBotAction.raise(); }
     static void refreshDone(const std::string& message, bool status) { onUserVerificationDone.raise(message, status); }
     static void GameFinish() { onGameOver.raise(); }
-    static void chatRecevied(const std::string& sender, const std::string& message) {
+    static void chatRecevied(const std::string& sender, const protocol::messages::ServerMessage& message) {
         onServerMessage.raise(sender, message);
     }
     static void roomCreated(const RoomResult& eventObj) { onRoomCreated.raise(eventObj); }

@@ -11,8 +11,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "protocol/messages/GameMessages.h"
-#include "protocol/messages/MessageTags.h"
-#include "protocol/messages/ServerMessage.h"
+#include "protocol/messages/PlayerMessage.h"
 
 namespace talvine::online {
 
@@ -38,10 +37,10 @@ void ChatController::sendChat() {
     if (!inputText || inputText->text().empty()) return;
     try {
         const core::UserController& me = *core::GameManager::getInstance()->CurrentUser;
-        const std::string message = messages::chat(me.Name, inputText->text(), me.ID);
+        const std::string message = messages::write(messages::Chat{me.Name, inputText->text(), me.ID});
         // The room service refuses these; the typed line stays so the player can shorten it or send it
         // again once the link is back.
-        if (messages::utf16Length(message) > messages::MaxTextUnits) {
+        if (!messages::fitsChat(message)) {
             tell("This line is too long to send. Please shorten it.");
             return;
         }
@@ -58,34 +57,26 @@ void ChatController::sendChat() {
     }
 }
 
-void ChatController::onServerMessage(std::string, std::string msg) {
-    try {
-        auto message = messages::ServerMessage::parse(msg);
-        if (!message || !message->is(messages::tags::Chat)) return;
-        const std::string player = message->text("player");
-        const std::string line = message->text("message");
-        const int sender = message->integer("player_id");
-        if (!Container) return;
-        const bool mine = sender == core::GameManager::getInstance()->CurrentUser->ID;
-        const engine::Template& sample = mine ? myCell : opponentCell;
-        if (!sample) return;
-        // The oldest lines make room: the list stays the same size however much arrives.
-        std::size_t kept = 0;
-        for (const auto& row : Container->children()) kept += !row->destroyed();
-        for (const auto& row : Container->children()) {
-            if (kept < MaxLines) break;
-            if (row->destroyed()) continue;
-            row->destroyImmediate();
-            --kept;
-        }
-        engine::GameObject& copy = engine::instantiate(sample, *Container, mine ? "Mine" : "Theirs");
-        copy.scale = {1, 1};
-        copy.position = {1, 1};
-        if (auto* cell = copy.getComponent<ChatCell>()) cell->updateUI(player, line);
-        if (auto* scroll = Container->getComponent<ChatScroll>()) scroll->follow();
-    } catch (const std::exception& e) {
-        log::warning(e.what());
+void ChatController::onServerMessage(std::string, const messages::ServerMessage& message) {
+    const auto* chat = std::get_if<messages::Chat>(&message);
+    if (!chat || !Container) return;
+    const bool mine = chat->playerId == core::GameManager::getInstance()->CurrentUser->ID;
+    const engine::Template& sample = mine ? myCell : opponentCell;
+    if (!sample) return;
+    // The oldest lines make room: the list stays the same size however much arrives.
+    std::size_t kept = 0;
+    for (const auto& row : Container->children()) kept += !row->destroyed();
+    for (const auto& row : Container->children()) {
+        if (kept < MaxLines) break;
+        if (row->destroyed()) continue;
+        row->destroyImmediate();
+        --kept;
     }
+    engine::GameObject& copy = engine::instantiate(sample, *Container, mine ? "Mine" : "Theirs");
+    copy.scale = {1, 1};
+    copy.position = {1, 1};
+    if (auto* cell = copy.getComponent<ChatCell>()) cell->updateUI(chat->player, chat->message);
+    if (auto* scroll = Container->getComponent<ChatScroll>()) scroll->follow();
 }
 
 } // namespace talvine::online

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::ui {
 class InputField;
@@ -28,7 +29,7 @@ public:
 
     void sendChat();
     void OnInputEvent();
-    void onServerMessage(std::string sender, std::string msg);
+    void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
 
     void onEnable() override;
 

@@ -1,12 +1,15 @@
 #pragma once
-// Tells the player of an online match what the game server decided without a word of its own: a turn
-// whose time ran out (a token dropped for the absent player), a game won or lost because a player left,
-// dropped out or ran out of time twice (a win without a line), and a game stopped before its end (a draw
-// on a board that is not full). A short note over the board, and the reason on the result panel.
+// Tells the player of an online match what the game server decided: a turn whose time ran out (the timer
+// reached 0 before the turn's move, so the server dropped the token for the absent player), and why a
+// game ended when it was not played to its end (the reason of "WINNER_PLAYER" or "DRAW_GAME": a player
+// left or dropped out, ran out of time twice, or the game was stopped). A short note over the board, and
+// the reason on the result panel.
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::ui {
 class Text;
@@ -26,15 +29,15 @@ public:
     // Gone before the result panel comes up (4 s after the end), which it would otherwise lie over.
     static constexpr double ToastSeconds = 3.5;
 
-    void onServerMessage(std::string sender, std::string msg);
+    void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
     void onEnable() override;
 
 private:
     void show(const std::string& text);
     void setReason(const std::string& text, bool goodNews);
-    int turnPlayer_ = 0;
+    void ended(bool won, protocol::messages::EndReason why);
+    std::int64_t turnPlayer_ = 0;
     bool timeUp_ = false;
-    int moves_ = 0;
 };
 
 } // namespace talvine::online

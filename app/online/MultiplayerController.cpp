@@ -8,9 +8,12 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/Image.h"
-#include "protocol/messages/GameMessages.h"
+#include "protocol/messages/PlayerMessage.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::online {
+
+namespace messages = protocol::messages;
 
 namespace {
 
@@ -193,8 +196,13 @@ void MultiplayerController::onRoomUnsubscribed(const rooms::RoomOutcome& outcome
 
 void MultiplayerController::onChat(const std::string& sender, const std::string& text) {
     if (!client()) return;
-    log::info(text);
-    core::BoardDelegate::chatRecevied(sender, text);
+    // Read once for every screen; chat lines and timer ticks stay out of the log.
+    auto message = protocol::messages::readServerMessage(text);
+    if (!message) {
+        log::warning("A room message that is no game message was dropped");
+        return;
+    }
+    core::BoardDelegate::chatRecevied(sender, *message);
 }
 
 void MultiplayerController::onRoomClosed(const std::string& roomId, const std::string& reason) {
@@ -205,25 +213,25 @@ void MultiplayerController::onRoomClosed(const std::string& roomId, const std::s
 void MultiplayerController::MakeGameRequest() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm || !gm->CurrentUser) return;
-    sendChat(protocol::messages::gameRequest(gm->CurrentUser->Name, gm->CurrentUser->Avatar));
+    sendChat(messages::write(messages::GameRequest{gm->CurrentUser->Name, gm->CurrentUser->Avatar}));
 }
 
 void MultiplayerController::MakeMove(int move) {
-    sendChat(protocol::messages::move(move));
+    sendChat(messages::write(messages::Move{move}));
 }
 
 void MultiplayerController::TurnRecived() {
-    sendChat(protocol::messages::turnReceived());
+    sendChat(messages::write(messages::TurnReceived{}));
 }
 
 void MultiplayerController::LeaveGame() {
-    sendChat(protocol::messages::leaveGame());
+    sendChat(messages::write(messages::LeaveGame{}));
 }
 
 void MultiplayerController::MoveComplete() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    sendChat(protocol::messages::moveComplete(gm->GameOver, gm->Winner));
+    sendChat(messages::write(messages::MoveComplete{gm->GameOver, gm->Winner}));
 }
 
 void MultiplayerController::sendChat(const std::string& msg) {

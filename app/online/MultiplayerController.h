@@ -2,7 +2,8 @@
 // The app's one link to the room service and, through it, to the game server: connects once the user and
 // the room-service settings are known, shows the connection's state (a coloured indicator and a
 // connection-lost pop-up with a reconnect action), offers the room operations of the online panels,
-// writes the game-server messages, and hands every room result and chat message to the event hub.
+// writes the game-server messages, and hands every room result, and every chat message read once as its
+// game message, to the event hub.
 // One instance for the whole run; it reaches the room-service client through the services.
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,5 @@
 #include "online/RoomPanel.h"
 
-#include <exception>
-
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
@@ -10,12 +8,10 @@
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Text.h"
-#include "protocol/messages/MessageTags.h"
-#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::online {
 
-namespace tags = protocol::messages::tags;
+namespace messages = protocol::messages;
 
 namespace {
 // A reason from the room service is shown as it comes, within a length a message box can hold.
@@ -55,30 +51,24 @@ void RoomPanel::subscribeGameMessages() {
     subscribeUntilHidden(MultiplayerController::onRoomClosedNotice, &RoomPanel::onRoomClosed);
 }
 
-void RoomPanel::onServerMessage(std::string, std::string msg) {
-    try {
-        auto message = protocol::messages::ServerMessage::parse(msg);
-        if (!message) return;
+void RoomPanel::onServerMessage(std::string, const messages::ServerMessage& message) {
+    if (const auto* info = std::get_if<messages::RoomInfo>(&message)) {
         core::GameManager& gm = *core::GameManager::getInstance();
-        if (message->is(tags::RoomInfo)) {
-            const int me = gm.CurrentUser->ID;
-            bool others = false;
-            for (const auto& entry : message->records("ROOM_DATA")) {
-                const int id = entry.integer("PLAYER_ID");
-                if (id == me) continue;
-                others = true;
-                if (!gm.Opponent) gm.Opponent = std::make_shared<core::UserController>();
-                gm.Opponent->ID = id;
-                gm.Opponent->Name = entry.text("DISPLAY_NAME");
-                gm.Opponent->Avatar = entry.text("PIC");
-                gm.OpponentFind = true;
-            }
-            onPlayersListed(others);
-        } else if (message->is(tags::StartDeal)) {
-            startGame();
+        const int me = gm.CurrentUser->ID;
+        bool others = false;
+        for (const messages::RoomPlayer& player : info->players) {
+            if (player.playerId == me) continue;
+            others = true;
+            if (!gm.Opponent) gm.Opponent = std::make_shared<core::UserController>();
+            gm.Opponent->ID = static_cast<int>(player.playerId); // read as a 32-bit id
+            gm.Opponent->Name = player.displayName;
+            gm.Opponent->Avatar = player.pic;
+            gm.OpponentFind = true;
         }
-    } catch (const std::exception&) {
-        // An unreadable message ends here; what it already set stays set.
+        // A list that broke off part way keeps the players it named, and tells nothing more.
+        if (info->complete) onPlayersListed(others);
+    } else if (std::holds_alternative<messages::StartDeal>(message)) {
+        startGame();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::ui {
 class Text;
@@ -26,7 +27,7 @@ public:
     // Opens the board once the opponent is known.
     void startGame();
     // "ROOM_INFO" fills the opponent, "START_DEAL" opens the board; every other tag is ignored.
-    void onServerMessage(std::string sender, std::string msg);
+    void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
     // The room service closed a room; the panel's own room takes the panel down with the reason.
     void onRoomClosed(std::string roomId, std::string reason);
 

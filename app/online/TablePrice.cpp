@@ -14,7 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "protocol/messages/ServerMessage.h"
+#include "protocol/messages/MessageRecord.h"
 
 namespace talvine::online {
 

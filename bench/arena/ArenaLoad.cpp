@@ -27,7 +27,7 @@
 
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
-#include "protocol/messages/ServerMessage.h"
+#include "protocol/messages/MessageRecord.h"
 #include "protocol/rooms/RoomFrames.h"
 #include "rules/State.h"
 
@@ -188,7 +188,7 @@ public:
     }
     std::string waitTag(const std::string& tag) {
         for (;;) {
-            auto m = talvine::protocol::messages::ServerMessage::parse(chat());
+            auto m = talvine::protocol::messages::TaggedRecord::read(chat());
             if (m && m->tag() == tag) return m->tag();
         }
     }
@@ -265,12 +265,12 @@ void chatRooms(Client& a, Client& b, const std::string& room, const User& ua, co
 
 void gameRooms(Client& a, Client& b, std::string room, const User& ua, const User& ub, int rounds,
                std::vector<double>& lat, std::mt19937& rng) {
-    using talvine::protocol::messages::ServerMessage;
+    using talvine::protocol::messages::TaggedRecord;
     talvine::board::State state;
     std::string turn;
     auto nextTurn = [&](Client& c) -> std::string {
         for (;;) {
-            auto m = ServerMessage::parse(c.chat());
+            auto m = TaggedRecord::read(c.chat());
             if (!m) continue;
             if (m->is("TURN")) return m->text("PLAYER");
             if (m->is("WINNER_PLAYER") || m->is("DRAW_GAME")) return "";
@@ -302,7 +302,7 @@ void gameRooms(Client& a, Client& b, std::string room, const User& ua, const Use
         mover.send(r);
         for (Client* p : {&a, &b})
             for (;;) {
-                auto m = ServerMessage::parse(p->chat());
+                auto m = TaggedRecord::read(p->chat());
                 if (m && m->is("MOVE_DONE")) break;
             }
         lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());

@@ -1,18 +1,11 @@
 #include "protocol/messages/GameMessages.h"
 
-#include "protocol/messages/MessageTags.h"
-
-#include <nlohmann/json.hpp>
+#include "protocol/rooms/JsonText.h"
+#include "protocol/rooms/RoomProtocol.h"
 
 namespace talvine::protocol::messages {
 
-namespace {
-
-void appendQuoted(std::string& out, std::string_view text) {
-    out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-} // namespace
+using rooms::jsontext::appendQuoted;
 
 std::string writeMessage(std::string_view tag, std::initializer_list<Field> fields) {
     std::string out = "{\"TAG\":";
@@ -25,32 +18,6 @@ std::string writeMessage(std::string_view tag, std::initializer_list<Field> fiel
     }
     out += '}';
     return out;
-}
-
-std::string gameRequest(std::string_view displayName, std::string_view pic) {
-    return writeMessage(tags::GameRequest, {{"DISPLAY_NAME", displayName}, {"PIC", pic}});
-}
-
-std::string move(int column) {
-    return writeMessage(tags::Move, {{"VALUE", std::to_string(column)}});
-}
-
-std::string turnReceived() {
-    return writeMessage(tags::TurnReceived, {});
-}
-
-std::string leaveGame() {
-    return writeMessage(tags::LeaveGame, {});
-}
-
-std::string chat(std::string_view player, std::string_view message, int playerId) {
-    return writeMessage(tags::Chat,
-                        {{"player", player}, {"message", message}, {"player_id", std::to_string(playerId)}});
-}
-
-std::string moveComplete(bool gameOver, int winner) {
-    return writeMessage(tags::MoveComplete,
-                        {{"GAME_OVER", gameOver ? "True" : "False"}, {"WINNER", std::to_string(winner)}});
 }
 
 std::size_t utf16Length(std::string_view utf8) {
@@ -73,6 +40,11 @@ std::size_t utf16Length(std::string_view utf8) {
         i += length;
     }
     return units;
+}
+
+bool fitsChat(std::string_view text) {
+    const std::size_t units = utf16Length(text);
+    return units > 0 && units <= rooms::MaxChatUnits;
 }
 
 } // namespace talvine::protocol::messages

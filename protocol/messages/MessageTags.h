@@ -1,5 +1,7 @@
 #pragma once
 // Tags of the game-server messages, spelled exactly as the server speaks them.
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace talvine::protocol::messages::tags {
@@ -20,5 +22,13 @@ inline constexpr std::string_view TimeValue = "TIME_VALUE";
 inline constexpr std::string_view MoveDone = "MOVE_DONE";
 inline constexpr std::string_view WinnerPlayer = "WINNER_PLAYER";
 inline constexpr std::string_view DrawGame = "DRAW_GAME";
+
+// The messages a player may send: the room service takes no other from a room's members, so the game
+// server's own messages come only from the game server.
+inline constexpr std::array SentByPlayer = {GameRequest, Move, TurnReceived, LeaveGame, MoveComplete, Chat};
+
+constexpr bool sentByPlayer(std::string_view tag) {
+    return std::find(SentByPlayer.begin(), SentByPlayer.end(), tag) != SentByPlayer.end();
+}
 
 } // namespace talvine::protocol::messages::tags

@@ -1,60 +1,102 @@
 #pragma once
-// A message from the game server, read from its chat text. Every value is kept as text (JSON strings as they
-// are, numbers in their JSON form) and converted only when asked, so a reader that fails on one field has
-// already done what came before it.
+// The messages the game server sends to the players of a room, one value each, with its writer and its
+// reader. The arena writes them (arena::GameTable); the app reads each text once, in
+// online::MultiplayerController, and raises the value on the hub (core::BoardDelegate::onServerMessage).
+//
+// Readers act on a message field by field and stop at the first that does not read, keeping what they
+// did before it; so the two messages with lists ("ROOM_INFO", "WINNER_PLAYER") are read entry by entry,
+// and a failure part way gives the entries before it with `complete` false. Any other message either
+// reads whole or not at all.
+#include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <variant>
 #include <vector>
+
+#include "protocol/messages/MessageRecord.h"
+#include "protocol/messages/PlayerMessage.h"
 
 namespace talvine::protocol::messages {
 
-// A field that is missing or does not convert.
-class MessageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Why a game ended, in "REASON" of "WINNER_PLAYER" and "DRAW_GAME". Absent (or a value a reader does not
+// know) is Played, so a reader that does not know the field reads those messages as before.
+enum class EndReason {
+    Played,    // four in a row, or a full board
+    Left,      // the player who lost left the game or the room, or their link was not back in time
+    OutOfTime, // the player who lost ran out of time twice in a row
+    Stopped,   // the game was stopped before its end (the arena stopping): a draw, the stakes returned
 };
 
-// The fields of one JSON object, and its lists of objects.
-class MessageRecord {
-public:
-    bool has(std::string_view key) const;
-    // The value as text; "" when the key is missing or holds null, a list or an object.
-    std::string text(std::string_view key) const;
-    // The value as a decimal 32-bit integer; throws MessageError when missing or not one.
-    int integer(std::string_view key) const;
-    // The same, empty instead of throwing.
-    std::optional<int> tryInteger(std::string_view key) const;
-    // The value as a finite 32-bit float; throws MessageError when missing or not one.
-    float number(std::string_view key) const;
-    // The list of objects under key (entries that are not objects read as empty records); throws MessageError
-    // when the key is missing or holds no list. Lists inside list entries are not kept.
-    const std::vector<MessageRecord>& records(std::string_view key) const;
-
-protected:
-    friend struct RecordBuilder;
-    const std::string* find(std::string_view key) const;
-
-    std::vector<std::pair<std::string, std::string>> fields_;
-    std::vector<std::pair<std::string, std::vector<MessageRecord>>> lists_;
+struct RoomPlayer {
+    std::int64_t playerId = 0;
+    std::string displayName; // a missing text reads as empty
+    std::string pic;
+    bool operator==(const RoomPlayer&) const = default;
+};
+// {"ROOM_DATA":[{"DISPLAY_NAME":name,"PIC":avatar,"PLAYER_ID":id},...],"TAG":"ROOM_INFO"}: the players
+// who asked for the game, in order.
+struct RoomInfo {
+    std::vector<RoomPlayer> players;
+    bool complete = true; // false: the entry after the last one here did not read
+    bool operator==(const RoomInfo&) const = default;
+};
+// {"TAG":"START_DEAL"}
+struct StartDeal {
+    bool operator==(const StartDeal&) const = default;
+};
+// {"TAG":"TURN", "PLAYER":id}
+struct Turn {
+    std::int64_t player = 0;
+    bool operator==(const Turn&) const = default;
+};
+// {"TAG":"TIME_VALUE", "VALUE":seconds}: the turn's seconds left.
+struct TimeValue {
+    float seconds = 0;
+    bool operator==(const TimeValue&) const = default;
+};
+// {"TAG":"MOVE_DONE", "VALUE":column, "PLAYER":id}
+struct MoveDone {
+    int column = 0;
+    std::int64_t player = 0;
+    bool operator==(const MoveDone&) const = default;
+};
+// A cell of a winning line, its row counted from the top of the board.
+struct Cell {
+    int row = 0;
+    int column = 0;
+    bool operator==(const Cell&) const = default;
+};
+// {"CELL":[{"column":c,"row":r},...],"PLAYER":id,"REASON":reason,"TAG":"WINNER_PLAYER"}: no cells when the
+// game was not won by a line; no "REASON" when it was played to its end.
+struct WinnerPlayer {
+    std::vector<Cell> cells;
+    std::int64_t player = 0;
+    EndReason reason = EndReason::Played;
+    bool complete = true; // false: a cell, or "PLAYER" after them, did not read (player is then 0)
+    bool operator==(const WinnerPlayer&) const = default;
+};
+// {"TAG":"DRAW_GAME"} or {"TAG":"DRAW_GAME", "REASON":reason}
+struct DrawGame {
+    EndReason reason = EndReason::Played;
+    bool operator==(const DrawGame&) const = default;
 };
 
-class ServerMessage : public MessageRecord {
-public:
-    // The message in text; empty when it is not a JSON object or has no "TAG" string or number.
-    static std::optional<ServerMessage> parse(std::string_view text);
-    const std::string& tag() const { return tag_; }
-    bool is(std::string_view tag) const { return tag_ == tag; }
+using ServerMessage = std::variant<RoomInfo, StartDeal, Turn, TimeValue, MoveDone, WinnerPlayer, DrawGame, Chat>;
 
-private:
-    std::string tag_;
-};
+std::string write(const RoomInfo& message);
+std::string write(const StartDeal& message);
+std::string write(const Turn& message);
+std::string write(const TimeValue& message);
+std::string write(const MoveDone& message);
+std::string write(const WinnerPlayer& message);
+std::string write(const DrawGame& message);
+std::string write(const ServerMessage& message);
 
-// Decimal text to a 32-bit integer: optional surrounding spaces and sign, digits only.
-std::optional<int> parseInteger(std::string_view text);
-// Decimal text to a finite 32-bit float.
-std::optional<float> parseFloat(std::string_view text);
+// The message of a tag the game server sends (or "CHAT"); empty when it is another tag or what it holds
+// does not read (a list message whose list is missing included). Integers are read as 32-bit decimal text
+// or numbers, the seconds of "TIME_VALUE" as a finite 32-bit float.
+std::optional<ServerMessage> readServerMessage(const TaggedRecord& record);
+std::optional<ServerMessage> readServerMessage(std::string_view text);
 
 } // namespace talvine::protocol::messages

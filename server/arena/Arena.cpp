@@ -1,11 +1,14 @@
 #include "arena/Arena.h"
 
+#include <csignal>
 #include <future>
+#include <optional>
 #include <stdexcept>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <spdlog/spdlog.h>
 
@@ -21,7 +24,7 @@ using tcp = asio::ip::tcp;
 
 struct Arena::Parts {
     ArenaOptions options;
-    std::shared_ptr<ArenaClock> clock;
+    std::shared_ptr<server::Clock> clock;
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     tcp::acceptor acceptor{io};
@@ -32,7 +35,7 @@ struct Arena::Parts {
     RoomService service;
     std::atomic<bool> stopped{false};
 
-    explicit Parts(ArenaOptions o, std::shared_ptr<ArenaClock> c)
+    explicit Parts(ArenaOptions o, std::shared_ptr<server::Clock> c)
         : options(std::move(o)), clock(std::move(c)), scheduler(*clock),
           backend(options.backendUrl, options.internalSecret, options.settings.backendThreads,
                   [this](std::function<void()> job) { asio::post(io, std::move(job)); }),
@@ -65,7 +68,7 @@ struct Arena::Parts {
         if (clock->manual() || stopped) return;
         Millis due = 0;
         if (!scheduler.nextDue(due)) return;
-        wake.expires_after(std::chrono::milliseconds(std::max<Millis>(0, due - clock->now())));
+        wake.expires_after(std::chrono::milliseconds(std::max<Millis>(0, due - clock->millis())));
         wake.async_wait([this](boost::system::error_code ec) {
             if (ec) return;
             scheduler.runDue();
@@ -74,8 +77,8 @@ struct Arena::Parts {
     }
 };
 
-Arena::Arena(ArenaOptions options, std::shared_ptr<ArenaClock> clock) {
-    if (!clock) clock = std::make_shared<SteadyArenaClock>();
+Arena::Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock) {
+    if (!clock) clock = std::make_shared<server::SteadyClock>();
     parts_ = std::make_unique<Parts>(std::move(options), std::move(clock));
     Parts& p = *parts_;
     tcp::endpoint endpoint(asio::ip::make_address(p.options.host), p.options.port);
@@ -102,7 +105,17 @@ unsigned short Arena::port() const {
     return parts_->acceptor.local_endpoint().port();
 }
 
-void Arena::run() {
+void Arena::run(bool handleSignals, const std::function<void()>& onReady) {
+    std::optional<asio::signal_set> signals;
+    if (handleSignals) {
+        signals.emplace(parts_->io, SIGINT, SIGTERM);
+        signals->async_wait([this](boost::system::error_code ec, int signal) {
+            if (ec) return;
+            spdlog::info("signal {} received, stopping", signal);
+            stop();
+        });
+    }
+    if (onReady) onReady();
     parts_->io.run();
 }
 
@@ -129,7 +142,7 @@ void Arena::stop() {
 }
 
 void Arena::advance(Millis ms) {
-    inside([&] { parts_->scheduler.advanceTo(parts_->clock->now() + ms); });
+    inside([&] { parts_->scheduler.advanceTo(parts_->clock->millis() + ms); });
 }
 
 void Arena::inside(const std::function<void()>& fn) {

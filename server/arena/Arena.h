@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "arena/ArenaClock.h"
 #include "arena/Settings.h"
+#include "common/ServerClock.h"
 
 namespace talvine::arena {
 
@@ -26,21 +26,22 @@ struct ArenaOptions {
 class Arena {
 public:
     // Binds at once (throws std::runtime_error when it cannot); clock null: the steady clock.
-    Arena(ArenaOptions options, std::shared_ptr<ArenaClock> clock = nullptr);
+    Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock = nullptr);
     ~Arena();
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
     unsigned short port() const;
     // Runs the arena's thread until stop(); run() in the caller's thread, start() in a thread of its own.
-    void run();
+    // handleSignals: SIGINT and SIGTERM stop it; onReady runs once they would (the program's readiness).
+    void run(bool handleSignals = false, const std::function<void()>& onReady = {});
     void start();
     // Settles games in progress as abandoned, closes every link and ends run(). Any thread.
     void stop();
 
     // Hand-advanced clock (tests): moves it by ms on the arena's thread, running the timers due on the way;
     // returns once done.
-    void advance(Millis ms);
+    void advance(server::Millis ms);
     // Runs fn on the arena's thread and waits for it (tests read the service's state this way).
     void inside(const std::function<void()>& fn);
 

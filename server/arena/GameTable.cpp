@@ -5,16 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "arena/Room.h"
-#include "arena/RoomService.h"
+#include "arena/RoomRegistry.h"
 #include "common/Crypto.h"
 #include "protocol/InternalApi.h"
-#include "protocol/messages/GameMessages.h"
-#include "protocol/messages/MessageTags.h"
 
 namespace talvine::arena {
 
-namespace tags = protocol::messages::tags;
-using protocol::messages::writeMessage;
+namespace messages = protocol::messages;
+namespace result = protocol::internal::result;
+using messages::EndReason;
 
 namespace {
 constexpr std::size_t kMaxShownBytes = 64;
@@ -28,7 +27,7 @@ std::string shortText(std::string text) {
 }
 } // namespace
 
-GameTable::GameTable(RoomService& host, Room& room) : host_(host), room_(room) {}
+GameTable::GameTable(RoomRegistry& host, Room& room) : host_(host), room_(room) {}
 
 GameTable::~GameTable() {
     host_.scheduler().cancel(timer_);
@@ -40,39 +39,31 @@ int GameTable::seatOf(std::int64_t user) const {
     return -1;
 }
 
-void GameTable::say(const std::string& text) {
-    host_.tellRoom(room_, text);
+void GameTable::say(const messages::ServerMessage& message) {
+    host_.tellRoom(room_, messages::write(message));
 }
 
-void GameTable::onMessage(Session& from, const protocol::messages::ServerMessage& message) {
-    try {
-        if (message.is(tags::GameRequest)) {
-            request(from, message);
-        } else if (message.is(tags::Move)) {
-            if (auto column = message.tryInteger("VALUE")) move(from.user, *column);
-        } else if (message.is(tags::LeaveGame)) {
-            host_.leaveGame(from, room_.info.id);
-        }
-        // "TURN_RECIEVED" and "MoveComplete" change nothing: the server keeps the turn and the result itself.
-    } catch (const std::exception& e) {
-        spdlog::warn("room {}: a game message was dropped: {}", room_.info.id, e.what());
+void GameTable::onMessage(Session& from, const messages::PlayerMessage& message) {
+    if (const auto* asked = std::get_if<messages::GameRequest>(&message)) {
+        request(from, *asked);
+    } else if (const auto* moved = std::get_if<messages::Move>(&message)) {
+        move(from.user, moved->column);
+    } else if (std::holds_alternative<messages::LeaveGame>(message)) {
+        host_.leaveRoom(from, room_.info.id);
     }
+    // "TURN_RECIEVED" and "MoveComplete" change nothing: the server keeps the turn and the result itself.
 }
 
-void GameTable::request(Session& from, const protocol::messages::ServerMessage& message) {
+void GameTable::request(Session& from, const messages::GameRequest& asked) {
     if (phase_ != Phase::Waiting) return;
-    const int seat = seatOf(from.user);
-    if (seat >= 0) {
-        seats_[seat].name = shortText(message.text("DISPLAY_NAME"));
-        seats_[seat].pic = shortText(message.text("PIC"));
-    } else {
+    int seat = seatOf(from.user);
+    if (seat < 0) {
         if (seats_.size() >= 2) return;
-        Seat s;
-        s.user = from.user;
-        s.name = shortText(message.text("DISPLAY_NAME"));
-        s.pic = shortText(message.text("PIC"));
-        seats_.push_back(std::move(s));
+        seats_.push_back(Seat{from.user});
+        seat = static_cast<int>(seats_.size()) - 1;
     }
+    seats_[seat].name = shortText(asked.displayName);
+    seats_[seat].pic = shortText(asked.pic);
     roomInfo();
     if (seats_.size() < 2) return;
     phase_ = Phase::Staking;
@@ -83,7 +74,7 @@ void GameTable::request(Session& from, const protocol::messages::ServerMessage& 
                            {"stake", room_.fee},
                            {"players", {seats_[0].user, seats_[1].user}}};
     const std::string roomId = room_.info.id;
-    RoomService& host = host_;
+    RoomRegistry& host = host_;
     host_.backend().call(protocol::internal::op::GameStart, body, [&host, roomId, call](BackendAnswer answer) {
         GameTable* table = host.tableOf(roomId);
         if (!table || table->staking_ != call) return; // the room closed meanwhile
@@ -97,11 +88,9 @@ void GameTable::request(Session& from, const protocol::messages::ServerMessage& 
 }
 
 void GameTable::roomInfo() {
-    nlohmann::json data = nlohmann::json::array();
-    for (const Seat& s : seats_)
-        data.push_back({{"PLAYER_ID", std::to_string(s.user)}, {"DISPLAY_NAME", s.name}, {"PIC", s.pic}});
-    nlohmann::json message = {{"TAG", tags::RoomInfo}, {"ROOM_DATA", data}};
-    say(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    messages::RoomInfo info;
+    for (const Seat& s : seats_) info.players.push_back({s.user, s.name, s.pic});
+    say(info);
 }
 
 void GameTable::staked(bool ok, const std::string& status, const std::vector<std::int64_t>& refused) {
@@ -110,7 +99,7 @@ void GameTable::staked(bool ok, const std::string& status, const std::vector<std
         spdlog::info("room {}: game {} started, stake {}", room_.info.id, gameId_, room_.fee);
         phase_ = Phase::Dealing;
         for (Seat& s : seats_) s.pauseLeft = Millis{host_.settings().recoverySeconds} * 1000;
-        say(writeMessage(tags::StartDeal, {}));
+        say(messages::StartDeal{});
         host_.roomChanged(room_);
         timer_ = host_.scheduler().after(host_.settings().firstTurnDelayMs, [this] {
             timer_ = 0;
@@ -120,7 +109,7 @@ void GameTable::staked(bool ok, const std::string& status, const std::vector<std
     }
     if (ok) {
         // A player left while the stakes were being taken: they go back at once, the room waits again.
-        host_.settle(gameId_, std::string(protocol::internal::result::Abandoned), 0);
+        host_.settlements().settle(gameId_, result::Abandoned, 0);
         phase_ = Phase::Waiting;
         gameId_.clear();
         roomInfo();
@@ -141,8 +130,8 @@ void GameTable::startTurn(int seat) {
     phase_ = Phase::Playing;
     turn_ = seat;
     remaining_ = host_.settings().turnSeconds;
-    say(writeMessage(tags::Turn, {{"PLAYER", std::to_string(seats_[seat].user)}}));
-    say(writeMessage(tags::TimeValue, {{"VALUE", std::to_string(remaining_)}}));
+    say(messages::Turn{seats_[seat].user});
+    say(messages::TimeValue{static_cast<float>(remaining_)});
     host_.scheduler().cancel(timer_);
     timer_ = host_.scheduler().after(1000, [this] {
         timer_ = 0;
@@ -153,17 +142,17 @@ void GameTable::startTurn(int seat) {
 void GameTable::tick() {
     if (phase_ != Phase::Playing) return;
     Seat& seat = seats_[turn_];
-    Session* player = host_.sessionOf(seat.user);
+    Session* player = host_.sessions().ofUser(seat.user);
     const bool away = !player || !player->link;
     if (away && seat.pauseLeft > 0) {
         seat.pauseLeft -= 1000; // the turn stands still while its player's link is down
     } else {
         --remaining_;
-        say(writeMessage(tags::TimeValue, {{"VALUE", std::to_string(remaining_)}}));
+        say(messages::TimeValue{static_cast<float>(remaining_)});
         if (remaining_ <= 0) {
             if (++seat.timeouts >= 2) {
                 spdlog::info("room {}: player {} ran out of time twice", room_.info.id, seat.user);
-                end("win", 1 - turn_);
+                win(1 - turn_, {}, EndReason::OutOfTime);
                 return;
             }
             for (int column : {3, 2, 4, 1, 5, 0, 6})
@@ -190,42 +179,34 @@ void GameTable::move(std::int64_t user, int column) {
 void GameTable::play(int seat, int column) {
     host_.scheduler().cancel(timer_);
     state_.makeMove(column, seat == 0 ? board::State::X : board::State::O);
-    say(writeMessage(tags::MoveDone,
-                     {{"VALUE", std::to_string(column)}, {"PLAYER", std::to_string(seats_[seat].user)}}));
+    say(messages::MoveDone{column, seats_[seat].user});
     if (state_.checkWinState()) {
-        nlohmann::json cells = nlohmann::json::array();
-        for (const auto& c : state_.winCells)
-            cells.push_back({{"row", std::to_string(c.row)}, {"column", std::to_string(c.column)}});
-        const int winner = state_.winner == board::State::X ? 0 : 1;
-        nlohmann::json message = {
-            {"TAG", tags::WinnerPlayer}, {"CELL", cells}, {"PLAYER", std::to_string(seats_[winner].user)}};
-        phase_ = Phase::Finished;
-        say(message.dump());
-        host_.settle(gameId_, "win", seats_[winner].user);
-        host_.roomChanged(room_);
+        std::vector<messages::Cell> cells;
+        for (const auto& c : state_.winCells) cells.push_back({c.row, c.column});
+        win(state_.winner == board::State::X ? 0 : 1, std::move(cells), EndReason::Played);
         return;
     }
     if (state_.checkGameOver()) {
-        end("draw", -1);
+        draw(EndReason::Played);
         return;
     }
     startTurn(1 - seat);
 }
 
-void GameTable::end(const char* result, int winnerSeat) {
+void GameTable::win(int seat, std::vector<messages::Cell> cells, EndReason why) {
     host_.scheduler().cancel(timer_);
     phase_ = Phase::Finished;
-    const std::string r = result;
-    if (r == "win") {
-        nlohmann::json message = {{"TAG", tags::WinnerPlayer},
-                                  {"CELL", nlohmann::json::array()},
-                                  {"PLAYER", std::to_string(seats_[winnerSeat].user)}};
-        say(message.dump());
-        host_.settle(gameId_, r, seats_[winnerSeat].user);
-    } else {
-        say(writeMessage(tags::DrawGame, {}));
-        host_.settle(gameId_, r, 0);
-    }
+    say(messages::WinnerPlayer{std::move(cells), seats_[seat].user, why});
+    host_.settlements().settle(gameId_, result::Win, seats_[seat].user);
+    host_.roomChanged(room_);
+}
+
+void GameTable::draw(EndReason why) {
+    host_.scheduler().cancel(timer_);
+    phase_ = Phase::Finished;
+    say(messages::DrawGame{why});
+    // A game stopped before its end is abandoned: the stakes go back as in a draw, and its record says so.
+    host_.settlements().settle(gameId_, why == EndReason::Stopped ? result::Abandoned : result::Draw, 0);
     host_.roomChanged(room_);
 }
 
@@ -243,7 +224,7 @@ void GameTable::left(std::int64_t user) {
     case Phase::Dealing:
     case Phase::Playing:
         spdlog::info("room {}: player {} left the game", room_.info.id, user);
-        end("win", 1 - seat);
+        win(1 - seat, {}, EndReason::Left);
         break;
     case Phase::Finished:
         break;
@@ -252,12 +233,11 @@ void GameTable::left(std::int64_t user) {
 
 void GameTable::abandon() {
     if (phase_ == Phase::Staking) {
-        host_.settle(gameId_, std::string(protocol::internal::result::Abandoned), 0);
+        host_.settlements().settle(gameId_, result::Abandoned, 0);
         phase_ = Phase::Finished;
         return;
     }
-    if (!running()) return;
-    end(protocol::internal::result::Abandoned.data(), -1);
+    if (running()) draw(EndReason::Stopped);
 }
 
 } // namespace talvine::arena

@@ -6,41 +6,44 @@
 // are taken through the backend, then "START_DEAL", and after the boards have opened the first "TURN"
 // (who moves first is drawn at random). Each turn: "TURN", "TIME_VALUE" once a second from the turn's
 // length down to 0, one "Move" accepted from the turn player (a legal column, once), "MOVE_DONE" to both,
-// then the next "TURN" or "WINNER_PLAYER" (the four cells, rows from the top) or "DRAW_GAME".
+// then the next "TURN" or "WINNER_PLAYER" (the four cells, rows from the top) or "DRAW_GAME". A game that
+// ends otherwise says why in the end message's "REASON" (protocol::messages::EndReason).
 //
 // Policies:
 // - A turn that runs out: the server drops a token for the absent player in the free column nearest the
-//   middle; a player whose turn runs out twice in a row loses ("WINNER_PLAYER" for the other, no cells).
+//   middle; a player whose turn runs out twice in a row loses ("WINNER_PLAYER" for the other, no cells,
+//   OutOfTime).
 // - While the turn player's link is down the turn's time stands still, for at most the recovery
 //   allowance in all per player and game; after that it runs on.
 // - "LEAVE_GAME", leaving the room, or a link not back within the recovery allowance: during a game the
-//   other player wins; before it the player only leaves (the room service closes a private room whose
-//   creator left, and a room left empty).
+//   other player wins (Left); before it the player only leaves (the room service closes a private room
+//   whose creator left, and a room left empty).
 // - A player who cannot pay: both are told (room closed, with the reason), no game.
-// - The arena stopping: every game in progress ends as abandoned ("DRAW_GAME"; stakes returned).
+// - The arena stopping: every game in progress ends as abandoned ("DRAW_GAME", Stopped; stakes returned).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "arena/Scheduler.h"
+#include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"
 #include "rules/State.h"
 
 namespace talvine::arena {
 
-class RoomService;
+class RoomRegistry;
 struct Room;
 struct Session;
 
 class GameTable {
 public:
-    GameTable(RoomService& host, Room& room);
+    GameTable(RoomRegistry& host, Room& room);
     ~GameTable();
     GameTable(const GameTable&) = delete;
     GameTable& operator=(const GameTable&) = delete;
 
-    // A game-server message from a member of the room (the tags of protocol/messages sent by the app).
-    void onMessage(Session& from, const protocol::messages::ServerMessage& message);
+    // A message from a member of the room ("CHAT" goes to the room, not here).
+    void onMessage(Session& from, const protocol::messages::PlayerMessage& message);
     // The user is no longer in the room.
     void left(std::int64_t user);
     // Stakes were taken (or not) for the current game.
@@ -61,18 +64,20 @@ private:
         Millis pauseLeft = 0; // time the turn may still stand still while the link is down
     };
 
-    void request(Session& from, const protocol::messages::ServerMessage& message);
+    void request(Session& from, const protocol::messages::GameRequest& message);
     void move(std::int64_t user, int column);
     void roomInfo();
     void staked(bool ok, const std::string& reason, const std::vector<std::int64_t>& refused);
     void startTurn(int seat);
     void tick();
     void play(int seat, int column);
-    void end(const char* result, int winnerSeat);
+    // The game ends: a win for the seat (cells: its line), or a draw.
+    void win(int seat, std::vector<protocol::messages::Cell> cells, protocol::messages::EndReason why);
+    void draw(protocol::messages::EndReason why);
     int seatOf(std::int64_t user) const;
-    void say(const std::string& text);
+    void say(const protocol::messages::ServerMessage& message);
 
-    RoomService& host_;
+    RoomRegistry& host_;
     Room& room_;
     Phase phase_ = Phase::Waiting;
     std::vector<Seat> seats_; // who asked for the game, in order; seat 0 plays X, seat 1 O

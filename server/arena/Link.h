@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "arena/ArenaClock.h"
+#include "common/ServerClock.h"
 
 namespace talvine::arena {
 
+using server::Millis;
 struct Session;
 
 class Link {

@@ -1,5 +1,7 @@
 #include "arena/Scheduler.h"
 
+#include <stdexcept>
+
 namespace talvine::arena {
 
 TimerId Scheduler::at(Millis due, std::function<void()> action) {
@@ -28,11 +30,13 @@ void Scheduler::runDue() {
 }
 
 void Scheduler::advanceTo(Millis target) {
+    server::ManualClock* hand = clock_.manual();
+    if (!hand) throw std::logic_error("only a hand-advanced clock is moved by the scheduler");
     while (!byDue_.empty() && byDue_.begin()->first.first <= target) {
-        if (byDue_.begin()->first.first > now()) clock_.set(byDue_.begin()->first.first);
+        if (byDue_.begin()->first.first > now()) hand->setMillis(byDue_.begin()->first.first);
         runDue();
     }
-    if (target > now()) clock_.set(target);
+    if (target > now()) hand->setMillis(target);
 }
 
 bool Scheduler::nextDue(Millis& due) const {

@@ -1,29 +1,30 @@
 #pragma once
 // One-shot timers of the arena on its clock, run on the arena's thread. With the steady clock the arena
 // wakes for the next due timer; with a hand-advanced clock advanceTo() runs every timer due on the way,
-// in order, each seeing the clock at its own due time.
+// in order, each seeing the clock at its own due time. Every time of the arena is in milliseconds.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
 
-#include "arena/ArenaClock.h"
+#include "common/ServerClock.h"
 
 namespace talvine::arena {
 
+using server::Millis;
 using TimerId = std::uint64_t;
 
 class Scheduler {
 public:
-    explicit Scheduler(ArenaClock& clock) : clock_(clock) {}
+    explicit Scheduler(server::Clock& clock) : clock_(clock) {}
 
-    Millis now() const { return clock_.now(); }
+    Millis now() const { return clock_.millis(); }
     TimerId after(Millis delay, std::function<void()> action) { return at(now() + delay, std::move(action)); }
     TimerId at(Millis due, std::function<void()> action);
     void cancel(TimerId& id); // and clears id
     // Runs the timers due by now.
     void runDue();
-    // Hand-advanced clock: moves it to target, running the timers due on the way.
+    // A hand-advanced clock (only): moves it to target, running the timers due on the way.
     void advanceTo(Millis target);
     // When the next timer is due; nothing when none is waiting.
     bool nextDue(Millis& due) const;
@@ -32,7 +33,7 @@ public:
     std::function<void()> onEarliest;
 
 private:
-    ArenaClock& clock_;
+    server::Clock& clock_;
     TimerId nextId_ = 1;
     std::map<std::pair<Millis, TimerId>, std::function<void()>> byDue_;
     std::map<TimerId, Millis> dueOf_;

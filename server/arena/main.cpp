@@ -1,11 +1,8 @@
 // talvine-arena: the room service and the game server behind it.
-#include <atomic>
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -74,29 +71,9 @@ int main(int argc, char** argv) {
             o.settings = arena::Settings::fromJson(json);
         }
 
-        // The stop signals are waited for on a thread of their own, set up before readiness is announced.
-        sigset_t stopSignals;
-        sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, SIGINT);
-        sigaddset(&stopSignals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
         arena::Arena arena(o);
-        std::atomic<bool> ended{false};
-        std::thread waiter([&] {
-            const timespec tick{0, 100'000'000};
-            while (!ended) {
-                const int signal = sigtimedwait(&stopSignals, nullptr, &tick);
-                if (signal <= 0) continue;
-                spdlog::info("signal {} received, stopping", signal);
-                arena.stop();
-                return;
-            }
-        });
-        spdlog::info("listening on {}:{}", o.host, arena.port());
-        arena.run();
-        ended = true;
-        waiter.join();
+        // The stop signals are handled on the arena's own thread, set up before readiness is announced.
+        arena.run(true, [&] { spdlog::info("listening on {}:{}", o.host, arena.port()); });
         spdlog::info("stopped");
         return 0;
     } catch (const std::exception& e) {

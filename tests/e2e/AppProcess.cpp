@@ -1,5 +1,6 @@
 #include "AppProcess.h"
 #include "ChildProcess.h"
+#include "Eventually.h"
 
 #include <chrono>
 #include <csignal>
@@ -44,19 +45,14 @@ int AppProcess::finish() {
     post({{"cmd", "quit"}});
     if (in_ >= 0) ::close(in_);
     in_ = -1;
-    const auto until = Clock::now() + std::chrono::seconds(10);
     int status = 0;
-    bool killed = false;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (Clock::now() > until) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            killed = true;
-            break;
-        }
-        pollfd none{};
-        ::poll(&none, 0, 20); // the child's exit is polled for, nothing else waits on it
+    const bool exited =
+        test::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; }, std::chrono::seconds(10));
+    if (!exited) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
     }
+    const bool killed = !exited;
     pid_ = -1;
     if (out_ >= 0) ::close(out_);
     out_ = -1;

@@ -1,8 +1,8 @@
 // Two talvine processes in automation mode play whole online matches against each other through the real
 // talvine-arena and the real backend, both started here: they log in, pick a stake, meet, chat, play to a
 // win or a draw, go back to the lobby, and the balances and game histories they show are the backend's.
-// A private table is passed on by the code one app shows and the other types. One app's link is cut for
-// 10 s mid-game by a loopback relay between it and the arena.
+// A private table is passed on by the code one app shows and the other types. One app's link is cut
+// mid-game by a loopback relay between it and the arena, for a good part of the arena's recovery allowance.
 //
 // The arena's timers run on real time here, and the apps' clocks follow it ("wait" commands, given to
 // both apps at once). Nothing sleeps for a set time: every step waits for what it needs, within a limit.
@@ -499,7 +499,15 @@ TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldW
     EXPECT_TRUE(until([&] { return look(ravi).lobbyCoins() == 90; })) << "the stake of the one who left is gone";
 }
 
-TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) {
+TEST_F(TwoApps, ALinkCutMidGameWithinTheRecoveryAllowanceShowsTheSignsResumesAndLosesNoMove) {
+    // The arena keeps a dropped link's session and seat for kAllowance; the link is cut for kCut of it,
+    // longer than the app's first attempts to get it back, which fail meanwhile.
+    constexpr int kAllowance = 10;
+    constexpr double kCut = 4;
+    arena = std::make_unique<ArenaProcess>(
+        backend.port(), backend.dir() / "internal.secret",
+        json{{"first_turn_delay_ms", 2000}, {"turn_seconds", 30}, {"recovery_seconds", kAllowance}}, dir);
+    ASSERT_NE(arena->port(), 0) << arena->output();
     // Asha reaches the arena through a relay the test can cut; Ravi directly.
     LinkProxy relay;
     relay.setTarget(arena->port());
@@ -538,9 +546,11 @@ TEST_F(TwoApps, ALinkCutForTenSecondsMidGameShowsTheSignsResumesAndLosesNoMove) 
     ASSERT_TRUE(until([&] { return look(other).sprite(cell(missedRow, col)) == "Token/Red"; }));
     EXPECT_EQ(look(asha).sprite(cell(missedRow, col)), "images/cell-blank") << "nothing reaches her yet";
 
-    // Ten seconds without network: the pop-up stays all the while.
-    EXPECT_TRUE(throughout(10 - std::chrono::duration<double>(Clock::now() - cutAt).count(),
+    // Without network the pop-up stays all the while.
+    EXPECT_TRUE(throughout(kCut - std::chrono::duration<double>(Clock::now() - cutAt).count(),
                            [&] { return look(asha).shown(kPopUp); }));
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - cutAt).count(), kAllowance - 2)
+        << "the test itself took the allowance: the session could end before the link is back";
     relay.resume();
     tap(asha, kPopUp + "/Card/Reconnect");
     ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 8") && !look(asha).shown(kPopUp); }));

@@ -80,8 +80,8 @@ TEST_F(Controller, ReconnectFromARefusalRunsTheWholeRoutineWithoutDoublingListen
     EXPECT_EQ(client().listenerCount(), 7u) << "registered again, kept once";
     // So a chat message reaches the hub once.
     int raised = 0;
-    engine::Scoped watch = core::BoardDelegate::onServerMessage.scoped(
-        core::BoardDelegate::ServerMessage::function(this, "n", [&](std::string, std::string) { ++raised; }));
+    engine::Scoped watch = core::BoardDelegate::onServerMessage.scoped(core::BoardDelegate::ServerMessage::function(
+        this, "n", [&](std::string, const protocol::messages::ServerMessage&) { ++raised; }));
     client().reportChat("GameServer", R"({"TAG":"TURN","PLAYER":"9"})");
     engine.advance(0.02);
     EXPECT_EQ(raised, 1);
@@ -175,6 +175,32 @@ TEST_F(Controller, RoomOperationsAndMessagesGoThroughTheClient) {
     client().reportJoined(o);
     engine.advance(0.02);
     EXPECT_EQ(joined, std::vector<std::string>{"0 AC3DE4"});
+}
+
+TEST_F(Controller, EachChatTextIsReadOnceAndOnlyItsGameMessageReachesTheHub) {
+    namespace messages = protocol::messages;
+    std::vector<std::pair<std::string, messages::ServerMessage>> raised;
+    engine::Scoped watch = core::BoardDelegate::onServerMessage.scoped(core::BoardDelegate::ServerMessage::function(
+        this, "m", [&](std::string sender, const messages::ServerMessage& m) { raised.emplace_back(sender, m); }));
+    logs.clear();
+    for (const char* text : {R"({"TAG":"TURN","PLAYER":"9"})", "not json", R"({"TAG":"SOMETHING_ELSE"})",
+                             R"({"TAG":"TURN","PLAYER":"nine"})",
+                             R"({"TAG":"CHAT", "player":"Ravi", "message":"my secret line", "player_id":"77"})",
+                             R"({"TAG":"TIME_VALUE","VALUE":"29"})"})
+        client().reportChat("GameServer", text);
+    engine.advance(0.02);
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_EQ(raised[0].first, "GameServer");
+    EXPECT_EQ(raised[0].second, messages::ServerMessage{messages::Turn{9}});
+    EXPECT_EQ(raised[1].second, messages::ServerMessage(messages::Chat{"Ravi", "my secret line", 77}));
+    EXPECT_EQ(raised[2].second, messages::ServerMessage{messages::TimeValue{29}});
+    int dropped = 0;
+    for (const auto& line : logs.lines()) {
+        dropped += line.level == log::Level::Warning;
+        EXPECT_EQ(line.text.find("secret"), std::string::npos) << "no chat text in the log";
+        EXPECT_EQ(line.text.find("TAG"), std::string::npos) << "no message text in the log: " << line.text;
+    }
+    EXPECT_EQ(dropped, 3) << "each text that is no game message is dropped once, with a line";
 }
 
 TEST_F(Controller, ASecondControllerDestroysItselfAndTheFirstKeepsItsConnection) {

@@ -4,7 +4,7 @@
 #include "online/ChatController.h"
 #include "online/MatchNotices.h"
 #include "platform/ui/InputField.h"
-#include "protocol/messages/GameMessages.h"
+#include "protocol/messages/PlayerMessage.h"
 
 namespace talvine::testing {
 namespace {
@@ -12,10 +12,10 @@ namespace {
 const std::string kChat = "Canvas/ChatPanel";
 
 std::string chatFrom(int id, const std::string& line, const std::string& name = "Ravi") {
-    return protocol::messages::chat(name, line, id);
+    return protocol::messages::write(protocol::messages::Chat{name, line, id});
 }
 
-struct OnlineBoard : OnlineFixture {
+struct OnlineBoardScreen : OnlineFixture {
     void SetUp() override {
         OnlineFixture::SetUp();
         gm().Multiplayer = true;
@@ -42,7 +42,7 @@ struct OnlineBoard : OnlineFixture {
     }
 };
 
-TEST_F(OnlineBoard, ALineIsSentAndClearedAtOnceAndShownOnlyWhenItComesBack) {
+TEST_F(OnlineBoardScreen, ALineIsSentAndClearedAtOnceAndShownOnlyWhenItComesBack) {
     EXPECT_FALSE(shown(kChat)) << "the board starts with the chat hidden";
     tap("Canvas/ChatButton");
     ASSERT_TRUE(shown(kChat));
@@ -65,7 +65,7 @@ TEST_F(OnlineBoard, ALineIsSentAndClearedAtOnceAndShownOnlyWhenItComesBack) {
     screenshot("board-chat.png");
 }
 
-TEST_F(OnlineBoard, AnEmptyLineSendsNothingAndASpaceIsALine) {
+TEST_F(OnlineBoardScreen, AnEmptyLineSendsNothingAndASpaceIsALine) {
     tap("Canvas/ChatButton");
     tap(kChat + "/Send");
     EXPECT_TRUE(sent.empty());
@@ -73,7 +73,7 @@ TEST_F(OnlineBoard, AnEmptyLineSendsNothingAndASpaceIsALine) {
     EXPECT_EQ(sent, std::vector<std::string>{chatFrom(kMe, " ", "Asha")});
 }
 
-TEST_F(OnlineBoard, LinesThatArriveWhileHiddenOtherTagsAndUnreadableChatsAddNothing) {
+TEST_F(OnlineBoardScreen, LinesThatArriveWhileHiddenOtherTagsAndUnreadableChatsAddNothing) {
     server(chatFrom(kThem, "while hidden"));
     tap("Canvas/ChatButton");
     for (const char* text : {R"({"TAG":"TURN","PLAYER":"42"})", "not json", R"({"TAG":"CHAT","message":"x"})",
@@ -85,7 +85,7 @@ TEST_F(OnlineBoard, LinesThatArriveWhileHiddenOtherTagsAndUnreadableChatsAddNoth
     EXPECT_FALSE(shown(kChat)) << "the control hides it again";
 }
 
-TEST_F(OnlineBoard, ALineTheServiceWouldRefuseStaysTypedWithTheReason) {
+TEST_F(OnlineBoardScreen, ALineTheServiceWouldRefuseStaysTypedWithTheReason) {
     tap("Canvas/ChatButton");
     std::string wide;
     for (int i = 0; i < 500; ++i) wide += "\xF0\x9F\x98\x80"; // 500 characters, 1000 UTF-16 units
@@ -104,7 +104,7 @@ TEST_F(OnlineBoard, ALineTheServiceWouldRefuseStaysTypedWithTheReason) {
     EXPECT_FALSE(shown(kChat + "/Note"));
 }
 
-TEST_F(OnlineBoard, TheListKeepsItsNewestLinesInView) {
+TEST_F(OnlineBoardScreen, TheListKeepsItsNewestLinesInView) {
     tap("Canvas/ChatButton");
     for (int i = 0; i < int(online::ChatController::MaxLines) + 5; ++i)
         client().reportChat("GameServer", chatFrom(i % 2 ? kThem : kMe, "line " + std::to_string(i)));
@@ -119,7 +119,7 @@ TEST_F(OnlineBoard, TheListKeepsItsNewestLinesInView) {
     EXPECT_FALSE(live.front()->find("Bubble")->activeSelf()) << "the oldest is scrolled away";
 }
 
-TEST_F(OnlineBoard, TheMatchNotesTellWhatTheGameServerDecided) {
+TEST_F(OnlineBoardScreen, TheMatchNotesTellWhatTheGameServerDecided) {
     const std::string toast = "Canvas/MatchNotices/Toast";
     const std::string reason = "Canvas/ResultPanel/Card/Reason";
     // The user's turn ran out: the server dropped a token for them.
@@ -130,10 +130,10 @@ TEST_F(OnlineBoard, TheMatchNotesTellWhatTheGameServerDecided) {
     EXPECT_EQ(text(toast + "/Text"), "Time is up! A token was dropped for you.");
     engine.advance(online::MatchNotices::ToastSeconds + 0.1);
     EXPECT_FALSE(shown(toast));
-    // The opponent's ran out a second time: the win has no line.
+    // The opponent's ran out a second time: the win has no line, and the server says why.
     server(R"({"TAG":"TURN","PLAYER":"77"})");
     server(R"({"TAG":"TIME_VALUE","VALUE":"0"})");
-    server(R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})");
+    server(R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42","REASON":"OUT_OF_TIME"})");
     EXPECT_EQ(text(toast + "/Text"), "Your opponent ran out of time twice.");
     engine.advance(4.5);
     EXPECT_TRUE(shown("Canvas/ResultPanel"));
@@ -141,38 +141,46 @@ TEST_F(OnlineBoard, TheMatchNotesTellWhatTheGameServerDecided) {
     EXPECT_EQ(text(reason), "Your opponent ran out of time twice.");
 }
 
-TEST_F(OnlineBoard, AWinWithoutALineIsALeaveAndADrawBeforeTheBoardIsFullIsAStop) {
+// The reason comes with the end: nothing is guessed from the messages before it.
+TEST_F(OnlineBoardScreen, TheReasonTheGameServerGivesIsToldAndAGamePlayedToItsEndTellsNone) {
     struct Case {
         std::vector<std::string> messages;
         std::string reason;
         bool goodNews; // told in the good-news colour
     };
     const Case cases[] = {
-        {{R"({"TAG":"TURN","PLAYER":"77"})", R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})"},
+        {{R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42","REASON":"LEFT"})"},
          "Your opponent has left the game.",
          true},
-        {{R"({"TAG":"TURN","PLAYER":"42"})", R"({"TAG":"TIME_VALUE","VALUE":"0"})",
-          R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"77"})"},
+        {{R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"77","REASON":"LEFT"})"}, "You left the game.", false},
+        {{R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42","REASON":"OUT_OF_TIME"})"},
+         "Your opponent ran out of time twice.",
+         true},
+        {{R"({"TAG":"TURN","PLAYER":"42"})",
+          R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"77","REASON":"OUT_OF_TIME"})"},
          "You ran out of time twice.",
          false},
-        {{R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"42"})", R"({"TAG":"DRAW_GAME"})"},
+        {{R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"42"})", R"({"TAG":"DRAW_GAME", "REASON":"STOPPED"})"},
          "The game was stopped. Your stake is returned.",
          true},
         {{R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})"}, "", false},
+        {{R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"42"})", R"({"TAG":"DRAW_GAME"})"}, "", false},
+        {{R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"x","REASON":"LEFT"})"}, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
+        SCOPED_TRACE(c.messages.back());
         engine.loadSceneNow("Board");
         engine.advance(0.05);
         for (const auto& m : c.messages) server(m);
         EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), c.reason);
+        EXPECT_EQ(shown("Canvas/MatchNotices/Toast"), !c.reason.empty());
         if (c.reason.empty()) continue;
         auto* notices = engine.findByPath("Canvas/MatchNotices")->getComponent<online::MatchNotices>();
         EXPECT_EQ(notices->Reason->color, c.goodNews ? notices->GoodNewsColor : notices->BadNewsColor);
     }
 }
 
-TEST_F(OnlineBoard, TheResultPanelsWayBackTellsTheGameServerTheUserLeaves) {
+TEST_F(OnlineBoardScreen, TheResultPanelsWayBackTellsTheGameServerTheUserLeaves) {
     server(R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})");
     engine.advance(4.6);
     ASSERT_TRUE(shown("Canvas/ResultPanel"));
@@ -186,21 +194,21 @@ TEST_F(OnlineBoard, TheResultPanelsWayBackTellsTheGameServerTheUserLeaves) {
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
 }
 
-TEST_F(OnlineBoard, AnOpponentWithoutAPictureHasTheDefaultOne) {
+TEST_F(OnlineBoardScreen, AnOpponentWithoutAPictureHasTheDefaultOne) {
     EXPECT_EQ(sprite("Canvas/Seats/OpponentSeat/Avatar"), "images/user-default");
     EXPECT_EQ(sprite("Canvas/Seats/PlayerSeat/Avatar"), "Avatar/Avatar (3)");
 }
 
-TEST_F(OnlineBoard, OfflineTheBoardOffersNoChat) {
+TEST_F(OnlineBoardScreen, OfflineTheBoardOffersNoChat) {
     gm().Multiplayer = false;
     engine.loadSceneNow("Board");
     engine.advance(0.05);
     EXPECT_FALSE(shown("Canvas/ChatButton"));
-    server(R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42"})");
+    server(R"({"TAG":"WINNER_PLAYER","CELL":[],"PLAYER":"42","REASON":"LEFT"})");
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Reason"), "");
 }
 
-TEST_F(OnlineBoard, AFirstTurnAndMoveThatCameWhileTheBoardWasLoadingShowAsTheyShould) {
+TEST_F(OnlineBoardScreen, AFirstTurnAndMoveThatCameWhileTheBoardWasLoadingShowAsTheyShould) {
     for (const int player : {kMe, kThem}) {
         SCOPED_TRACE(player);
         // A new opponent record, as a stake table starts one, without a token yet.

@@ -9,19 +9,22 @@
 #include "arena/Arena.h"
 #include "board/BoardManager.h"
 #include "board/TokenCell.h"
+#include "common/ServerClock.h"
 #include "online/MultiplayerController.h"
 #include "platform/rooms/WebSocketRoomClient.h"
 #include "platform/ui/Input.h"
+#include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"
 
 namespace talvine::testing {
 namespace {
 
 using online::MultiplayerController;
+namespace messages = protocol::messages;
 
 struct OnlineMatch : ::testing::Test {
     test::BackendProcess backend;
-    std::shared_ptr<arena::ManualArenaClock> arenaClock = std::make_shared<arena::ManualArenaClock>();
+    std::shared_ptr<server::ManualClock> arenaClock = std::make_shared<server::ManualClock>();
     std::unique_ptr<arena::Arena> hall;
     AppHarness app;
     rooms::WebSocketRoomClient* client = nullptr;
@@ -66,7 +69,7 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
     other.chat(room, R"({"TAG":"GAME_REQUEST", "DISPLAY_NAME":"Ravi", "PIC":""})");
 
     // The app finds it by its properties, subscribes and asks for the game, as the room panel does.
-    std::vector<std::string> messages;
+    std::vector<messages::ServerMessage> heard;
     std::vector<std::string> steps;
     engine::Scoped onJoin = core::BoardDelegate::onRoomJoin.scoped(
         core::BoardDelegate::RoomJoin::function(this, "j", [&](core::RoomResult r) {
@@ -79,18 +82,15 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
             mc().MakeGameRequest();
         }));
     engine::Scoped onMessage = core::BoardDelegate::onServerMessage.scoped(core::BoardDelegate::ServerMessage::function(
-        this, "m", [&](std::string, std::string text) { messages.push_back(text); }));
+        this, "m", [&](std::string, const messages::ServerMessage& m) { heard.push_back(m); }));
     app.gm().RoomFee = 50;
     app.gm().TableType = 1;
     mc().JoinRoom();
-    auto saw = [&](const std::string& tag) {
-        return std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
-            auto parsed = protocol::messages::ServerMessage::parse(m);
-            return parsed && parsed->is(tag);
-        });
+    auto dealt = [&] {
+        return std::any_of(heard.begin(), heard.end(),
+                           [](const auto& m) { return std::holds_alternative<messages::StartDeal>(m); });
     };
-    ASSERT_TRUE(app.settle([&] { return saw("START_DEAL"); }))
-        << ::testing::PrintToString(steps) << ::testing::PrintToString(messages);
+    ASSERT_TRUE(app.settle(dealt)) << ::testing::PrintToString(steps) << heard.size();
     EXPECT_EQ(steps, (std::vector<std::string>{"joined 0", "subscribed 0 " + room}));
 
     // The board opens for the match, as the room panel does on "START_DEAL".
@@ -116,16 +116,15 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
     EXPECT_EQ(board->cell[0][2]->playerIndex, me.id);
 
     // The link drops: 9 while it is away, 8 once it is back, and a chat line sent meanwhile arrives once.
-    messages.clear();
+    heard.clear();
     client->dropLinkForTests();
     ASSERT_TRUE(app.settle([&] { return mc().ConnectionState == 9; }));
-    const std::string line =
-        R"({"TAG":"CHAT", "player":"Ravi", "message":"still there?", "player_id":")" + std::to_string(them.id) + "\"}";
-    other.chat(room, line);
+    const messages::ServerMessage line = messages::Chat{"Ravi", "still there?", them.id};
+    other.chat(room, messages::write(line));
     ASSERT_TRUE(app.settle([&] { return mc().ConnectionState == 8; }, 20));
-    ASSERT_TRUE(app.settle([&] { return std::count(messages.begin(), messages.end(), line) == 1; }));
+    ASSERT_TRUE(app.settle([&] { return std::count(heard.begin(), heard.end(), line) == 1; }));
     app.engine.advance(0.5);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), line), 1) << "exactly once";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), line), 1) << "exactly once";
 
     // The opponent leaves: the board ends with the user as the winner.
     other.chat(room, R"({"TAG":"LEAVE_GAME"})");

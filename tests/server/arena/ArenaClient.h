@@ -13,7 +13,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "protocol/messages/ServerMessage.h"
+#include "protocol/messages/MessageRecord.h"
 #include "protocol/rooms/RoomFrames.h"
 
 namespace talvine::test {
@@ -83,14 +83,14 @@ public:
         }
     }
     // The next chat of the game server with this tag (others are kept in `seen`).
-    std::string waitTag(const std::string& tag, double seconds = 5) {
+    std::string waitTag(std::string_view tag, double seconds = 5) {
         for (;;) {
             auto f = next(seconds);
             if (!f) return "";
             if (f->ev == rooms::event::Chat) {
                 seen.push_back(f->text);
-                auto m = protocol::messages::ServerMessage::parse(f->text);
-                if (m && m->tag() == tag) return f->text;
+                auto m = protocol::messages::TaggedRecord::read(f->text);
+                if (m && m->is(tag)) return f->text;
             }
         }
     }

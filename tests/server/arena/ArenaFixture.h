@@ -8,16 +8,25 @@
 
 #include "ArenaClient.h"
 #include "BackendProcess.h"
+#include "Eventually.h"
 #include "arena/Arena.h"
-#include "arena/ArenaClock.h"
 #include "arena/RoomCodes.h"
 #include "arena/RoomService.h"
+#include "common/ServerClock.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/PlayerMessage.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::test {
 
-namespace tags {
-inline const std::string Turn = "TURN", MoveDone = "MOVE_DONE", Winner = "WINNER_PLAYER", Draw = "DRAW_GAME",
-                         RoomInfo = "ROOM_INFO", StartDeal = "START_DEAL", TimeValue = "TIME_VALUE";
+namespace messages = protocol::messages;
+namespace tags = protocol::messages::tags;
+
+// The game server's message of type M in a text, or nothing.
+template <class M> std::optional<M> read(const std::string& text) {
+    auto message = messages::readServerMessage(text);
+    if (!message || !std::holds_alternative<M>(*message)) return std::nullopt;
+    return std::get<M>(*message);
 }
 
 struct Player {
@@ -44,7 +53,7 @@ public:
 
     void startArena(const arena::Settings& settings) {
         hall.reset();
-        manualClock = std::make_shared<arena::ManualArenaClock>();
+        manualClock = std::make_shared<server::ManualClock>();
         arena::ArenaOptions o;
         o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
         o.internalSecret = kInternalSecret;
@@ -65,7 +74,7 @@ public:
     }
 
     static std::string gameRequest(const std::string& name) {
-        return R"x({"TAG":"GAME_REQUEST", "DISPLAY_NAME":")x" + name + R"x(", "PIC":"Avatar (2)"})x";
+        return messages::write(messages::GameRequest{name, "Avatar (2)"});
     }
 
     // Two players in one stake room, both subscribed and announced; returns the room id. Both have seen
@@ -90,29 +99,27 @@ public:
     // The first "TURN" after the deal: who moves (a or b).
     Player& firstTurn(Player& a, Player& b) {
         hall->advance(2000);
-        auto turn = protocol::messages::ServerMessage::parse(a->waitTag(tags::Turn));
+        auto turn = read<messages::Turn>(a->waitTag(tags::Turn));
         EXPECT_TRUE(turn.has_value());
         EXPECT_NE(b->waitTag(tags::Turn), "");
-        return turn && turn->text("PLAYER") == a.id() ? a : b;
+        return turn && turn->player == a.account.id ? a : b;
     }
 
-    // Waits (real time, bounded) until the arena sees the user's link as up or down.
+    // Waits until the arena sees the user's link as up or down (the arena notices a closed socket on its
+    // own thread).
     bool linkIs(const Player& p, bool up) {
-        for (int i = 0; i < 500; ++i) {
+        return eventually([&] {
             bool now = false;
             hall->inside([&] { now = hall->service().linkUp(p.account.id); });
-            if (now == up) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return now == up;
+        });
     }
-    // Waits (real time, bounded) until the backend has the player's game history.
-    void waitForHistory(const Player& p, std::size_t games = 1) {
-        for (int i = 0; i < 200 && history(p).size() < games; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Waits until the backend has the player's game history (the arena settles from a worker thread).
+    bool waitForHistory(const Player& p, std::size_t games = 1) {
+        return eventually([&] { return history(p).size() >= games; });
     }
 
-    static std::string move(int column) { return R"({"TAG":"Move", "VALUE":")" + std::to_string(column) + "\"}"; }
+    static std::string move(int column) { return messages::write(messages::Move{column}); }
 
     nlohmann::json balance(const Player& p) { return backend.userInfo(p.account); }
     nlohmann::json history(const Player& p) {
@@ -120,7 +127,7 @@ public:
     }
 
     BackendProcess backend;
-    std::shared_ptr<arena::ManualArenaClock> manualClock;
+    std::shared_ptr<server::ManualClock> manualClock;
     std::unique_ptr<arena::Arena> hall; // the arena under test
 };
 

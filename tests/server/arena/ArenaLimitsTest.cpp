@@ -8,8 +8,6 @@
 namespace talvine::test {
 namespace {
 
-using protocol::messages::ServerMessage;
-
 TEST_F(ArenaFixture, ALoginThatIsNotTheUsersIsRefusedWithBadRequest) {
     Player a = player(0), b = player(0);
     ArenaClient c(hall->port());
@@ -89,9 +87,9 @@ TEST_F(ArenaFixture, HostileFramesGetAnErrorOrACloseAndNeverReachAnotherRoom) {
     EXPECT_EQ(tooLong.code, rooms::code::BadRequest);
     // The game went on untouched: the turn player's move is the next thing it does.
     first->chat(room, move(2));
-    auto done = ServerMessage::parse(second->waitTag(tags::MoveDone));
+    auto done = read<messages::MoveDone>(second->waitTag(tags::MoveDone));
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->integer("VALUE"), 2);
+    EXPECT_EQ(done->column, 2);
 
     // A frame over the size limit, text that is not UTF-8 and a binary frame end the link.
     intruder->raw(std::string(20 * 1024, 'x'));
@@ -147,7 +145,12 @@ TEST_F(ArenaFixture, IdleAndHalfOpenLinksAreClosedOnTheClock) {
     boost::asio::ip::tcp::socket raw(io);
     raw.connect({boost::asio::ip::make_address("127.0.0.1"), hall->port()});
     ArenaClient silent(hall->port());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Both taken in by the arena's thread before its clock moves.
+    ASSERT_TRUE(eventually([&] {
+        std::size_t links = 0;
+        hall->inside([&] { links = hall->service().linkCount(); });
+        return links == 3;
+    }));
     hall->advance(6000);
     char byte;
     boost::system::error_code ec;

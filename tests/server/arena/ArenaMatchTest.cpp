@@ -8,16 +8,16 @@
 namespace talvine::test {
 namespace {
 
-using protocol::messages::ServerMessage;
+using messages::EndReason;
 
 // Plays column for whoever's turn it is and checks both sides hear "MOVE_DONE" for it.
 void play(Player& mover, Player& other, const std::string& room, int column) {
     mover->chat(room, ArenaFixture::move(column));
     for (Player* p : {&mover, &other}) {
-        auto done = ServerMessage::parse((*p)->waitTag(tags::MoveDone));
+        auto done = read<messages::MoveDone>((*p)->waitTag(tags::MoveDone));
         ASSERT_TRUE(done) << "no MOVE_DONE";
-        EXPECT_EQ(done->integer("VALUE"), column);
-        EXPECT_EQ(done->text("PLAYER"), mover.id());
+        EXPECT_EQ(done->column, column);
+        EXPECT_EQ(done->player, mover.account.id);
     }
 }
 
@@ -50,10 +50,11 @@ TEST_F(ArenaFixture, AStakeMatchIsPlayedToAWinnerAndSettledOnceInBothHistories) 
     Player a = player(100, "Asha"), b = player(100, "Ravi");
     const std::string room = seat(a, b, 50);
     // Both saw the other in ROOM_INFO before the deal.
-    auto info = ServerMessage::parse(a->seen[a->seen.size() - 2]);
-    ASSERT_TRUE(info && info->is(tags::RoomInfo)) << a->seen[a->seen.size() - 2];
-    ASSERT_EQ(info->records("ROOM_DATA").size(), 2u);
-    EXPECT_EQ(info->records("ROOM_DATA")[1].text("DISPLAY_NAME"), "Ravi");
+    auto info = read<messages::RoomInfo>(a->seen[a->seen.size() - 2]);
+    ASSERT_TRUE(info) << a->seen[a->seen.size() - 2];
+    ASSERT_EQ(info->players.size(), 2u);
+    EXPECT_EQ(info->players[1].displayName, "Ravi");
+    EXPECT_EQ(info->players[1].playerId, b.account.id);
     EXPECT_EQ(balance(a)["deposit_coin"], 50) << "the stake is taken before the game starts";
     EXPECT_EQ(balance(b)["deposit_coin"], 50);
 
@@ -72,14 +73,15 @@ TEST_F(ArenaFixture, AStakeMatchIsPlayedToAWinnerAndSettledOnceInBothHistories) 
     play(second, first, room, 1);
     play(first, second, room, 0);
     for (Player* p : {&a, &b}) {
-        auto won = ServerMessage::parse((*p)->waitTag(tags::Winner));
+        auto won = read<messages::WinnerPlayer>((*p)->waitTag(tags::WinnerPlayer));
         ASSERT_TRUE(won);
-        EXPECT_EQ(won->text("PLAYER"), first.id());
-        ASSERT_EQ(won->records("CELL").size(), 4u);
-        for (const auto& cell : won->records("CELL")) EXPECT_EQ(cell.integer("column"), 0);
-        EXPECT_EQ(won->records("CELL")[0].integer("row"), 5) << "rows are counted from the top";
+        EXPECT_EQ(won->player, first.account.id);
+        EXPECT_EQ(won->reason, EndReason::Played);
+        ASSERT_EQ(won->cells.size(), 4u);
+        for (const auto& cell : won->cells) EXPECT_EQ(cell.column, 0);
+        EXPECT_EQ(won->cells[0].row, 5) << "rows are counted from the top";
     }
-    for (int i = 0; i < 100 && history(first).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitForHistory(first));
     EXPECT_EQ(balance(first)["coin"], 90) << "the pot less 10 % commission, once";
     EXPECT_EQ(balance(second)["coin"], 0);
     for (Player* p : {&a, &b}) {
@@ -107,9 +109,12 @@ TEST_F(ArenaFixture, AFullBoardWithoutALineIsADrawAndReturnsTheStakes) {
         play(*turn, *other, room, column);
         std::swap(turn, other);
     }
-    EXPECT_NE(a->waitTag(tags::Draw), "");
-    EXPECT_NE(b->waitTag(tags::Draw), "");
-    for (int i = 0; i < 100 && history(a).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (Player* p : {&a, &b}) {
+        auto drawn = read<messages::DrawGame>((*p)->waitTag(tags::DrawGame));
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->reason, EndReason::Played);
+    }
+    ASSERT_TRUE(waitForHistory(a));
     EXPECT_EQ(balance(a)["deposit_coin"], 60);
     EXPECT_EQ(balance(b)["deposit_coin"], 60);
     EXPECT_EQ(history(b)[0]["result"], "draw");
@@ -122,11 +127,12 @@ TEST_F(ArenaFixture, LeavingDuringAGameForfeitsIt) {
     Player& second = &first == &a ? b : a;
     play(first, second, room, 3);
     second->chat(room, R"({"TAG":"LEAVE_GAME"})");
-    auto won = ServerMessage::parse(first->waitTag(tags::Winner));
+    auto won = read<messages::WinnerPlayer>(first->waitTag(tags::WinnerPlayer));
     ASSERT_TRUE(won);
-    EXPECT_EQ(won->text("PLAYER"), first.id());
-    EXPECT_TRUE(won->records("CELL").empty());
-    for (int i = 0; i < 100 && history(first).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(won->player, first.account.id);
+    EXPECT_TRUE(won->cells.empty());
+    EXPECT_EQ(won->reason, EndReason::Left);
+    ASSERT_TRUE(waitForHistory(first));
     EXPECT_EQ(balance(first)["coin"], 90);
     EXPECT_EQ(balance(second)["deposit_coin"], 50);
     // The leaver is out of the room: its chat there is refused.
@@ -162,22 +168,23 @@ TEST_F(ArenaFixture, ATurnThatRunsOutIsPlayedForTheAbsentPlayerAndTwoInARowLose)
     Player& second = &first == &a ? b : a;
     a->seen.clear();
     hall->advance(30'000);
-    auto done = ServerMessage::parse(a->waitTag(tags::MoveDone));
+    auto done = read<messages::MoveDone>(a->waitTag(tags::MoveDone));
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->integer("VALUE"), 3) << "the free column nearest the middle";
-    EXPECT_EQ(done->text("PLAYER"), first.id());
+    EXPECT_EQ(done->column, 3) << "the free column nearest the middle";
+    EXPECT_EQ(done->player, first.account.id);
     EXPECT_NE(b->waitTag(tags::MoveDone), "");
-    std::vector<int> counted;
+    std::vector<float> counted;
     for (const auto& text : a->seen)
-        if (auto m = ServerMessage::parse(text); m && m->is(tags::TimeValue)) counted.push_back(m->integer("VALUE"));
+        if (auto tick = read<messages::TimeValue>(text)) counted.push_back(tick->seconds);
     ASSERT_EQ(counted.size(), 31u);
     EXPECT_EQ(counted.front(), 30);
     EXPECT_EQ(counted.back(), 0);
     play(second, first, room, 2);
     hall->advance(30'000);
-    auto won = ServerMessage::parse(a->waitTag(tags::Winner));
+    auto won = read<messages::WinnerPlayer>(a->waitTag(tags::WinnerPlayer));
     ASSERT_TRUE(won);
-    EXPECT_EQ(won->text("PLAYER"), second.id()) << "the second time-out in a row loses";
+    EXPECT_EQ(won->player, second.account.id) << "the second time-out in a row loses";
+    EXPECT_EQ(won->reason, EndReason::OutOfTime);
 }
 
 } // namespace

@@ -51,7 +51,9 @@ TEST_F(ArenaFixture, StoppingTheProgramGivesTheStakesOfAGameInProgressBack) {
 
     const int status = p.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << p.output();
-    EXPECT_NE(a->waitTag(tags::Draw), "") << "the boards end";
+    auto stopped = read<messages::DrawGame>(a->waitTag(tags::DrawGame));
+    ASSERT_TRUE(stopped) << "the boards end";
+    EXPECT_EQ(stopped->reason, messages::EndReason::Stopped);
     EXPECT_EQ(balance(a)["deposit_coin"], 100) << "abandoned: the stake is back";
     EXPECT_EQ(balance(b)["deposit_coin"], 100);
     EXPECT_EQ(history(a)[0]["result"], "abandoned");

@@ -5,10 +5,10 @@
 namespace talvine::test {
 namespace {
 
-using protocol::messages::ServerMessage;
+using messages::EndReason;
 
 std::string chatLine(const Player& from, const std::string& text) {
-    return R"({"TAG":"CHAT", "player":"P", "message":")" + text + R"(", "player_id":")" + from.id() + "\"}";
+    return messages::write(messages::Chat{"P", text, from.account.id});
 }
 
 class CutLink : public ArenaFixture, public ::testing::WithParamInterface<int> {};
@@ -53,9 +53,9 @@ TEST_P(CutLink, AResumeDeliversEveryMissedFrameOnceAndInOrder) {
     EXPECT_EQ(heard, lines);
     // The seat is still its own: it is its turn, and its move counts.
     cut->chat(room, move(4));
-    auto done = ServerMessage::parse(mover->waitTag(tags::MoveDone));
+    auto done = read<messages::MoveDone>(mover->waitTag(tags::MoveDone));
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->text("PLAYER"), cut.id());
+    EXPECT_EQ(done->player, cut.account.id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, CutLink, ::testing::Values(5, 60, 119));
@@ -70,12 +70,13 @@ TEST_F(ArenaFixture, ALinkNotBackWithinTheAllowanceLosesTheGameSettledOnce) {
     hall->advance(119'000);
     stays->seen.clear();
     hall->advance(2'000); // 121 s
-    auto won = ServerMessage::parse(stays->waitTag(tags::Winner));
+    auto won = read<messages::WinnerPlayer>(stays->waitTag(tags::WinnerPlayer));
     ASSERT_TRUE(won);
-    EXPECT_EQ(won->text("PLAYER"), stays.id());
+    EXPECT_EQ(won->player, stays.account.id);
+    EXPECT_EQ(won->reason, EndReason::Left) << "a link not back in time leaves the game";
     gone->open(hall->port());
     EXPECT_EQ(gone->recover().code, rooms::code::ConnectionError) << "the session is over";
-    waitForHistory(stays);
+    ASSERT_TRUE(waitForHistory(stays));
     hall->advance(60'000);
     EXPECT_EQ(balance(stays)["coin"], 90);
     EXPECT_EQ(balance(gone)["deposit_coin"], 50);

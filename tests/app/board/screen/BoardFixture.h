@@ -59,7 +59,12 @@ struct BoardFixture : AppTest {
         std::string error;
         ASSERT_TRUE(ui::tapObject(engine, cell(0, column).gameObject(), error)) << error;
     }
-    void serverSays(const std::string& message) { core::BoardDelegate::chatRecevied("server", message); }
+    // A game-server message as the multiplayer controller raises it: read once, a text that does not read
+    // dropped.
+    void serverSays(const std::string& text) {
+        if (auto message = protocol::messages::readServerMessage(text))
+            core::BoardDelegate::chatRecevied("server", *message);
+    }
 
     double t0 = 0;
 };

@@ -68,10 +68,12 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
     // Unreadable messages change nothing.
     for (const char* bad : {"not json", R"({"TAG":"MOVE_DONE","VALUE":"x","PLAYER":"7"})",
                             R"({"TAG":"MOVE_DONE","VALUE":"12","PLAYER":"7"})", R"({"TAG":"MOVE_DONE"})",
-                            R"(["TAG","TURN"])", R"({"TAG":"SOMETHING_ELSE"})"})
+                            R"(["TAG","TURN"])", R"({"TAG":"SOMETHING_ELSE"})",
+                            R"({"TAG":"WINNER_PLAYER","PLAYER":"7","CELL":[{"row":"-2147483648","column":"0"}]})"})
         serverSays(bad);
     engine.advance(0.3);
     EXPECT_TRUE(cell(3, 3).isBlank);
+    EXPECT_FALSE(gm().GameOver) << "a winning cell off the board ends nothing";
 
     // A winner list marks grid row Row-1-row; a bad entry ends the list but keeps what was marked.
     serverSays(
@@ -115,7 +117,8 @@ TEST_F(OnlineBoard, TheTimerSliderFollowsTimeValueWithinItsRange) {
         serverSays(c.message);
         EXPECT_FLOAT_EQ(slider(), c.expected) << c.message;
     }
-    EXPECT_TRUE(logs.contains("Timer Value 12.5"));
+    for (const std::string& line : logs.texts())
+        EXPECT_EQ(line.find("12.5"), std::string::npos) << "a tick is not logged";
 }
 
 TEST_F(OnlineBoard, LeavingDuringAMatchTellsTheGameServerBeforeTheLobbyLoads) {

@@ -1,0 +1,99 @@
+#include "arena/LinkAdmission.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace talvine::arena {
+
+namespace {
+constexpr int kMaxStrikes = 20;
+constexpr Millis kSweepEvery = 1000;
+} // namespace
+
+LinkAdmission::LinkAdmission(const Settings& settings, Scheduler& scheduler)
+    : settings_(settings), scheduler_(scheduler) {
+    sweepTimer_ = scheduler_.after(kSweepEvery, [this] { sweep(); });
+}
+
+LinkAdmission::~LinkAdmission() {
+    scheduler_.cancel(sweepTimer_);
+}
+
+bool LinkAdmission::admit(const std::shared_ptr<Link>& link) {
+    if (stopping_ || links_.size() >= static_cast<std::size_t>(settings_.maxConnections)) return false;
+    int& count = perAddress_[link->address()];
+    if (count >= settings_.maxConnectionsPerAddress) return false;
+    ++count;
+    link->openedAt = link->lastHeard = link->tokensAt = scheduler_.now();
+    link->tokens = settings_.messageBurst;
+    links_.emplace(link.get(), link);
+    return true;
+}
+
+void LinkAdmission::opened(Link& link) {
+    link.open = true;
+    link.openedAt = link.lastHeard = scheduler_.now();
+}
+
+void LinkAdmission::heard(Link& link) {
+    link.lastHeard = scheduler_.now();
+}
+
+bool LinkAdmission::allow(Link& link) {
+    const Millis now = scheduler_.now();
+    link.tokens = std::min(settings_.messageBurst, link.tokens + static_cast<double>(now - link.tokensAt) *
+                                                                     settings_.messagesPerSecond / 1000.0);
+    link.tokensAt = now;
+    if (link.tokens < 1) return false;
+    link.tokens -= 1;
+    return true;
+}
+
+void LinkAdmission::strike(Link& link) {
+    if (++link.strikes > kMaxStrikes) link.close("too many refused requests");
+}
+
+std::shared_ptr<Link> LinkAdmission::forget(Link& link) {
+    auto it = links_.find(&link);
+    if (it == links_.end()) return nullptr;
+    std::shared_ptr<Link> kept = std::move(it->second);
+    links_.erase(it);
+    if (auto a = perAddress_.find(link.address()); a != perAddress_.end() && --a->second <= 0) perAddress_.erase(a);
+    return kept;
+}
+
+std::shared_ptr<Link> LinkAdmission::held(Link& link) const {
+    auto it = links_.find(&link);
+    return it == links_.end() ? nullptr : it->second;
+}
+
+void LinkAdmission::closeAll(std::string_view why) {
+    stopping_ = true;
+    std::vector<std::shared_ptr<Link>> all;
+    for (auto& [p, l] : links_) all.push_back(l);
+    for (auto& l : all) l->close(why);
+}
+
+void LinkAdmission::sweep() {
+    const Millis now = scheduler_.now();
+    const Millis handshake = Millis{settings_.handshakeSeconds} * 1000;
+    const Millis idle = Millis{settings_.idleSeconds} * 1000;
+    std::vector<std::shared_ptr<Link>> all;
+    all.reserve(links_.size());
+    for (auto& [p, l] : links_) all.push_back(l);
+    for (auto& l : all) {
+        if (l->closing) {
+            if (now - l->lastHeard >= handshake + idle) l->abort();
+            continue;
+        }
+        if (!l->open && now - l->openedAt >= handshake)
+            l->close("no WebSocket handshake in time");
+        else if (l->open && !l->session && !l->connecting && now - l->openedAt >= handshake)
+            l->close("no connect in time");
+        else if (now - l->lastHeard >= idle)
+            l->close("idle");
+    }
+    sweepTimer_ = scheduler_.after(kSweepEvery, [this] { sweep(); });
+}
+
+} // namespace talvine::arena

@@ -1,0 +1,246 @@
+#include "arena/RoomRegistry.h"
+
+#include <algorithm>
+
+#include "arena/Answer.h"
+#include "arena/GameTable.h"
+#include "arena/RoomCodes.h"
+#include "common/Crypto.h"
+
+namespace talvine::arena {
+
+namespace rooms = protocol::rooms;
+namespace code = protocol::rooms::code;
+
+namespace {
+const std::string kGameServer = "GameServer";
+const std::string kCreatorLeft = "The player who made this private table has left.";
+const std::string kNobodyCame = "No one joined this private table in time.";
+} // namespace
+
+RoomRegistry::RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend,
+                           SessionRegistry& sessions, Settlements& settlements, Post post)
+    : settings_(settings), scheduler_(scheduler), backend_(backend), sessions_(sessions), settlements_(settlements),
+      post_(std::move(post)), instance_("arena-" + server::crypto::randomHex(6)) {}
+
+RoomRegistry::~RoomRegistry() {
+    for (auto& [id, rm] : rooms_) scheduler_.cancel(rm->closer);
+    rooms_.clear(); // game tables cancel their timers
+}
+
+Room* RoomRegistry::find(const std::string& id) {
+    auto it = rooms_.find(id);
+    return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+GameTable* RoomRegistry::tableOf(const std::string& roomId) {
+    Room* rm = find(roomId);
+    return rm ? rm->game.get() : nullptr;
+}
+
+std::string RoomRegistry::newGameId() {
+    return instance_ + "-" + std::to_string(++games_);
+}
+
+// ---------------------------------------------------------------- requests
+
+void RoomRegistry::create(Session& s, Link& link, const Request& r) {
+    auto fee = r.properties.find("FEE");
+    auto type = r.properties.find("ROOM_TYPE");
+    if (r.maxUsers != 2) return sessions_.reply(link, answer(r.id, code::BadRequest, "a room is for two players"));
+    if (fee == r.properties.end() || fee->second < 0 || fee->second > settings_.maxFee || type == r.properties.end() ||
+        (type->second != 1 && type->second != 2))
+        return sessions_.reply(link,
+                               answer(r.id, code::BadRequest, "a room needs FEE (0 or more) and ROOM_TYPE (1 or 2)"));
+    if (s.createdEmpty >= settings_.maxCreatedRooms ||
+        rooms_.size() >= static_cast<std::size_t>(settings_.maxConnections))
+        return sessions_.reply(link, answer(r.id, code::Limit, "too many rooms waiting for players"));
+    auto room = std::make_unique<Room>();
+    room->info.id = newRoomCode([this](const std::string& id) { return rooms_.count(id) > 0; });
+    room->info.name = r.name;
+    room->info.owner = r.owner;
+    room->info.maxUsers = r.maxUsers;
+    room->properties = r.properties;
+    room->fee = fee->second;
+    room->type = type->second;
+    room->creatorSession = s.id;
+    room->creator = s.user;
+    room->createdAt = scheduler_.now();
+    room->game = std::make_unique<GameTable>(*this, *room);
+    ++s.createdEmpty;
+    if (room->type == 1) openStakeRooms_.push_back(room->info.id);
+    rooms::ServiceFrame f = answer(r.id, code::Ok);
+    f.room = room->info;
+    Room& ref = *room;
+    rooms_.emplace(room->info.id, std::move(room));
+    roomChanged(ref);
+    sessions_.reply(link, f);
+}
+
+void RoomRegistry::join(Session& s, Link& link, const Request& r) {
+    join(s, link, r, find(r.room));
+}
+
+void RoomRegistry::join(Session& s, Link& link, const Request& r, Room* rm) {
+    if (!rm || rm->closing) return sessions_.reply(link, answer(r.id, code::NotFound, "no such room"));
+    rooms::ServiceFrame f = answer(r.id, code::Ok);
+    f.room = rm->info;
+    if (rm->has(s.user)) return sessions_.reply(link, f);
+    if (s.rooms.size() >= static_cast<std::size_t>(settings_.maxRoomsPerSession))
+        return sessions_.reply(link, answer(r.id, code::Limit, "in too many rooms; leave one first"));
+    if (rm->full() || rm->game->started()) return sessions_.reply(link, answer(r.id, code::Full, "the room is full"));
+    rm->members.push_back(s.user);
+    s.rooms.insert(rm->info.id);
+    if (!rm->creatorSession.empty()) {
+        if (Session* creator = sessions_.find(rm->creatorSession)) --creator->createdEmpty;
+        rm->creatorSession.clear();
+    }
+    roomChanged(*rm);
+    sessions_.reply(link, f);
+}
+
+void RoomRegistry::joinByProperties(Session& s, Link& link, const Request& r) {
+    Room* found = nullptr;
+    auto keep = openStakeRooms_.begin();
+    for (auto it = openStakeRooms_.begin(); it != openStakeRooms_.end(); ++it) {
+        Room* rm = find(*it);
+        if (!rm || rm->closing || rm->game->started()) continue; // no longer matchable: dropped from the list
+        *keep++ = *it;
+        if (found || rm->full() || rm->has(s.user)) continue;
+        bool match = true;
+        for (const auto& [k, v] : r.properties) {
+            auto p = rm->properties.find(k);
+            if (p == rm->properties.end() || p->second != v) match = false;
+        }
+        if (match) found = rm;
+    }
+    openStakeRooms_.erase(keep, openStakeRooms_.end());
+    if (!found)
+        return sessions_.reply(link, answer(r.id, code::NotFound, "no room with those properties has a free place"));
+    join(s, link, r, found);
+}
+
+void RoomRegistry::subscribe(Session& s, Link& link, const Request& r, bool on) {
+    Room* rm = find(r.room);
+    if (!rm) return sessions_.reply(link, answer(r.id, code::NotFound, "no such room"));
+    if (!rm->has(s.user)) return sessions_.reply(link, answer(r.id, code::BadRequest, "join the room first"));
+    if (on) {
+        rm->subscribers.insert(s.id);
+        s.subscribed.insert(rm->info.id);
+    } else {
+        rm->subscribers.erase(s.id);
+        s.subscribed.erase(rm->info.id);
+    }
+    rooms::ServiceFrame f = answer(r.id, code::Ok);
+    f.room = rm->info;
+    sessions_.reply(link, f);
+}
+
+void RoomRegistry::leave(Session& s, Link& link, const Request& r) {
+    Room* rm = find(r.room);
+    rooms::ServiceFrame f = answer(r.id, rm && s.rooms.count(r.room) ? code::Ok : code::NotFound);
+    if (rm) f.room = rm->info;
+    leaveRoom(s, r.room);
+    sessions_.reply(link, f);
+}
+
+// ---------------------------------------------------------------- chat
+
+void RoomRegistry::relay(Room& rm, const std::string& sender, const std::string& text) {
+    // Written once, the same bytes for every subscriber (each numbers it for itself).
+    const auto body = shared(rooms::eventBody(rooms::event::Chat, rm.info.id, sender, text));
+    for (const std::string& id : rm.subscribers)
+        if (Session* s = sessions_.find(id)) sessions_.send(*s, body);
+}
+
+void RoomRegistry::tellRoom(Room& rm, const std::string& text) {
+    relay(rm, kGameServer, text);
+}
+
+// ---------------------------------------------------------------- membership and closing
+
+void RoomRegistry::leaveRoom(Session& s, const std::string& roomId) {
+    Room* rm = find(roomId);
+    s.rooms.erase(roomId);
+    s.subscribed.erase(roomId);
+    if (!rm || !rm->has(s.user)) return;
+    rm->subscribers.erase(s.id);
+    rm->members.erase(std::find(rm->members.begin(), rm->members.end(), s.user));
+    if (s.user == rm->creator) rm->creatorGone = true;
+    rm->game->left(s.user);
+    roomChanged(*rm);
+}
+
+void RoomRegistry::sessionEnded(Session& s) {
+    const std::vector<std::string> joined(s.rooms.begin(), s.rooms.end());
+    for (const auto& id : joined) leaveRoom(s, id);
+    // Rooms it created and never joined: nobody will come to host them.
+    std::vector<Room*> created;
+    for (auto& [id, rm] : rooms_)
+        if (rm->creatorSession == s.id) {
+            rm->creatorSession.clear();
+            rm->creatorGone = true;
+            created.push_back(rm.get());
+        }
+    for (Room* rm : created) roomChanged(*rm);
+}
+
+void RoomRegistry::roomChanged(Room& rm) {
+    if (rm.closing) return;
+    scheduler_.cancel(rm.closer);
+    const std::string id = rm.info.id;
+    Millis after = -1;
+    std::string reason;
+    if (rm.type == 2 && rm.creatorGone && !rm.game->started()) {
+        // A private table is its creator's invitation: without them no game can come of it.
+        after = 0;
+        reason = kCreatorLeft;
+    } else if (rm.members.empty()) {
+        // Before a game, a room everyone has left (or whose creator is gone before joining it) has nobody
+        // waiting in it: matching must not seat a player alone there. Only a room just created, whose
+        // creator is still to join, waits.
+        const bool abandoned = rm.creatorSession.empty(); // joined once, or its creator is gone
+        after =
+            rm.game->finished() || (abandoned && !rm.game->started()) ? 0 : Millis{settings_.emptyRoomSeconds} * 1000;
+    } else if (rm.game->finished())
+        after = Millis{settings_.finishedRoomSeconds} * 1000;
+    else if (rm.type == 2 && rm.members.size() == 1 && !rm.game->started()) {
+        after = Millis{settings_.privateWaitSeconds} * 1000;
+        reason = kNobodyCame;
+    }
+    if (after < 0) return;
+    if (after == 0) return closeRoom(id, reason);
+    rm.closer = scheduler_.after(after, [this, id, reason] {
+        if (Room* r = find(id)) r->closer = 0;
+        closeRoomNow(id, reason);
+    });
+}
+
+void RoomRegistry::closeRoom(const std::string& roomId, const std::string& reason) {
+    if (Room* rm = find(roomId)) rm->closing = true;
+    post_([this, roomId, reason] { closeRoomNow(roomId, reason); });
+}
+
+void RoomRegistry::closeRoomNow(const std::string& roomId, const std::string& reason) {
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end()) return;
+    Room& rm = *it->second;
+    if (rm.game->running()) rm.game->abandon();
+    const auto body = shared(rooms::eventBody(rooms::event::RoomClosed, roomId, "", reason));
+    for (std::int64_t user : rm.members)
+        if (Session* s = sessions_.ofUser(user)) {
+            s->rooms.erase(roomId);
+            s->subscribed.erase(roomId);
+            if (!reason.empty()) sessions_.send(*s, body);
+        }
+    if (!rm.creatorSession.empty())
+        if (Session* creator = sessions_.find(rm.creatorSession)) --creator->createdEmpty;
+    scheduler_.cancel(rm.closer);
+    rooms_.erase(it);
+}
+
+void RoomRegistry::abandonAll() {
+    for (auto& [id, rm] : rooms_) rm->game->abandon();
+}
+
+} // namespace talvine::arena

@@ -1,0 +1,85 @@
+#pragma once
+// The rooms: created with their properties, joined by id or matched by properties (stake tables, oldest
+// first), subscribed to for their chat, left, and closed on their timers or at once when nobody can come;
+// the game table of each, which it hosts; a room's chat lines to its subscribers.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "arena/BackendLink.h"
+#include "arena/Room.h"
+#include "arena/Scheduler.h"
+#include "arena/SessionRegistry.h"
+#include "arena/Settings.h"
+#include "arena/Settlements.h"
+#include "protocol/rooms/RoomFrames.h"
+
+namespace talvine::arena {
+
+class GameTable;
+
+class RoomRegistry {
+public:
+    using Post = std::function<void(std::function<void()>)>;
+    // post runs work on the arena's thread after the current event (closing a room from inside its game).
+    RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend, SessionRegistry& sessions,
+                 Settlements& settlements, Post post);
+    ~RoomRegistry();
+    RoomRegistry(const RoomRegistry&) = delete;
+    RoomRegistry& operator=(const RoomRegistry&) = delete;
+
+    // A session's room requests; each replies on the link.
+    using Request = protocol::rooms::Request;
+    void create(Session& session, Link& link, const Request& request);
+    void join(Session& session, Link& link, const Request& request);
+    void joinByProperties(Session& session, Link& link, const Request& request);
+    void subscribe(Session& session, Link& link, const Request& request, bool on);
+    void leave(Session& session, Link& link, const Request& request);
+
+    Room* find(const std::string& id);
+    // A chat line to every subscriber of the room, written once for all.
+    void relay(Room& room, const std::string& sender, const std::string& text);
+    // The session ends: it leaves its rooms, and the rooms it created and never joined lose their creator.
+    void sessionEnded(Session& session);
+    // The arena stops: every game in progress ends as abandoned.
+    void abandonAll();
+    std::size_t count() const { return rooms_.size(); }
+
+    // For the game tables.
+    const Settings& settings() const { return settings_; }
+    Scheduler& scheduler() { return scheduler_; }
+    BackendLink& backend() { return backend_; }
+    SessionRegistry& sessions() { return sessions_; }
+    Settlements& settlements() { return settlements_; }
+    GameTable* tableOf(const std::string& roomId);
+    // The session's user is no longer in the room (also "LEAVE_GAME").
+    void leaveRoom(Session& session, const std::string& roomId);
+    // A message of the game server to every subscriber of the room.
+    void tellRoom(Room& room, const std::string& text);
+    // Closes the room after the current event, telling its members why (empty reason: nothing is said).
+    void closeRoom(const std::string& roomId, const std::string& reason);
+    // Membership or game phase changed: the room's closing timer.
+    void roomChanged(Room& room);
+    std::string newGameId();
+
+private:
+    void join(Session& session, Link& link, const Request& request, Room* room);
+    void closeRoomNow(const std::string& roomId, const std::string& reason);
+
+    const Settings& settings_;
+    Scheduler& scheduler_;
+    BackendLink& backend_;
+    SessionRegistry& sessions_;
+    Settlements& settlements_;
+    Post post_;
+    std::string instance_; // starts every game id
+    std::uint64_t games_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
+    std::vector<std::string> openStakeRooms_; // matchable rooms, oldest first
+};
+
+} // namespace talvine::arena

@@ -1,0 +1,162 @@
+#include "arena/SessionRegistry.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "arena/Answer.h"
+#include "common/Crypto.h"
+#include "protocol/InternalApi.h"
+
+namespace talvine::arena {
+
+namespace rooms = protocol::rooms;
+namespace code = protocol::rooms::code;
+
+namespace {
+
+bool userName(const std::string& text) {
+    return !text.empty() && text.size() <= 18 && text[0] != '0' &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+SessionRegistry::SessionRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend,
+                                 LinkAdmission& links, Post post, Ending ending)
+    : settings_(settings), scheduler_(scheduler), backend_(backend), links_(links), post_(std::move(post)),
+      ending_(std::move(ending)) {}
+
+SessionRegistry::~SessionRegistry() {
+    for (auto& [id, s] : sessions_) scheduler_.cancel(s->expiry);
+}
+
+void SessionRegistry::reply(Link& link, const rooms::ServiceFrame& frame) {
+    if (Session* s = link.session) return send(*s, shared(rooms::frameBody(frame)));
+    link.send(0, rooms::frameBody(frame));
+}
+
+void SessionRegistry::send(Session& session, std::shared_ptr<const std::string> body) {
+    session.push(std::move(body));
+    if (session.unacked.size() > settings_.maxUnackedFrames) {
+        // A client that never acknowledges (or a link down too long) cannot be served exactly once.
+        const std::string id = session.id;
+        post_([this, id] {
+            Session* s = find(id);
+            if (s && s->unacked.size() > settings_.maxUnackedFrames) end(*s, "too many frames not acknowledged");
+        });
+    }
+}
+
+Session* SessionRegistry::ofUser(std::int64_t user) {
+    auto it = byUser_.find(user);
+    return it == byUser_.end() ? nullptr : it->second;
+}
+
+Session* SessionRegistry::find(const std::string& id) {
+    auto it = sessions_.find(id);
+    return it == sessions_.end() ? nullptr : it->second.get();
+}
+
+void SessionRegistry::connect(Link& link, const rooms::Request& r) {
+    if (link.session || link.connecting) return reply(link, answer(r.id, code::BadRequest, "already connected"));
+    if (!userName(r.user))
+        return reply(link, answer(r.id, code::BadRequest, "the user name must be the user's id in decimal"));
+    if (r.auth.empty()) return reply(link, answer(r.id, code::BadRequest, "the auth data must be the login token"));
+    if (!settings_.appKey.empty() && !server::crypto::constantTimeEquals(r.key, settings_.appKey))
+        return reply(link, answer(r.id, code::BadRequest, "unknown app key"));
+    link.connecting = true;
+    std::weak_ptr<Link> weak = links_.held(link);
+    backend_.call(protocol::internal::op::Token, {{"token", r.auth}}, [this, weak, r](BackendAnswer a) {
+        if (auto l = weak.lock()) connected(l, r, a);
+    });
+}
+
+void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::Request& r, const BackendAnswer& a) {
+    link->connecting = false;
+    if (link->closing || !links_.held(*link)) return;
+    if (!a.reached || stopping_)
+        return reply(*link, answer(r.id, code::Refused, "the login cannot be checked now; try again"));
+    const bool same = a.status == "OK" && a.data.is_object() && a.data.contains("id") &&
+                      a.data["id"].is_number_integer() && std::to_string(a.data["id"].get<std::int64_t>()) == r.user;
+    if (!same) {
+        spdlog::info("connect refused: the login does not belong to user {}", r.user);
+        return reply(*link, answer(r.id, code::BadRequest, "the login does not belong to this user"));
+    }
+    const std::int64_t user = std::stoll(r.user);
+    if (Session* old = ofUser(user)) end(*old, "signed in again");
+    auto session = std::make_unique<Session>();
+    session->id = server::crypto::randomHex(16);
+    session->user = user;
+    session->userName = r.user;
+    session->link = link;
+    link->session = session.get();
+    rooms::ServiceFrame f = answer(r.id, code::Ok);
+    f.session = session->id;
+    link->send(0, rooms::frameBody(f));
+    byUser_[user] = session.get();
+    sessions_.emplace(session->id, std::move(session));
+}
+
+void SessionRegistry::recover(Link& link, const rooms::Request& r) {
+    if (link.session || link.connecting) return reply(link, answer(r.id, code::BadRequest, "already connected"));
+    Session* found = find(r.session);
+    if (!found || stopping_)
+        return reply(link, answer(r.id, code::ConnectionError, "the session is over; connect again"));
+    Session& s = *found;
+    if (s.link) { // the old link has not noticed that it is gone
+        std::shared_ptr<Link> old = std::move(s.link);
+        old->session = nullptr;
+        old->close("recovered on another link");
+    }
+    scheduler_.cancel(s.expiry);
+    s.link = links_.held(link);
+    link.session = &s;
+    rooms::ServiceFrame f = answer(r.id, code::Recovered);
+    f.lastRequest = s.lastRequest;
+    link.send(0, rooms::frameBody(f));
+    s.resendAfter(r.seq);
+}
+
+void SessionRegistry::disconnect(Session& s, Link& link, std::uint64_t requestId) {
+    link.session = nullptr;
+    s.link.reset();
+    link.send(0, rooms::frameBody(answer(requestId, code::Ok)));
+    end(s, "");
+    link.close("disconnected");
+}
+
+void SessionRegistry::linkClosed(Link& link) {
+    Session* s = link.session;
+    if (!s) return;
+    link.session = nullptr;
+    if (s->link.get() != &link) return;
+    s->link.reset();
+    s->droppedAt = scheduler_.now();
+    scheduler_.cancel(s->expiry);
+    if (stopping_) return;
+    const std::string id = s->id;
+    s->expiry = scheduler_.after(Millis{settings_.recoverySeconds} * 1000, [this, id] {
+        Session* gone = find(id);
+        if (!gone) return;
+        gone->expiry = 0;
+        spdlog::info("session of user {} ended: the link was not back in time", gone->user);
+        end(*gone, "");
+    });
+}
+
+void SessionRegistry::end(Session& s, const std::string& why) {
+    ending_(s);
+    scheduler_.cancel(s.expiry);
+    if (s.link) {
+        s.link->session = nullptr;
+        s.link->close(why.empty() ? "session ended" : why);
+        s.link.reset();
+    }
+    if (auto u = byUser_.find(s.user); u != byUser_.end() && u->second == &s) byUser_.erase(u);
+    const std::string id = s.id; // the key outlives the session it names
+    sessions_.erase(id);
+}
+
+} // namespace talvine::arena
