@@ -28,18 +28,6 @@ bool replaces(RandomSource& random, int v, int best, bool higherWins) {
     return higherWins ? v > best : v < best;
 }
 
-GamePlay search(const MinMax& engine, RandomSource& random, State& board, int depth, bool maximising) {
-    if (board.checkGameOver() || depth == engine.maxDepth)
-        return GamePlay::possibleMove(board.lastMove.row, board.lastMove.col, board.utilityFunction());
-    GamePlay best = GamePlay::moveToCompare(maximising ? -9999999 : 999999999);
-    for (const State& child : board.getChildren(maximising ? engine.computerLetter : State::X)) {
-        const int v = maximising ? engine.min(child, depth + 1).value : engine.max(child, depth + 1).value;
-        if (replaces(random, v, best.value, maximising))
-            best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
-    }
-    return best;
-}
-
 } // namespace
 
 MinMax::MinMax(int letter, RandomSource& random) : computerLetter(letter), random_(random) {
@@ -47,11 +35,23 @@ MinMax::MinMax(int letter, RandomSource& random) : computerLetter(letter), rando
 }
 
 GamePlay MinMax::max(State board, int depth) const {
-    return search(*this, random_, board, depth, true);
+    return search(board, depth, true);
 }
 
 GamePlay MinMax::min(State board, int depth) const {
-    return search(*this, random_, board, depth, false);
+    return search(board, depth, false);
+}
+
+GamePlay MinMax::search(State& board, int depth, bool maximising) const {
+    if (board.checkGameOver() || depth == maxDepth)
+        return GamePlay::possibleMove(board.lastMove.row, board.lastMove.col, board.utilityFunction());
+    GamePlay best = GamePlay::moveToCompare(maximising ? -9999999 : 999999999);
+    for (const State& child : board.getChildren(maximising ? computerLetter : State::X)) {
+        const int v = maximising ? min(child, depth + 1).value : max(child, depth + 1).value;
+        if (replaces(random_, v, best.value, maximising))
+            best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
+    }
+    return best;
 }
 
 GamePlay MinMax::getNextMove(const State& board) const {
@@ -67,13 +67,14 @@ GamePlay MinMax::getNextMove(const State& board) const {
     const Mask own = dropsO ? o : x;
     const int unchanged = dropsO ? bitboard::xWindows(x) : bitboard::oWindows(o);
     GamePlay best = GamePlay::moveToCompare(-9999999);
+    RandomSource& random = random_; // read once: the member is read again after every draw otherwise
     for (int col = 0; col < State::Columns; ++col) {
         const int row = bitboard::lowestFreeRow(occupied, col);
         if (row < 0) continue;
         const Mask child = own | bitboard::bit(row, col);
         const int line = bitboard::hasFour(child) ? (dropsO ? 90 : -90) : 0;
         const int v = unchanged + line + (dropsO ? bitboard::oWindows(child) : bitboard::xWindows(child));
-        if (replaces(random_, v, best.value, true)) best = GamePlay::possibleMove(row, col, v);
+        if (replaces(random, v, best.value, true)) best = GamePlay::possibleMove(row, col, v);
     }
     return best;
 }

@@ -29,6 +29,8 @@ public:
     int computerLetter;
 
 private:
+    GamePlay search(State& board, int depth, bool maximising) const;
+
     RandomSource& random_;
 };
 
