@@ -111,6 +111,11 @@ int State::getRowPosition(int col) const {
     return bitboard::lowestFreeRow(x_ | o_, col);
 }
 
+bool State::checkFullColumn(int col) const {
+    requireColumn(col);
+    return ((x_ | o_) & bitboard::bit(0, col)) != 0;
+}
+
 bool State::isValidMove(int col) const {
     if (col < 0 || col >= Columns) return false;
     return getRowPosition(col) != -1;

@@ -32,8 +32,7 @@ public:
     int getRowPosition(int col) const;
     // Whether col can take a drop; false for any column outside 0..6.
     bool isValidMove(int col) const;
-    // Whether the top cell of col is taken; logs the full-column line when it is. Throws outside 0..6.
-    // Defined where the line is logged, by the app (board/rules/FullColumn.cpp); the arena does not use it.
+    // Whether the top cell of col is taken; throws std::out_of_range outside 0..6.
     bool checkFullColumn(int col) const;
 
     // A copy of board's cells, lastMove and winner, with its own empty winCells.

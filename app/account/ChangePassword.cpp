@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/InputField.h"
+#include "protocol/Actions.h"
 
 namespace talvine::account {
 
@@ -28,10 +29,11 @@ void ChangePassword::SendAction() {
 }
 
 void ChangePassword::sendData() {
-    service<WebRequestManager>().startRequest({{"TAG", "NEW_PASSWORD"},
-                                               {"mobile", core::GameManager::getInstance()->CurrentUser->Mobile},
-                                               {"password", password->text()}},
-                                              {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
+    service<WebRequestManager>().startRequest(
+        {{std::string(protocol::field::Tag), std::string(protocol::action::NewPassword)},
+         {"mobile", core::GameManager::getInstance()->CurrentUser->Mobile},
+         {"password", password->text()}},
+        {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     if (loading) loading->setActive(true);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/signin/GoogleSignIn.h"
+#include "protocol/Actions.h"
 
 namespace talvine::account {
 
@@ -26,7 +27,9 @@ void GameServer::AddAction(const std::string& action) {
     core::GameManager* gm = record();
     auto* channel = engine_.services().find<WebRequestManager>();
     if (!gm || !channel) return;
-    channel->startRequest({{"TAG", "ADD_ACTION"}, {"user_id", device::Device::uniqueIdentifier()}, {"action", action}},
+    channel->startRequest({{std::string(protocol::field::Tag), std::string(protocol::action::AddAction)},
+                           {"user_id", device::Device::uniqueIdentifier()},
+                           {"action", action}},
                           {*gm, [gm](bool e, std::string r) { gm->ServerRequestForAction(e, r); }});
 }
 
@@ -34,24 +37,25 @@ void GameServer::RefreshGameServer() {
     auto* channel = engine_.services().find<WebRequestManager>();
     if (!channel) return;
     const std::string token = engine_.services().get<prefs::PrefsStore>().getString("TOKEN");
-    channel->startRequest({{"TAG", "USER_INFO"}, {"token", token}},
-                          {*this, [this, token](bool e, std::string response) {
-                               // A reply for a token that is no longer stored (the player logged out
-                               // meanwhile) must not log the player back in.
-                               if (engine_.services().get<prefs::PrefsStore>().getString("TOKEN") != token) return;
-                               ServerRequest(e, response);
-                           }});
+    channel->startRequest(
+        {{std::string(protocol::field::Tag), std::string(protocol::action::UserInfo)}, {"token", token}},
+        {*this, [this, token](bool e, std::string response) {
+             // A reply for a token that is no longer stored (the player logged out
+             // meanwhile) must not log the player back in.
+             if (engine_.services().get<prefs::PrefsStore>().getString("TOKEN") != token) return;
+             ServerRequest(e, response);
+         }});
 }
 
 void GameServer::retryRefresh(engine::Callback<void(bool reached)> done) {
     auto* channel = engine_.services().find<WebRequestManager>();
     if (!channel) return done(false);
-    channel->startRequest(
-        {{"TAG", "USER_INFO"}, {"token", engine_.services().get<prefs::PrefsStore>().getString("TOKEN")}},
-        {*this, [this, done](bool e, std::string response) {
-             ServerRequest(e, response);
-             done(e);
-         }});
+    channel->startRequest({{std::string(protocol::field::Tag), std::string(protocol::action::UserInfo)},
+                           {"token", engine_.services().get<prefs::PrefsStore>().getString("TOKEN")}},
+                          {*this, [this, done](bool e, std::string response) {
+                               ServerRequest(e, response);
+                               done(e);
+                           }});
 }
 
 void GameServer::ServerRequest(bool e, const std::string& response) {

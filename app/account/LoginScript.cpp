@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/InputField.h"
+#include "protocol/Actions.h"
 
 namespace talvine::account {
 
@@ -33,14 +34,20 @@ void LoginScript::login() {
     showLoading(loading, true);
     // No checks here: the backend's message tells the user what is missing.
     service<WebRequestManager>().startRequest(
-        {{"TAG", "LOGIN"}, {"mobile", mobile ? mobile->text() : ""}, {"password", password ? password->text() : ""}},
+        {{std::string(protocol::field::Tag), std::string(protocol::action::Login)},
+         {"mobile", mobile ? mobile->text() : ""},
+         {"password", password ? password->text() : ""}},
         {*this, [this](bool status, std::string response) { getResponse(status, response); }});
 }
 
 void LoginScript::loginWithGoogle(const std::string& name, const std::string& email, const std::string& idToken) {
     log::info("Email Section");
     service<WebRequestManager>().startRequest(
-        {{"TAG", "LOGIN_GOOGLE"}, {"email", email}, {"name", name}, {"login_type", "1"}, {"id_token", idToken}},
+        {{std::string(protocol::field::Tag), std::string(protocol::action::LoginGoogle)},
+         {"email", email},
+         {"name", name},
+         {"login_type", "1"},
+         {"id_token", idToken}},
         {*this, [this](bool status, std::string response) { getResponse(status, response); }});
     showLoading(loading, true);
     core::GameManager::getInstance()->isGoogleLogin = true;

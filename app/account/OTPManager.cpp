@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "protocol/Actions.h"
 
 namespace talvine::account {
 
@@ -34,7 +35,7 @@ void OTPManager::onOpenOTPContainer(std::string user, std::string type, std::str
 
 void OTPManager::CreateOtp() {
     otpRecordID.clear();
-    service<WebRequestManager>().startRequest({{"TAG", "OTP"},
+    service<WebRequestManager>().startRequest({{std::string(protocol::field::Tag), std::string(protocol::action::Otp)},
                                                {"mobile", userMobile},
                                                {"type", otp_type},
                                                {"description", description},
@@ -77,7 +78,9 @@ void OTPManager::resend_user_otp() {
 void OTPManager::UserAction() {
     if (otpRecordID.empty()) return;
     service<WebRequestManager>().startRequest(
-        {{"TAG", "VERIFY_OTP"}, {"record", otpRecordID}, {"otp", UserPanel ? UserPanel->text() : ""}},
+        {{std::string(protocol::field::Tag), std::string(protocol::action::VerifyOtp)},
+         {"record", otpRecordID},
+         {"otp", UserPanel ? UserPanel->text() : ""}},
         {*this, [this](bool e, std::string r) { getOtpNumber(e, r); }});
 }
 

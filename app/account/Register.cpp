@@ -16,6 +16,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "protocol/Actions.h"
 
 namespace talvine::account {
 
@@ -61,8 +62,9 @@ bool Register::Validation() {
 void Register::register_() {
     if (!Validation()) return;
     core::GameManager::getInstance()->AddAction("Register ");
-    service<WebRequestManager>().startRequest({{"TAG", "USER_EXIST"}, {"mobile", textOf(mobile)}},
-                                              {*this, [this](bool e, std::string r) { userExistResponse(e, r); }});
+    service<WebRequestManager>().startRequest(
+        {{std::string(protocol::field::Tag), std::string(protocol::action::UserExist)}, {"mobile", textOf(mobile)}},
+        {*this, [this](bool e, std::string r) { userExistResponse(e, r); }});
 }
 
 std::string Register::getJSONRecord() const {
@@ -98,7 +100,9 @@ void Register::onVarifyOTP() {
     core::GameManager::getInstance()->AddAction("OTP Verify");
     if (loading) loading->setActive(true);
     service<WebRequestManager>().startRequest(
-        {{"TAG", "LOGIN"}, {"mobile", textOf(mobile)}, {"password", textOf(password)}},
+        {{std::string(protocol::field::Tag), std::string(protocol::action::Login)},
+         {"mobile", textOf(mobile)},
+         {"password", textOf(password)}},
         {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
 }
 

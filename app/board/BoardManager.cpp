@@ -69,11 +69,11 @@ void BoardManager::createBoard() {
     }
     if (timerSlider) timerSlider->gameObject().setActive(false);
 
-    computerPlayer = std::make_unique<MinMax>(State::O);
+    computerPlayer = std::make_unique<MinMax>(State::O, random_);
     if (!levelRead_ && !gm.Multiplayer && gm.Opponent && gm.Opponent->Bot) {
         levelRead_ = true;
         if (auto* prefs = findService<prefs::PrefsStore>()) level_ = levelFromName(prefs->getString(ComputerLevelKey));
-        if (level_ != ComputerLevel::Easy) levelPlayer_ = ComputerPlayer::make(level_);
+        if (level_ != ComputerLevel::Easy) levelPlayer_ = ComputerPlayer::make(level_, random_);
     }
     theBoard = State();
     _rules = std::make_unique<GameRules>(rows, columns);
@@ -93,10 +93,6 @@ TokenCell* BoardManager::at(int row, int column) const {
     return cell[row][column];
 }
 
-const CellState* BoardManager::cellState(int row, int column) const {
-    return at(row, column);
-}
-
 void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerindex) {
     core::GameManager& gm = game();
     if (gm.GameOver) return;
@@ -111,8 +107,7 @@ void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerin
 void BoardManager::beginDrop(const Drop& drop) {
     stopTimer();
     stopAnimationForAll();
-    if (theBoard.checkFullColumn(drop.col)) return;
-    const int nextcell = _rules ? _rules->getTopTokenInRow(*this, drop.col) : -1;
+    const int nextcell = _rules ? _rules->getTopTokenInRow(theBoard, drop.col) : -1;
     if (nextcell == -1) return;
     theBoard.makeMove(drop.col, drop.letter);
     dropping_ = true;
@@ -139,8 +134,8 @@ void BoardManager::MakeMove() {
     log::info("Computer Move " + std::to_string(col));
     stopTimer();
     stopAnimationForAll();
-    if (col < 0 || theBoard.checkFullColumn(col)) return;
-    const int nextcell = _rules->getTopTokenInRow(*this, col);
+    if (col < 0) return;
+    const int nextcell = _rules->getTopTokenInRow(theBoard, col);
     if (nextcell == -1) return;
     theBoard.makeMove(col, State::O);
     dropping_ = true;

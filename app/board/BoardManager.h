@@ -15,15 +15,15 @@
 #include <variant>
 #include <vector>
 
-#include "board/rules/CellGrid.h"
-#include "board/rules/ComputerLevel.h"
-#include "board/rules/ComputerPlayer.h"
-#include "board/rules/GameRules.h"
-#include "board/rules/MinMax.h"
+#include "board/GameRules.h"
+#include "board/PlatformRandom.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/resources/Sprite.h"
 #include "protocol/messages/ServerMessage.h"
+#include "rules/ComputerLevel.h"
+#include "rules/ComputerPlayer.h"
+#include "rules/MinMax.h"
 #include "rules/State.h"
 #include "rules/WinCell.h"
 
@@ -35,7 +35,7 @@ class Text;
 namespace talvine::board {
 class TokenCell;
 
-class BoardManager : public engine::Component, public CellGrid {
+class BoardManager : public engine::Component {
 public:
     // Supplied by the scene.
     engine::GameObject* Board = nullptr;
@@ -75,8 +75,6 @@ public:
     // The last game ended in a draw.
     bool drawn() const { return drawn_; }
 
-    const CellState* cellState(int row, int column) const override;
-
     void start() override;
     void onEnable() override;
 
@@ -102,6 +100,7 @@ private:
     bool userStarts_ = true;
     bool levelRead_ = false;
     ComputerLevel level_ = ComputerLevel::Easy;
+    PlatformRandom random_;                       // the computer players' random draws
     std::unique_ptr<ComputerPlayer> levelPlayer_; // Medium and Hard; Easy is computerPlayer
     std::deque<Queued> queued_;
 };

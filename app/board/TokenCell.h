@@ -1,7 +1,7 @@
 #pragma once
 // One cell of the board: shows a token or the blank picture, takes the tap that chooses its
 // column, and carries the cell state the rules read.
-#include "board/rules/CellState.h"
+#include "board/CellState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/resources/Sprite.h"

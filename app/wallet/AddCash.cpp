@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
+#include "protocol/Actions.h"
 #include "wallet/PaymentLink.h"
 #include "wallet/ServerText.h"
 
@@ -35,7 +36,7 @@ void AddCash::showTexts() {
 
 void AddCash::addCoin(const engine::GameObject& button) {
     service<core::RequestChannel>().startRequest(
-        {{"TAG", "MAKE_PAYMENT_REQUEST"},
+        {{std::string(protocol::field::Tag), std::string(protocol::action::MakePaymentRequest)},
          {"user_id", std::to_string(core::GameManager::getInstance()->CurrentUser->ID)},
          {"coin", button.name()}},
         {*this, [this](bool success, std::string reply) { getResponse(success, reply); }});

@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/RequestChannel.h"
 #include "platform/engine/Engine.h"
+#include "protocol/Actions.h"
 #include "wallet/ServerText.h"
 #include "wallet/ShownLine.h"
 
@@ -79,12 +80,13 @@ void RedeemPanel::sendRequest() {
         hint("Enter the mobile number of your wallet.");
         return;
     }
-    service<core::RequestChannel>().startRequest({{"TAG", "ACCOUNT"},
-                                                  {"transfer_type", std::to_string(PaymentType)},
-                                                  {"user_id", std::to_string(gm.CurrentUser->ID)},
-                                                  {"mobile", Number->text()},
-                                                  {"amount", Amount->text()}},
-                                                 {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
+    service<core::RequestChannel>().startRequest(
+        {{std::string(protocol::field::Tag), std::string(protocol::action::Account)},
+         {"transfer_type", std::to_string(PaymentType)},
+         {"user_id", std::to_string(gm.CurrentUser->ID)},
+         {"mobile", Number->text()},
+         {"amount", Amount->text()}},
+        {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     setWaiting(true);
     patience_ = invoke(kPatienceSeconds, [this] { giveUpWaiting(); });
 }

@@ -9,6 +9,7 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "protocol/Actions.h"
 #include "wallet/GameCell.h"
 #include "wallet/HistoryScroll.h"
 #include "wallet/PaymentCell.h"
@@ -52,11 +53,11 @@ nlohmann::json& TransactionHistory::kept() {
 std::string TransactionHistory::getTag() const {
     switch (ButtonCounter) {
     case 0:
-        return "PAYMENT_HISTORY";
+        return std::string(protocol::action::PaymentHistory);
     case 1:
-        return "REDEEM_HISTORY";
+        return std::string(protocol::action::RedeemHistory);
     case 2:
-        return "GAME_HISTORY";
+        return std::string(protocol::action::GameHistory);
     default:
         return "";
     }
@@ -80,10 +81,11 @@ void TransactionHistory::LoadFormServer() {
     if (Container) Container->destroyChildren();
     notice("");
     const std::uint64_t ticket = ++asked_;
-    service<core::RequestChannel>().startRequest({{"TAG", getTag()}, {"user_id", std::to_string(userId())}},
-                                                 {*this, [this, ticket](bool e, std::string r) {
-                                                      if (ticket == asked_) ServerRequest(e, r);
-                                                  }});
+    service<core::RequestChannel>().startRequest(
+        {{std::string(protocol::field::Tag), getTag()}, {"user_id", std::to_string(userId())}},
+        {*this, [this, ticket](bool e, std::string r) {
+             if (ticket == asked_) ServerRequest(e, r);
+         }});
     if (patience_) cancelInvoke(patience_);
     patience_ = invoke(kPatienceSeconds, [this] {
         patience_ = 0;

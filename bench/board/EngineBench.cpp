@@ -1,5 +1,6 @@
 // One computer move (getNextMove) on an opening, a middle-game and a nearly full position.
-#include "board/rules/MinMax.h"
+#include "rules/MinMax.h"
+#include "rules/SeededRandom.h"
 #include "rules/State.h"
 
 #include <benchmark/benchmark.h>
@@ -25,13 +26,15 @@ board::State positionWithHeights(const std::array<int, 7>& heights) {
 
 void computerMove(benchmark::State& bench, const std::array<int, 7>& heights) {
     const board::State position = positionWithHeights(heights);
-    const board::MinMax computer(board::State::O);
+    board::SeededRandom random(1);
+    const board::MinMax computer(board::State::O, random);
     for (auto _ : bench) benchmark::DoNotOptimize(computer.getNextMove(position));
 }
 
 void generalSearch(benchmark::State& bench, const std::array<int, 7>& heights) {
     const board::State position = positionWithHeights(heights);
-    const board::MinMax computer(board::State::O);
+    board::SeededRandom random(1);
+    const board::MinMax computer(board::State::O, random);
     for (auto _ : bench) benchmark::DoNotOptimize(computer.max(board::State::boardWithExpansion(position), 0));
 }
 

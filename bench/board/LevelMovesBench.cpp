@@ -3,10 +3,10 @@
 // 95th percentile and the slowest move (milliseconds) of the computer's moves with fewer than 14 stones on the
 // board (the opening book's reach) and with 14 to 19 stones (the first searched moves), and over the game; and
 // the computer's wins, losses and draws.
-#include "board/rules/ComputerPlayer.h"
-#include "board/rules/HardPlayer.h"
-#include "board/rules/MediumPlayer.h"
-#include "platform/random/Random.h"
+#include "rules/ComputerPlayer.h"
+#include "rules/HardPlayer.h"
+#include "rules/MediumPlayer.h"
+#include "rules/SeededRandom.h"
 #include "rules/State.h"
 
 #include <benchmark/benchmark.h>
@@ -23,12 +23,17 @@ using namespace talvine::board;
 // A stand-in for a careless person: any playable column.
 class RandomPlayer : public ComputerPlayer {
 public:
+    explicit RandomPlayer(RandomSource& random) : random_(random) {}
+
     int chooseColumn(const State& board, int) override {
         for (;;) {
-            const int col = talvine::random::range(0, State::Columns);
+            const int col = random_.range(0, State::Columns);
             if (board.isValidMove(col)) return col;
         }
     }
+
+private:
+    RandomSource& random_;
 };
 
 struct Times {
@@ -73,10 +78,10 @@ double percentile(std::vector<double> v, double p) {
 void levelMoves(benchmark::State& state, ComputerLevel level) {
     Times times;
     for (auto _ : state) {
-        talvine::random::seed(42);
-        const auto computer = ComputerPlayer::make(level);
-        RandomPlayer random;
-        MediumPlayer medium;
+        SeededRandom draws(42); // every player draws from it, so each run plays the same games
+        const auto computer = ComputerPlayer::make(level, draws);
+        RandomPlayer random(draws);
+        MediumPlayer medium(draws);
         HardPlayer hard;
         for (ComputerPlayer* person : std::initializer_list<ComputerPlayer*>{&random, &medium, &hard})
             playGames(*computer, *person, 40, times);

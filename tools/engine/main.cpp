@@ -10,7 +10,8 @@
 // The perfect player's opening book; --from takes the answers of an earlier book instead of searching them.
 #include "BookCommand.h"
 #include "SolveCommand.h"
-#include "board/rules/MinMax.h"
+#include "rules/MinMax.h"
+#include "rules/SeededRandom.h"
 #include "rules/State.h"
 
 #include <nlohmann/json.hpp>
@@ -45,7 +46,8 @@ int score(std::string_view moves) {
         letter = -letter;
     }
 
-    const talvine::board::MinMax computer(board::State::O);
+    board::SeededRandom unused(0); // the scores draw nothing; only a choice among equals would
+    const board::MinMax computer(board::State::O, unused);
     const auto scores = computer.columnScores(board);
     const bool over = board.checkGameOver();
     nlohmann::ordered_json out;

@@ -3,8 +3,8 @@
 
 #include "board/LevelChoice.h"
 #include "board/ResultPanel.h"
-#include "board/rules/ComputerLevel.h"
 #include "platform/prefs/PrefsStore.h"
+#include "rules/ComputerLevel.h"
 
 namespace talvine::testing {
 namespace {

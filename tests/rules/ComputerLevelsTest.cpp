@@ -1,16 +1,17 @@
-#include "board/rules/ComputerLevel.h"
-#include "board/rules/ComputerPlayer.h"
-#include "board/rules/HardPlayer.h"
-#include "board/rules/MediumPlayer.h"
+#include "rules/ComputerLevel.h"
+#include "rules/ComputerPlayer.h"
+#include "rules/HardPlayer.h"
+#include "rules/MediumPlayer.h"
+#include "rules/SeededRandom.h"
 #include "rules/Solver.h"
 
 #include "BoardPicture.h"
-#include "platform/random/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace talvine::board {
 namespace {
@@ -20,14 +21,15 @@ constexpr int X = State::X;
 constexpr int O = State::O;
 
 // One game on a fresh record; Easy only ever plays O, the letter the app's computer has.
-// Returns the winner's letter, 0 for a draw.
-int playGame(ComputerPlayer& x, ComputerPlayer& o, bool xFirst) {
+// Returns the winner's letter, 0 for a draw; the columns played go to moves when given.
+int playGame(ComputerPlayer& x, ComputerPlayer& o, bool xFirst, std::vector<int>* moves = nullptr) {
     State board;
     int letter = xFirst ? X : O;
     while (!board.checkGameOver()) {
         const int col = (letter == X ? x : o).chooseColumn(board, letter);
         EXPECT_TRUE(board.isValidMove(col)) << "column " << col;
         if (!board.isValidMove(col)) return 0;
+        if (moves) moves->push_back(col);
         board.makeMove(col, letter);
         letter = -letter;
     }
@@ -40,10 +42,11 @@ struct Tally {
     int draws = 0;
 };
 
+// Both players draw from one source, so a seed replays the whole series.
 Tally series(ComputerLevel xLevel, ComputerLevel oLevel, int games, bool alternateFirst, std::uint64_t seed) {
-    random::seed(seed);
-    const auto x = ComputerPlayer::make(xLevel);
-    const auto o = ComputerPlayer::make(oLevel);
+    SeededRandom random(seed);
+    const auto x = ComputerPlayer::make(xLevel, random);
+    const auto o = ComputerPlayer::make(oLevel, random);
     Tally t;
     for (int g = 0; g < games; ++g) {
         const int winner = playGame(*x, *o, !alternateFirst || g % 2 == 0);
@@ -83,9 +86,9 @@ TEST(ComputerLevels, MediumTakesWinsAndBlocksEvenWhenItWouldSlip) {
     const State block = boardFrom({".......", ".......", ".......", ".......", "O......", "XXX.O.."});
     // O completes its column 6 rather than blocking anything.
     const State win = boardFrom({".......", ".......", ".......", "......O", "......O", "XXX.X.O"});
-    MediumPlayer medium;
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
-        random::seed(seed);
+        SeededRandom random(seed);
+        MediumPlayer medium(random);
         EXPECT_EQ(medium.chooseColumn(block, O), 3);
         EXPECT_EQ(medium.chooseColumn(win, O), 6);
     }
@@ -94,9 +97,9 @@ TEST(ComputerLevels, MediumTakesWinsAndBlocksEvenWhenItWouldSlip) {
 TEST(ComputerLevels, MediumNeverPlaysUnderTheOpponentsWinningCell) {
     // X wins at (row 4, column 3) once that cell can be reached: O must not drop into column 3.
     const State s = boardFrom({".......", ".......", ".......", ".......", "XXX.O..", "OOX.XOX"});
-    MediumPlayer medium;
     for (std::uint64_t seed = 0; seed < 40; ++seed) {
-        random::seed(seed);
+        SeededRandom random(seed);
+        MediumPlayer medium(random);
         EXPECT_NE(medium.chooseColumn(s, O), 3);
     }
 }
@@ -117,6 +120,20 @@ TEST(ComputerLevels, HardKeepsTheExactScoreAfterTheBook) {
     // On the app's record: the only move that does not lose at once is the block of column 0.
     const State s = boardFrom({".......", ".......", "X..O...", "X..X...", "XO.O...", "OOXXOX."});
     EXPECT_EQ(hard.chooseColumn(s, O), 0);
+}
+
+TEST(ComputerLevels, ASeedReplaysAGameMoveForMove) {
+    // Medium against Easy draws for both sides; nothing but the source they are given may decide.
+    const auto game = [](std::uint64_t seed) {
+        SeededRandom random(seed);
+        const auto x = ComputerPlayer::make(ComputerLevel::Medium, random);
+        const auto o = ComputerPlayer::make(ComputerLevel::Easy, random);
+        std::vector<int> moves;
+        playGame(*x, *o, false, &moves);
+        return moves;
+    };
+    EXPECT_EQ(game(3), game(3));
+    EXPECT_NE(game(3), game(4));
 }
 
 TEST(ComputerLevels, LevelNamesReadBackAndAnythingElseIsEasy) {

@@ -1,5 +1,6 @@
 #pragma once
-// What the rules read from one cell of the on-screen grid. The token cell on screen carries it.
+// The state of one cell of the on-screen grid: whether a token lies there and whose. The token cell on
+// screen carries it.
 
 namespace talvine::board {
 

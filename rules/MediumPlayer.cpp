@@ -1,6 +1,5 @@
-#include "board/rules/MediumPlayer.h"
+#include "rules/MediumPlayer.h"
 
-#include "platform/random/Random.h"
 #include "rules/Solver.h"
 
 #include <vector>
@@ -46,7 +45,7 @@ int MediumPlayer::chooseColumn(const Position& p) {
         return -1;
     }
     if (safe.size() == 1) return safe.front();
-    if (random::range(0, 100) < SlipPercent) return safe[std::size_t(random::range(0, int(safe.size())))];
+    if (random_.range(0, 100) < SlipPercent) return safe[std::size_t(random_.range(0, int(safe.size())))];
 
     std::vector<int> best;
     int bestScore = -Win - 1;
@@ -60,7 +59,7 @@ int MediumPlayer::chooseColumn(const Position& p) {
         }
         if (score == bestScore) best.push_back(column);
     }
-    return best[std::size_t(random::range(0, int(best.size())))];
+    return best[std::size_t(random_.range(0, int(best.size())))];
 }
 
 // Negamax to a fixed depth; wins and losses count more the sooner they come.

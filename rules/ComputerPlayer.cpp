@@ -1,22 +1,22 @@
-#include "board/rules/ComputerPlayer.h"
+#include "rules/ComputerPlayer.h"
 
-#include "board/rules/EasyPlayer.h"
-#include "board/rules/HardPlayer.h"
-#include "board/rules/MediumPlayer.h"
 #include "rules/Bitboard.h"
+#include "rules/EasyPlayer.h"
+#include "rules/HardPlayer.h"
+#include "rules/MediumPlayer.h"
 
 namespace talvine::board {
 
-std::unique_ptr<ComputerPlayer> ComputerPlayer::make(ComputerLevel level) {
+std::unique_ptr<ComputerPlayer> ComputerPlayer::make(ComputerLevel level, RandomSource& random) {
     switch (level) {
     case ComputerLevel::Medium:
-        return std::make_unique<MediumPlayer>();
+        return std::make_unique<MediumPlayer>(random);
     case ComputerLevel::Hard:
         return std::make_unique<HardPlayer>();
     case ComputerLevel::Easy:
         break;
     }
-    return std::make_unique<EasyPlayer>();
+    return std::make_unique<EasyPlayer>(random);
 }
 
 Position positionFor(const State& board, int letter) {

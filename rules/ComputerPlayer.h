@@ -1,8 +1,9 @@
 #pragma once
 // A computer opponent of the practice game at one level: given the game record and the letter it plays,
 // the column it drops into. The record is never changed.
-#include "board/rules/ComputerLevel.h"
+#include "rules/ComputerLevel.h"
 #include "rules/Position.h"
+#include "rules/RandomSource.h"
 #include "rules/State.h"
 
 #include <memory>
@@ -15,7 +16,8 @@ public:
     // The column letter plays on board (a game not over); -1 when no column is playable.
     virtual int chooseColumn(const State& board, int letter) = 0;
 
-    static std::unique_ptr<ComputerPlayer> make(ComputerLevel level);
+    // The player of level; Easy and Medium draw their random choices from random, which must outlive it.
+    static std::unique_ptr<ComputerPlayer> make(ComputerLevel level, RandomSource& random);
 };
 
 // The record seen from letter, the side to move.

@@ -1,6 +1,7 @@
 #pragma once
 // The computer player: a one-ply minimax search over State, equal scores broken at random.
 #include "rules/GamePlay.h"
+#include "rules/RandomSource.h"
 #include "rules/State.h"
 
 #include <array>
@@ -10,8 +11,9 @@ namespace talvine::board {
 
 class MinMax {
 public:
-    // The computer plays letter (X or O; anything else throws std::invalid_argument).
-    explicit MinMax(int letter);
+    // The computer plays letter (X or O; anything else throws std::invalid_argument) and breaks ties with
+    // draws from random, which must outlive it.
+    MinMax(int letter, RandomSource& random);
 
     // The computer's move on board: the best-scoring drop (row, col, score); (-1, -1, score) when no column is
     // playable. Allocation-free; same result and the same random draws as max(copy of board, 0).
@@ -25,6 +27,11 @@ public:
 
     int maxDepth = 1;
     int computerLetter;
+
+private:
+    GamePlay search(State& board, int depth, bool maximising) const;
+
+    RandomSource& random_;
 };
 
 } // namespace talvine::board

@@ -1,6 +1,5 @@
-#include "board/rules/MinMax.h"
+#include "rules/MinMax.h"
 
-#include "platform/random/Random.h"
 #include "rules/Bitboard.h"
 
 #include <stdexcept>
@@ -24,35 +23,35 @@ int scoreAfterDrop(Mask x, Mask o, int row, int col, int letter) {
 }
 
 // An equal score takes over on a fair coin, so equally good columns are all played.
-bool replaces(int v, int best, bool higherWins) {
-    if (v == best) return random::range(0, 2) == 0;
+bool replaces(RandomSource& random, int v, int best, bool higherWins) {
+    if (v == best) return random.range(0, 2) == 0;
     return higherWins ? v > best : v < best;
-}
-
-GamePlay search(const MinMax& engine, State& board, int depth, bool maximising) {
-    if (board.checkGameOver() || depth == engine.maxDepth)
-        return GamePlay::possibleMove(board.lastMove.row, board.lastMove.col, board.utilityFunction());
-    GamePlay best = GamePlay::moveToCompare(maximising ? -9999999 : 999999999);
-    for (const State& child : board.getChildren(maximising ? engine.computerLetter : State::X)) {
-        const int v = maximising ? engine.min(child, depth + 1).value : engine.max(child, depth + 1).value;
-        if (replaces(v, best.value, maximising))
-            best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
-    }
-    return best;
 }
 
 } // namespace
 
-MinMax::MinMax(int letter) : computerLetter(letter) {
+MinMax::MinMax(int letter, RandomSource& random) : computerLetter(letter), random_(random) {
     if (letter != State::X && letter != State::O) throw std::invalid_argument("the computer plays X or O");
 }
 
 GamePlay MinMax::max(State board, int depth) const {
-    return search(*this, board, depth, true);
+    return search(board, depth, true);
 }
 
 GamePlay MinMax::min(State board, int depth) const {
-    return search(*this, board, depth, false);
+    return search(board, depth, false);
+}
+
+GamePlay MinMax::search(State& board, int depth, bool maximising) const {
+    if (board.checkGameOver() || depth == maxDepth)
+        return GamePlay::possibleMove(board.lastMove.row, board.lastMove.col, board.utilityFunction());
+    GamePlay best = GamePlay::moveToCompare(maximising ? -9999999 : 999999999);
+    for (const State& child : board.getChildren(maximising ? computerLetter : State::X)) {
+        const int v = maximising ? min(child, depth + 1).value : max(child, depth + 1).value;
+        if (replaces(random_, v, best.value, maximising))
+            best = GamePlay::possibleMove(child.lastMove.row, child.lastMove.col, v);
+    }
+    return best;
 }
 
 GamePlay MinMax::getNextMove(const State& board) const {
@@ -68,13 +67,14 @@ GamePlay MinMax::getNextMove(const State& board) const {
     const Mask own = dropsO ? o : x;
     const int unchanged = dropsO ? bitboard::xWindows(x) : bitboard::oWindows(o);
     GamePlay best = GamePlay::moveToCompare(-9999999);
+    RandomSource& random = random_; // read once: the member is read again after every draw otherwise
     for (int col = 0; col < State::Columns; ++col) {
         const int row = bitboard::lowestFreeRow(occupied, col);
         if (row < 0) continue;
         const Mask child = own | bitboard::bit(row, col);
         const int line = bitboard::hasFour(child) ? (dropsO ? 90 : -90) : 0;
         const int v = unchanged + line + (dropsO ? bitboard::oWindows(child) : bitboard::xWindows(child));
-        if (replaces(v, best.value, true)) best = GamePlay::possibleMove(row, col, v);
+        if (replaces(random, v, best.value, true)) best = GamePlay::possibleMove(row, col, v);
     }
     return best;
 }

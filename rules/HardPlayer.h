@@ -1,7 +1,7 @@
 #pragma once
 // Hard: perfect play. The opening book answers the first moves; later the solver finds a column that keeps
 // the exact score (its table is kept from move to move, so a game's later searches are quick).
-#include "board/rules/ComputerPlayer.h"
+#include "rules/ComputerPlayer.h"
 #include "rules/OpeningBook.h"
 #include "rules/Solver.h"
 

@@ -1,12 +1,13 @@
-#include "board/rules/MinMax.h"
+#include "rules/MinMax.h"
 
 #include "BoardPicture.h"
-#include "platform/random/Random.h"
+#include "rules/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
+#include <vector>
 
 namespace talvine::board {
 namespace {
@@ -17,9 +18,9 @@ constexpr int O = State::O;
 
 TEST(MinMax, CompletesFourWheneverItCan) {
     const State s = boardFrom({".......", ".......", ".......", ".......", "XXX....", "OOO...."});
-    const MinMax computer(O);
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
-        random::seed(seed);
+        SeededRandom random(seed);
+        const MinMax computer(O, random);
         const GamePlay move = computer.getNextMove(s);
         EXPECT_EQ(move.col, 3);
         EXPECT_EQ(move.row, 5);
@@ -30,8 +31,8 @@ TEST(MinMax, CompletesFourWheneverItCan) {
 TEST(MinMax, LooksOnlyAtItsOwnLinesSoAThreatGoesUnblocked) {
     // X wins next in column 3; O's own vertical triple in column 6 scores higher than the block.
     const State s = boardFrom({".......", ".......", ".......", ".......", "......O", "XXX...O"});
-    const MinMax computer(O);
-    random::seed(7);
+    SeededRandom random(7);
+    const MinMax computer(O, random);
     EXPECT_EQ(computer.getNextMove(s).col, 6);
     const auto scores = computer.columnScores(s);
     EXPECT_LT(*scores[3], *scores[6]);
@@ -39,18 +40,23 @@ TEST(MinMax, LooksOnlyAtItsOwnLinesSoAThreatGoesUnblocked) {
 
 TEST(MinMax, EqualScoresSpreadOverTheTiedColumns) {
     const State fresh; // every drop scores 0
-    const MinMax computer(O);
+    SeededRandom random(5);
+    const MinMax computer(O, random);
     // The first tied column survives six coin flips, so it comes up one time in 64.
-    random::seed(5);
     std::set<int> seen;
     for (int i = 0; i < 1000; ++i) seen.insert(computer.getNextMove(fresh).col);
     EXPECT_EQ(seen.size(), 7u);
 
-    // Seeded, the choice repeats.
-    random::seed(99);
-    const int first = computer.getNextMove(fresh).col;
-    random::seed(99);
-    EXPECT_EQ(computer.getNextMove(fresh).col, first);
+    // The same seed plays the same columns, move after move.
+    SeededRandom first(99), second(99);
+    const MinMax one(O, first), other(O, second);
+    std::vector<int> columns, again;
+    for (int i = 0; i < 20; ++i) {
+        columns.push_back(one.getNextMove(fresh).col);
+        again.push_back(other.getNextMove(fresh).col);
+    }
+    EXPECT_EQ(columns, again);
+    EXPECT_GT(std::set<int>(columns.begin(), columns.end()).size(), 1u);
 }
 
 TEST(MinMax, FastMoveMatchesTheGeneralSearch) {
@@ -65,11 +71,11 @@ TEST(MinMax, FastMoveMatchesTheGeneralSearch) {
         }
         State probe = s;
         if (probe.checkGameOver()) continue;
-        const MinMax computer(round % 3 ? O : X);
-        random::seed(round);
-        const GamePlay fast = computer.getNextMove(s);
-        random::seed(round);
-        const GamePlay general = computer.max(State::boardWithExpansion(s), 0);
+        // Two sources with one seed: both paths must make the same draws in the same order.
+        SeededRandom fastDraws(round), generalDraws(round);
+        const int letter = round % 3 ? O : X;
+        const GamePlay fast = MinMax(letter, fastDraws).getNextMove(s);
+        const GamePlay general = MinMax(letter, generalDraws).max(State::boardWithExpansion(s), 0);
         ASSERT_EQ(fast, general) << "round " << round;
         ++compared;
     }
@@ -78,7 +84,8 @@ TEST(MinMax, FastMoveMatchesTheGeneralSearch) {
 
 TEST(MinMax, ScoresAreTheChildPositionsUtility) {
     State s = boardFrom({"O......", "X......", "O......", "X..O...", "O..XX..", "X..OXO."});
-    const MinMax computer(O);
+    SeededRandom random(1);
+    const MinMax computer(O, random);
     const auto scores = computer.columnScores(s);
     EXPECT_FALSE(scores[0].has_value());
     for (State child : s.getChildren(O)) EXPECT_EQ(scores[child.lastMove.col], child.utilityFunction());
@@ -86,7 +93,8 @@ TEST(MinMax, ScoresAreTheChildPositionsUtility) {
 
 TEST(MinMax, MinimisingHalfPlaysTheUsersBestDrop) {
     const State s = boardFrom({".......", ".......", ".......", ".......", ".......", "XXX.OO."});
-    const MinMax computer(O);
+    SeededRandom random(1);
+    const MinMax computer(O, random);
     const GamePlay reply = computer.min(s, 0);
     EXPECT_EQ(reply.col, 3);
     EXPECT_EQ(reply.value, -90 - 10 * 2 - 4 * 3 + 1);
@@ -94,7 +102,8 @@ TEST(MinMax, MinimisingHalfPlaysTheUsersBestDrop) {
 
 TEST(MinMax, NoPlayableColumnGivesNoMove) {
     const State full = boardFrom({"XXXOXXX", "XXXOXXX", "OOOXOOO", "OOOXOOO", "XXXOXXX", "XXXOXXX"});
-    const GamePlay move = MinMax(O).getNextMove(full);
+    SeededRandom random(1);
+    const GamePlay move = MinMax(O, random).getNextMove(full);
     EXPECT_EQ(move.row, -1);
     EXPECT_EQ(move.col, -1);
 }

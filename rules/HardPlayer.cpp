@@ -1,4 +1,4 @@
-#include "board/rules/HardPlayer.h"
+#include "rules/HardPlayer.h"
 
 namespace talvine::board {
 

@@ -1,4 +1,4 @@
-#include "board/rules/ComputerLevel.h"
+#include "rules/ComputerLevel.h"
 
 namespace talvine::board {
 

@@ -1,7 +1,6 @@
 #include "rules/State.h"
 
 #include "BoardPicture.h"
-#include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +29,15 @@ TEST(State, FreshRecordLandsEveryColumnInTheBottomRow) {
 
 TEST(State, DropsStackUpwardAndAFullColumnIsRefused) {
     State s;
-    log::LogCapture cap;
     for (int i = 0; i < 6; ++i) {
         EXPECT_FALSE(s.checkFullColumn(0));
         s.makeMove(0, i % 2 ? O : X);
         EXPECT_EQ(s.lastMove, GamePlay::moveDone(5 - i, 0));
         EXPECT_EQ(s.gameBoard(5 - i, 0), i % 2 ? O : X);
     }
-    EXPECT_TRUE(cap.texts().empty());
     EXPECT_EQ(s.getRowPosition(0), -1);
     EXPECT_FALSE(s.isValidMove(0));
     EXPECT_TRUE(s.checkFullColumn(0));
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"The column 1 is full. Select another column."});
 
     const State before = s;
     EXPECT_THROW(s.makeMove(0, X), std::out_of_range);
