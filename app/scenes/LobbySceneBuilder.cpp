@@ -18,10 +18,6 @@ namespace {
 constexpr engine::Color kSoftLight = engine::Color::rgb(0xffffff, 215);
 constexpr engine::Color kPill = engine::Color::rgb(0x16104a, 235);
 
-void onTap(GameObject& o, std::function<void()> action) {
-    o.getComponent<ui::Button>()->onClick(std::move(action));
-}
-
 ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
                     engine::Vec2 size, int fontSize, engine::Color color, bool bold) {
     auto& t = *kit::label(parent, name, text, position, size, fontSize, color, bold).getComponent<ui::Text>();
@@ -46,11 +42,11 @@ void topBar(GameObject& root, lobby::LobbyController& lobby) {
     lobby.coin = &leftLabel(balance, "Coins", "0", {6, 0}, {120, 50}, 32, kit::palette::gold, true);
     GameObject& add = kit::button(balance, "AddCash", "", {94, 0}, {60, 60}, kit::ButtonStyle::Green);
     kit::picture(add, "Icon", "images/icon-add", {0, -2}, {40, 40});
-    onTap(add, [&lobby] { lobby.openAddCoinPanel(); });
+    kit::onTap(add, [&lobby] { lobby.openAddCoinPanel(); });
 
     GameObject& menu = kit::button(bar, "Menu", "", {300, -2}, {84, 84}, kit::ButtonStyle::Blue);
     kit::picture(menu, "Icon", "images/icon-menu", {0, -3}, {54, 54});
-    onTap(menu, [&lobby] { lobby.openMenuPanel(); });
+    kit::onTap(menu, [&lobby] { lobby.openMenuPanel(); });
 }
 
 void notice(GameObject& root, lobby::LobbyController& lobby) {
@@ -60,7 +56,7 @@ void notice(GameObject& root, lobby::LobbyController& lobby) {
         *kit::label(box, "Text", "", {-10, -2}, {500, 76}, 24, kit::palette::textOnDark).getComponent<ui::Text>();
     text.halign = render::HAlign::Left;
     GameObject& close = kit::iconButton(box, "Close", "images/icon-close", {304, -2}, 52);
-    onTap(close, [&lobby] { lobby.hideNotice(); });
+    kit::onTap(close, [&lobby] { lobby.hideNotice(); });
     box.setActive(false);
     lobby.NoticeText = &text;
     lobby.NoticePanel = &box;
@@ -85,7 +81,7 @@ void videoRow(GameObject& root, lobby::LobbyController& lobby) {
     kit::picture(coins, "Icon", "images/icon-video", {-112, -3}, {58, 58});
     leftLabel(coins, "Text", "Free Coins", {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
     // The free-coins card comes up behind the rewarded video: its FreeCoin asks for the video's reward.
-    onTap(coins, [&lobby, &root] {
+    kit::onTap(coins, [&lobby, &root] {
         if (GameObject* card = root.find("FreeCoinPanel")) card->setActive(true);
         lobby.ShowRewardAd();
     });
@@ -93,7 +89,7 @@ void videoRow(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& video = kit::button(root, "Youtube", "", {170, -76}, {320, 92}, kit::ButtonStyle::Red);
     kit::picture(video, "Icon", "images/icon-play", {-112, -3}, {58, 58});
     leftLabel(video, "Text", "Watch Us", {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
-    onTap(video, [&lobby] { lobby.clickOnVideo(); });
+    kit::onTap(video, [&lobby] { lobby.clickOnVideo(); });
     video.setActive(false);
     lobby.youtubeIcon = &video;
 }
@@ -109,7 +105,7 @@ void modeTile(GameObject& parent, const std::string& name, const std::string& ti
         .getComponent<ui::Text>()
         ->wrap = false;
     kit::label(tile, "Subtitle", subtitle, {0, 102}, {300, 34}, 22, kSoftLight);
-    onTap(tile, std::move(launch));
+    kit::onTap(tile, std::move(launch));
 }
 
 void gameModes(GameObject& root, lobby::LobbyController& lobby) {

@@ -35,10 +35,6 @@ GameObject& link(GameObject& parent, const std::string& name, const std::string&
     return o;
 }
 
-void onTap(GameObject& o, std::function<void()> action) {
-    o.getComponent<ui::Button>()->onClick(std::move(action));
-}
-
 // A dimmed cover with a turning icon, hidden until a request is under way.
 GameObject& loadingCover(GameObject& parent, const std::string& name) {
     GameObject& cover = kit::dimmer(parent, name);
@@ -59,8 +55,8 @@ account::Register& registrationPanel(GameObject& root) {
     reg.mobile = field(card, "Mobile", "Mobile number (10 digits)", 30, Content::Phone, kMobileLimit);
     reg.password = field(card, "Password", "Password", 128, Content::Password, kPasswordLimit);
     reg.referal = field(card, "Referral", "Referral code (optional)", 226, Content::Standard, kReferralLimit);
-    onTap(kit::button(card, "RegisterButton", "Register", {0, 326}, {420, 98}, kit::ButtonStyle::Green, 36),
-          [&reg] { reg.register_(); });
+    kit::onTap(kit::button(card, "RegisterButton", "Register", {0, 326}, {420, 98}, kit::ButtonStyle::Green, 36),
+               [&reg] { reg.register_(); });
     return reg;
 }
 
@@ -70,15 +66,15 @@ account::LoginScript& loginPanel(GameObject& root) {
     kit::label(card, "Title", "Welcome back", {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
     login.mobile = field(card, "Mobile", "Mobile number", -160, Content::Phone, kMobileLimit);
     login.password = field(card, "Password", "Password", -62, Content::Password, kPasswordLimit);
-    onTap(kit::button(card, "LoginButton", "Login", {0, 48}, {420, 98}, kit::ButtonStyle::Green, 36),
-          [&login] { login.login(); });
+    kit::onTap(kit::button(card, "LoginButton", "Login", {0, 48}, {420, 98}, kit::ButtonStyle::Green, 36),
+               [&login] { login.login(); });
     kit::label(card, "Or", "or", {0, 128}, {200, 40}, 26, kit::palette::textMuted);
     GameObject& google =
         kit::button(card, "GoogleButton", "Sign in with Google", {0, 212}, {420, 92}, kit::ButtonStyle::Blue, 30);
     auto& googleScript = card.addComponent<account::GoogleLoginScript>();
     googleScript.webClientId = settings::Settings::current().googleWebClientId;
     googleScript.loginAction = &login;
-    onTap(google, [&googleScript] { googleScript.SignInWithGoogle(); });
+    kit::onTap(google, [&googleScript] { googleScript.SignInWithGoogle(); });
     GameObject& info = kit::label(card, "Info", "", {0, 298}, {580, 84}, 19, kit::palette::textMuted);
     info.getComponent<ui::Text>()->valign = render::VAlign::Bottom;
     googleScript.infoText = info.getComponent<ui::Text>();
@@ -94,13 +90,13 @@ account::OTPManager& otpPanel(GameObject& root) {
     kit::label(card, "Info", "Enter the code we sent to your phone by text message.", {0, -160}, {520, 80}, 26,
                kit::palette::textMuted);
     otp.UserPanel = field(card, "Code", "One-time password", -56, Content::IntegerNumber, kCodeLimit);
-    onTap(kit::button(card, "VerifyButton", "Verify", {0, 56}, {400, 96}, kit::ButtonStyle::Green, 34),
-          [&otp] { otp.UserAction(); });
+    kit::onTap(kit::button(card, "VerifyButton", "Verify", {0, 56}, {400, 96}, kit::ButtonStyle::Green, 34),
+               [&otp] { otp.UserAction(); });
     otp.Timer =
         kit::label(card, "Timer", "", {0, 140}, {520, 44}, 26, kit::palette::textMuted).getComponent<ui::Text>();
     GameObject& resend =
         kit::button(card, "ResendButton", "Resend code", {0, 222}, {360, 84}, kit::ButtonStyle::Orange, 30);
-    onTap(resend, [&otp] { otp.resend_user_otp(); });
+    kit::onTap(resend, [&otp] { otp.resend_user_otp(); });
     otp.resendButton = resend.getComponent<ui::Button>();
     otp.UserOPTPanel = &cover;
     cover.setActive(false);
@@ -128,8 +124,8 @@ GameObject& avatarChooser(GameObject& root) {
             b.addComponent<ui::Image>();
             b.addComponent<ui::Button>().onClick([&chooser, &b] { chooser.chooseAvatar(b); });
         }
-    onTap(kit::button(card, "BackButton", "Back", {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32),
-          [&chooser] { chooser.BackAction(); });
+    kit::onTap(kit::button(card, "BackButton", "Back", {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32),
+               [&chooser] { chooser.BackAction(); });
     cover.setActive(false);
     return cover;
 }
@@ -153,9 +149,10 @@ void buildRegister(engine::Scene& scene) {
     login.register_ = &reg.gameObject();
     login.gameObject().setActive(false);
 
-    onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}), [&reg] { reg.showLogin(); });
-    onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 400}),
-          [&login] { login.showResigter(); });
+    kit::onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}),
+               [&reg] { reg.showLogin(); });
+    kit::onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 400}),
+               [&login] { login.showResigter(); });
 
     otpPanel(root);
     reg.AvatarPage = &avatarChooser(root);

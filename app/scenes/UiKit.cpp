@@ -122,4 +122,8 @@ GameObject& slider(GameObject& parent, const std::string& name, engine::Vec2 pos
     return o;
 }
 
+void onTap(engine::GameObject& o, std::function<void()> action) {
+    o.getComponent<ui::Button>()->onClick(std::move(action));
+}
+
 } // namespace talvine::scenes::kit

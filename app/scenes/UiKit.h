@@ -2,6 +2,7 @@
 // Builders for the app's widgets, so every screen shares one look: the fonts, colours, panel and
 // button pictures of assets/. Positions are relative to the parent's centre in design units
 // (the screen is 720 x 1280, y down).
+#include <functional>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -49,5 +50,7 @@ engine::GameObject& inputField(engine::GameObject& parent, const std::string& na
                                ui::InputField::ContentType type = ui::InputField::ContentType::Standard);
 engine::GameObject& slider(engine::GameObject& parent, const std::string& name, engine::Vec2 position,
                            engine::Vec2 size);
+// The action of a tap on an object that has a button (a button or a label made into one).
+void onTap(engine::GameObject& o, std::function<void()> action);
 
 } // namespace talvine::scenes::kit

@@ -6,25 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/messages/GameMessages.h"
+#include "protocol/messages/MessageKeys.h"
 #include "protocol/messages/MessageTags.h"
 
 namespace talvine::protocol::messages {
 
 namespace {
-
-namespace key {
-constexpr const char* RoomData = "ROOM_DATA";
-constexpr const char* PlayerId = "PLAYER_ID";
-constexpr const char* DisplayName = "DISPLAY_NAME";
-constexpr const char* Pic = "PIC";
-constexpr const char* Player = "PLAYER";
-constexpr const char* Value = "VALUE";
-constexpr const char* Cells = "CELL";
-constexpr const char* Row = "row";
-constexpr const char* Column = "column";
-constexpr const char* Reason = "REASON";
-constexpr const char* Tag = "TAG";
-} // namespace key
 
 struct ReasonName {
     EndReason reason;
@@ -43,7 +30,7 @@ std::string_view reasonText(EndReason reason) {
 }
 
 EndReason readReason(const MessageRecord& r) {
-    const std::string text = r.text(key::Reason);
+    const std::string text = r.text(keys::Reason);
     for (const auto& known : kReasons)
         if (known.text == text) return known.reason;
     return EndReason::Played;
@@ -64,34 +51,34 @@ std::string compact(const nlohmann::json& message) {
 }
 
 std::optional<ServerMessage> readRoomInfo(const TaggedRecord& r) {
-    const auto* entries = r.records(key::RoomData);
+    const auto* entries = r.records(keys::RoomData);
     if (!entries) return std::nullopt;
     RoomInfo info;
     for (const MessageRecord& entry : *entries) {
-        const auto id = entry.integer(key::PlayerId);
+        const auto id = entry.integer(keys::PlayerId);
         if (!id) {
             info.complete = false;
             break;
         }
-        info.players.push_back({*id, entry.text(key::DisplayName), entry.text(key::Pic)});
+        info.players.push_back({*id, entry.text(keys::DisplayName), entry.text(keys::Pic)});
     }
     return info;
 }
 
 std::optional<ServerMessage> readWinner(const TaggedRecord& r) {
-    const auto* entries = r.records(key::Cells);
+    const auto* entries = r.records(keys::Cells);
     if (!entries) return std::nullopt;
     WinnerPlayer won;
     won.reason = readReason(r);
     for (const MessageRecord& entry : *entries) {
-        const auto row = entry.integer(key::Row), column = entry.integer(key::Column);
+        const auto row = entry.integer(keys::Row), column = entry.integer(keys::Column);
         if (!row || !column) {
             won.complete = false;
             return won;
         }
         won.cells.push_back({*row, *column});
     }
-    if (auto player = r.integer(key::Player))
+    if (auto player = r.integer(keys::Player))
         won.player = *player;
     else
         won.complete = false;
@@ -104,8 +91,8 @@ std::string write(const RoomInfo& m) {
     nlohmann::json players = nlohmann::json::array();
     for (const RoomPlayer& p : m.players)
         players.push_back(
-            {{key::PlayerId, std::to_string(p.playerId)}, {key::DisplayName, p.displayName}, {key::Pic, p.pic}});
-    return compact({{key::Tag, tags::RoomInfo}, {key::RoomData, players}});
+            {{keys::PlayerId, std::to_string(p.playerId)}, {keys::DisplayName, p.displayName}, {keys::Pic, p.pic}});
+    return compact({{keys::Tag, tags::RoomInfo}, {keys::RoomData, players}});
 }
 
 std::string write(const StartDeal&) {
@@ -113,31 +100,31 @@ std::string write(const StartDeal&) {
 }
 
 std::string write(const Turn& m) {
-    return writeMessage(tags::Turn, {{key::Player, std::to_string(m.player)}});
+    return writeMessage(tags::Turn, {{keys::Player, std::to_string(m.player)}});
 }
 
 std::string write(const TimeValue& m) {
-    return writeMessage(tags::TimeValue, {{key::Value, secondsText(m.seconds)}});
+    return writeMessage(tags::TimeValue, {{keys::Value, secondsText(m.seconds)}});
 }
 
 std::string write(const MoveDone& m) {
     return writeMessage(tags::MoveDone,
-                        {{key::Value, std::to_string(m.column)}, {key::Player, std::to_string(m.player)}});
+                        {{keys::Value, std::to_string(m.column)}, {keys::Player, std::to_string(m.player)}});
 }
 
 std::string write(const WinnerPlayer& m) {
     nlohmann::json cells = nlohmann::json::array();
     for (const Cell& c : m.cells)
-        cells.push_back({{key::Row, std::to_string(c.row)}, {key::Column, std::to_string(c.column)}});
+        cells.push_back({{keys::Row, std::to_string(c.row)}, {keys::Column, std::to_string(c.column)}});
     nlohmann::json message = {
-        {key::Tag, tags::WinnerPlayer}, {key::Cells, cells}, {key::Player, std::to_string(m.player)}};
-    if (m.reason != EndReason::Played) message[key::Reason] = reasonText(m.reason);
+        {keys::Tag, tags::WinnerPlayer}, {keys::Cells, cells}, {keys::Player, std::to_string(m.player)}};
+    if (m.reason != EndReason::Played) message[keys::Reason] = reasonText(m.reason);
     return compact(message);
 }
 
 std::string write(const DrawGame& m) {
     if (m.reason == EndReason::Played) return writeMessage(tags::DrawGame, {});
-    return writeMessage(tags::DrawGame, {{key::Reason, reasonText(m.reason)}});
+    return writeMessage(tags::DrawGame, {{keys::Reason, reasonText(m.reason)}});
 }
 
 std::string write(const ServerMessage& message) {
@@ -148,15 +135,15 @@ std::optional<ServerMessage> readServerMessage(const TaggedRecord& r) {
     if (r.is(tags::RoomInfo)) return readRoomInfo(r);
     if (r.is(tags::StartDeal)) return StartDeal{};
     if (r.is(tags::Turn)) {
-        if (auto player = r.integer(key::Player)) return Turn{*player};
+        if (auto player = r.integer(keys::Player)) return Turn{*player};
         return std::nullopt;
     }
     if (r.is(tags::TimeValue)) {
-        if (auto seconds = r.number(key::Value)) return TimeValue{*seconds};
+        if (auto seconds = r.number(keys::Value)) return TimeValue{*seconds};
         return std::nullopt;
     }
     if (r.is(tags::MoveDone)) {
-        const auto column = r.integer(key::Value), player = r.integer(key::Player);
+        const auto column = r.integer(keys::Value), player = r.integer(keys::Player);
         if (column && player) return MoveDone{*column, *player};
         return std::nullopt;
     }

@@ -12,7 +12,9 @@
 namespace talvine::e2e {
 
 using nlohmann::json;
+namespace {
 using Clock = std::chrono::steady_clock;
+} // namespace
 
 AppProcess::AppProcess(std::string name, const std::vector<std::string>& args, const std::filesystem::path& errorFile)
     : name_(std::move(name)) {

@@ -7,6 +7,10 @@
 
 namespace talvine::board::test {
 
+// The two players' stones, as the pictures draw them.
+inline constexpr int X = State::X;
+inline constexpr int O = State::O;
+
 inline State boardFrom(const std::array<std::string_view, 6>& rows) {
     State s;
     for (int r = 0; r < 6; ++r)

@@ -17,8 +17,8 @@ namespace talvine::board {
 namespace {
 
 using test::boardFrom;
-constexpr int X = State::X;
-constexpr int O = State::O;
+using test::O;
+using test::X;
 
 // One game on a fresh record; Easy only ever plays O, the letter the app's computer has.
 // Returns the winner's letter, 0 for a draw; the columns played go to moves when given.

@@ -13,8 +13,8 @@ namespace talvine::board {
 namespace {
 
 using test::boardFrom;
-constexpr int X = State::X;
-constexpr int O = State::O;
+using test::O;
+using test::X;
 
 TEST(MinMax, CompletesFourWheneverItCan) {
     const State s = boardFrom({".......", ".......", ".......", ".......", "XXX....", "OOO...."});

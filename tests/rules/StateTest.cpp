@@ -12,8 +12,8 @@ namespace talvine::board {
 namespace {
 
 using test::boardFrom;
-constexpr int X = State::X;
-constexpr int O = State::O;
+using test::O;
+using test::X;
 
 TEST(State, FreshRecordLandsEveryColumnInTheBottomRow) {
     const State s;
