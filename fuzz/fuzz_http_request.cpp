@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ec || n == 0) break;
         used += n;
     }
-    if (!ec && !parser.is_done()) parser.put_eof(ec);
+    // As Beast's own read does: the end of the stream is told only to a parser that has had bytes.
+    if (!ec && !parser.is_done() && parser.got_some()) parser.put_eof(ec);
     if (ec || !parser.is_done()) return 0;
 
     auto& req = parser.get();

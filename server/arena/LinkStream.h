@@ -55,7 +55,8 @@ public:
     template <class MutableBuffers, class Handler>
     auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
         return boost::asio::async_initiate<Handler, void(error_code, std::size_t)>(
-            [this](auto&& h, const MutableBuffers& b) { read(b, std::forward<decltype(h)>(h)); }, handler, buffers);
+            [this](auto&& h, const MutableBuffers& b) { this->read(b, std::forward<decltype(h)>(h)); }, handler,
+            buffers);
     }
 
     // The WebSocket's own writes: queued like frames, completed once the socket has taken them.

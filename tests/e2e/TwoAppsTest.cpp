@@ -363,7 +363,9 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     expectBoards(asha, ravi);
 
     // Chat both ways, then the match: the first mover takes column 0 four times and wins.
-    auto [first, second] = firstMover(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
     chat(asha, ravi, "Hello Ravi! Good luck \"champ\"");
     chat(ravi, asha, "Thanks Asha, you too.");
     std::vector<int> heights(7, 0);
@@ -460,7 +462,9 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     // A whole board without four in a line: "DRAW_GAME" on both.
     const std::vector<int> draw = {0, 3, 0, 6, 1, 3, 0, 5, 4, 1, 1, 1, 1, 2, 4, 3, 5, 2, 3, 3, 1,
                                    0, 0, 5, 3, 0, 2, 6, 6, 2, 2, 6, 6, 4, 6, 2, 4, 4, 5, 5, 4, 5};
-    auto [first, second] = firstMover(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
     std::vector<int> heights(7, 0);
     play(*first, *second, draw, heights);
     ASSERT_TRUE(until([&] {
@@ -519,7 +523,9 @@ TEST_F(TwoApps, ALinkCutMidGameWithinTheRecoveryAllowanceShowsTheSignsResumesAnd
     EXPECT_EQ(relay.relayed(), 1) << "Ravi's does not";
 
     meet(asha, ravi, "50");
-    auto [first, second] = firstMover(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
     std::vector<int> heights(7, 0);
     play(*first, *second, {3, 3}, heights);
 
@@ -608,7 +614,9 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
     Seat& asha = join("Asha", 100, front.port());
     Seat& ravi = join("Ravi", 100, front.port());
     meet(asha, ravi);
-    auto [first, second] = firstMover(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
     std::vector<int> heights(7, 0);
     play(*first, *second, {0, 1, 0, 1, 0, 1}, heights);
 

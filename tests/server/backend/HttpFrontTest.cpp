@@ -24,6 +24,15 @@
 using nlohmann::json;
 using talvine::test::BackendProcess;
 
+// GCC and clang tell a build with the address sanitizer in different ways.
+#if defined(__SANITIZE_ADDRESS__)
+#define TALVINE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALVINE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 using HttpFront = talvine::test::WithBackend;
@@ -139,7 +148,7 @@ TEST(HttpServerLimits, OpenConnectionsAreCappedAndTheNextIsServedOnceOneCloses) 
 }
 
 TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswersOnceTheyAreFree) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TALVINE_ADDRESS_SANITIZER)
     // The sanitizers probe memory through a pipe of their own when they first check a type: with no
     // descriptor left they report the probe's failure as a fault of the program.
     GTEST_SKIP() << "runs without the sanitizers";
