@@ -2,7 +2,7 @@
 # Runs every fuzz target (fuzz/fuzz_*.cpp) for SECONDS each and prints one line per target,
 # "<target> <executions> <crashes>", then "N passed, M failed".
 #   tools/fuzz/run.sh SECONDS [TARGET...]
-# Builds the fuzz preset first (installing clang and its runtimes from scripts/deps/extra/fuzz.txt when
+# Builds the fuzz preset first (installing clang and its runtimes from scripts/deps/extra/clang.txt when
 # missing). Each target starts from its seeds (fuzz/corpus/<target>) and its dictionary
 # (fuzz/dict/<target>.dict), with the flags of fuzz/options/<target>.txt, and keeps what it learns in <build>/fuzz-corpus/<target>. A crashing input is
 # left in <build>/fuzz-crashes/<target>/ (the script names the file), its report next to it as .log.
@@ -22,7 +22,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${FUZZ_JOBS:-$(($(nproc) / 2))}"
 ((jobs >= 1)) || jobs=1
 
-scripts/install-deps.sh extra/fuzz.txt
+scripts/install-deps.sh extra/clang.txt
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S "$root" -B "$build" --preset fuzz >/dev/null
 fi
