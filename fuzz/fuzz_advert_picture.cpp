@@ -13,7 +13,7 @@
 // leak checker would report as the input's leak. An allocation the C library would refuse returns null as it
 // does there (the decoder then fails); one that is merely too big for a picture is caught by the run's
 // -malloc_limit_mb (fuzz/options/fuzz_advert_picture.txt).
-extern "C" const char* __asan_default_options() {
+extern "C" const char* __asan_default_options() { // NOLINT(bugprone-reserved-identifier): the sanitizer's hook
     return "detect_leaks=0:allocator_may_return_null=1";
 }
 

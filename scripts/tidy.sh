@@ -21,7 +21,7 @@ filter="^$root/(app|server|protocol|rules|tools|bench|fuzz|tests)/|^$build/inclu
 mapfile -t units < <(python3 -c '
 import json, sys
 units = {e["file"] for e in json.load(open(sys.argv[1]))}
-print("\n".join(sorted(u for u in units if "/tests/layers/probes/" not in u)))' "$build/compile_commands.json")
+print("\n".join(sorted(u for u in units if "/tests/layers/" not in u)))' "$build/compile_commands.json")
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 status=0

@@ -81,6 +81,7 @@ int users(const std::map<std::string, std::string>& o) {
     std::vector<User> made(static_cast<std::size_t>(count));
     std::atomic<int> next{0}, failed{0};
     std::vector<std::thread> pool;
+    pool.reserve(8);
     for (int t = 0; t < 8; ++t)
         pool.emplace_back([&] {
             talvine::server::LoopbackClient c("127.0.0.1", port);
@@ -221,7 +222,7 @@ std::string openRoom(Client& a, Client& b, const User& ua, const User& ub) {
     c.hasProperties = true;
     auto created = a.reply(a.send(c));
     if (!created.room) throw std::runtime_error("create refused: " + created.error);
-    const std::string room = created.room->id;
+    std::string room = created.room->id;
     for (Client* p : {&a, &b}) {
         p->reply(p->send(request(rooms::op::Join, room)));
         p->reply(p->send(request(rooms::op::Subscribe, room)));
@@ -334,7 +335,7 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
     if (!raw) {
         std::ifstream in(get(o, "users"));
         for (User u; in >> u.id >> u.token;) all.push_back(u);
-        if (all.size() < static_cast<std::size_t>(2 * roomCount)) {
+        if (all.size() < 2 * static_cast<std::size_t>(roomCount)) {
             std::cerr << "need " << 2 * roomCount << " users, have " << all.size() << "\n";
             return 1;
         }
@@ -350,16 +351,17 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
         links.push_back(std::make_unique<Client>(*ios.back(), port));
     }
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(roomCount));
     for (int r = 0; r < roomCount; ++r)
         threads.emplace_back([&, r] {
             try {
-                Client& a = *links[static_cast<std::size_t>(2 * r)];
-                Client& b = *links[static_cast<std::size_t>(2 * r + 1)];
+                Client& a = *links[2 * static_cast<std::size_t>(r)];
+                Client& b = *links[2 * static_cast<std::size_t>(r) + 1];
                 std::string room;
                 User ua, ub;
                 if (!raw) {
-                    ua = all[static_cast<std::size_t>(2 * r)];
-                    ub = all[static_cast<std::size_t>(2 * r + 1)];
+                    ua = all[2 * static_cast<std::size_t>(r)];
+                    ub = all[2 * static_cast<std::size_t>(r) + 1];
                     for (auto [c, u] : {std::pair{&a, &ua}, std::pair{&b, &ub}}) {
                         rooms::Request q = request(rooms::op::Connect);
                         q.user = u->id;

@@ -193,7 +193,7 @@ protected:
     std::string screenshot(Seat& s, const std::string& name) {
         const fs::path shots = fs::path(TALVINE_BIN_DIR) / ".." / "screenshots";
         fs::create_directories(shots);
-        const std::string file = (shots / name).string();
+        std::string file = (shots / name).string();
         const json a = s.app->send({{"cmd", "screenshot"}, {"file", file}});
         EXPECT_TRUE(a.value("ok", false)) << a.dump();
         return file;
@@ -201,7 +201,7 @@ protected:
     // The message box's text once it is up; the box is closed.
     std::string takeMessage(Seat& s) {
         EXPECT_TRUE(until([&] { return look(s).shown(kMessage + "/Ok"); })) << s.name << ": no message box";
-        const std::string text = s.text(kMessage + "/Detail");
+        std::string text = s.text(kMessage + "/Detail");
         tap(s, kMessage + "/Ok");
         return text;
     }
@@ -539,7 +539,8 @@ TEST_F(TwoApps, ALinkCutMidGameWithinTheRecoveryAllowanceShowsTheSignsResumesAnd
     SDL_Surface* png = IMG_Load(shot.c_str());
     ASSERT_NE(png, nullptr);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0);
-    const auto* px = static_cast<const std::uint8_t*>(rgba->pixels) + 22 * rgba->pitch + 698 * 4; // the indicator
+    const std::ptrdiff_t row = 22, column = 698; // the indicator
+    const auto* px = static_cast<const std::uint8_t*>(rgba->pixels) + row * rgba->pitch + column * 4;
     EXPECT_TRUE(px[0] > 180 && px[1] > 150 && px[2] < 90) << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);

@@ -192,6 +192,7 @@ std::vector<WinCell> referenceFirstLine(const State& s, int& letter) {
                 if (!line) continue;
                 letter = v;
                 std::vector<WinCell> cells;
+                cells.reserve(4);
                 for (int i = 0; i < 4; ++i) cells.emplace_back(r + i * scan.dr, c + i * scan.dc);
                 return cells;
             }

@@ -243,8 +243,9 @@ void BackendProcess::winCoins(const Account& a, std::int64_t coins) {
     std::string out;
     command({"config", "--data", dataDir().string(), "get", "wallet.commission_percent"}, &out);
     int pct = std::stoi(out);
-    ASSERT_EQ((coins * 100) % (2 * (100 - pct)), 0) << "pick a prize the commission divides";
-    std::int64_t stake = coins * 100 / (2 * (100 - pct));
+    const std::int64_t share = 2 * static_cast<std::int64_t>(100 - pct);
+    ASSERT_EQ((coins * 100) % share, 0) << "pick a prize the commission divides";
+    std::int64_t stake = coins * 100 / share;
     deposit(a, stake);
     deposit(opponent, stake);
     std::string game = "g" + std::to_string(a.id) + "-" + std::to_string(++nextGame_);

@@ -15,6 +15,7 @@ namespace talvine::test {
     const long most = ::sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) ::close(fd);
     std::vector<char*> raw;
+    raw.reserve(argv.size() + 1);
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
     ::execvp(raw[0], raw.data());

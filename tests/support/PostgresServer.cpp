@@ -206,6 +206,7 @@ std::vector<std::vector<std::string>> PostgresServer::query(const std::string& d
     PQsetNoticeProcessor(
         c, [](void*, const char*) {}, nullptr);
     std::vector<const char*> values;
+    values.reserve(params.size());
     for (const auto& p : params) values.push_back(p.c_str());
     PGresult* r = params.empty() ? PQexec(c, text.c_str())
                                  : PQexecParams(c, text.c_str(), static_cast<int>(values.size()), nullptr,

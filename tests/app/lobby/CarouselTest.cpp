@@ -82,7 +82,7 @@ TEST_F(Carousel, HeldAdvertsStartAfterOneSecondWithoutDownloading) {
 }
 
 TEST_F(Carousel, AShorterOrEmptyServerListKeepsTheHeldAdvertsCycling) {
-    for (json list : {json::array({json{{"image", "unused"}}}), json::array()}) {
+    for (const json& list : {json::array({json{{"image", "unused"}}}), json::array()}) {
         SCOPED_TRACE(list.dump());
         gm().AdArray = {held("a", ""), held("b", ""), held("c", "")};
         adverts(list);
@@ -123,7 +123,8 @@ TEST_F(Carousel, FailedDownloadsShowTheDefaultPictureAndAddNothing) {
 }
 
 TEST_F(Carousel, AdvertDataThatIsNoListLeavesTheCarouselHidden) {
-    for (json data : {json(), json("ads"), json{{"status", 1}}, json{{"ad", "x"}}, json{{"ad", {{"image", "y"}}}}}) {
+    for (const json& data :
+         {json(), json("ads"), json{{"status", 1}}, json{{"ad", "x"}}, json{{"ad", {{"image", "y"}}}}}) {
         SCOPED_TRACE(data.dump());
         gm().Ad_Running = true;
         gm().Ad_Data = data;

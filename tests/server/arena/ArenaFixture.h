@@ -82,7 +82,7 @@ public:
     std::string seat(Player& a, Player& b, int fee = 50, int type = 1) {
         auto created = a->create(fee, type);
         EXPECT_EQ(created.code, 0) << created.error;
-        const std::string room = created.room ? created.room->id : "";
+        std::string room = created.room ? created.room->id : "";
         EXPECT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
         EXPECT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
         a->chat(room, gameRequest("Asha"));

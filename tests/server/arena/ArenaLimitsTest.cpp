@@ -22,6 +22,7 @@ TEST_F(ArenaFixture, ALoginThatIsNotTheUsersIsRefusedWithBadRequest) {
 TEST_F(ArenaFixture, TwoClientsRacingForTheLastPlaceNeverBothGetIt) {
     Player owner = player(0);
     std::vector<Player> racers;
+    racers.reserve(6);
     for (int i = 0; i < 6; ++i) racers.push_back(player(0));
     for (int round = 0; round < 3; ++round) {
         auto created = owner->create(10 + round, 1);
@@ -92,7 +93,7 @@ TEST_F(ArenaFixture, HostileFramesGetAnErrorOrACloseAndNeverReachAnotherRoom) {
     EXPECT_EQ(done->column, 2);
 
     // A frame over the size limit, text that is not UTF-8 and a binary frame end the link.
-    intruder->raw(std::string(20 * 1024, 'x'));
+    intruder->raw(std::string(std::size_t{20} * 1024, 'x'));
     while (intruder->next(2)) {
     }
     EXPECT_TRUE(intruder->closed());
@@ -173,6 +174,7 @@ TEST_F(ArenaFixture, ASessionIsInABoundedNumberOfRooms) {
     startArena(s);
     Player a = player(0);
     std::vector<std::string> rooms;
+    rooms.reserve(3);
     for (int i = 0; i < 3; ++i) rooms.push_back(a->create(0, 2).room->id);
     EXPECT_EQ(a->create(0, 2).code, rooms::code::Limit) << "rooms created and still empty";
     EXPECT_EQ(a->roomOp(rooms::op::Join, rooms[0]).code, 0);

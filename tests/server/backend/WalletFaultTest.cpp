@@ -93,6 +93,7 @@ TEST(WalletFaults, KilledUnderLoadRestartsWithTheLedgerIntactAndNothingAcknowled
     std::atomic<bool> down{false};
     std::atomic<int> done{0};
     std::vector<std::thread> load;
+    load.reserve(static_cast<std::size_t>(pairs));
     for (int i = 0; i < pairs; ++i) {
         load.emplace_back([&, i] {
             const Account& x = players[static_cast<std::size_t>(i)].first;
@@ -204,6 +205,7 @@ TEST(WalletFaults, UsageRowsAcknowledgedBeforeAKillAreAllThereAfterIt) {
     std::atomic<bool> down{false};
     std::atomic<int> done{0};
     std::vector<std::thread> load;
+    load.reserve(8);
     for (int i = 0; i < 8; ++i)
         load.emplace_back([&, i] {
             LoopbackClient c("127.0.0.1", b.port());

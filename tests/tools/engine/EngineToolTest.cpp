@@ -84,7 +84,7 @@ ToolRun engineWithInput(const std::string& args, const std::string& input, std::
         std::fputs(input.c_str(), f);
         std::fclose(f);
     }
-    const ToolRun run = engine(args + " < " + in, (" 2>" + err).c_str());
+    ToolRun run = engine(args + " < " + in, (" 2>" + err).c_str());
     errors.clear();
     if (FILE* f = std::fopen(err.c_str(), "r")) {
         std::array<char, 512> buf;
