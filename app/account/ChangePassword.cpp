@@ -28,10 +28,11 @@ void ChangePassword::SendAction() {
 }
 
 void ChangePassword::sendData() {
-    service<WebRequestManager>().startRequest({{"TAG", "NEW_PASSWORD"},
-                                               {"mobile", core::GameManager::getInstance()->CurrentUser->Mobile},
-                                               {"password", password->text()}},
-                                              {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
+    service<WebRequestManager>().startRequest(
+        {{"TAG", "NEW_PASSWORD"},
+         {"mobile", core::GameManager::getInstance()->match().CurrentUser->Mobile},
+         {"password", password->text()}},
+        {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     if (loading) loading->setActive(true);
 }
 
