@@ -1,7 +1,7 @@
 #pragma once
-// The push-messaging registration token, sent as "fcm" with every backend request. Written and read
-// by the request channel (through RequestChannel::pushRegistration) when the messaging service
-// hands it a token; empty until then.
+// The push-messaging registration token, sent as "fcm" with every backend request. Written only by
+// the request channel (through RequestChannel::pushRegistration) when the messaging service hands it
+// a token; empty until then.
 #include <string>
 
 namespace talvine::core {
