@@ -31,7 +31,7 @@ void ChangePassword::SendAction() {
 void ChangePassword::sendData() {
     service<WebRequestManager>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::NewPassword)},
-         {"mobile", core::GameManager::getInstance()->CurrentUser->Mobile},
+         {"mobile", core::GameManager::getInstance()->match().CurrentUser->Mobile},
          {"password", password->text()}},
         {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     if (loading) loading->setActive(true);

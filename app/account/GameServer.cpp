@@ -70,7 +70,8 @@ void GameServer::ServerRequest(bool e, const std::string& response) {
             return;
         }
         const json& data = reply->at("data");
-        gm.ForceUpdate = reply::whole(data, "FORCE_UPDATE");
+        core::ServerConfiguration& config = serverConfiguration(gm);
+        config.ForceUpdate = reply::whole(data, "FORCE_UPDATE");
         const int constraints = saveGameConstraints(data.at("game_constrains"));
         if (constraints == 2) {
             logOut();
@@ -81,19 +82,20 @@ void GameServer::ServerRequest(bool e, const std::string& response) {
             logOut();
             return;
         }
-        gm.appKey = reply::text(data, "KEY");
-        gm.ipAddress = reply::text(data, "IP_ADDRESS");
-        gm.port = reply::whole(data, "PORT");
-        gm.Message = data.contains("Text_MSG") ? data["Text_MSG"] : json();
-        gm.Youtube = reply::whole(data.at("feature"), "YOUTUBE") == 1;
-        gm.TablePrice = data.contains("Game_Price") ? data["Game_Price"] : json();
-        gm.ReferralText = reply::text(data, "ReferralText");
-        gm.Notice = reply::whole(data, "NOTICE") == 1;
-        gm.NoticeText = reply::text(data, "NOTICE_TEXT");
+        config.appKey = reply::text(data, "KEY");
+        config.ipAddress = reply::text(data, "IP_ADDRESS");
+        config.port = reply::whole(data, "PORT");
+        config.Message = data.contains("Text_MSG") ? data["Text_MSG"] : json();
+        config.Youtube = reply::whole(data.at("feature"), "YOUTUBE") == 1;
+        config.TablePrice = data.contains("Game_Price") ? data["Game_Price"] : json();
+        config.ReferralText = reply::text(data, "ReferralText");
+        config.Notice = reply::whole(data, "NOTICE") == 1;
+        config.NoticeText = reply::text(data, "NOTICE_TEXT");
         core::BoardDelegate::refreshDone("Move To Lobby", true);
         const json& ads = data.at("ads");
-        gm.Ad_Data = ads;
-        gm.Ad_Running = reply::whole(ads, "status") == 1;
+        core::AdvertConfiguration& adverts = advertConfiguration(gm);
+        adverts.Ad_Data = ads;
+        adverts.Ad_Running = reply::whole(ads, "status") == 1;
     } catch (const std::exception&) {
         logOut();
     }
@@ -102,23 +104,23 @@ void GameServer::ServerRequest(bool e, const std::string& response) {
 int GameServer::saveGameConstraints(const json& data1) {
     core::GameManager* found = record();
     if (!found) return 2;
-    core::GameManager& gm = *found;
+    core::ServerConfiguration& config = serverConfiguration(*found);
     try {
-        gm.GameRunning = reply::whole(data1, "game_running") == 1;
-        gm.Ad_Running = reply::whole(data1, "ads_on") == 1;
-        gm.WhatAppOpen = reply::whole(data1, "what_app") == 1;
-        gm.WelComeMessage = reply::text(data1, "welcome_message");
-        gm.YouTubeLink = reply::text(data1, "youtube_link");
-        gm.UpdatedLinkForApp = reply::text(data1, "app_url");
-        gm.StopReason = reply::text(data1, "stop_reason");
-        gm.MinimumCoinLimit = reply::whole(data1, "minimum_coin_limit");
+        config.GameRunning = reply::whole(data1, "game_running") == 1;
+        advertConfiguration(*found).Ad_Running = reply::whole(data1, "ads_on") == 1;
+        config.WhatAppOpen = reply::whole(data1, "what_app") == 1;
+        config.WelComeMessage = reply::text(data1, "welcome_message");
+        config.YouTubeLink = reply::text(data1, "youtube_link");
+        config.UpdatedLinkForApp = reply::text(data1, "app_url");
+        config.StopReason = reply::text(data1, "stop_reason");
+        config.MinimumCoinLimit = reply::whole(data1, "minimum_coin_limit");
         const double serverVersion = reply::decimal(data1.at("app_version"));
         const double appVersion = reply::decimal(json(device::Device::appVersion()));
-        if (serverVersion != appVersion && gm.ForceUpdate != 0) {
+        if (serverVersion != appVersion && config.ForceUpdate != 0) {
             engine_.loadScene("NewGameVersion");
             return 1;
         }
-        if (gm.GameRunning) return 0;
+        if (config.GameRunning) return 0;
         engine_.loadScene("MaintainaceScene");
         return 1;
     } catch (const std::exception&) {
@@ -129,23 +131,23 @@ int GameServer::saveGameConstraints(const json& data1) {
 bool GameServer::saveUser(const json& data) {
     core::GameManager* found = record();
     if (!found) return false;
-    core::GameManager& gm = *found;
+    core::UserController& user = userRecord(*found);
     try {
         prefs::PrefsStore& prefs = engine_.services().get<prefs::PrefsStore>();
         const int id = reply::whole(data, "id");
-        gm.CurrentUser->ID = id;
+        user.ID = id;
         prefs.setString("TOKEN", reply::text(data, "token"));
         prefs.setInt("ID", id);
         prefs.setString("NAME", reply::text(data, "name"));
         prefs.setString("AVATAR", reply::text(data, "image"));
         prefs.setString("MOBILE", reply::text(data, "mobile"));
-        gm.CurrentUser->Name = reply::text(data, "name");
-        gm.CurrentUser->Mobile = reply::text(data, "mobile");
-        gm.CurrentUser->Coin = reply::whole(data, "coin");
-        gm.CurrentUser->DepositCoin = reply::whole(data, "deposit_coin");
-        gm.CurrentUser->RefralCode = reply::text(data, "r_code");
-        gm.CurrentUser->Email = reply::text(data, "email");
-        gm.CurrentUser->Avatar = reply::text(data, "image");
+        user.Name = reply::text(data, "name");
+        user.Mobile = reply::text(data, "mobile");
+        user.Coin = reply::whole(data, "coin");
+        user.DepositCoin = reply::whole(data, "deposit_coin");
+        user.RefralCode = reply::text(data, "r_code");
+        user.Email = reply::text(data, "email");
+        user.Avatar = reply::text(data, "image");
         return true;
     } catch (const std::exception&) {
         return false;
@@ -155,9 +157,9 @@ bool GameServer::saveUser(const json& data) {
 void GameServer::updateAccount(const json& data) {
     core::GameManager* found = record();
     if (!found) return;
-    core::GameManager& gm = *found;
+    core::UserController& user = userRecord(*found);
     try {
-        gm.CurrentUser->paytmMobileNumber = reply::text(data, "mobile");
+        user.paytmMobileNumber = reply::text(data, "mobile");
     } catch (const std::exception&) {
     }
 }
@@ -167,8 +169,8 @@ void GameServer::logOut() {
     if (!found) return;
     core::GameManager& gm = *found;
     engine_.services().get<prefs::PrefsStore>().deleteAll();
-    gm.CurrentUser->LogOut();
-    if (gm.isGoogleLogin) engine_.services().get<signin::SignInSdk>().SignOut();
+    userRecord(gm).LogOut();
+    if (gm.loginMethod().isGoogleLogin) engine_.services().get<signin::SignInSdk>().SignOut();
     if (engine_.activeSceneIndex() >= 1) engine_.loadSceneAsync("Register");
 }
 

@@ -50,7 +50,7 @@ void LoginScript::loginWithGoogle(const std::string& name, const std::string& em
          {"id_token", idToken}},
         {*this, [this](bool status, std::string response) { getResponse(status, response); }});
     showLoading(loading, true);
-    core::GameManager::getInstance()->isGoogleLogin = true;
+    core::GameManager::getInstance()->loginMethodWriter().isGoogleLogin = true;
 }
 
 void LoginScript::getResponse(bool status, const std::string& response) {

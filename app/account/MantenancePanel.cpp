@@ -8,7 +8,7 @@
 namespace talvine::account {
 
 void MantenancePanel::start() {
-    if (detail) detail->text = core::GameManager::getInstance()->StopReason;
+    if (detail) detail->text = core::GameManager::getInstance()->config().StopReason;
 }
 
 void MantenancePanel::onEnable() {

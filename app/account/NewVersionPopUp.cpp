@@ -6,7 +6,7 @@
 namespace talvine::account {
 
 void NewVersionPopUp::okay() {
-    service<browser::Browser>().openUrl(core::GameManager::getInstance()->UpdatedLinkForApp);
+    service<browser::Browser>().openUrl(core::GameManager::getInstance()->config().UpdatedLinkForApp);
 }
 
 } // namespace talvine::account

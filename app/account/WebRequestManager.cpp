@@ -42,7 +42,7 @@ void WebRequestManager::sendEventWithValue(const std::string& msg, const std::st
 }
 
 void WebRequestManager::OnTokenReceived(const std::string&, const std::string& token) {
-    if (core::GameManager* gm = core::GameManager::getInstance()) gm->FCM_ID = token;
+    if (core::GameManager* gm = core::GameManager::getInstance()) pushRegistration(*gm).FCM_ID = token;
 }
 
 std::string WebRequestManager::encodeBody(const Form& form) {
@@ -56,7 +56,7 @@ void WebRequestManager::startRequest(Form form, RequestData requestedData) {
     form.emplace_back("gameVersion", device::Device::appVersion());
     form.emplace_back("device", device::Device::uniqueIdentifier());
     form.emplace_back("token", service<prefs::PrefsStore>().getString("TOKEN"));
-    form.emplace_back("fcm", gm ? gm->FCM_ID : std::string());
+    form.emplace_back("fcm", gm ? gm->pushRegistration().FCM_ID : std::string());
     startRoutine(start1(std::move(form), std::move(requestedData)));
 }
 
@@ -102,7 +102,7 @@ bool WebRequestManager::staysOffline(bool wasOffline) const {
     // game on this device (its result panel would be thrown away).
     const std::string scene = engine().activeSceneName();
     const core::GameManager* gm = core::GameManager::getInstance();
-    if (scene == "Board" && gm && gm->Multiplayer) return true;
+    if (scene == "Board" && gm && gm->match().Multiplayer) return true;
     if (!wasOffline) return false;
     if (scene == "Offline") return true;
     return scene == "Board" && gm;

@@ -13,7 +13,7 @@
 namespace talvine::ads {
 
 void requestVideoReward(const engine::Component& owner, core::RequestChannel::RequestData done) {
-    const int id = core::GameManager::getInstance()->CurrentUser->ID;
+    const int id = core::GameManager::getInstance()->match().CurrentUser->ID;
     owner.service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::VideoReward)},
          {"user_id", std::to_string(id)}},

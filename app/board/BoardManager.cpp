@@ -40,12 +40,11 @@ void BoardManager::onEnable() {
 
 void BoardManager::createBoard() {
     core::GameManager& gm = game();
-    gm.TurnPlayer = nullptr;
-    gm.GameOver = false;
+    gm.matchWriter().beginBoard();
     drawn_ = false;
     if (WinnerText) WinnerText->text = "";
-    const int rows = gm.CurrentBoard ? gm.CurrentBoard->Row : 6;
-    const int columns = gm.CurrentBoard ? gm.CurrentBoard->Column : 7;
+    const int rows = gm.match().CurrentBoard ? gm.match().CurrentBoard->Row : 6;
+    const int columns = gm.match().CurrentBoard ? gm.match().CurrentBoard->Column : 7;
 
     cell.assign(rows, std::vector<TokenCell*>(columns, nullptr));
     if (Board) {
@@ -70,20 +69,20 @@ void BoardManager::createBoard() {
     if (timerSlider) timerSlider->gameObject().setActive(false);
 
     computerPlayer = std::make_unique<MinMax>(State::O, random_);
-    if (!levelRead_ && !gm.Multiplayer && gm.Opponent && gm.Opponent->Bot) {
+    if (!levelRead_ && !gm.match().Multiplayer && gm.match().Opponent && gm.match().Opponent->Bot) {
         levelRead_ = true;
         if (auto* prefs = findService<prefs::PrefsStore>()) level_ = levelFromName(prefs->getString(ComputerLevelKey));
         if (level_ != ComputerLevel::Easy) levelPlayer_ = ComputerPlayer::make(level_, random_);
     }
     theBoard = State();
     _rules = std::make_unique<GameRules>(rows, columns);
-    gm.StartGame = true;
-    if (!gm.Multiplayer) invoke(2.0, [this] { startGame(); });
+    if (!gm.match().Multiplayer) invoke(2.0, [this] { startGame(); });
 }
 
 void BoardManager::startGame() {
     core::GameManager& gm = game();
-    gm.TurnPlayer = userStarts_ || gm.Multiplayer ? gm.CurrentUser : gm.Opponent;
+    const core::MatchState& match = gm.match();
+    gm.matchWriter().giveTurn(userStarts_ || match.Multiplayer ? match.CurrentUser : match.Opponent);
     core::BoardDelegate::changeTurn();
     startTimer();
 }
@@ -95,10 +94,10 @@ TokenCell* BoardManager::at(int row, int column) const {
 
 void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerindex) {
     core::GameManager& gm = game();
-    if (gm.GameOver) return;
-    const int letter = gm.TurnPlayer == gm.CurrentUser ? State::X : State::O;
+    if (gm.match().GameOver) return;
+    const int letter = gm.match().TurnPlayer == gm.match().CurrentUser ? State::X : State::O;
     if (dropping_) {
-        if (gm.Multiplayer) queued_.push_back(Drop{col, std::move(token), playerindex, letter});
+        if (gm.match().Multiplayer) queued_.push_back(Drop{col, std::move(token), playerindex, letter});
         return;
     }
     beginDrop({col, std::move(token), playerindex, letter});
@@ -116,7 +115,7 @@ void BoardManager::beginDrop(const Drop& drop) {
 
 void BoardManager::playAgain() {
     core::GameManager& gm = game();
-    if (gm.Multiplayer || !gm.GameOver) return;
+    if (gm.match().Multiplayer || !gm.match().GameOver) return;
     userStarts_ = !userStarts_;
     createBoard();
 }
@@ -127,7 +126,7 @@ void BoardManager::onMakeBotAction() {
 
 void BoardManager::MakeMove() {
     core::GameManager& gm = game();
-    if (gm.GameOver || dropping_) return;
+    if (gm.match().GameOver || dropping_) return;
     // Easy is the one-ply search itself; the other levels choose through their players.
     const int col =
         levelPlayer_ ? levelPlayer_->chooseColumn(theBoard, State::O) : computerPlayer->getNextMove(theBoard).col;
@@ -139,7 +138,7 @@ void BoardManager::MakeMove() {
     if (nextcell == -1) return;
     theBoard.makeMove(col, State::O);
     dropping_ = true;
-    startRoutine(updateCell(nextcell, col, gm.Opponent->TokenHolder, gm.Opponent->ID));
+    startRoutine(updateCell(nextcell, col, gm.match().Opponent->TokenHolder, gm.match().Opponent->ID));
 }
 
 engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprite token, int playerindex) {
@@ -166,7 +165,7 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprit
             }
         }
 
-    if (gm.Multiplayer) {
+    if (gm.match().Multiplayer) {
         drainQueue();
         co_return;
     }
@@ -175,16 +174,16 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprit
         co_return;
     }
     if (theBoard.winner == State::X) {
-        gm.Winner = gm.CurrentUser->ID;
+        gm.matchWriter().endWon(gm.match().CurrentUser->ID);
         winnerCell(theBoard.winCells);
     } else if (theBoard.winner == State::O) {
-        gm.Winner = gm.Opponent->ID;
+        gm.matchWriter().endWon(gm.match().Opponent->ID);
         winnerCell(theBoard.winCells);
     } else {
         drawn_ = true;
         if (WinnerText) WinnerText->text = "Draw Match";
+        gm.matchWriter().endDrawn();
     }
-    gm.GameOver = true;
     core::BoardDelegate::GameFinish();
 }
 
@@ -195,7 +194,7 @@ void BoardManager::drainQueue() {
         queued_.pop_front();
         try {
             if (const Drop* drop = std::get_if<Drop>(&next)) {
-                if (!game().GameOver) beginDrop(*drop);
+                if (!game().match().GameOver) beginDrop(*drop);
             } else {
                 handleServerMessage(std::get<messages::ServerMessage>(next), true);
             }
@@ -207,14 +206,15 @@ void BoardManager::drainQueue() {
 
 void BoardManager::ChangeTurn() {
     core::GameManager& gm = game();
-    if (gm.GameOver || gm.Multiplayer) return;
-    gm.TurnPlayer = gm.TurnPlayer == gm.Opponent ? gm.CurrentUser : gm.Opponent;
+    if (gm.match().GameOver || gm.match().Multiplayer) return;
+    const core::MatchState& match = gm.match();
+    gm.matchWriter().giveTurn(match.TurnPlayer == match.Opponent ? match.CurrentUser : match.Opponent);
     core::BoardDelegate::changeTurn();
     startTimer();
 }
 
 void BoardManager::startTimer() {
-    if (timerSlider && game().Multiplayer) timerSlider->gameObject().setActive(true);
+    if (timerSlider && game().match().Multiplayer) timerSlider->gameObject().setActive(true);
 }
 
 void BoardManager::stopTimer() {
@@ -245,7 +245,7 @@ void BoardManager::onServerMessage(std::string, const messages::ServerMessage& m
 
 void BoardManager::handleServerMessage(const messages::ServerMessage& message, bool waited) {
     core::GameManager& gm = game();
-    const int me = gm.CurrentUser->ID;
+    const int me = gm.match().CurrentUser->ID;
     const auto* turn = std::get_if<messages::Turn>(&message);
     const bool follows = turn || std::holds_alternative<messages::WinnerPlayer>(message) ||
                          std::holds_alternative<messages::DrawGame>(message);
@@ -260,23 +260,23 @@ void BoardManager::handleServerMessage(const messages::ServerMessage& message, b
         if (turn->player == me) {
             if (!waited) // a turn that waited was acknowledged when it came
                 if (auto* match = findService<core::OnlineMatch>()) match->TurnRecived();
-            gm.TurnPlayer = gm.CurrentUser;
+            gm.matchWriter().giveTurn(gm.match().CurrentUser);
             log::info("My Turn");
         } else {
-            gm.TurnPlayer = gm.Opponent;
+            gm.matchWriter().giveTurn(gm.match().Opponent);
             log::info("Opponent Turn");
         }
         core::BoardDelegate::changeTurn();
         startTimer();
     } else if (const auto* done = std::get_if<messages::MoveDone>(&message)) {
-        const auto& mover = done->player == me ? gm.CurrentUser : gm.Opponent;
+        const auto& mover = done->player == me ? gm.match().CurrentUser : gm.match().Opponent;
         onSelectColumn(done->column, mover->TokenHolder, mover->ID);
     } else if (const auto* won = std::get_if<messages::WinnerPlayer>(&message)) {
         endWithWinner(*won);
     } else if (std::holds_alternative<messages::DrawGame>(message)) {
         drawn_ = true;
         if (WinnerText) WinnerText->text = "Draw Match";
-        gm.GameOver = true;
+        gm.matchWriter().endDrawn();
         core::BoardDelegate::GameFinish();
     }
 }
@@ -291,8 +291,8 @@ void BoardManager::endWithWinner(const messages::WinnerPlayer& won) {
         t->setWinner();
     }
     if (!won.complete) return;
-    gm.Winner = won.player == gm.CurrentUser->ID ? gm.CurrentUser->ID : gm.Opponent->ID;
-    gm.GameOver = true;
+    const core::MatchState& match = gm.match();
+    gm.matchWriter().endWon(won.player == match.CurrentUser->ID ? match.CurrentUser->ID : match.Opponent->ID);
     core::BoardDelegate::GameFinish();
 }
 

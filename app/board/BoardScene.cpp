@@ -10,7 +10,7 @@ namespace talvine::board {
 
 void leaveBoardForLobby(const char* logLine) {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (gm && gm->Multiplayer)
+    if (gm && gm->match().Multiplayer)
         if (auto* match = engine::Engine::current().services().find<core::OnlineMatch>()) match->LeaveGame();
     log::info(logLine);
     engine::Engine::current().loadScene("Lobby");

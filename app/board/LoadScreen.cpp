@@ -8,10 +8,10 @@ namespace talvine::board {
 
 void LoadScreen::start() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (gm && !gm->Multiplayer) gm->OpponentFind = true;
+    if (gm && !gm->match().Multiplayer) gm->matchWriter().opponentFound();
     invoke(1.0, [this] {
         core::GameManager* state = core::GameManager::getInstance();
-        if (!state || !state->OpponentFind) return; // stays up: no opponent yet
+        if (!state || !state->match().OpponentFind) return; // stays up: no opponent yet
         core::BoardDelegate::startGame();
         gameObject().setActive(false);
     });

@@ -17,19 +17,17 @@ void PlayerController::onEnable() {
 
 void PlayerController::giveTokens() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || !gm->CurrentUser || !gm->Opponent) return;
-    gm->CurrentUser->TokenHolder = gm->getTokenImage("Red");
-    gm->Opponent->TokenHolder = gm->getTokenImage("Yellow");
+    if (gm) gm->matchWriter().dealTokens(gm->getTokenImage("Red"), gm->getTokenImage("Yellow"));
 }
 
 void PlayerController::onStartGame() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     giveTokens();
-    if (CurrentPlayer) CurrentPlayer->initPlayer(*gm->CurrentUser);
-    if (Opponent) Opponent->initPlayer(*gm->Opponent);
+    if (CurrentPlayer) CurrentPlayer->initPlayer(*gm->match().CurrentUser);
+    if (Opponent) Opponent->initPlayer(*gm->match().Opponent);
     // A turn the game server gave while the board was still loading (a slow device) keeps its marker.
-    if (gm->TurnPlayer && !gm->GameOver) markTurn();
+    if (gm->match().TurnPlayer && !gm->match().GameOver) markTurn();
 }
 
 void PlayerController::markTurn() {
@@ -37,7 +35,7 @@ void PlayerController::markTurn() {
     if (!gm) return;
     if (CurrentPlayer) CurrentPlayer->StopTurn();
     if (Opponent) Opponent->StopTurn();
-    const bool mine = gm->TurnPlayer == gm->CurrentUser;
+    const bool mine = gm->match().TurnPlayer == gm->match().CurrentUser;
     if (Player* seat = mine ? CurrentPlayer : Opponent) seat->StartTurn();
 }
 
@@ -45,7 +43,7 @@ void PlayerController::onChangeTurn() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     markTurn();
-    if (gm->TurnPlayer && gm->TurnPlayer->Bot) startRoutine(makeBotAction());
+    if (gm->match().TurnPlayer && gm->match().TurnPlayer->Bot) startRoutine(makeBotAction());
 }
 
 engine::Routine PlayerController::makeBotAction() {

@@ -24,7 +24,7 @@ void ResultPanel::onEnable() {
         if (star) star->setSprite(DarkStar);
     if (CoinImage) CoinImage->setSprite(DarkCoin);
     ShowAds = true;
-    if (PlayAgainButton) PlayAgainButton->setActive(!core::GameManager::getInstance()->Multiplayer);
+    if (PlayAgainButton) PlayAgainButton->setActive(!core::GameManager::getInstance()->match().Multiplayer);
     startRoutine(startAnimation());
 }
 
@@ -50,7 +50,7 @@ engine::Routine ResultPanel::startAnimation() {
         if (MessageText) MessageText->text = "Nobody wins this time.\nPlay again!";
         co_return;
     }
-    if (gm.Winner != gm.CurrentUser->ID) {
+    if (gm.match().Winner != gm.match().CurrentUser->ID) {
         playIfSoundOn(LoseSound);
         if (Banner) Banner->setSprite(lossBanner);
         if (TitleText) TitleText->text = "You Loss!";
@@ -70,7 +70,7 @@ engine::Routine ResultPanel::startAnimation() {
     co_await engine::WaitSeconds{kStep};
     if (CoinImage) CoinImage->setSprite(lightCoin);
     co_await engine::WaitSeconds{kStep};
-    if (MessageText) MessageText->text = gm.Opponent->Bot ? "You won the match" : "Please take your reward";
+    if (MessageText) MessageText->text = gm.match().Opponent->Bot ? "You won the match" : "Please take your reward";
     gm.AddAction("Game Win");
 }
 
@@ -85,7 +85,7 @@ void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result
 }
 
 void ResultPanel::playAgain() {
-    if (!board || core::GameManager::getInstance()->Multiplayer) return;
+    if (!board || core::GameManager::getInstance()->match().Multiplayer) return;
     ShowAds = false; // no advert comes up over the next game
     gameObject().setActive(false);
     board->playAgain();

@@ -42,15 +42,15 @@ void TokenCell::setWinner() {
 
 void TokenCell::clickOnCell() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || gm->GameOver) return;
-    const auto& turn = gm->TurnPlayer;
-    if (!gm->Multiplayer) {
+    if (!gm || gm->match().GameOver) return;
+    const auto& turn = gm->match().TurnPlayer;
+    if (!gm->match().Multiplayer) {
         if (!turn || turn->Bot) return;
         onSelectColumn.raise(column, turn->TokenHolder, turn->ID);
         return;
     }
     // Online the game server decides whether the move stands; the token drops when it says so.
-    if (turn && turn == gm->CurrentUser)
+    if (turn && turn == gm->match().CurrentUser)
         if (auto* match = findService<core::OnlineMatch>()) match->MakeMove(column);
 }
 

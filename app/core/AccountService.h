@@ -1,7 +1,9 @@
 #pragma once
 // What the app-state record needs from the account layer: the refresh of the configuration and
 // user record, log-out and the usage log. GameManager's server methods hand their work to the
-// service main provides (app/account's GameServer; test harnesses may provide their own).
+// service main provides (app/account's GameServer; test harnesses may provide their own). The
+// refresh reader is the one writer of the configuration, the adverts and the user's record: only an
+// account service reaches them writable.
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -9,6 +11,11 @@
 #include "platform/engine/Lifetime.h"
 
 namespace talvine::core {
+
+struct AdvertConfiguration;
+class GameManager;
+struct ServerConfiguration;
+class UserController;
 
 class AccountService {
 public:
@@ -23,6 +30,11 @@ public:
     // The start-up refresh again (the offline screen's retry): its reply is handled as every refresh
     // reply is; done(true) once the backend answered, done(false) when it still cannot be reached.
     virtual void retryRefresh(engine::Callback<void(bool reached)> done) = 0;
+
+protected:
+    static ServerConfiguration& serverConfiguration(GameManager& gm);
+    static AdvertConfiguration& advertConfiguration(GameManager& gm);
+    static UserController& userRecord(GameManager& gm); // CurrentUser's record
 };
 
 } // namespace talvine::core

@@ -20,10 +20,10 @@ void writeSwitch(const GameManager& gm, std::string_view key, bool on) {
 
 void GameManager::awake() {
     if (!engine::claimSingleInstance(*this)) return;
-    FCM_ID.clear();
-    AdArray.clear();
-    CurrentUser = std::make_shared<UserController>();
-    Opponent = std::make_shared<UserController>();
+    push_.FCM_ID.clear();
+    advertPictures_.AdArray.clear();
+    match_.CurrentUser = Seat(std::make_shared<UserController>());
+    match_.Opponent = Seat(std::make_shared<UserController>());
     AddAction("Open App");
 }
 

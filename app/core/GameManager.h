@@ -1,17 +1,21 @@
 #pragma once
-// The app-state record: one instance for the whole run, reached through getInstance. It holds the
-// two seats of a match, the board of the next match, the configuration the backend sends with
-// every refresh, the flags of the match being prepared or played, and the sound, music and
-// vibration switches (read from and written to the stored preferences on every access).
-#include <memory>
+// The app-state record: one instance for the whole run, reached through getInstance. Its state comes
+// in groups, each written by one owner and read by everyone else through a const view: the match
+// (MatchState, changed through MatchWriter's steps), the backend's configuration and its adverts
+// (written by the account's refresh reader), the lobby's advert pictures, the push token and the
+// login method. The sound, music and vibration switches are read from and written to the stored
+// preferences on every access.
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "core/AdClass.h"
-#include "core/Board.h"
-#include "core/UserController.h"
+#include "core/AdvertConfiguration.h"
+#include "core/AdvertPictures.h"
+#include "core/LoginMethod.h"
+#include "core/MatchState.h"
+#include "core/MatchWriter.h"
+#include "core/PushRegistration.h"
+#include "core/ServerConfiguration.h"
 #include "platform/engine/Engine.h"
 
 namespace talvine::core {
@@ -20,45 +24,15 @@ class GameManager : public engine::Component {
 public:
     static GameManager* getInstance() { return engine::instanceOf<GameManager>(); }
 
-    // Seats and turn. TurnPlayer is compared by identity with the two seats.
-    std::shared_ptr<UserController> CurrentUser;
-    std::shared_ptr<UserController> Opponent;
-    std::shared_ptr<UserController> TurnPlayer;
-    std::shared_ptr<Board> CurrentBoard;
-
-    // The match being prepared or played.
-    bool StartGame = false;
-    bool GameOver = false;
-    bool OpponentFind = false;
-    bool Multiplayer = false;
-    int Winner = 0;
-    int TableType = 0; // 1 = stake table, 2 = private table
-    int RoomFee = 0;
-
-    // Configuration from the backend.
-    int MinimumCoinLimit = 0;
-    std::string appKey;
-    std::string ipAddress;
-    int port = 0;
-    std::string ReferralText;
-    int ForceUpdate = 0;
-    bool GameRunning = false;
-    std::string StopReason;
-    std::string UpdatedLinkForApp;
-    std::string WelComeMessage;
-    bool WhatAppOpen = false;
-    std::string YouTubeLink;
-    bool Youtube = false;
-    bool Notice = false;
-    std::string NoticeText;
-    bool Ad_Running = false;
-    nlohmann::json Ad_Data;
-    std::vector<AdClass> AdArray;
-    std::string AdURL;
-    nlohmann::json TablePrice;
-    nlohmann::json Message;
-    std::string FCM_ID;
-    bool isGoogleLogin = false;
+    // The groups. Read-only views for everyone; each writer is reached by its owner (see each group).
+    const MatchState& match() const { return match_; }
+    MatchWriter matchWriter() { return MatchWriter(match_); }
+    const ServerConfiguration& config() const { return config_; }
+    const AdvertConfiguration& adverts() const { return adverts_; }
+    AdvertPictures& advertPictures() { return advertPictures_; } // the lobby's carousel alone
+    const PushRegistration& pushRegistration() const { return push_; }
+    const LoginMethod& loginMethod() const { return login_; }
+    LoginMethod& loginMethodWriter() { return login_; } // the login panel's alone
 
     // Switches, stored as "1" (on) or "0" (off) under "SOUND", "MUSIC" and "VIBRATION".
     bool Sound() const;
@@ -87,6 +61,17 @@ public:
     void ServerRequestForAction(bool, const std::string&) {}
 
     void awake() override;
+
+private:
+    friend class AccountService; // the refresh reader: configuration, adverts, the user's record
+    friend class RequestChannel; // the push token
+
+    MatchState match_;
+    ServerConfiguration config_;
+    AdvertConfiguration adverts_;
+    AdvertPictures advertPictures_;
+    PushRegistration push_;
+    LoginMethod login_;
 };
 
 } // namespace talvine::core

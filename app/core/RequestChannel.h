@@ -13,6 +13,9 @@
 
 namespace talvine::core {
 
+class GameManager;
+struct PushRegistration;
+
 class RequestChannel {
 public:
     // status true: a reply arrived and responsecode is its body; false: transport failure and
@@ -24,6 +27,10 @@ public:
     // Posts form (beginning with "TAG") plus the envelope; requestedData runs later on the main
     // thread, once, unless the reply is "NOT_VALID" or unreadable, or its owner is gone by then.
     virtual void startRequest(Form form, RequestData requestedData) = 0;
+
+protected:
+    // The push token that goes with every request: the channel keeps it, nothing else writes it.
+    static PushRegistration& pushRegistration(GameManager& gm);
 };
 
 } // namespace talvine::core

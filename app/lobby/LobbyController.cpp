@@ -1,6 +1,7 @@
 #include "lobby/LobbyController.h"
 
 #include <exception>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -55,11 +56,10 @@ void LobbyController::onEnable() {
     gm.AddAction("Lobby");
     if (AdImage && AdImage->gameObject().activeInHierarchy()) AdImage->gameObject().setActive(false);
     refresh();
-    gm.CurrentBoard = std::make_shared<core::Board>();
-    gm.OpponentFind = false;
+    gm.matchWriter().prepareBoard();
     subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &LobbyController::onUserVerificationDone);
-    if (gm.Notice) {
-        if (NoticeText) NoticeText->text = gm.NoticeText;
+    if (gm.config().Notice) {
+        if (NoticeText) NoticeText->text = gm.config().NoticeText;
         if (NoticePanel) NoticePanel->setActive(true);
     }
 }
@@ -67,7 +67,7 @@ void LobbyController::onEnable() {
 void LobbyController::start() {
     UpdatePlayerData();
     if (TablePricePanel) TablePricePanel->setActive(false);
-    core::GameManager::getInstance()->GameOver = false;
+    core::GameManager::getInstance()->matchWriter().clearGameOver();
 }
 
 void LobbyController::onApplicationFocus(bool focused) {
@@ -80,30 +80,32 @@ void LobbyController::onUserVerificationDone(std::string, bool) {
 
 void LobbyController::UpdatePlayerData() {
     core::GameManager& gm = *core::GameManager::getInstance();
-    const core::UserController& user = *gm.CurrentUser;
+    const core::UserController& user = *gm.match().CurrentUser;
     if (Name) Name->text = user.Name;
     if (coin) coin->text = std::to_string(user.allCoins());
     if (userPic) userPic->setSprite(gm.getUserImageOrDefault(user.Avatar));
-    if (gm.Youtube && youtubeIcon) youtubeIcon->setActive(true);
-    if (gm.Ad_Running) startRoutine(loadImageAds());
+    if (gm.config().Youtube && youtubeIcon) youtubeIcon->setActive(true);
+    if (gm.adverts().Ad_Running) startRoutine(loadImageAds());
 }
 
 engine::Routine LobbyController::loadImageAds() {
     core::GameManager& gm = *core::GameManager::getInstance();
+    const json& adData = gm.adverts().Ad_Data;
+    std::vector<core::AdClass>& pictures = gm.advertPictures().AdArray; // the carousel's own
     // The list as the backend sent it; anything but a list of entries ends the carousel here.
     const json* list = nullptr;
-    if (gm.Ad_Data.is_object()) {
-        auto it = gm.Ad_Data.find("ad");
-        if (it != gm.Ad_Data.end() && it->is_array()) list = &*it;
+    if (adData.is_object()) {
+        auto it = adData.find("ad");
+        if (it != adData.end() && it->is_array()) list = &*it;
     }
     if (!list) co_return;
     const json urlData = *list; // a copy: a refresh may replace Ad_Data while this routine waits
     std::size_t imageCounter = 0;
 
-    if (gm.AdArray.size() >= urlData.size()) {
+    if (pictures.size() >= urlData.size()) {
         co_await engine::WaitSeconds{1};
     } else {
-        gm.AdArray.clear();
+        pictures.clear();
         for (std::size_t i = 0; i < urlData.size(); ++i) {
             const json& entry = urlData[i];
             const Download web = co_await fetch(*this, textMember(entry, "image"));
@@ -117,7 +119,7 @@ engine::Routine LobbyController::loadImageAds() {
             core::AdClass ad;
             ad.image = std::move(picture);
             ad.link = textMember(entry, "link");
-            gm.AdArray.push_back(std::move(ad));
+            pictures.push_back(std::move(ad));
         }
     }
     imageCounter = 0;
@@ -126,12 +128,12 @@ engine::Routine LobbyController::loadImageAds() {
     for (;;) { // the slider runs until the routine ends with the lobby
         if (carousel && !carousel->activeSelf()) carousel->setActive(true);
         // Another routine may have emptied or shortened the list meanwhile.
-        if (imageCounter >= gm.AdArray.size()) co_return;
-        const core::AdClass& ad = gm.AdArray[imageCounter];
+        if (imageCounter >= pictures.size()) co_return;
+        const core::AdClass& ad = pictures[imageCounter];
         if (AdImage) AdImage->setSprite(ad.image);
         if (carousel)
             if (auto* script = carousel->getComponent<AdScript>()) script->init(ad.link);
-        if (++imageCounter == gm.AdArray.size()) imageCounter = 0;
+        if (++imageCounter == pictures.size()) imageCounter = 0;
         co_await engine::WaitSeconds{3};
     }
 }
@@ -151,19 +153,18 @@ void LobbyController::LoadGameOfflineTwoPlayer() {
 void LobbyController::LoadGameMultiplayerOnline() {
     core::GameManager& gm = *core::GameManager::getInstance();
     gm.AddAction("Load Online Game");
-    gm.TableType = 1;
+    gm.matchWriter().chooseTable(1);
     LoadMultiplayerGame();
 }
 
 void LobbyController::LoadGameMultiplayerPrivate() {
-    core::GameManager::getInstance()->TableType = 2;
+    core::GameManager::getInstance()->matchWriter().chooseTable(2);
     LoadMultiplayerGame();
 }
 
 void LobbyController::LoadMultiplayerGame() {
     core::GameManager& gm = *core::GameManager::getInstance();
-    gm.Multiplayer = true;
-    gm.Opponent->Bot = false;
+    gm.matchWriter().playOnline();
     if (TablePricePanel) TablePricePanel->setActive(true);
 }
 
@@ -180,7 +181,7 @@ void LobbyController::hideNotice() {
 }
 
 void LobbyController::clickOnVideo() {
-    const std::string& link = core::GameManager::getInstance()->YouTubeLink;
+    const std::string& link = core::GameManager::getInstance()->config().YouTubeLink;
     if (!link.empty()) service<browser::Browser>().openUrl(link);
 }
 
@@ -189,7 +190,7 @@ void LobbyController::ShowRewardAd() {
 }
 
 void LobbyController::ClickOnAd() {
-    const std::string& link = core::GameManager::getInstance()->AdURL;
+    const std::string& link = core::GameManager::getInstance()->adverts().AdURL;
     if (!link.empty()) service<browser::Browser>().openUrl(link);
 }
 

@@ -12,13 +12,7 @@ namespace talvine::lobby {
 namespace {
 // A fresh record for the other seat of a game on this device.
 void offlineOpponent(const char* name, const char* avatar, bool bot) {
-    core::GameManager& gm = *core::GameManager::getInstance();
-    gm.Opponent = std::make_shared<core::UserController>();
-    gm.Opponent->ID = 0;
-    gm.Opponent->Name = name;
-    gm.Opponent->Avatar = avatar;
-    gm.Opponent->Bot = bot;
-    gm.Multiplayer = false;
+    core::GameManager::getInstance()->matchWriter().seatOfflineOpponent(name, avatar, bot);
 }
 } // namespace
 
@@ -30,13 +24,9 @@ void prepareTwoPlayerGame() {
 }
 
 void OfflineScript::start() {
-    core::GameManager& gm = *core::GameManager::getInstance();
-    gm.CurrentUser->ID = -1;
-    gm.CurrentUser->Name = "Player";
-    gm.CurrentUser->Avatar = "Avatar (1)";
-    gm.CurrentUser->Mobile = "000000000000";
-    gm.CurrentBoard = std::make_shared<core::Board>();
-    gm.OpponentFind = false;
+    core::MatchWriter match = core::GameManager::getInstance()->matchWriter();
+    match.seatPlaceholderUser("Player", "Avatar (1)", "000000000000");
+    match.prepareBoard();
 }
 
 void OfflineScript::onEnable() {

@@ -16,14 +16,14 @@ std::string ShareEarnScript::invitation(const std::string& referralCode, const s
 
 void ShareEarnScript::onEnable() {
     const core::GameManager& gm = *core::GameManager::getInstance();
-    if (shareText) shareText->text = gm.ReferralText;
-    if (codeText) codeText->text = gm.CurrentUser->RefralCode;
+    if (shareText) shareText->text = gm.config().ReferralText;
+    if (codeText) codeText->text = gm.match().CurrentUser->RefralCode;
     if (copied) copied->setActive(false);
 }
 
 void ShareEarnScript::ShareApp() {
-    core::BoardDelegate::shareText(
-        invitation(core::GameManager::getInstance()->CurrentUser->RefralCode, settings::Settings::current().storeLink));
+    core::BoardDelegate::shareText(invitation(core::GameManager::getInstance()->match().CurrentUser->RefralCode,
+                                              settings::Settings::current().storeLink));
     // Without the phone's share sheet the invitation went to the clipboard: say so for a moment.
     if (share::androidBridge() || !copied) return;
     copied->setActive(true);

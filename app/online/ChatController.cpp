@@ -36,7 +36,7 @@ void ChatController::tell(const std::string& why) {
 void ChatController::sendChat() {
     if (!inputText || inputText->text().empty()) return;
     try {
-        const core::UserController& me = *core::GameManager::getInstance()->CurrentUser;
+        const core::UserController& me = *core::GameManager::getInstance()->match().CurrentUser;
         const std::string message = messages::write(messages::Chat{me.Name, inputText->text(), me.ID});
         // The room service refuses these; the typed line stays so the player can shorten it or send it
         // again once the link is back.
@@ -60,7 +60,7 @@ void ChatController::sendChat() {
 void ChatController::onServerMessage(std::string, const messages::ServerMessage& message) {
     const auto* chat = std::get_if<messages::Chat>(&message);
     if (!chat || !Container) return;
-    const bool mine = chat->playerId == core::GameManager::getInstance()->CurrentUser->ID;
+    const bool mine = chat->playerId == core::GameManager::getInstance()->match().CurrentUser->ID;
     const engine::Template& sample = mine ? myCell : opponentCell;
     if (!sample) return;
     // The oldest lines make room: the list stays the same size however much arrives.

@@ -7,7 +7,7 @@ namespace talvine::online {
 
 void ChatToggle::onEnable() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || !gm->Multiplayer) gameObject().setActive(false);
+    if (!gm || !gm->match().Multiplayer) gameObject().setActive(false);
 }
 
 void ChatToggle::toggle() {

@@ -15,7 +15,7 @@ namespace talvine::online {
 namespace {
 bool privateTable() {
     core::GameManager* gm = core::GameManager::getInstance();
-    return gm && gm->TableType == 2;
+    return gm && gm->match().TableType == 2;
 }
 } // namespace
 
@@ -84,8 +84,7 @@ void CreateTable::onRoomSubscribe(core::RoomResult result) {
         return;
     }
     // A new record for the opponent "ROOM_INFO" will name.
-    if (core::GameManager* gm = core::GameManager::getInstance())
-        gm->Opponent = std::make_shared<core::UserController>();
+    if (core::GameManager* gm = core::GameManager::getInstance()) gm->matchWriter().awaitOpponent();
     if (OpponentFind) OpponentFind->setActive(true);
 }
 

@@ -32,8 +32,8 @@ void MatchNotices::setReason(const std::string& text, bool goodNews) {
 
 void MatchNotices::onServerMessage(std::string, const messages::ServerMessage& message) {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || !gm->Multiplayer) return;
-    const int me = gm->CurrentUser->ID;
+    if (!gm || !gm->match().Multiplayer) return;
+    const int me = gm->match().CurrentUser->ID;
     if (const auto* turn = std::get_if<messages::Turn>(&message)) {
         turnPlayer_ = turn->player;
         timeUp_ = false;

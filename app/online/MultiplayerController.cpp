@@ -44,14 +44,15 @@ void MultiplayerController::start() {
 
 bool MultiplayerController::readyToConnect() const {
     core::GameManager* gm = core::GameManager::getInstance();
-    return gm && gm->CurrentUser && gm->CurrentUser->ID > 0 && !gm->ipAddress.empty() && gm->port > 0;
+    return gm && gm->match().CurrentUser && gm->match().CurrentUser->ID > 0 && !gm->config().ipAddress.empty() &&
+           gm->config().port > 0;
 }
 
 void MultiplayerController::fixedUpdate() {
     if (!claimed_) return;
     // The connection starts after the login, once the refresh has brought the room-service settings; a
     // different user logging in later gets a connection of its own.
-    if (readyToConnect() && core::GameManager::getInstance()->CurrentUser->ID != connectedUser_)
+    if (readyToConnect() && core::GameManager::getInstance()->match().CurrentUser->ID != connectedUser_)
         onMakeInternetConnection();
     openPanel();
 }
@@ -59,18 +60,18 @@ void MultiplayerController::fixedUpdate() {
 void MultiplayerController::onMakeInternetConnection() {
     rooms::RoomClient* c = client();
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!c || !gm || !gm->CurrentUser) return;
-    c->initialize(gm->appKey, gm->ipAddress, gm->port);
+    if (!c || !gm || !gm->match().CurrentUser) return;
+    c->initialize(gm->config().appKey, gm->config().ipAddress, gm->config().port);
     c->setRecoveryAllowance(120);
     for (auto kind : {rooms::ListenerKind::Connection, rooms::ListenerKind::Chat, rooms::ListenerKind::Lobby,
                       rooms::ListenerKind::Notification, rooms::ListenerKind::Room, rooms::ListenerKind::Update,
                       rooms::ListenerKind::Zone})
         c->addListener(kind, *this);
-    connectedUser_ = gm->CurrentUser->ID;
+    connectedUser_ = gm->match().CurrentUser->ID;
     connecting_ = true;
     // The arena checks the login token with the backend, so the auth data is the stored token.
     prefs::PrefsStore* store = findService<prefs::PrefsStore>();
-    c->connect(std::to_string(gm->CurrentUser->ID), store ? store->getString("TOKEN") : std::string());
+    c->connect(std::to_string(gm->match().CurrentUser->ID), store ? store->getString("TOKEN") : std::string());
 }
 
 void MultiplayerController::retryIfLost() {
@@ -105,7 +106,7 @@ void MultiplayerController::tellLinkLost() {
     auto* box = findService<core::MessageBox>();
     if (!box) return;
     core::GameManager* gm = core::GameManager::getInstance();
-    const bool inGame = gm && gm->Multiplayer && !gm->GameOver && engine().activeSceneName() == "Board";
+    const bool inGame = gm && gm->match().Multiplayer && !gm->match().GameOver && engine().activeSceneName() == "Board";
     box->showMessage("Error", inGame ? "The connection to the game server could not be restored in time, so "
                                        "this game is lost. You can play again from the lobby."
                                      : "The connection to the game server could not be restored.");
@@ -155,7 +156,7 @@ void MultiplayerController::Reconnect() {
 std::optional<rooms::Properties> MultiplayerController::RoomProperty() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return std::nullopt;
-    return rooms::Properties{{"FEE", gm->RoomFee}, {"ROOM_TYPE", gm->TableType}};
+    return rooms::Properties{{"FEE", gm->match().RoomFee}, {"ROOM_TYPE", gm->match().TableType}};
 }
 
 void MultiplayerController::JoinRoom() {
@@ -212,8 +213,8 @@ void MultiplayerController::onRoomClosed(const std::string& roomId, const std::s
 
 void MultiplayerController::MakeGameRequest() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || !gm->CurrentUser) return;
-    sendChat(messages::write(messages::GameRequest{gm->CurrentUser->Name, gm->CurrentUser->Avatar}));
+    if (!gm || !gm->match().CurrentUser) return;
+    sendChat(messages::write(messages::GameRequest{gm->match().CurrentUser->Name, gm->match().CurrentUser->Avatar}));
 }
 
 void MultiplayerController::MakeMove(int move) {
@@ -231,7 +232,7 @@ void MultiplayerController::LeaveGame() {
 void MultiplayerController::MoveComplete() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    sendChat(messages::write(messages::MoveComplete{gm->GameOver, gm->Winner}));
+    sendChat(messages::write(messages::MoveComplete{gm->match().GameOver, gm->match().Winner}));
 }
 
 void MultiplayerController::sendChat(const std::string& msg) {

@@ -10,9 +10,9 @@ namespace talvine::online {
 void OpponentSearchingWindow::onEnable() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    if (PlayerImage) PlayerImage->setSprite(gm->getUserImageOrDefault(gm->CurrentUser->Avatar));
-    if (PlayerName) PlayerName->text = gm->CurrentUser->Name;
-    if (Stake) Stake->text = "Stake " + std::to_string(gm->RoomFee);
+    if (PlayerImage) PlayerImage->setSprite(gm->getUserImageOrDefault(gm->match().CurrentUser->Avatar));
+    if (PlayerName) PlayerName->text = gm->match().CurrentUser->Name;
+    if (Stake) Stake->text = "Stake " + std::to_string(gm->match().RoomFee);
     // Timers end when the window is hidden, so none is left from an earlier showing.
     cancelAllInvokes();
     refresh();
@@ -22,9 +22,9 @@ void OpponentSearchingWindow::onEnable() {
 void OpponentSearchingWindow::refresh() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
-    if (gm->OpponentFind && gm->Opponent) {
-        if (OpponentImage) OpponentImage->setSprite(gm->getUserImageOrDefault(gm->Opponent->Avatar));
-        if (OpponentName) OpponentName->text = gm->Opponent->Name;
+    if (gm->match().OpponentFind && gm->match().Opponent) {
+        if (OpponentImage) OpponentImage->setSprite(gm->getUserImageOrDefault(gm->match().Opponent->Avatar));
+        if (OpponentName) OpponentName->text = gm->match().Opponent->Name;
         return;
     }
     if (OpponentImage)

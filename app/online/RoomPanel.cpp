@@ -54,16 +54,13 @@ void RoomPanel::subscribeGameMessages() {
 void RoomPanel::onServerMessage(std::string, const messages::ServerMessage& message) {
     if (const auto* info = std::get_if<messages::RoomInfo>(&message)) {
         core::GameManager& gm = *core::GameManager::getInstance();
-        const int me = gm.CurrentUser->ID;
+        const int me = gm.match().CurrentUser->ID;
         bool others = false;
         for (const messages::RoomPlayer& player : info->players) {
             if (player.playerId == me) continue;
             others = true;
-            if (!gm.Opponent) gm.Opponent = std::make_shared<core::UserController>();
-            gm.Opponent->ID = static_cast<int>(player.playerId); // read as a 32-bit id
-            gm.Opponent->Name = player.displayName;
-            gm.Opponent->Avatar = player.pic;
-            gm.OpponentFind = true;
+            // The id is read as a 32-bit one.
+            gm.matchWriter().seatOnlineOpponent(static_cast<int>(player.playerId), player.displayName, player.pic);
         }
         // A list that broke off part way keeps the players it named, and tells nothing more.
         if (info->complete) onPlayersListed(others);
@@ -74,7 +71,7 @@ void RoomPanel::onServerMessage(std::string, const messages::ServerMessage& mess
 
 void RoomPanel::startGame() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || !gm->OpponentFind) return;
+    if (!gm || !gm->match().OpponentFind) return;
     engine().loadScene("Board");
 }
 

@@ -58,8 +58,9 @@ void TablePrice::awake() {
 void TablePrice::buildLabels() {
     core::GameManager* gm = core::GameManager::getInstance();
     const json* list = nullptr;
-    if (gm && gm->TablePrice.is_object())
-        if (auto it = gm->TablePrice.find("ONLINE"); it != gm->TablePrice.end() && it->is_array()) list = &*it;
+    if (gm && gm->config().TablePrice.is_object())
+        if (auto it = gm->config().TablePrice.find("ONLINE"); it != gm->config().TablePrice.end() && it->is_array())
+            list = &*it;
     if (list)
         for (const json& entry : *list) {
             if (!entry.is_object()) continue;
@@ -102,12 +103,12 @@ void TablePrice::onEnable() {
     if (NoTables) NoTables->setActive(!any);
     if (priceSlider) priceSlider->setValue(0);
     changeSilderValue();
-    const bool stakeTable = !gm || gm->TableType == 1;
+    const bool stakeTable = !gm || gm->match().TableType == 1;
     if (PlayButtonCaption) PlayButtonCaption->text = stakeTable ? "Play Now" : "Create Board";
     if (PrivatePanel) PrivatePanel->setActive(!stakeTable);
     if (StakeNote) StakeNote->setActive(stakeTable && any);
     if (Heading) Heading->text = stakeTable ? "Online Tables" : "Private Table";
-    if (Balance && gm) Balance->text = "Your coins: " + std::to_string(gm->CurrentUser->allCoins());
+    if (Balance && gm) Balance->text = "Your coins: " + std::to_string(gm->match().CurrentUser->allCoins());
 }
 
 void TablePrice::changeSilderValue() {
@@ -115,7 +116,7 @@ void TablePrice::changeSilderValue() {
     const int n = static_cast<int>(priceArray.size());
     if (n == 0) { // nothing to choose: no stake, and nothing is read from the list
         isOpen = false;
-        if (gm) gm->RoomFee = 0;
+        if (gm) gm->matchWriter().setStake(0);
         return;
     }
     const float value = priceSlider ? priceSlider->value() : 0.0f;
@@ -123,7 +124,7 @@ void TablePrice::changeSilderValue() {
     if (TitlePrice) TitlePrice->text = std::to_string(priceArray[i]);
     if (Detail) Detail->text = textOf(PriceTable[i], "TimingLabel");
     isOpen = whole(PriceTable[i], "ON") == 1;
-    if (gm) gm->RoomFee = isOpen ? priceArray[i] : 0;
+    if (gm) gm->matchWriter().setStake(isOpen ? priceArray[i] : 0);
     if (LockSign) LockSign->setActive(!isOpen);
     if (Knob && priceSlider) {
         const float track = priceSlider->gameObject().size.x;
@@ -166,7 +167,7 @@ void TablePrice::playNowAction() {
         if (box) box->showMessage("Error", "This board is lock now, You may try later.");
         return;
     }
-    if (gm.CurrentUser->allCoins() < gm.RoomFee) {
+    if (gm.match().CurrentUser->allCoins() < gm.match().RoomFee) {
         if (box) box->showMessage("Error", "You do not have sufficient coin to join this board.");
         return;
     }

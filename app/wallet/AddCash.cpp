@@ -27,7 +27,7 @@ void AddCash::onUserVerificationDone(std::string, bool) {
 }
 
 void AddCash::showTexts() {
-    const core::UserController& user = *core::GameManager::getInstance()->CurrentUser;
+    const core::UserController& user = *core::GameManager::getInstance()->match().CurrentUser;
     if (myCoin) myCoin->text = "Withdrawable Coin : " + std::to_string(user.Coin);
     if (Deposit_Coin) Deposit_Coin->text = "Coin : " + std::to_string(user.DepositCoin);
     if (CoinDes) CoinDes->text = serverText("WITHDRAW_COIN");
@@ -37,7 +37,7 @@ void AddCash::showTexts() {
 void AddCash::addCoin(const engine::GameObject& button) {
     service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::MakePaymentRequest)},
-         {"user_id", std::to_string(core::GameManager::getInstance()->CurrentUser->ID)},
+         {"user_id", std::to_string(core::GameManager::getInstance()->match().CurrentUser->ID)},
          {"coin", button.name()}},
         {*this, [this](bool success, std::string reply) { getResponse(success, reply); }});
 }

@@ -41,8 +41,9 @@ std::optional<long long> wholeAmount(const std::string& typed) {
 void RedeemPanel::onEnable() {
     PaymentType = 1;
     const core::GameManager& gm = *core::GameManager::getInstance();
-    if (Deposit_balance) Deposit_balance->text = "Deposit Balance : " + std::to_string(gm.CurrentUser->DepositCoin);
-    if (myCoin) myCoin->text = "Withdrawable Balance : " + std::to_string(gm.CurrentUser->Coin);
+    if (Deposit_balance)
+        Deposit_balance->text = "Deposit Balance : " + std::to_string(gm.match().CurrentUser->DepositCoin);
+    if (myCoin) myCoin->text = "Withdrawable Balance : " + std::to_string(gm.match().CurrentUser->Coin);
     if (CoinNote) CoinNote->text = serverText("COIN_TO_RUPEE");
     hint("");
     // A request sent before the panel was closed still holds the button until it is answered.
@@ -67,13 +68,13 @@ void RedeemPanel::sendRequest() {
         hint("Enter the amount as a whole number of coins.");
         return;
     }
-    if (gm.CurrentUser->Coin < *amount) {
+    if (gm.match().CurrentUser->Coin < *amount) {
         service<core::MessageBox>().showMessage("Error", "You do not have enough coin to withdraw.");
         return;
     }
-    if (*amount < gm.MinimumCoinLimit) {
+    if (*amount < gm.config().MinimumCoinLimit) {
         service<core::MessageBox>().showMessage("Error", "The minimum amount you can withdraw from your wallet is Rs." +
-                                                             std::to_string(gm.MinimumCoinLimit) + ".");
+                                                             std::to_string(gm.config().MinimumCoinLimit) + ".");
         return;
     }
     if (!validatePaytm()) {
@@ -83,7 +84,7 @@ void RedeemPanel::sendRequest() {
     service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::Account)},
          {"transfer_type", std::to_string(PaymentType)},
-         {"user_id", std::to_string(gm.CurrentUser->ID)},
+         {"user_id", std::to_string(gm.match().CurrentUser->ID)},
          {"mobile", Number->text()},
          {"amount", Amount->text()}},
         {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});

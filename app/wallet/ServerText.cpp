@@ -9,9 +9,9 @@ namespace talvine::wallet {
 
 std::string serverText(const std::string& key) {
     const core::GameManager* gm = core::GameManager::getInstance();
-    if (!gm || !gm->Message.is_object()) return {};
+    if (!gm || !gm->config().Message.is_object()) return {};
     try {
-        return core::reply::text(gm->Message, key);
+        return core::reply::text(gm->config().Message, key);
     } catch (const std::invalid_argument&) {
         return {};
     }

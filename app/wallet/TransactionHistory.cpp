@@ -22,7 +22,7 @@ namespace {
 const char* const kEmpty[] = {"No payments yet.", "No withdrawals yet.", "No games yet."};
 
 int userId() {
-    return core::GameManager::getInstance()->CurrentUser->ID;
+    return core::GameManager::getInstance()->match().CurrentUser->ID;
 }
 } // namespace
 

@@ -49,6 +49,10 @@ public:
         if (!harness_.recordUsage) return real_.AddAction(action);
         harness_.usage.push_back(action);
     }
+    // The harness stands in for the refresh reader where a test writes its results itself.
+    using core::AccountService::advertConfiguration;
+    using core::AccountService::serverConfiguration;
+    using core::AccountService::userRecord;
 
 private:
     account::GameServer real_;
@@ -148,6 +152,25 @@ core::GameManager& AppHarness::gm() {
     auto* gm = core::GameManager::getInstance();
     if (!gm) throw std::runtime_error("no app state: launch a scene that carries it first");
     return *gm;
+}
+
+core::ServerConfiguration& AppHarness::config() {
+    return WatchedAccount::serverConfiguration(gm());
+}
+
+core::AdvertConfiguration& AppHarness::advertConfig() {
+    return WatchedAccount::advertConfiguration(gm());
+}
+
+core::UserController& AppHarness::user() {
+    return WatchedAccount::userRecord(gm());
+}
+
+void AppHarness::playOnlineAgainst(int id, const std::string& name) {
+    core::MatchWriter match = gm().matchWriter();
+    match.playOnline();
+    match.awaitOpponent();
+    match.seatOnlineOpponent(id, name, "");
 }
 
 engine::GameObject& AppHarness::object(const std::string& path) {

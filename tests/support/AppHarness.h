@@ -68,6 +68,14 @@ public:
 
     prefs::PrefsStore& prefs();
     core::GameManager& gm();
+    // What the account's refresh reader writes, for a test that sets it up without a refresh: the
+    // backend's configuration and adverts, and the user's record.
+    core::ServerConfiguration& config();
+    core::AdvertConfiguration& advertConfig();
+    core::UserController& user();
+    // An online match against player id, as the lobby, the table panel and the game server's
+    // "ROOM_INFO" leave the match state.
+    void playOnlineAgainst(int id, const std::string& name = "");
 
     engine::GameObject& object(const std::string& path);
     bool shown(const std::string& path);

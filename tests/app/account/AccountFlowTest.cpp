@@ -77,11 +77,11 @@ TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
     app->type("Canvas/OTP/OTPPanel/Card/Code", code);
     app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
     ASSERT_TRUE(app->reachScene("Lobby"));
-    EXPECT_EQ(app->gm().CurrentUser->Name, "Asha Rao");
-    EXPECT_EQ(app->gm().CurrentUser->Mobile, "9123456780");
-    EXPECT_GT(app->gm().CurrentUser->ID, 0);
-    EXPECT_EQ(app->gm().CurrentUser->Avatar, "Avatar (6)");
-    EXPECT_EQ(app->gm().CurrentUser->Coin + app->gm().CurrentUser->DepositCoin, 0);
+    EXPECT_EQ(app->gm().match().CurrentUser->Name, "Asha Rao");
+    EXPECT_EQ(app->gm().match().CurrentUser->Mobile, "9123456780");
+    EXPECT_GT(app->gm().match().CurrentUser->ID, 0);
+    EXPECT_EQ(app->gm().match().CurrentUser->Avatar, "Avatar (6)");
+    EXPECT_EQ(app->gm().match().CurrentUser->Coin + app->gm().match().CurrentUser->DepositCoin, 0);
     EXPECT_FALSE(app->prefs().getString("TOKEN").empty());
     for (const auto& line : app->logs.texts()) {
         EXPECT_EQ(line.find(code), std::string::npos) << "the code is never logged";

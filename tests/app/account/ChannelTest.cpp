@@ -24,7 +24,7 @@ TEST_F(Channel, TheEnvelopeFollowsTheCallersFieldsInOrderAndValuesSurviveEncodin
     app.recordUsage = true;
     app.launch("Showcase");
     app.prefs().setString("TOKEN", "tok en&=");
-    app.gm().FCM_ID = "";
+    ASSERT_EQ(app.gm().pushRegistration().FCM_ID, "") << "no push token has come";
     account::WebRequestManager::getInstance()->startRequest(
         {{"TAG", "LOGIN"}, {"mobile", "98 76&5=4"}, {"password", "pässwörd +%"}}, record());
     ASSERT_TRUE(app.settle([&] { return !calls.empty(); }));

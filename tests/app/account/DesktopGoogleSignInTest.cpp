@@ -101,10 +101,10 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     std::filesystem::create_directories(std::filesystem::path(TALVINE_BIN_DIR) / ".." / "screenshots");
     signInAs(web, url, "Asha Rao", "asha@example.org", "google-issuer-page.png");
     ASSERT_TRUE(app->reachScene("Lobby")) << info();
-    EXPECT_EQ(app->gm().CurrentUser->Name, "Asha Rao");
-    const int id = app->gm().CurrentUser->ID;
+    EXPECT_EQ(app->gm().match().CurrentUser->Name, "Asha Rao");
+    const int id = app->gm().match().CurrentUser->ID;
     EXPECT_GT(id, 0);
-    EXPECT_TRUE(app->gm().isGoogleLogin);
+    EXPECT_TRUE(app->gm().loginMethod().isGoogleLogin);
 
     // What the player saw on the login panel, and that no token went anywhere it should not.
     const std::string refresh = app->prefs().getString(signin::DesktopSignIn::kRefreshKey);
@@ -132,7 +132,7 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     EXPECT_NE(info().find("Email = asha@example.org"), std::string::npos) << info();
     app->screenshot("google-login-info.png");
     ASSERT_TRUE(app->reachScene("Lobby")) << info();
-    EXPECT_EQ(app->gm().CurrentUser->ID, id);
+    EXPECT_EQ(app->gm().match().CurrentUser->ID, id);
 }
 
 TEST_F(DesktopGoogle, CancelOnThePageIsCanceledAndAForgedStateIsRefused) {

@@ -72,7 +72,7 @@ TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackend
     EXPECT_EQ(info(), "\nCalling SignIn\nWelcome: Asha Rao!\nEmail = asha@example.org\nSign In Successful.");
     EXPECT_TRUE(sdk->configured.requestEmail && sdk->configured.requestIdToken && !sdk->configured.useGameSignIn);
     EXPECT_EQ(auth->seenToken, "eyJ.secret.token");
-    EXPECT_TRUE(app->gm().isGoogleLogin);
+    EXPECT_TRUE(app->gm().loginMethod().isGoogleLogin);
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
     EXPECT_EQ(app->messageBox().second, "Google login is not set up on this server.");
     EXPECT_TRUE(app->logs.contains("Email Section"));
@@ -129,7 +129,7 @@ TEST_F(GoogleLogin, FailuresAndCancellationsOnlyWriteStatusLines) {
         const std::string text = info();
         EXPECT_EQ(text.substr(text.size() - c.lastLine.size()), c.lastLine) << c.name;
     }
-    EXPECT_FALSE(app->gm().isGoogleLogin);
+    EXPECT_FALSE(app->gm().loginMethod().isGoogleLogin);
     for (auto& b : server.bodies()) EXPECT_NE(b.rfind("TAG=LOGIN_GOOGLE", 0), 0u) << "nothing reached the backend";
 }
 
@@ -140,7 +140,7 @@ TEST_F(GoogleLogin, WithoutTheAuthenticationServiceTheLoginStopsAfterTheSignIn) 
     EXPECT_EQ(info(), "\nCould not resolve all dependencies: UnavailableMissing");
     pressGoogle();
     EXPECT_EQ(auth->seenToken, "") << "no credential is made";
-    EXPECT_FALSE(app->gm().isGoogleLogin);
+    EXPECT_FALSE(app->gm().loginMethod().isGoogleLogin);
 }
 
 } // namespace

@@ -44,34 +44,34 @@ struct RefreshReply : ::testing::Test {
     }
     void receive(const json& reply) {
         app->prefs().setString("TOKEN", "old-token");
-        app->gm().CurrentUser->ID = 5;
+        app->user().ID = 5;
         app->gm().ServerRequest(true, reply.dump());
         app->engine.advance(0.05);
     }
-    bool loggedOut() { return app->gm().CurrentUser->ID == -1 && app->prefs().getString("TOKEN").empty(); }
+    bool loggedOut() { return app->gm().match().CurrentUser->ID == -1 && app->prefs().getString("TOKEN").empty(); }
 };
 
 TEST_F(RefreshReply, AFullReplyFillsTheStateAndTheStore) {
     receive(validReply());
     core::GameManager& gm = app->gm();
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(gm.CurrentUser->ID, 42);
-    EXPECT_EQ(gm.CurrentUser->Coin, 12);
-    EXPECT_EQ(gm.CurrentUser->DepositCoin, 30);
-    EXPECT_EQ(gm.CurrentUser->RefralCode, "AB12");
-    EXPECT_EQ(gm.CurrentUser->Avatar, "Avatar (9)");
+    EXPECT_EQ(gm.match().CurrentUser->ID, 42);
+    EXPECT_EQ(gm.match().CurrentUser->Coin, 12);
+    EXPECT_EQ(gm.match().CurrentUser->DepositCoin, 30);
+    EXPECT_EQ(gm.match().CurrentUser->RefralCode, "AB12");
+    EXPECT_EQ(gm.match().CurrentUser->Avatar, "Avatar (9)");
     EXPECT_EQ(app->prefs().getString("TOKEN"), "fresh-token");
     EXPECT_EQ(app->prefs().getInt("ID"), 42);
     EXPECT_EQ(app->prefs().getString("AVATAR"), "Avatar (9)");
-    EXPECT_EQ(gm.port, 7070);
-    EXPECT_EQ(gm.appKey, "room-key");
-    EXPECT_EQ(gm.MinimumCoinLimit, 100);
-    EXPECT_TRUE(gm.Youtube);
-    EXPECT_TRUE(gm.Notice);
-    EXPECT_EQ(gm.NoticeText, "Big match today");
-    EXPECT_TRUE(gm.Ad_Running);
-    EXPECT_EQ(gm.Ad_Data["ad"].size(), 1u);
-    EXPECT_EQ(gm.UpdatedLinkForApp, "https://store.example/t");
+    EXPECT_EQ(gm.config().port, 7070);
+    EXPECT_EQ(gm.config().appKey, "room-key");
+    EXPECT_EQ(gm.config().MinimumCoinLimit, 100);
+    EXPECT_TRUE(gm.config().Youtube);
+    EXPECT_TRUE(gm.config().Notice);
+    EXPECT_EQ(gm.config().NoticeText, "Big match today");
+    EXPECT_TRUE(gm.adverts().Ad_Running);
+    EXPECT_EQ(gm.adverts().Ad_Data["ad"].size(), 1u);
+    EXPECT_EQ(gm.config().UpdatedLinkForApp, "https://store.example/t");
     EXPECT_EQ(app->engine.activeSceneName(), "Showcase");
 }
 

@@ -45,7 +45,7 @@ struct AdsFixture : ::testing::Test {
     // The lobby of user 12, before the house adverts have arrived.
     void openLobby() {
         app->launch("Lobby");
-        app->gm().CurrentUser->ID = 12;
+        app->user().ID = 12;
         app->engine.frame(0);
     }
     bool advertsLoaded() {

@@ -35,7 +35,7 @@ struct FreeCoinsEndToEnd : ::testing::Test {
         ASSERT_TRUE(app->settle([&] { return videos().isReady("rewardedVideo") || !videos().showing().empty(); }));
         // The lobby may have shown its video already; close it to begin from the plain lobby.
         if (app->shown("HouseAdvert")) app->tap("HouseAdvert/Close");
-        ASSERT_TRUE(app->settle([&] { return balance() == "0" && app->gm().CurrentUser->ID == account.id; }));
+        ASSERT_TRUE(app->settle([&] { return balance() == "0" && app->gm().match().CurrentUser->ID == account.id; }));
     }
     void TearDown() override {
         app.reset();
@@ -105,8 +105,8 @@ TEST_F(FreeCoinsEndToEnd, AFinishedGameShowsOneVideoAndThePagesShowTheirBannerAn
     if (app->shown("Canvas/LevelPanel")) app->tap("Canvas/LevelPanel/Card/Easy");
     ASSERT_TRUE(app->reachScene("Board"));
     auto* board = app->engine.findByPath("Canvas/BoardManager")->getComponent<board::BoardManager>();
-    for (int guard = 0; !app->gm().GameOver && guard < 4000; ++guard) {
-        if (app->gm().TurnPlayer == app->gm().CurrentUser && !board->dropping())
+    for (int guard = 0; !app->gm().match().GameOver && guard < 4000; ++guard) {
+        if (app->gm().match().TurnPlayer == app->gm().match().CurrentUser && !board->dropping())
             for (int col = 0; col < 7; ++col)
                 if (board->theBoard.isValidMove(col)) {
                     app->tap(board->cell[0][col]->gameObject().path());
@@ -114,7 +114,7 @@ TEST_F(FreeCoinsEndToEnd, AFinishedGameShowsOneVideoAndThePagesShowTheirBannerAn
                 }
         app->engine.advance(0.05);
     }
-    ASSERT_TRUE(app->gm().GameOver);
+    ASSERT_TRUE(app->gm().match().GameOver);
     app->engine.advance(4.1);
     ASSERT_TRUE(app->shown("Canvas/ResultPanel"));
     ASSERT_EQ(videos().showing(), "video");

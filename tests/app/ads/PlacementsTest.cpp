@@ -21,7 +21,7 @@ TEST_F(Placements, TheLobbyShowsAVideoAdvertEachShowingOnceOneIsReady) {
     EXPECT_EQ(count("Ad is ready"), 2u) << "one per placement";
     const std::size_t listeners = videos().listenerCount();
 
-    app->gm().Ad_Running = false; // the server's switch governs the image carousel only
+    app->advertConfig().Ad_Running = false; // the server's switch governs the image carousel only
     app->engine.loadSceneNow("Lobby");
     app->engine.frame(0);
     EXPECT_EQ(videos().showing(), "video");

@@ -21,7 +21,7 @@ struct GameManagerTest : ::testing::Test {
                              [](Scene& s) { s.createRoot("GameManager").addComponent<core::GameManager>(); });
         engine.registerScene("Lobby", [](Scene& s) {
             auto& gm = s.createRoot("GameManager").addComponent<core::GameManager>();
-            gm.port = 1; // a copy's values never reach the live record
+            gm.matchWriter().chooseTable(2); // a copy's values never reach the live record
         });
     }
 };
@@ -30,20 +30,20 @@ TEST_F(GameManagerTest, TheFirstRecordStaysAndLaterCopiesDestroyThemselves) {
     engine.loadSceneNow("Register");
     core::GameManager* first = core::GameManager::getInstance();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->CurrentUser->ID, -1);
-    EXPECT_FALSE(first->CurrentUser->Bot);
-    EXPECT_EQ(first->Opponent->ID, -1);
-    EXPECT_EQ(first->TurnPlayer, nullptr);
-    EXPECT_EQ(first->CurrentBoard, nullptr);
-    EXPECT_TRUE(first->AdArray.empty());
-    EXPECT_EQ(first->FCM_ID, "");
-    first->CurrentUser->Name = "Asha";
-    first->ipAddress = "127.0.0.1";
+    EXPECT_EQ(first->match().CurrentUser->ID, -1);
+    EXPECT_FALSE(first->match().CurrentUser->Bot);
+    EXPECT_EQ(first->match().Opponent->ID, -1);
+    EXPECT_EQ(first->match().TurnPlayer, nullptr);
+    EXPECT_EQ(first->match().CurrentBoard, nullptr);
+    EXPECT_TRUE(first->advertPictures().AdArray.empty());
+    EXPECT_EQ(first->pushRegistration().FCM_ID, "");
+    first->matchWriter().seatPlaceholderUser("Asha", "Avatar (6)", "");
+    first->matchWriter().chooseTable(1);
 
     engine.loadSceneNow("Lobby");
     EXPECT_EQ(core::GameManager::getInstance(), first);
-    EXPECT_EQ(first->CurrentUser->Name, "Asha");
-    EXPECT_EQ(first->port, 0);
+    EXPECT_EQ(first->match().CurrentUser->Name, "Asha");
+    EXPECT_EQ(first->match().TableType, 1);
     EXPECT_EQ(engine.findByPath("GameManager"), &first->gameObject());
     EXPECT_TRUE(first->gameObject().persistent());
 }

@@ -17,8 +17,8 @@ struct Carousel : LobbyFixture {
         return {{"image", server.url(path)}, {"link", link}};
     }
     void adverts(json list) {
-        gm().Ad_Running = true;
-        gm().Ad_Data = {{"status", 1}, {"ad", std::move(list)}};
+        advertConfig().Ad_Running = true;
+        advertConfig().Ad_Data = {{"status", 1}, {"ad", std::move(list)}};
     }
     static core::AdClass held(const std::string& label, const std::string& link) {
         core::AdClass ad;
@@ -41,10 +41,10 @@ TEST_F(Carousel, DownloadsEachAdvertThenShowsEachForThreeSecondsSkippingFailures
              entry("/ad/3", "https://three.example/")});
     openAndDownload();
     EXPECT_EQ(server.requests(), 3);
-    ASSERT_EQ(gm().AdArray.size(), 2u);
-    EXPECT_EQ(gm().AdArray[0].image->width, 640);
-    EXPECT_EQ(gm().AdArray[0].link, "https://one.example/");
-    EXPECT_EQ(gm().AdArray[1].link, "https://three.example/");
+    ASSERT_EQ(gm().advertPictures().AdArray.size(), 2u);
+    EXPECT_EQ(gm().advertPictures().AdArray[0].image->width, 640);
+    EXPECT_EQ(gm().advertPictures().AdArray[0].link, "https://one.example/");
+    EXPECT_EQ(gm().advertPictures().AdArray[1].link, "https://three.example/");
     EXPECT_EQ(onShow(), "advert 0");
     EXPECT_EQ(link(), "https://one.example/");
     engine.advance(2.99);
@@ -59,11 +59,11 @@ TEST_F(Carousel, DownloadsEachAdvertThenShowsEachForThreeSecondsSkippingFailures
     // The list has a gap, so the next showing downloads the whole list again.
     openAndDownload();
     EXPECT_EQ(server.requests(), 6);
-    EXPECT_EQ(gm().AdArray.size(), 2u);
+    EXPECT_EQ(gm().advertPictures().AdArray.size(), 2u);
 }
 
 TEST_F(Carousel, HeldAdvertsStartAfterOneSecondWithoutDownloading) {
-    gm().AdArray = {held("first", "https://a.example/"), held("second", "")};
+    gm().advertPictures().AdArray = {held("first", "https://a.example/"), held("second", "")};
     adverts({entry("/ad/1", "x"), entry("/ad/2", "y")});
     openLobby();
     engine.advance(0.99);
@@ -84,7 +84,7 @@ TEST_F(Carousel, HeldAdvertsStartAfterOneSecondWithoutDownloading) {
 TEST_F(Carousel, AShorterOrEmptyServerListKeepsTheHeldAdvertsCycling) {
     for (const json& list : {json::array({json{{"image", "unused"}}}), json::array()}) {
         SCOPED_TRACE(list.dump());
-        gm().AdArray = {held("a", ""), held("b", ""), held("c", "")};
+        gm().advertPictures().AdArray = {held("a", ""), held("b", ""), held("c", "")};
         adverts(list);
         openLobby();
         engine.advance(1.01);
@@ -93,7 +93,7 @@ TEST_F(Carousel, AShorterOrEmptyServerListKeepsTheHeldAdvertsCycling) {
         EXPECT_EQ(onShow(), "b");
         engine.advance(3.0);
         EXPECT_EQ(onShow(), "c");
-        EXPECT_EQ(gm().AdArray.size(), 3u);
+        EXPECT_EQ(gm().advertPictures().AdArray.size(), 3u);
     }
     EXPECT_EQ(server.requests(), 0);
 }
@@ -115,7 +115,7 @@ TEST_F(Carousel, FailedDownloadsShowTheDefaultPictureAndAddNothing) {
     openLobby();
     object("Canvas/Advert").getComponent<ui::Image>()->setSprite(resources::solidSprite(1, 1, 0, "before"));
     ASSERT_TRUE(settle([&] { return carouselShown(); }));
-    EXPECT_TRUE(gm().AdArray.empty());
+    EXPECT_TRUE(gm().advertPictures().AdArray.empty());
     EXPECT_EQ(onShow(), "images/user-default");
     EXPECT_EQ(server.requests(), 2);
     engine.advance(10);
@@ -126,8 +126,8 @@ TEST_F(Carousel, AdvertDataThatIsNoListLeavesTheCarouselHidden) {
     for (const json& data :
          {json(), json("ads"), json{{"status", 1}}, json{{"ad", "x"}}, json{{"ad", {{"image", "y"}}}}}) {
         SCOPED_TRACE(data.dump());
-        gm().Ad_Running = true;
-        gm().Ad_Data = data;
+        advertConfig().Ad_Running = true;
+        advertConfig().Ad_Data = data;
         openLobby();
         engine.advance(5);
         EXPECT_FALSE(carouselShown());
@@ -136,16 +136,16 @@ TEST_F(Carousel, AdvertDataThatIsNoListLeavesTheCarouselHidden) {
 }
 
 TEST_F(Carousel, AdvertsOffMeansNoCarousel) {
-    gm().AdArray = {held("a", "")};
-    gm().Ad_Running = false;
-    gm().Ad_Data = {{"status", 0}, {"ad", json::array()}};
+    gm().advertPictures().AdArray = {held("a", "")};
+    advertConfig().Ad_Running = false;
+    advertConfig().Ad_Data = {{"status", 0}, {"ad", json::array()}};
     openLobby();
     engine.advance(5);
     EXPECT_FALSE(carouselShown());
 }
 
 TEST_F(Carousel, ATapOpensTheShownAdvertsLinkAndAnEmptyLinkDoesNothing) {
-    gm().AdArray = {held("a", "https://shop.example/offer?x=1&y=2"), held("b", "")};
+    gm().advertPictures().AdArray = {held("a", "https://shop.example/offer?x=1&y=2"), held("b", "")};
     adverts(json::array({json::object(), json::object()}));
     openLobby();
     engine.advance(1.01);
@@ -160,17 +160,17 @@ TEST_F(Carousel, ATapOpensTheShownAdvertsLinkAndAnEmptyLinkDoesNothing) {
 }
 
 TEST_F(Carousel, EachRefreshStartsOneMoreRoutineAndAShortenedListEndsThemSafely) {
-    gm().AdArray = {held("a", ""), held("b", ""), held("c", "")};
+    gm().advertPictures().AdArray = {held("a", ""), held("b", ""), held("c", "")};
     adverts(json::array());
     openLobby();
     const std::size_t one = engine.routineCount();
     core::BoardDelegate::refreshDone("Move To Lobby", true);
     EXPECT_EQ(engine.routineCount(), one + 1);
     engine.advance(4.5); // both routines are in their slide loops, past the first advert
-    gm().AdArray.resize(1);
+    gm().advertPictures().AdArray.resize(1);
     engine.advance(3.0);
     EXPECT_EQ(engine.routineCount(), one - 1);
-    gm().AdArray.clear();
+    gm().advertPictures().AdArray.clear();
     engine.advance(6.0);
     EXPECT_EQ(engine.routineCount(), one - 1);
 }

@@ -11,20 +11,21 @@ namespace {
 using Lobby = LobbyFixture;
 
 TEST_F(Lobby, EachShowingReportsRefreshesAndPreparesTheNextMatch) {
-    gm().OpponentFind = true;
-    gm().GameOver = true;
-    gm().CurrentBoard.reset();
+    gm().matchWriter().opponentFound();
+    gm().matchWriter().endDrawn();
+    const auto board = gm().match().CurrentBoard;
     usage.clear();
     openLobby();
     EXPECT_EQ(usage, std::vector<std::string>{"Lobby"});
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(videoAdverts, 1);
-    ASSERT_TRUE(gm().CurrentBoard);
-    EXPECT_EQ(gm().CurrentBoard->Row, 6);
-    EXPECT_EQ(gm().CurrentBoard->Column, 7);
-    EXPECT_EQ(gm().CurrentBoard->Match, 4);
-    EXPECT_FALSE(gm().OpponentFind);
-    EXPECT_FALSE(gm().GameOver);
+    ASSERT_TRUE(gm().match().CurrentBoard);
+    EXPECT_NE(gm().match().CurrentBoard, board) << "a fresh board each showing";
+    EXPECT_EQ(gm().match().CurrentBoard->Row, 6);
+    EXPECT_EQ(gm().match().CurrentBoard->Column, 7);
+    EXPECT_EQ(gm().match().CurrentBoard->Match, 4);
+    EXPECT_FALSE(gm().match().OpponentFind);
+    EXPECT_FALSE(gm().match().GameOver);
     EXPECT_FALSE(shown("Canvas/TablePricePanel"));
     EXPECT_FALSE(shown("Canvas/Notice"));
     EXPECT_FALSE(shown("Canvas/Advert"));
@@ -39,8 +40,8 @@ TEST_F(Lobby, EachShowingReportsRefreshesAndPreparesTheNextMatch) {
 }
 
 TEST_F(Lobby, TheNoticeShowsTheBackendsTextAndCloses) {
-    gm().Notice = true;
-    gm().NoticeText = "Server upgrade tonight <b>&amp;</b> 10 % bonus";
+    config().Notice = true;
+    config().NoticeText = "Server upgrade tonight <b>&amp;</b> 10 % bonus";
     openLobby();
     ASSERT_TRUE(shown("Canvas/Notice"));
     EXPECT_EQ(text("Canvas/Notice/Text"), "Server upgrade tonight <b>&amp;</b> 10 % bonus");
@@ -49,7 +50,7 @@ TEST_F(Lobby, TheNoticeShowsTheBackendsTextAndCloses) {
 }
 
 TEST_F(Lobby, ThePlayerWidgetsShowTheUserAndFollowEachRefresh) {
-    core::UserController& me = *gm().CurrentUser;
+    core::UserController& me = user();
     me.Name = "Asha";
     me.Coin = 120;
     me.DepositCoin = 35;
@@ -84,17 +85,17 @@ TEST_F(Lobby, RegainingTheFocusRefreshesAndLosingItDoesNothing) {
 }
 
 TEST_F(Lobby, TheVideoButtonShowsWhenEnabledAndOpensTheLink) {
-    gm().Youtube = true;
-    gm().YouTubeLink = "https://video.example/talvine";
+    config().Youtube = true;
+    config().YouTubeLink = "https://video.example/talvine";
     openLobby();
     ASSERT_TRUE(shown("Canvas/Youtube"));
     tap("Canvas/Youtube");
     EXPECT_EQ(opened, std::vector<std::string>{"https://video.example/talvine"});
-    gm().YouTubeLink.clear();
+    config().YouTubeLink.clear();
     tap("Canvas/Youtube");
     EXPECT_EQ(opened.size(), 1u);
     // The refresh event never hides it; the next showing does until the player data is read.
-    gm().Youtube = false;
+    config().Youtube = false;
     core::BoardDelegate::refreshDone("Move To Lobby", true);
     EXPECT_TRUE(shown("Canvas/Youtube"));
 }
@@ -130,14 +131,13 @@ TEST_F(Lobby, TheOnlineLaunchesSetTheTableAndOpenTheStakePanel) {
     for (const Case& c : {Case{"PlayOnline", {"Load Online Game"}, 1}, Case{"PrivateTable", {}, 2}}) {
         SCOPED_TRACE(c.button);
         openLobby();
-        gm().Opponent->Bot = true; // left over from a practice game
-        gm().Multiplayer = false;
+        gm().matchWriter().seatOfflineOpponent("Computer", "Avatar (1)", true); // left over from a practice game
         usage.clear();
         tap(std::string("Canvas/Modes/") + c.button);
         EXPECT_EQ(usage, c.actions);
-        EXPECT_EQ(gm().TableType, c.tableType);
-        EXPECT_TRUE(gm().Multiplayer);
-        EXPECT_FALSE(gm().Opponent->Bot);
+        EXPECT_EQ(gm().match().TableType, c.tableType);
+        EXPECT_TRUE(gm().match().Multiplayer);
+        EXPECT_FALSE(gm().match().Opponent->Bot);
         EXPECT_TRUE(shown("Canvas/TablePricePanel"));
         EXPECT_EQ(engine.activeSceneName(), "Lobby");
     }
@@ -156,18 +156,18 @@ TEST_F(Lobby, TheOfflineLaunchesSeatAFreshOpponentAndLoadTheBoard) {
                           Case{"VsComputer", "Practice Game", "Computer", "Avatar (1)", true}}) {
         SCOPED_TRACE(c.button);
         openLobby();
-        gm().Multiplayer = true;
-        const auto previous = gm().Opponent;
+        gm().matchWriter().playOnline();
+        const auto previous = gm().match().Opponent;
         usage.clear();
         tap(std::string("Canvas/Modes/") + c.button);
         if (c.bot) tap("Canvas/LevelPanel/Card/Easy"); // the level choice comes first
         EXPECT_EQ(usage, std::vector<std::string>{c.action});
-        EXPECT_NE(gm().Opponent, previous);
-        EXPECT_EQ(gm().Opponent->ID, 0);
-        EXPECT_EQ(gm().Opponent->Name, c.name);
-        EXPECT_EQ(gm().Opponent->Avatar, c.avatar);
-        EXPECT_EQ(gm().Opponent->Bot, c.bot);
-        EXPECT_FALSE(gm().Multiplayer);
+        EXPECT_NE(gm().match().Opponent, previous);
+        EXPECT_EQ(gm().match().Opponent->ID, 0);
+        EXPECT_EQ(gm().match().Opponent->Name, c.name);
+        EXPECT_EQ(gm().match().Opponent->Avatar, c.avatar);
+        EXPECT_EQ(gm().match().Opponent->Bot, c.bot);
+        EXPECT_FALSE(gm().match().Multiplayer);
         EXPECT_EQ(engine.activeSceneName(), "Lobby"); // loaded in the background
         EXPECT_EQ(nextScene(), "Board");
     }

@@ -45,9 +45,9 @@ TEST(OfflineScreen, APracticeGameKeepsItsResultPanelUntilBackToLobby) {
     app.engine.advance(2.2);
 
     int moves = 0;
-    while (!app.gm().GameOver && moves < 42) {
+    while (!app.gm().match().GameOver && moves < 42) {
         board::BoardManager& board = boardOf(app);
-        if (app.gm().TurnPlayer == app.gm().CurrentUser && !board.dropping()) {
+        if (app.gm().match().TurnPlayer == app.gm().match().CurrentUser && !board.dropping()) {
             int column = 0;
             while (column < 7 && !board.theBoard.isValidMove(column)) ++column;
             app.tap("Canvas/Board/Cell 0," + std::to_string(column));
@@ -55,7 +55,7 @@ TEST(OfflineScreen, APracticeGameKeepsItsResultPanelUntilBackToLobby) {
         }
         app.engine.advance(0.25);
     }
-    ASSERT_TRUE(app.gm().GameOver);
+    ASSERT_TRUE(app.gm().match().GameOver);
     // The result panel comes up, and the usage action it sends fails in transport: the panel stays.
     ASSERT_TRUE(app.settle([&] { return app.shown("Canvas/ResultPanel"); }));
     app.settle([] { return false; }, 1.0); // the failed replies arrive meanwhile
@@ -93,7 +93,7 @@ TEST(OfflineScreen, TryingAgainReachesTheLobbyOnceTheBackendAnswersAndSaysWhyWhe
     up = true;
     app.tap("Canvas/Card/TryAgain");
     ASSERT_TRUE(app.reachScene("Lobby"));
-    EXPECT_EQ(app.gm().CurrentUser->Name, "Asha");
+    EXPECT_EQ(app.gm().match().CurrentUser->Name, "Asha");
     EXPECT_FALSE(app.engine.services().get<account::WebRequestManager>().Offline());
 }
 

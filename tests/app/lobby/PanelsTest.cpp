@@ -146,12 +146,12 @@ TEST_F(Settings, SwitchingMusicOnPlaysItAtOnceAndOffStopsIt) {
 TEST_F(Settings, LogOutClearsTheStoreHidesThePanelAndLeavesForRegistration) {
     prefs().setString("TOKEN", "t0k3n");
     gm().Sound(true);
-    gm().CurrentUser->ID = 42;
+    user().ID = 42;
     tap("Canvas/SettingPanel/Card/LogOut");
     EXPECT_FALSE(shown("Canvas/SettingPanel"));
     EXPECT_EQ(stored("TOKEN"), "");
     EXPECT_FALSE(gm().Sound());
-    EXPECT_EQ(gm().CurrentUser->ID, -1);
+    EXPECT_EQ(gm().match().CurrentUser->ID, -1);
     EXPECT_EQ(nextScene(), "Register");
 }
 

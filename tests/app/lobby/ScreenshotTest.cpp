@@ -21,21 +21,21 @@ struct Screenshots : LobbyFixture {
         LobbyFixture::SetUp();
         driver = std::make_unique<automation::Automation>(engine);
         std::filesystem::create_directories(shots);
-        core::UserController& me = *gm().CurrentUser;
+        core::UserController& me = user();
         me.ID = 7;
         me.Name = "Asha";
         me.Coin = 1250;
         me.DepositCoin = 500;
         me.Avatar = "Avatar (6)";
-        gm().Notice = true;
-        gm().NoticeText = "Weekend cup: double coins on every online win until Sunday!";
-        gm().Youtube = true;
-        gm().YouTubeLink = "https://video.example/talvine";
-        gm().Ad_Running = true;
-        gm().Ad_Data = {{"status", 1},
-                        {"ad",
-                         {{{"image", server.url("/ad/1")}, {"link", "https://shop.example/1"}},
-                          {{"image", server.url("/ad/2")}, {"link", ""}}}}};
+        config().Notice = true;
+        config().NoticeText = "Weekend cup: double coins on every online win until Sunday!";
+        config().Youtube = true;
+        config().YouTubeLink = "https://video.example/talvine";
+        advertConfig().Ad_Running = true;
+        advertConfig().Ad_Data = {{"status", 1},
+                                  {"ad",
+                                   {{{"image", server.url("/ad/1")}, {"link", "https://shop.example/1"}},
+                                    {{"image", server.url("/ad/2")}, {"link", ""}}}}};
     }
     json send(const json& command) {
         json answer = json::parse(driver->handleLine(command.dump()));
@@ -50,7 +50,7 @@ struct Screenshots : LobbyFixture {
 
 TEST_F(Screenshots, TheLobbyItsMenuSettingsAndTheMessageBox) {
     send({{"cmd", "load"}, {"scene", "Lobby"}});
-    ASSERT_TRUE(settle([&] { return gm().AdArray.size() == 2 && shown("Canvas/Advert"); }));
+    ASSERT_TRUE(settle([&] { return gm().advertPictures().AdArray.size() == 2 && shown("Canvas/Advert"); }));
     send({{"cmd", "advance"}, {"seconds", 0.2}});
     const json tree = send({{"cmd", "dump"}});
     EXPECT_NE(tree.dump().find("1750"), std::string::npos);

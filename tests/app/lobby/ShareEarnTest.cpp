@@ -17,8 +17,8 @@ struct SharePage : LobbyFixture {
         settings::Settings s = settings::Settings::current();
         s.storeLink = kStore;
         settings::Settings::setCurrent(s);
-        gm().CurrentUser->RefralCode = "ABC123";
-        gm().ReferralText = "Invite your friends: you both get coins.";
+        user().RefralCode = "ABC123";
+        config().ReferralText = "Invite your friends: you both get coins.";
     }
     void TearDown() override { share::setAndroidBridge(nullptr); }
     void openPage() {
@@ -67,7 +67,7 @@ TEST_F(SharePage, OnThePhoneTheInvitationGoesToTheShareSheetUnchanged) {
 }
 
 TEST_F(SharePage, AnUnsetReferralTextLeavesThePageEmptyAndBackLeadsToTheLobby) {
-    gm().ReferralText.clear();
+    config().ReferralText.clear();
     openPage();
     EXPECT_EQ(text("Canvas/Card/ReferralText"), "");
     tap("Canvas/Back");

@@ -19,10 +19,10 @@ struct Controller : AppTest {
         launch("Offline");
         engine.advance(0.05); // the offline screen sets up its players first
         prefs().setString("TOKEN", "login-token-of-42");
-        gm().CurrentUser->ID = 42;
-        gm().appKey = "talvine-local";
-        gm().ipAddress = "127.0.0.1";
-        gm().port = 7070;
+        user().ID = 42;
+        config().appKey = "talvine-local";
+        config().ipAddress = "127.0.0.1";
+        config().port = 7070;
         engine.advance(0.05);
     }
     MultiplayerController& mc() { return *MultiplayerController::getInstance(); }
@@ -121,8 +121,8 @@ TEST_F(Controller, ALinkThatCannotBeRecoveredIsToldAndARefusedConnectionIsNot) {
                                            std::string("The connection to the game server could not be restored.")));
     tap("MessagePanel/Panel/Card/Ok");
     // During an online game on the board, the player learns the game is gone too.
-    gm().Multiplayer = true;
-    gm().OpponentFind = true;
+    gm().matchWriter().playOnline();
+    gm().matchWriter().opponentFound();
     engine.loadSceneNow("Board");
     engine.advance(0.05);
     result(0);
@@ -145,8 +145,8 @@ TEST_F(Controller, ARoomClosedByTheServiceIsPassedOnWithItsReason) {
 }
 
 TEST_F(Controller, RoomOperationsAndMessagesGoThroughTheClient) {
-    gm().RoomFee = 50;
-    gm().TableType = 1;
+    gm().matchWriter().setStake(50);
+    gm().matchWriter().chooseTable(1);
     ASSERT_TRUE(MultiplayerController::RoomProperty());
     EXPECT_EQ(*MultiplayerController::RoomProperty(), (rooms::Properties{{"FEE", 50}, {"ROOM_TYPE", 1}}));
     client().calls.clear();
@@ -158,8 +158,8 @@ TEST_F(Controller, RoomOperationsAndMessagesGoThroughTheClient) {
     EXPECT_EQ(client().calls,
               (std::vector<std::string>{"join with FEE=50 ROOM_TYPE=1", "create Match Connect 2 FEE=50 ROOM_TYPE=1",
                                         "join AC3DE4 ", "subscribe AC3DE4", "leave AC3DE4"}));
-    gm().CurrentUser->Name = "Player1";
-    gm().CurrentUser->Avatar = "Avatar (2)";
+    user().Name = "Player1";
+    user().Avatar = "Avatar (2)";
     mc().sendChat("");
     mc().sendMsg("x");
     mc().MakeGameRequest();

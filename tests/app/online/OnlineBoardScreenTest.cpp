@@ -18,11 +18,7 @@ std::string chatFrom(int id, const std::string& line, const std::string& name = 
 struct OnlineBoardScreen : OnlineFixture {
     void SetUp() override {
         OnlineFixture::SetUp();
-        gm().Multiplayer = true;
-        gm().OpponentFind = true;
-        gm().Opponent = std::make_shared<core::UserController>();
-        gm().Opponent->ID = kThem;
-        gm().Opponent->Name = "Ravi";
+        playOnlineAgainst(kThem, "Ravi");
         engine.loadSceneNow("Board");
         engine.advance(1.1); // the loading cover goes once the board is ready
         sent.clear();
@@ -200,7 +196,7 @@ TEST_F(OnlineBoardScreen, AnOpponentWithoutAPictureHasTheDefaultOne) {
 }
 
 TEST_F(OnlineBoardScreen, OfflineTheBoardOffersNoChat) {
-    gm().Multiplayer = false;
+    gm().matchWriter().seatOfflineOpponent("Player1", "Avatar (2)", false);
     engine.loadSceneNow("Board");
     engine.advance(0.05);
     EXPECT_FALSE(shown("Canvas/ChatButton"));
@@ -212,8 +208,8 @@ TEST_F(OnlineBoardScreen, AFirstTurnAndMoveThatCameWhileTheBoardWasLoadingShowAs
     for (const int player : {kMe, kThem}) {
         SCOPED_TRACE(player);
         // A new opponent record, as a stake table starts one, without a token yet.
-        gm().Opponent = std::make_shared<core::UserController>();
-        gm().Opponent->ID = kThem;
+        gm().matchWriter().awaitOpponent();
+        gm().matchWriter().seatOnlineOpponent(kThem, "", "");
         engine.loadSceneNow("Board");
         engine.advance(0.05);
         const std::string id = std::to_string(player);

@@ -19,14 +19,14 @@ struct OnlineFixture : AppTest {
         launch("Offline");
         engine.advance(0.05); // the offline screen sets up its players first
         prefs().setString("TOKEN", "login-token-of-42");
-        core::UserController& me = *gm().CurrentUser;
+        core::UserController& me = user();
         me.ID = kMe;
         me.Name = "Asha";
         me.Avatar = "Avatar (3)";
         me.DepositCoin = 100;
-        gm().ipAddress = "127.0.0.1";
-        gm().port = 7070;
-        gm().TablePrice = nlohmann::json::parse(R"({"ONLINE":[
+        config().ipAddress = "127.0.0.1";
+        config().port = 7070;
+        config().TablePrice = nlohmann::json::parse(R"({"ONLINE":[
             {"price":"10","TimingLabel":"Open all day","ON":"1"},
             {"price":"50","TimingLabel":"Open in the evening","ON":"1"},
             {"price":"100","TimingLabel":"Opens soon","ON":"0"}]})");

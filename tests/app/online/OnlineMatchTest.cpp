@@ -53,10 +53,10 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
     app.launch("Offline");
     app.engine.advance(0.05);
     app.prefs().setString("TOKEN", me.token);
-    app.gm().CurrentUser->ID = int(me.id);
-    app.gm().CurrentUser->Name = "Asha";
-    app.gm().ipAddress = "127.0.0.1";
-    app.gm().port = hall->port();
+    app.user().ID = int(me.id);
+    app.user().Name = "Asha";
+    app.config().ipAddress = "127.0.0.1";
+    app.config().port = hall->port();
     // ConnectionState starts at 0 too: wait for the client's result itself.
     ASSERT_TRUE(app.settle([&] { return app.logs.contains("Connection State 0"); })) << mc().ConnectionState;
 
@@ -83,8 +83,8 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
         }));
     engine::Scoped onMessage = core::BoardDelegate::onServerMessage.scoped(core::BoardDelegate::ServerMessage::function(
         this, "m", [&](std::string, const messages::ServerMessage& m) { heard.push_back(m); }));
-    app.gm().RoomFee = 50;
-    app.gm().TableType = 1;
+    app.gm().matchWriter().setStake(50);
+    app.gm().matchWriter().chooseTable(1);
     mc().JoinRoom();
     auto dealt = [&] {
         return std::any_of(heard.begin(), heard.end(),
@@ -95,19 +95,16 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
 
     // The board opens for the match, as the room panel does on "START_DEAL".
     auto& gm = app.gm();
-    gm.Opponent = std::make_shared<core::UserController>();
-    gm.Opponent->ID = int(them.id);
-    gm.Multiplayer = true;
-    gm.OpponentFind = true;
+    app.playOnlineAgainst(int(them.id));
     app.engine.loadSceneNow("Board");
     app.engine.advance(1.1);
     hall->advance(2000);
-    ASSERT_TRUE(app.settle([&] { return gm.TurnPlayer != nullptr; }));
+    ASSERT_TRUE(app.settle([&] { return gm.match().TurnPlayer != nullptr; }));
     auto* board = app.engine.findByPath("Canvas/BoardManager")->getComponent<board::BoardManager>();
-    if (gm.TurnPlayer != gm.CurrentUser) {
+    if (gm.match().TurnPlayer != gm.match().CurrentUser) {
         ASSERT_NE(other.waitTag("TURN"), "");
         other.chat(room, R"({"TAG":"Move", "VALUE":"6"})");
-        ASSERT_TRUE(app.settle([&] { return gm.TurnPlayer == gm.CurrentUser; }));
+        ASSERT_TRUE(app.settle([&] { return gm.match().TurnPlayer == gm.match().CurrentUser; }));
     }
     // The user's tap goes to the game server; the token drops when "MOVE_DONE" comes back.
     std::string error;
@@ -128,8 +125,8 @@ TEST_F(OnlineMatch, TheAppPlaysAStakeMatchOverTheRealRoomServiceAndRecoversADrop
 
     // The opponent leaves: the board ends with the user as the winner.
     other.chat(room, R"({"TAG":"LEAVE_GAME"})");
-    ASSERT_TRUE(app.settle([&] { return gm.GameOver; }));
-    EXPECT_EQ(gm.Winner, me.id);
+    ASSERT_TRUE(app.settle([&] { return gm.match().GameOver; }));
+    EXPECT_EQ(gm.match().Winner, me.id);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(Tables, TheLabelsFollowTheListAndTheSliderPicksTheStakeWithItsNoteAndLock
     EXPECT_FLOAT_EQ(labelOpacity("10"), 1.0f);
     EXPECT_FLOAT_EQ(labelOpacity("50"), 0.5f);
     EXPECT_FLOAT_EQ(labelOpacity("100"), 0.5f);
-    EXPECT_EQ(gm().RoomFee, 10);
+    EXPECT_EQ(gm().match().RoomFee, 10);
     EXPECT_FALSE(shown(kTables + "/Stake/Lock"));
     EXPECT_EQ(text(kTables + "/PlayButton/Text"), "Play Now");
     EXPECT_FALSE(shown(kPanel + "/Card/PrivatePanel"));
@@ -67,7 +67,7 @@ TEST_F(Tables, TheLabelsFollowTheListAndTheSliderPicksTheStakeWithItsNoteAndLock
     EXPECT_EQ(text(kTables + "/Stake/TitlePrice"), "100");
     EXPECT_TRUE(shown(kTables + "/Stake/Lock"));
     EXPECT_FALSE(panel.isOpen);
-    EXPECT_EQ(gm().RoomFee, 0);
+    EXPECT_EQ(gm().match().RoomFee, 0);
     EXPECT_FLOAT_EQ(labelOpacity("100"), 1.0f);
     EXPECT_FLOAT_EQ(labelOpacity("10"), 0.5f);
     tap(kTables + "/PlayButton");
@@ -78,19 +78,19 @@ TEST_F(Tables, TheLabelsFollowTheListAndTheSliderPicksTheStakeWithItsNoteAndLock
 
     // A tap on a stake's label picks it; the panel shown again starts from the first table.
     tap(kTables + "/Prices/Price 50");
-    EXPECT_EQ(gm().RoomFee, 50);
+    EXPECT_EQ(gm().match().RoomFee, 50);
     EXPECT_EQ(text(kTables + "/Stake/Detail"), "Open in the evening");
     tap(kPanel + "/Card/Close");
     EXPECT_FALSE(shown(kPanel));
     tap("Canvas/Modes/PlayOnline");
-    EXPECT_EQ(gm().RoomFee, 10);
+    EXPECT_EQ(gm().match().RoomFee, 10);
     EXPECT_EQ(calls(), std::vector<std::string>{}) << "no room is asked for before the play button";
 }
 
 TEST_F(Tables, TheCoinsCoverAStakeWhenWinningsAndDepositsTogetherReachIt) {
-    gm().TablePrice = nlohmann::json::parse(R"({"ONLINE":[{"price":"50","ON":"1"},{"price":51,"ON":1}]})");
-    gm().CurrentUser->Coin = 30;
-    gm().CurrentUser->DepositCoin = 20;
+    config().TablePrice = nlohmann::json::parse(R"({"ONLINE":[{"price":"50","ON":"1"},{"price":51,"ON":1}]})");
+    user().Coin = 30;
+    user().DepositCoin = 20;
     openLobby(); // the panel reads the list when the lobby builds it
     tap("Canvas/Modes/PlayOnline");
     EXPECT_EQ(text(kTables + "/Balance"), "Your coins: 50");
@@ -107,7 +107,7 @@ TEST_F(Tables, TheCoinsCoverAStakeWhenWinningsAndDepositsTogetherReachIt) {
 }
 
 TEST_F(Tables, APrivateTableIsCreatedAtAStakeAndJoiningByCodeNeedsNoCoins) {
-    gm().CurrentUser->DepositCoin = 0;
+    user().DepositCoin = 0;
     tap("Canvas/Modes/PrivateTable");
     EXPECT_EQ(text(kPanel + "/Card/Ribbon/Title"), "Private Table");
     EXPECT_EQ(text(kTables + "/PlayButton/Text"), "Create Board");
@@ -126,21 +126,21 @@ TEST_F(Tables, AnEmptyOrUnreadableListShowsAMessageAndNoStake) {
          {R"({})", R"({"ONLINE":{}})", R"({"ONLINE":[]})", R"({"ONLINE":[{"price":"ten","ON":"1"}]})",
           R"({"ONLINE":[{"TimingLabel":"no price"}, "junk", 7, null, {"price":"-5","ON":"1"}]})", R"([1,2])"}) {
         SCOPED_TRACE(list);
-        gm().TablePrice = nlohmann::json::parse(list);
+        config().TablePrice = nlohmann::json::parse(list);
         openLobby();
         tap("Canvas/Modes/PlayOnline");
         EXPECT_TRUE(shown(kPanel + "/Card/NoTables"));
         EXPECT_FALSE(shown(kTables));
-        EXPECT_EQ(gm().RoomFee, 0);
+        EXPECT_EQ(gm().match().RoomFee, 0);
         EXPECT_TRUE(stakes().PriceLabel.empty());
     }
     // The readable entries of a mixed list still make tables; "ON" may be a number.
-    gm().TablePrice = nlohmann::json::parse(R"({"ONLINE":["junk", {"price":20,"ON":1,"TimingLabel":"ok"}]})");
+    config().TablePrice = nlohmann::json::parse(R"({"ONLINE":["junk", {"price":20,"ON":1,"TimingLabel":"ok"}]})");
     openLobby();
     tap("Canvas/Modes/PrivateTable");
     EXPECT_TRUE(shown(kTables));
     EXPECT_EQ(stakes().priceArray, std::vector<int>{20});
-    EXPECT_EQ(gm().RoomFee, 20);
+    EXPECT_EQ(gm().match().RoomFee, 20);
     EXPECT_TRUE(shown(kPanel + "/Card/PrivatePanel")) << "a code can be joined whatever the list";
 }
 
@@ -194,15 +194,15 @@ TEST_F(Tables, AStakeTableWithNoRoomCreatesOneJoinsItSubscribesAndAsksForTheGame
     joined(0);
     EXPECT_EQ(calls(), std::vector<std::string>{"subscribe AC3DE4"});
     EXPECT_EQ(room().roomStatus, 1);
-    const auto before = gm().Opponent;
+    const auto before = gm().match().Opponent;
     subscribed(0);
     EXPECT_EQ(room().roomStatus, 2);
     EXPECT_EQ(sent, std::vector<std::string>{kGameRequest});
     EXPECT_TRUE(shown(kRoom + "/Card/OpponentFind"));
     EXPECT_FALSE(shown(kRoom + "/Card/ShareCodePanel"));
-    EXPECT_NE(gm().Opponent, before) << "a new record waits for the opponent";
-    EXPECT_EQ(gm().Opponent->ID, -1);
-    EXPECT_FALSE(gm().Opponent->Bot);
+    EXPECT_NE(gm().match().Opponent, before) << "a new record waits for the opponent";
+    EXPECT_EQ(gm().match().Opponent->ID, -1);
+    EXPECT_FALSE(gm().match().Opponent->Bot);
     for (const char* line : {"Rooom Join 2", "Rooom Create 0", "Rooom Join 0", "Rooom Sub 0"})
         EXPECT_TRUE(logs.contains(line)) << line;
 }
@@ -226,20 +226,20 @@ TEST_F(Tables, TheGameStartsOnlyOnceRoomInfoHasNamedAnotherPlayer) {
     server(R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"42","DISPLAY_NAME":"Asha","PIC":"Avatar (3)"}]})x");
     server(R"({"TAG":"START_DEAL"})");
     engine.advance(0.05);
-    EXPECT_FALSE(gm().OpponentFind);
+    EXPECT_FALSE(gm().match().OpponentFind);
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
     // Unreadable messages change nothing.
     server("not json");
     server(R"({"TAG":"ROOM_INFO","ROOM_DATA":"nobody"})");
     server(R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"x"}]})");
-    EXPECT_FALSE(gm().OpponentFind);
+    EXPECT_FALSE(gm().match().OpponentFind);
 
     server(
         R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":42,"DISPLAY_NAME":"Asha"},{"PLAYER_ID":"77","DISPLAY_NAME":"Ravi","PIC":"Avatar (5)"}]})x");
-    EXPECT_TRUE(gm().OpponentFind);
-    EXPECT_EQ(gm().Opponent->ID, kThem);
-    EXPECT_EQ(gm().Opponent->Name, "Ravi");
-    EXPECT_EQ(gm().Opponent->Avatar, "Avatar (5)");
+    EXPECT_TRUE(gm().match().OpponentFind);
+    EXPECT_EQ(gm().match().Opponent->ID, kThem);
+    EXPECT_EQ(gm().match().Opponent->Name, "Ravi");
+    EXPECT_EQ(gm().match().Opponent->Avatar, "Avatar (5)");
     engine.advance(0.5); // the waiting window's next refresh
     EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), "Ravi");
     EXPECT_EQ(sprite(kRoom + "/Card/OpponentFind/OpponentImage"), "Avatar/Avatar (5)");
@@ -286,9 +286,9 @@ TEST_F(Tables, APrivateTableShowsTheCreatedRoomsIdAsItsCodeAndCopiesIt) {
     EXPECT_EQ(share::lastClipboardText(), "QX7M4P");
     EXPECT_TRUE(shown(kRoom + "/Card/ShareCodePanel/Copied"));
     // The opponent record the lobby prepared stays; "ROOM_INFO" writes into it.
-    const auto record = gm().Opponent;
+    const auto record = gm().match().Opponent;
     server(R"({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"77","DISPLAY_NAME":"Ravi"}]})");
-    EXPECT_EQ(gm().Opponent, record);
+    EXPECT_EQ(gm().match().Opponent, record);
     EXPECT_EQ(record->Name, "Ravi");
     EXPECT_EQ(record->Avatar, "");
 }
@@ -383,10 +383,10 @@ TEST_F(JoinByCode, AJoinedTableAsksForTheGameAndOpensTheBoardWithTheFriend) {
     subscribed(0);
     EXPECT_EQ(panel().roomStatus, 2);
     EXPECT_EQ(sent, std::vector<std::string>{kGameRequest});
-    const auto record = gm().Opponent;
+    const auto record = gm().match().Opponent;
     server(
         R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"77","DISPLAY_NAME":"Ravi","PIC":"Avatar (5)"},{"PLAYER_ID":"42"}]})x");
-    EXPECT_EQ(gm().Opponent, record);
+    EXPECT_EQ(gm().match().Opponent, record);
     EXPECT_EQ(record->ID, kThem);
     server(R"({"TAG":"START_DEAL"})");
     engine.advance(0.02);

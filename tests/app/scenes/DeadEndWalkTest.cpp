@@ -42,7 +42,8 @@ TEST(DeadEndWalk, EveryRegisteredSceneOffersATappableWayOut) {
         {"Offline", {{tap("Canvas/Card/PlayTwoPlayers")}, "Board"}},
         {"ShareEarn", {{tap("Canvas/Back")}, "Lobby"}},
         {"MaintainaceScene", {{tap("Canvas/Card/Retry")}, "Offline", [](AppHarness& a) { a.recordRefreshes = false; }}},
-        {"NewGameVersion", {{tap("Canvas/Card/Update")}, "", [](AppHarness& a) { a.gm().UpdatedLinkForApp = kStore; }}},
+        {"NewGameVersion",
+         {{tap("Canvas/Card/Update")}, "", [](AppHarness& a) { a.config().UpdatedLinkForApp = kStore; }}},
         {"LobiScene", {{}, "Lobby"}},
         {"Showcase", {{tap("Canvas/Quit")}, "Register"}},
     };

@@ -163,8 +163,8 @@ TEST(LateCompletion, AnAdvertPictureArrivingAfterTheLobbyIsGoneIsDropped) {
 
     AppHarness app;
     app.launch("Offline");
-    app.gm().Ad_Running = true;
-    app.gm().Ad_Data = {{"status", 1}, {"ad", {{{"image", pictures.url("/advert-1.png")}, {"link", ""}}}}};
+    app.advertConfig().Ad_Running = true;
+    app.advertConfig().Ad_Data = {{"status", 1}, {"ad", {{{"image", pictures.url("/advert-1.png")}, {"link", ""}}}}};
     app.engine.loadSceneNow("Lobby");
     app.engine.frame(0);
     ASSERT_TRUE(app.settleWithoutTime([&] {
@@ -178,7 +178,7 @@ TEST(LateCompletion, AnAdvertPictureArrivingAfterTheLobbyIsGoneIsDropped) {
         for (auto& e : held) Server::reply(e, 200, png, "image/png");
     });
     letRepliesArrive(app);
-    EXPECT_TRUE(app.gm().AdArray.empty()) << "no carousel is left to take the picture";
+    EXPECT_TRUE(app.gm().advertPictures().AdArray.empty()) << "no carousel is left to take the picture";
 }
 
 TEST(LateCompletion, TheResultPanelTimerOfABoardLeftEarlyNeverFires) {

@@ -13,8 +13,8 @@ namespace {
 struct AddCash : WalletFixture {
     void SetUp() override {
         WalletFixture::SetUp();
-        app.gm().Message = {{"WITHDRAW_COIN", "Coins you won, ready to withdraw."},
-                            {"DEPOSIT_COIN", "Coins you added, for playing."}};
+        app.config().Message = {{"WITHDRAW_COIN", "Coins you won, ready to withdraw."},
+                                {"DEPOSIT_COIN", "Coins you added, for playing."}};
         app.tap("Canvas/TopBar/Balance/AddCash");
     }
     void deposit(const std::string& amount) { app.tap("Canvas/AddCashPanel/Card/Amounts/" + amount); }
@@ -29,9 +29,9 @@ TEST_F(AddCash, ShowsBothBalancesAndTheServerTextsAndFollowsEachRefreshWhileShow
     EXPECT_EQ(line("Deposit/Description"), "Coins you added, for playing.");
 
     // A refresh reply (the lobby asks for one when the app comes back to the front) updates it at once.
-    app.gm().CurrentUser->Coin = 120;
-    app.gm().CurrentUser->DepositCoin = 1030;
-    app.gm().Message = nlohmann::json(); // no server texts: empty explanations
+    app.user().Coin = 120;
+    app.user().DepositCoin = 1030;
+    app.config().Message = nlohmann::json(); // no server texts: empty explanations
     core::BoardDelegate::refreshDone("Move To Lobby", true);
     EXPECT_EQ(line("Winnings/Line"), "Withdrawable Coin : 120");
     EXPECT_EQ(line("Deposit/Line"), "Coin : 1030");
@@ -41,7 +41,7 @@ TEST_F(AddCash, ShowsBothBalancesAndTheServerTextsAndFollowsEachRefreshWhileShow
     // Hidden, it no longer listens; shown again, it reads the balances afresh.
     app.tap("Canvas/AddCashPanel/Card/Close");
     EXPECT_EQ(core::BoardDelegate::onUserVerificationDone.count(), 1u) << "only the lobby's handler";
-    app.gm().CurrentUser->Coin = 7;
+    app.user().Coin = 7;
     app.tap("Canvas/TopBar/Balance/AddCash");
     EXPECT_EQ(line("Winnings/Line"), "Withdrawable Coin : 7");
 }

@@ -43,7 +43,7 @@ struct WalletEndToEnd : ::testing::Test {
         app->prefs().setString("TOKEN", player.token);
         app->launch();
         ASSERT_TRUE(app->reachScene("Lobby"));
-        ASSERT_TRUE(app->settle([&] { return app->gm().CurrentUser->ID == player.id; }));
+        ASSERT_TRUE(app->settle([&] { return app->gm().match().CurrentUser->ID == player.id; }));
     }
     void TearDown() override {
         app.reset();
@@ -51,7 +51,7 @@ struct WalletEndToEnd : ::testing::Test {
         backend.reset();
     }
 
-    core::UserController& user() { return *app->gm().CurrentUser; }
+    const core::UserController& user() { return *app->gm().match().CurrentUser; }
     // The player comes back to the app: the lobby asks for the user record again.
     bool comeBack(const std::function<bool()>& until) {
         app->send({{"cmd", "focus"}, {"focused", false}});

@@ -17,12 +17,12 @@ struct WalletFixture : ::testing::Test {
         app.recordUsage = app.recordRefreshes = true;
         app.launch("Offline");
         app.engine.frame(0);
-        core::UserController& user = *app.gm().CurrentUser;
+        core::UserController& user = app.user();
         user.ID = 42;
         user.Name = "Asha";
         user.Coin = 500;
         user.DepositCoin = 30;
-        app.gm().MinimumCoinLimit = 100;
+        app.config().MinimumCoinLimit = 100;
         app.engine.loadSceneNow("Lobby");
         app.engine.frame(0);
     }

@@ -12,7 +12,7 @@ using Box = std::pair<std::string, std::string>;
 struct Withdrawal : WalletFixture {
     void SetUp() override {
         WalletFixture::SetUp();
-        app.gm().Message = {{"COIN_TO_RUPEE", "10 coins make 1 rupee."}};
+        app.config().Message = {{"COIN_TO_RUPEE", "10 coins make 1 rupee."}};
         open();
     }
     void open() {
@@ -37,7 +37,7 @@ TEST_F(Withdrawal, ShowingReadsTheBalancesAndTheNoteAndKeepsWhatWasTyped) {
     app.type(path("Amount"), "150");
     app.type(path("Number"), "9876543210");
     app.tap(path("Close"));
-    app.gm().CurrentUser->Coin = 90;
+    app.user().Coin = 90;
     open();
     EXPECT_EQ(panel().PaymentType, 1);
     EXPECT_EQ(app.text(path("Balances/Winnings")), "Withdrawable Balance : 90");
@@ -71,8 +71,8 @@ TEST_F(Withdrawal, TheChecksRunInOrderAndTheFirstThatFailsStopsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.amount) + " of " + std::to_string(c.coin));
         closeBox();
-        app.gm().CurrentUser->Coin = c.coin;
-        app.gm().CurrentUser->DepositCoin = c.deposit;
+        app.user().Coin = c.coin;
+        app.user().DepositCoin = c.deposit;
         fill(c.amount, c.number);
         app.tap(path("WithdrawButton"));
         EXPECT_EQ(box(), c.box);

@@ -12,13 +12,13 @@ TEST_F(BoardController, TheUserGetsTheFirstTurnTwoSecondsAfterTheGridIsBuiltAndN
     EXPECT_EQ(board().cell[0].size(), 7u);
     EXPECT_EQ(spriteAt(0, 0), "images/cell-blank");
     engine.advance(1.99);
-    EXPECT_EQ(gm().TurnPlayer, nullptr);
+    EXPECT_EQ(gm().match().TurnPlayer, nullptr);
     EXPECT_FALSE(shown("Canvas/LoadScreen")) << "the loading cover started the game after 1 s";
-    EXPECT_EQ(gm().CurrentUser->TokenHolder->name, "Token/Red");
-    EXPECT_EQ(gm().Opponent->TokenHolder->name, "Token/Yellow");
+    EXPECT_EQ(gm().match().CurrentUser->TokenHolder->name, "Token/Red");
+    EXPECT_EQ(gm().match().Opponent->TokenHolder->name, "Token/Yellow");
     EXPECT_EQ(text("Canvas/Seats/OpponentSeat/Text"), "Computer");
     engine.advance(0.01);
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
     EXPECT_EQ(turnChanges, 1);
     EXPECT_TRUE(shown("Canvas/Seats/PlayerSeat/TurnHolder"));
     EXPECT_FALSE(shown("Canvas/Seats/OpponentSeat/TurnHolder"));
@@ -42,7 +42,7 @@ TEST_F(BoardController, ATokenFallsThroughEveryRowAboveItsLandingCell) {
     EXPECT_FALSE(cell(0, 3).isBlank);
     EXPECT_EQ(cell(0, 3).playerIndex, -1) << "the offline user's id";
     EXPECT_TRUE(cell(0, 3).Glow->activeSelf());
-    EXPECT_EQ(gm().TurnPlayer, gm().Opponent) << "the turn passes once the token has landed";
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().Opponent) << "the turn passes once the token has landed";
     for (int r = 1; r < 6; ++r) EXPECT_EQ(spriteAt(r, 3), "images/cell-blank");
 
     // Taps while a token falls are ignored, so grid and record hold the same tokens.
@@ -67,13 +67,13 @@ TEST_F(BoardController, ATokenIntoAColumnWithFiveTokensLandsAtOnceAndAFullColumn
     engine.frame(0);
     EXPECT_EQ(spriteAt(5, 0), "Token/Yellow") << "the top row does not fall";
     engine.advance(0.2);
-    const auto turnBefore = gm().TurnPlayer;
+    const auto turnBefore = gm().match().TurnPlayer;
     const int changesBefore = turnChanges;
     logs.clear();
     tapColumn(0);
     engine.advance(0.5);
     EXPECT_FALSE(cell(5, 0).Glow->activeSelf()) << "only the highlight is cleared";
-    EXPECT_EQ(gm().TurnPlayer, turnBefore);
+    EXPECT_EQ(gm().match().TurnPlayer, turnBefore);
     EXPECT_EQ(turnChanges, changesBefore);
     EXPECT_EQ(logs.texts(), std::vector<std::string>{"The column 1 is full. Select another column."});
 }
@@ -87,7 +87,7 @@ TEST_F(BoardController, TapsDuringTheComputersTurnBeforeTheFirstTurnOrAfterTheEn
     engine.advance(0.2);
     tapColumn(2);
     engine.advance(0.2); // landed; now the computer's turn
-    ASSERT_EQ(gm().TurnPlayer, gm().Opponent);
+    ASSERT_EQ(gm().match().TurnPlayer, gm().match().Opponent);
     auto userTokens = [&] {
         int n = 0;
         for (int r = 0; r < 6; ++r)
@@ -98,8 +98,8 @@ TEST_F(BoardController, TapsDuringTheComputersTurnBeforeTheFirstTurnOrAfterTheEn
     engine.advance(0.5);
     EXPECT_EQ(userTokens(), 1) << "the user's tap during the computer's turn did nothing";
 
-    gm().GameOver = true;
-    gm().TurnPlayer = gm().CurrentUser;
+    gm().matchWriter().endDrawn();
+    gm().matchWriter().giveTurn(gm().match().CurrentUser);
     tapColumn(6);
     engine.advance(0.5);
     EXPECT_EQ(userTokens(), 1) << "nor after the end";
@@ -110,7 +110,7 @@ TEST_F(BoardController, TheComputerMovesOneSecondIntoItsTurnOnce) {
     engine.advance(2.0);
     tapColumn(3);
     engine.advance(0.1); // landed at 2.10: the computer's turn begins
-    ASSERT_EQ(gm().TurnPlayer, gm().Opponent);
+    ASSERT_EQ(gm().match().TurnPlayer, gm().match().Opponent);
     logs.clear();
     engine.advance(0.99);
     EXPECT_TRUE(logs.texts().empty());
@@ -119,7 +119,7 @@ TEST_F(BoardController, TheComputerMovesOneSecondIntoItsTurnOnce) {
     EXPECT_EQ(logs.texts()[0].rfind("Computer Move ", 0), 0u);
     engine.advance(2.0);
     EXPECT_EQ(logs.lines().size(), 1u) << "exactly one request per turn";
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
 }
 
 TEST_F(BoardController, AComputerLineEndsTheGameBeforeAnyTurnChangeAndMarksExactlyItsCells) {
@@ -132,12 +132,12 @@ TEST_F(BoardController, AComputerLineEndsTheGameBeforeAnyTurnChangeAndMarksExact
         b.theBoard.makeMove(c, board::State::X);
         cell(0, c).isBlank = cell(1, c).isBlank = false;
     }
-    gm().TurnPlayer = gm().Opponent;
+    gm().matchWriter().giveTurn(gm().match().Opponent);
     const int changes = turnChanges;
     core::BoardDelegate::makeBotTurn();
     engine.advance(0.2);
-    EXPECT_TRUE(gm().GameOver);
-    EXPECT_EQ(gm().Winner, 0);
+    EXPECT_TRUE(gm().match().GameOver);
+    EXPECT_EQ(gm().match().Winner, 0);
     EXPECT_EQ(turnChanges, changes);
     int marked = 0;
     for (int r = 0; r < 6; ++r)
@@ -165,9 +165,9 @@ TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeS
         engine.advance(0.2);
     }
     tapColumn(0);
-    while (!gm().GameOver && engine.time() < 100) engine.advance(0.01);
-    ASSERT_TRUE(gm().GameOver);
-    EXPECT_EQ(gm().Winner, -1);
+    while (!gm().match().GameOver && engine.time() < 100) engine.advance(0.01);
+    ASSERT_TRUE(gm().match().GameOver);
+    EXPECT_EQ(gm().match().Winner, -1);
     engine.advance(3.99);
     EXPECT_FALSE(shown("Canvas/ResultPanel"));
     engine.advance(0.01);
@@ -201,7 +201,7 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
         tapColumn(col);
         engine.advance(0.2);
     }
-    ASSERT_TRUE(gm().GameOver);
+    ASSERT_TRUE(gm().match().GameOver);
     engine.advance(4.0);
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "You Loss!");
     engine.advance(0.1);
@@ -217,7 +217,7 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
         tapColumn(col);
         engine.advance(0.2);
     }
-    ASSERT_TRUE(gm().GameOver);
+    ASSERT_TRUE(gm().match().GameOver);
     EXPECT_EQ(text("Canvas/WinnerText"), "Draw Match");
     engine.advance(4.2);
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Draw Match");

@@ -35,13 +35,9 @@ struct BoardFixture : AppTest {
         t0 = engine.time();
     }
     void openOnline(int myId, int opponentId) {
-        gm().CurrentUser->ID = myId;
-        gm().CurrentUser->Name = "Asha";
-        gm().Opponent = std::make_shared<core::UserController>();
-        gm().Opponent->ID = opponentId;
-        gm().Opponent->Name = "Ravi";
-        gm().Multiplayer = true;
-        gm().OpponentFind = true;
+        user().ID = myId;
+        user().Name = "Asha";
+        playOnlineAgainst(opponentId, "Ravi");
         engine.loadSceneNow("Board");
         engine.frame(0);
         engine.advance(1.0); // the loading cover starts the game: tokens handed out

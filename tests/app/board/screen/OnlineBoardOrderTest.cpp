@@ -20,11 +20,11 @@ TEST_F(OnlineBoardOrder, ATurnAnnouncedWhileMovesAreStillFallingWaitsForThemAndK
     sent.clear();
     serverSays(R"({"TAG":"TURN","PLAYER":"7"})"); // before either has landed
     EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"TURN_RECIEVED"})"}) << "acknowledged at once";
-    EXPECT_EQ(gm().TurnPlayer, gm().Opponent) << "the turn waits for the moves before it";
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().Opponent) << "the turn waits for the moves before it";
     engine.advance(0.5);
     EXPECT_FALSE(cell(0, 3).isBlank);
     EXPECT_FALSE(cell(0, 4).isBlank);
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
     EXPECT_TRUE(shown("Canvas/TimerSlider")) << "the turn's timer is shown once the last token has landed";
     serverSays(R"({"TAG":"TIME_VALUE","VALUE":"17"})");
     EXPECT_FLOAT_EQ(slider().value(), 17);
@@ -34,15 +34,15 @@ TEST_F(OnlineBoardOrder, ATurnAnnouncedWhileMovesAreStillFallingWaitsForThemAndK
     serverSays(R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"7"})");
     serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":"7","CELL":[{"row":"4","column":"3"}]})");
     serverSays(R"({"TAG":"MOVE_DONE","VALUE":"5","PLAYER":"9"})");
-    EXPECT_FALSE(gm().GameOver);
+    EXPECT_FALSE(gm().match().GameOver);
     engine.advance(0.5);
-    EXPECT_TRUE(gm().GameOver);
+    EXPECT_TRUE(gm().match().GameOver);
     EXPECT_TRUE(cell(1, 3).SelectedCircle->activeSelf()) << "the landed token is marked";
     EXPECT_TRUE(cell(0, 5).isBlank);
 }
 
 TEST_F(OnlineBoardOrder, TheWayBackStaysOpenWhileTheLoadingCoverWaitsForAnOpponent) {
-    gm().OpponentFind = false;
+    gm().matchWriter().prepareBoard(); // no opponent known yet
     engine.loadSceneNow("Board");
     engine.advance(3.0);
     ASSERT_TRUE(shown("Canvas/LoadScreen"));

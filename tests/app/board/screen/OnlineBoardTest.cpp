@@ -18,17 +18,17 @@ TEST_F(OnlineBoard, ATurnForTheUserAnswersTurnReceivedBeforeAnythingElse) {
     std::vector<std::string> order;
     engine::Scoped watch = core::BoardDelegate::onChangeTurn.scoped(core::BoardDelegate::ChangeTurn::function(
         &order, "o", [&] { order.push_back("changeTurn with " + std::to_string(sent.size()) + " sent"); }));
-    EXPECT_EQ(gm().TurnPlayer, nullptr) << "online the first turn comes from the game server";
+    EXPECT_EQ(gm().match().TurnPlayer, nullptr) << "online the first turn comes from the game server";
     serverSays(R"({"TAG":"TURN","PLAYER":"7"})");
     EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"TURN_RECIEVED"})"});
     EXPECT_EQ(order, std::vector<std::string>{"changeTurn with 1 sent"});
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
     EXPECT_TRUE(logs.contains("My Turn"));
     EXPECT_TRUE(shown("Canvas/TimerSlider"));
 
     serverSays(R"({"TAG":"TURN","PLAYER":9})");
     EXPECT_EQ(sent.size(), 1u);
-    EXPECT_EQ(gm().TurnPlayer, gm().Opponent);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().Opponent);
     EXPECT_TRUE(logs.contains("Opponent Turn"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
         serverSays(bad);
     engine.advance(0.3);
     EXPECT_TRUE(cell(3, 3).isBlank);
-    EXPECT_FALSE(gm().GameOver) << "a winning cell off the board ends nothing";
+    EXPECT_FALSE(gm().match().GameOver) << "a winning cell off the board ends nothing";
 
     // A winner list marks grid row Row-1-row; a bad entry ends the list but keeps what was marked.
     serverSays(
@@ -81,11 +81,11 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
     EXPECT_TRUE(cell(5, 3).SelectedCircle->activeSelf()) << "row 0 is the top of the grid";
     EXPECT_TRUE(cell(0, 0).SelectedCircle->activeSelf());
     EXPECT_FALSE(cell(1, 4).SelectedCircle->activeSelf());
-    EXPECT_FALSE(gm().GameOver) << "the failing entry dropped the rest of that message";
+    EXPECT_FALSE(gm().match().GameOver) << "the failing entry dropped the rest of that message";
 
     serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":"9","CELL":[]})");
-    EXPECT_TRUE(gm().GameOver);
-    EXPECT_EQ(gm().Winner, 9);
+    EXPECT_TRUE(gm().match().GameOver);
+    EXPECT_EQ(gm().match().Winner, 9);
 
     serverSays(R"({"TAG":"MOVE_DONE","VALUE":"5","PLAYER":"7"})");
     engine.advance(0.3);
@@ -94,7 +94,7 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
 
 TEST_F(OnlineBoard, ADrawMessageEndsTheGameWithDrawMatch) {
     serverSays(R"({"TAG":"DRAW_GAME"})");
-    EXPECT_TRUE(gm().GameOver);
+    EXPECT_TRUE(gm().match().GameOver);
     EXPECT_EQ(text("Canvas/WinnerText"), "Draw Match");
     engine.advance(4.0);
     EXPECT_TRUE(shown("Canvas/ResultPanel"));
@@ -132,11 +132,11 @@ TEST_F(OnlineBoard, LeavingDuringAMatchTellsTheGameServerBeforeTheLobbyLoads) {
 }
 
 TEST_F(OnlineBoard, TheLoadingCoverWaitsWhileNoOpponentIsKnown) {
-    gm().OpponentFind = false;
+    gm().matchWriter().prepareBoard(); // no opponent known yet
     engine.loadSceneNow("Board");
     engine.advance(3.0);
     EXPECT_TRUE(shown("Canvas/LoadScreen"));
-    EXPECT_EQ(gm().CurrentUser->TokenHolder->name, "Token/Red") << "from the earlier start";
+    EXPECT_EQ(gm().match().CurrentUser->TokenHolder->name, "Token/Red") << "from the earlier start";
 }
 
 } // namespace

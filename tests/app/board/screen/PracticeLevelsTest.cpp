@@ -49,7 +49,7 @@ TEST_F(Practice, TheOfflineLaunchOffersTheLevelsAndRemembersTheChoice) {
     engine.advance(0.05);
     ASSERT_EQ(engine.activeSceneName(), "Board");
     EXPECT_EQ(board().level(), ComputerLevel::Medium);
-    EXPECT_TRUE(gm().Opponent->Bot);
+    EXPECT_TRUE(gm().match().Opponent->Bot);
 
     engine.loadSceneNow("Offline");
     engine.advance(0.01);
@@ -77,42 +77,42 @@ TEST_F(Practice, HardAnswersTheUsersOpeningFromItsBook) {
     engine.advance(2.0);
     tapColumn(0); // an edge opening: the perfect reply is in the book
     engine.advance(0.2);
-    ASSERT_EQ(gm().TurnPlayer, gm().Opponent);
+    ASSERT_EQ(gm().match().TurnPlayer, gm().match().Opponent);
     engine.advance(1.0 + 0.2);
     EXPECT_EQ(stones(), 2) << "the computer has answered";
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
 }
 
 TEST_F(Practice, PlayAgainSwapsWhoStartsAndKeepsTheOpponent) {
     openBoard(lobby::prepareComputerGame);
-    const auto opponent = gm().Opponent;
+    const auto opponent = gm().match().Opponent;
     engine.advance(2.0);
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
     // The user stacks column 0; the one-ply computer never blocks it.
-    while (!gm().GameOver && engine.time() < t0 + 60) {
-        if (gm().TurnPlayer == gm().CurrentUser && !board().dropping()) {
+    while (!gm().match().GameOver && engine.time() < t0 + 60) {
+        if (gm().match().TurnPlayer == gm().match().CurrentUser && !board().dropping()) {
             int col = 0;
             while (!board().theBoard.isValidMove(col)) ++col;
             tapColumn(col);
         }
         engine.advance(0.1);
     }
-    ASSERT_TRUE(gm().GameOver);
+    ASSERT_TRUE(gm().match().GameOver);
     engine.advance(4.6);
     ASSERT_TRUE(shown("Canvas/ResultPanel/Card/PlayAgain"));
     tap("Canvas/ResultPanel/Card/PlayAgain");
     EXPECT_FALSE(shown("Canvas/ResultPanel"));
     EXPECT_FALSE(engine.findByPath("Canvas/ResultPanel")->getComponent<board::ResultPanel>()->ShowAds)
         << "no advert comes up over the next game";
-    EXPECT_FALSE(gm().GameOver);
-    EXPECT_EQ(gm().Opponent, opponent);
+    EXPECT_FALSE(gm().match().GameOver);
+    EXPECT_EQ(gm().match().Opponent, opponent);
     EXPECT_FALSE(board().userStarts());
     for (int col = 0; col < 7; ++col) EXPECT_TRUE(cell(0, col).isBlank) << "a fresh grid";
     // The computer has the first move this time: its turn two seconds on, its drop one second later.
     engine.advance(2.0);
-    EXPECT_EQ(gm().TurnPlayer, gm().Opponent);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().Opponent);
     engine.advance(1.2);
-    EXPECT_EQ(gm().TurnPlayer, gm().CurrentUser);
+    EXPECT_EQ(gm().match().TurnPlayer, gm().match().CurrentUser);
     EXPECT_EQ(stones(), 1);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Practice, TheResultSoundPlaysWithTheOutcomeWhenSoundIsOn) {
         openBoard(lobby::prepareTwoPlayerGame);
         engine.advance(2.0);
         playColumns(c.columns);
-        ASSERT_TRUE(gm().GameOver);
+        ASSERT_TRUE(gm().match().GameOver);
         audio::clearPlayed();
         engine.advance(4.3);
         ASSERT_TRUE(shown("Canvas/ResultPanel"));
@@ -148,7 +148,7 @@ TEST_F(Practice, AnOnlineResultHasNoPlayAgain) {
     ASSERT_TRUE(shown("Canvas/ResultPanel"));
     EXPECT_FALSE(shown("Canvas/ResultPanel/Card/PlayAgain"));
     board().playAgain(); // refused online
-    EXPECT_TRUE(gm().GameOver);
+    EXPECT_TRUE(gm().match().GameOver);
 }
 
 } // namespace

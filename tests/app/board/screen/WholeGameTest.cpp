@@ -50,8 +50,8 @@ TEST_F(WholeGame, APracticeGameAgainstTheComputer) {
     EXPECT_EQ(text("Canvas/Seats/OpponentSeat/Text"), "Computer");
     // The user plays the leftmost open column each turn until the game ends.
     int moves = 0;
-    while (!gm().GameOver && moves < 42) {
-        if (gm().TurnPlayer == gm().CurrentUser && !board().dropping()) {
+    while (!gm().match().GameOver && moves < 42) {
+        if (gm().match().TurnPlayer == gm().match().CurrentUser && !board().dropping()) {
             int column = 0;
             while (column < 7 && !board().theBoard.isValidMove(column)) ++column;
             tapCell(column);
@@ -63,7 +63,7 @@ TEST_F(WholeGame, APracticeGameAgainstTheComputer) {
         }
         send({{"cmd", "advance"}, {"seconds", 0.25}});
     }
-    ASSERT_TRUE(gm().GameOver);
+    ASSERT_TRUE(gm().match().GameOver);
     send({{"cmd", "advance"}, {"seconds", 4.6}});
     screenshot("result-practice.png");
     send({{"cmd", "tap"}, {"path", "Canvas/ResultPanel/Card/Lobby"}});
@@ -81,8 +81,8 @@ TEST_F(WholeGame, TwoPlayersOnOneDevice) {
         send({{"cmd", "advance"}, {"seconds", 0.2}});
         if (i == 5) screenshot("board-two-players.png");
     }
-    ASSERT_TRUE(gm().GameOver) << "red completes the bottom row";
-    EXPECT_EQ(gm().Winner, gm().CurrentUser->ID);
+    ASSERT_TRUE(gm().match().GameOver) << "red completes the bottom row";
+    EXPECT_EQ(gm().match().Winner, gm().match().CurrentUser->ID);
     send({{"cmd", "advance"}, {"seconds", 4.6}});
     screenshot("result-two-players.png");
     json dump = send({{"cmd", "dump"}});
