@@ -6,20 +6,18 @@
 // and a row in ArenaApi::operations() (ArenaApi.cpp). The game operations (stakes and settlement) live
 // in ArenaGames.cpp, with the sweeper of games left unfinished; their storage goes through Store.h.
 // Every operation must be safe to repeat.
-#include "backend/HttpMessage.h"
-#include "backend/ServiceParts.h"
-#include "backend/Store.h"
-
-#include <nlohmann/json.hpp>
-
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/HttpMessage.h"
+#include "backend/ServiceParts.h"
+#include "backend/Store.h"
+#include "common/RepeatingTask.h"
 
 namespace talvine::backend {
 
@@ -54,13 +52,12 @@ private:
     nlohmann::json gameStart(const nlohmann::json& body);
     nlohmann::json gameFinish(const nlohmann::json& body);
 
-    void sweepEvery();
+    // One round of the sweeper; the seconds until the next.
+    std::int64_t sweep();
 
     ServiceParts& parts_;
-    std::mutex sweepMutex_;
-    std::condition_variable sweepWake_;
-    bool stopping_ = false;
-    std::thread sweeper_;
+    std::string sweeperName_;       // the lease's holder
+    server::RepeatingTask sweeper_; // last: stops before what it reads goes
 };
 
 // Pieces the operations share.

@@ -1,7 +1,11 @@
 // The arena's game operations: the stake taken from every player at the start, the settlement at the end,
 // and the sweeper that settles what an arena left unfinished, so no stake stays held.
-#include "backend/ArenaApi.h"
+#include <algorithm>
+#include <set>
 
+#include <spdlog/spdlog.h>
+
+#include "backend/ArenaApi.h"
 #include "backend/LoginGate.h"
 #include "backend/RateLimiter.h"
 #include "backend/ServiceSettings.h"
@@ -11,11 +15,6 @@
 #include "common/ServerClock.h"
 #include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
-
-#include <spdlog/spdlog.h>
-
-#include <algorithm>
-#include <set>
 
 namespace talvine::backend {
 
@@ -96,18 +95,11 @@ json ArenaApi::gameFinish(const json& body) {
     return reply(status::NotOk, "The game could not be finished.");
 }
 
-ArenaApi::ArenaApi(ServiceParts& parts) : parts_(parts) {
-    sweeper_ = std::thread([this] { sweepEvery(); });
-}
+ArenaApi::ArenaApi(ServiceParts& parts)
+    : parts_(parts), sweeperName_("sweeper-" + server::crypto::randomHex(8)),
+      sweeper_([this] { return std::optional<server::RepeatingTask::Pause>(std::chrono::seconds(sweep())); }) {}
 
-ArenaApi::~ArenaApi() {
-    {
-        std::lock_guard lock(sweepMutex_);
-        stopping_ = true;
-    }
-    sweepWake_.notify_all();
-    sweeper_.join();
-}
+ArenaApi::~ArenaApi() = default;
 
 int ArenaApi::sweepUnfinishedGames() {
     const auto& cfg = *parts_.config.snapshot().root;
@@ -125,32 +117,26 @@ int ArenaApi::sweepUnfinishedGames() {
     return settled;
 }
 
-void ArenaApi::sweepEvery() {
+std::int64_t ArenaApi::sweep() {
     // Replicas share the work: the one holding the lease sweeps, the others wait for it to run out.
-    const std::string holder = "sweeper-" + server::crypto::randomHex(8);
-    std::unique_lock lock(sweepMutex_);
-    while (!stopping_) {
-        lock.unlock();
-        std::int64_t every = ArenaSettings{}.sweepSeconds; // when even the configuration cannot be read
-        try {
-            const auto cfg = parts_.config.snapshot();
-            every = ArenaSettings::from(*cfg.root).sweepSeconds;
-            const std::int64_t now = parts_.clock.now();
-            if (parts_.store.takeLease("sweeper", holder, now, now + 3 * every)) {
-                while (sweepUnfinishedGames() == 100) {
-                }
-                // Counts of past windows and failures too old to count are of no more use.
-                const auto login = LoginGate::Settings::from(*cfg.root);
-                const std::int64_t forget = std::max(login.forgetAfter, login.window);
-                parts_.store.pruneLimits(RateLimiter::windowStart(RateSettings::from(*cfg.root).windowSeconds, now),
-                                         now - forget);
+    std::int64_t every = ArenaSettings{}.sweepSeconds; // when even the configuration cannot be read
+    try {
+        const auto cfg = parts_.config.snapshot();
+        every = ArenaSettings::from(*cfg.root).sweepSeconds;
+        const std::int64_t now = parts_.clock.now();
+        if (parts_.store.takeLease("sweeper", sweeperName_, now, now + 3 * every)) {
+            while (sweepUnfinishedGames() == 100) {
             }
-        } catch (const std::exception& e) {
-            spdlog::error("the sweep of unfinished games failed: {}", e.what());
+            // Counts of past windows and failures too old to count are of no more use.
+            const auto login = LoginGate::Settings::from(*cfg.root);
+            const std::int64_t forget = std::max(login.forgetAfter, login.window);
+            parts_.store.pruneLimits(RateLimiter::windowStart(RateSettings::from(*cfg.root).windowSeconds, now),
+                                     now - forget);
         }
-        lock.lock();
-        sweepWake_.wait_for(lock, std::chrono::seconds(every), [this] { return stopping_; });
+    } catch (const std::exception& e) {
+        spdlog::error("the sweep of unfinished games failed: {}", e.what());
     }
+    return every;
 }
 
 } // namespace talvine::backend

@@ -1,8 +1,8 @@
 #include "backend/ConfigFollower.h"
 
-#include "common/TextFile.h"
-
 #include <spdlog/spdlog.h>
+
+#include "common/TextFile.h"
 
 namespace talvine::backend {
 
@@ -15,41 +15,35 @@ ConfigFollower::ConfigFollower(PostgresStore& store, std::filesystem::path file)
         stored = store_.configOverrides();
     }
     apply(stored);
-    thread_ = std::thread([this] { follow(); });
+    constexpr std::chrono::seconds every{1};
+    follower_.emplace(
+        [this, every] {
+            check();
+            return std::optional<server::RepeatingTask::Pause>(every);
+        },
+        every);
 }
 
-ConfigFollower::~ConfigFollower() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
+ConfigFollower::~ConfigFollower() = default;
 
 void ConfigFollower::apply(const PostgresStore::StoredConfig& c) {
     server::replaceTextFile(file_.string(), c.body);
     revision_ = c.revision;
 }
 
-void ConfigFollower::follow() {
-    std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
-        lock.unlock();
-        try {
-            auto c = store_.configOverrides();
-            if (failing_) spdlog::info("the configuration is read from the database again");
-            failing_ = false;
-            if (c.revision != revision_) {
-                apply(c);
-                spdlog::info("configuration revision {} from the database", c.revision);
-            }
-        } catch (const std::exception& e) {
-            // Told once per outage, not every second.
-            if (!failing_) spdlog::warn("the configuration could not be read from the database: {}", e.what());
-            failing_ = true;
+void ConfigFollower::check() {
+    try {
+        auto c = store_.configOverrides();
+        if (failing_) spdlog::info("the configuration is read from the database again");
+        failing_ = false;
+        if (c.revision != revision_) {
+            apply(c);
+            spdlog::info("configuration revision {} from the database", c.revision);
         }
-        lock.lock();
+    } catch (const std::exception& e) {
+        // Told once per outage, not every second.
+        if (!failing_) spdlog::warn("the configuration could not be read from the database: {}", e.what());
+        failing_ = true;
     }
 }
 

@@ -3,13 +3,12 @@
 // every second and, when their revision moved, written over the data folder's config.json, which the
 // configuration store reads again. A folder that held overrides before the database did hands them over
 // once, at the start.
-#include "backend/PostgresStore.h"
-
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <optional>
+
+#include "backend/PostgresStore.h"
+#include "common/RepeatingTask.h"
 
 namespace talvine::backend {
 
@@ -23,16 +22,13 @@ public:
 
 private:
     void apply(const PostgresStore::StoredConfig& c);
-    void follow();
+    void check();
 
     PostgresStore& store_;
     std::filesystem::path file_;
     std::int64_t revision_ = 0;
     bool failing_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::optional<server::RepeatingTask> follower_; // last: stops before what it reads goes
 };
 
 } // namespace talvine::backend

@@ -137,46 +137,37 @@ void Transaction::commit() {
 
 Pool::Pool(const std::string& path, std::size_t size) : path_(path) {
     for (std::size_t i = 0; i < size; ++i) free_.push_back(open());
-    checkpointer_ = std::thread([this] { checkpoints(); });
+    try {
+        checkpointDb_ = std::make_unique<Database>(path_);
+    } catch (const std::exception&) {
+        return; // the writers checkpoint by themselves then
+    }
+    constexpr RepeatingTask::Pause every{200};
+    checkpointer_.emplace(
+        [this, every] {
+            try {
+                checkpointDb_->exec("PRAGMA wal_checkpoint(PASSIVE)");
+            } catch (const std::exception&) {
+                // Busy or short of something: the next round tries again.
+            }
+            return std::optional<RepeatingTask::Pause>(every);
+        },
+        every,
+        [this] {
+            try {
+                checkpointDb_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            } catch (const std::exception&) {
+            }
+        });
 }
 
-Pool::~Pool() {
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = true;
-    }
-    stopWake_.notify_all();
-    checkpointer_.join();
-}
+Pool::~Pool() = default;
 
 std::unique_ptr<Database> Pool::open() {
     auto db = std::make_unique<Database>(path_);
     db->setWriteLock(&writeMutex_);
     db->exec("PRAGMA wal_autocheckpoint=20000");
     return db;
-}
-
-void Pool::checkpoints() {
-    std::unique_ptr<Database> db;
-    try {
-        db = std::make_unique<Database>(path_);
-    } catch (const std::exception&) {
-        return; // the writers checkpoint by themselves then
-    }
-    std::unique_lock lock(stopMutex_);
-    while (!stopWake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stopping_; })) {
-        lock.unlock();
-        try {
-            db->exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const std::exception&) {
-            // Busy or short of something: the next round tries again.
-        }
-        lock.lock();
-    }
-    try {
-        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    } catch (const std::exception&) {
-    }
 }
 
 Pool::Lease Pool::acquire() {

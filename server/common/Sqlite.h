@@ -1,6 +1,5 @@
 #pragma once
 // A thin SQLite layer: one connection, cached prepared statements, parameters only by binding, RAII transactions.
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -8,9 +7,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "common/RepeatingTask.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -130,16 +130,13 @@ private:
     friend class Lease;
     void release(std::unique_ptr<Database> db);
     std::unique_ptr<Database> open();
-    void checkpoints();
 
     std::string path_;
     std::mutex mutex_;
     std::mutex writeMutex_;
     std::vector<std::unique_ptr<Database>> free_;
-    std::mutex stopMutex_;
-    std::condition_variable stopWake_;
-    bool stopping_ = false;
-    std::thread checkpointer_;
+    std::unique_ptr<Database> checkpointDb_;
+    std::optional<RepeatingTask> checkpointer_; // last: stops before the connection it uses goes
 };
 
 } // namespace talvine::server::sql
