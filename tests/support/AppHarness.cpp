@@ -18,6 +18,7 @@
 #include "platform/ads/VideoAds.h"
 #include "platform/audio/Audio.h"
 #include "platform/browser/Browser.h"
+#include "platform/desktop/device/DeviceIdFile.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/settings/Settings.h"
@@ -103,7 +104,7 @@ void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey,
     if (dataDir_.empty())
         device::Device::resetForTests();
     else
-        device::Device::open(dataDir_);
+        device::openIdFile(dataDir_);
     audio::useRecorder();
     audio::clearPlayed();
 

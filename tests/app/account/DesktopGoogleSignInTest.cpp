@@ -12,7 +12,7 @@
 #include "BackendProcess.h"
 #include "HeadlessChromium.h"
 #include "account/GoogleLoginScript.h"
-#include "platform/signin/DesktopSignIn.h"
+#include "platform/desktop/signin/DesktopSignIn.h"
 #include "platform/ui/Text.h"
 #include "protocol/FormCodec.h"
 

@@ -10,7 +10,7 @@
 #include "board/BoardManager.h"
 #include "board/TokenCell.h"
 #include "online/MultiplayerController.h"
-#include "platform/rooms/WebSocketRoomClient.h"
+#include "platform/desktop/rooms/WebSocketRoomClient.h"
 #include "platform/ui/Input.h"
 #include "protocol/messages/ServerMessage.h"
 

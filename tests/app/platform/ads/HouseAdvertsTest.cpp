@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "AdvertServer.h"
-#include "platform/ads/AdScreen.h"
-#include "platform/ads/HouseMobileAds.h"
-#include "platform/ads/HouseVideoAds.h"
 #include "platform/browser/Browser.h"
+#include "platform/desktop/ads/AdScreen.h"
+#include "platform/desktop/ads/HouseMobileAds.h"
+#include "platform/desktop/ads/HouseVideoAds.h"
+#include "platform/desktop/http/CurlHttpClient.h"
 #include "platform/engine/Engine.h"
-#include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Input.h"
@@ -63,7 +63,7 @@ struct HouseAds : ::testing::Test {
         engine.services().provide(
             std::make_shared<browser::Browser>([this](const std::string& u) { opened.push_back(u); }));
         source =
-            std::make_shared<ads::HouseAdverts>(std::make_shared<http::HttpClient>(),
+            std::make_shared<ads::HouseAdverts>(std::make_shared<http::CurlHttpClient>(),
                                                 ads::HouseAdverts::listUrlFor(server.backendUrl()), engine.mainQueue());
         video = std::make_unique<ads::HouseVideoAds>(engine, source);
         mobile = std::make_unique<ads::HouseMobileAds>(engine, source);
@@ -245,7 +245,7 @@ TEST_F(HouseAds, AFailedLoadIsReportedOnceAndNotTriedAgain) {
         EXPECT_FALSE(service->isReady(""));
     }
     // No backend configured: nothing goes out.
-    auto none = std::make_shared<ads::HouseAdverts>(std::make_shared<http::HttpClient>(), "", engine.mainQueue());
+    auto none = std::make_shared<ads::HouseAdverts>(std::make_shared<http::CurlHttpClient>(), "", engine.mainQueue());
     ads::HouseVideoAds offline(engine, none);
     Heard heard;
     auto held = offline.addListener(heard);

@@ -6,8 +6,8 @@
 
 #include "BackendProcess.h"
 #include "arena/Arena.h"
+#include "platform/desktop/rooms/WebSocketRoomClient.h"
 #include "platform/engine/Engine.h"
-#include "platform/rooms/WebSocketRoomClient.h"
 
 namespace talvine::testing {
 namespace {
