@@ -1,14 +1,16 @@
 #pragma once
-// The room-service client over a WebSocket (Boost.Beast) on a worker thread of its own, speaking
-// protocol/rooms. A dropped link is recovered within the allowance: the client reports 9, tries again and
-// again (and at once on recoverConnection), resumes its session where it was, receives what it missed
-// exactly once and in order, sends again what the service had not seen, and reports 8.
+// The room-service client on the desktop: the session protocol (platform/rooms/RoomSession.h) over a
+// WebSocket (Boost.Beast) on a worker thread of its own. Operations are handed to that thread, where the
+// session and its link run; results reach the listeners on the main thread (RoomClient).
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/rooms/RoomClient.h"
 
 namespace talvine::rooms {
+
+class RoomSession;
 
 class WebSocketRoomClient final : public RoomClient {
 public:
@@ -36,6 +38,8 @@ public:
     struct Worker;
 
 private:
+    // Runs `call` on the session, on the worker thread.
+    void onWorker(std::function<void(RoomSession&)> call);
     std::shared_ptr<Worker> worker_;
 };
 
