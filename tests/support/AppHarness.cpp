@@ -1,9 +1,10 @@
 #include "AppHarness.h"
 
+#include "Eventually.h"
 #include "RecordingRoomClient.h"
 
 #include <chrono>
-#include <thread>
+#include <cstdint>
 
 #include <unistd.h>
 
@@ -197,14 +198,15 @@ std::pair<std::string, std::string> AppHarness::messageBox() {
     return {box->Title ? box->Title->text : "", box->Detail ? box->Detail->text : ""};
 }
 
+namespace {
+std::chrono::milliseconds realTime(double seconds) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+}
+} // namespace
+
 bool AppHarness::settle(const std::function<bool()>& pred, double realSeconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (std::chrono::steady_clock::now() < until) {
-        engine.advance(0.01);
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    engine.advance(0.01); // at least one frame: what was just done shows there
+    return test::eventually(pred, realTime(realSeconds), [&] { engine.advance(0.01); });
 }
 
 bool AppHarness::reachScene(const std::string& name) {
@@ -212,13 +214,7 @@ bool AppHarness::reachScene(const std::string& name) {
 }
 
 bool AppHarness::settleWithoutTime(const std::function<bool()>& pred, double realSeconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        engine.frame(0);
-        std::this_thread::yield();
-    }
-    return true;
+    return test::eventually(pred, realTime(realSeconds), [&] { engine.frame(0); });
 }
 
 std::string AppHarness::nextScene() {

@@ -302,8 +302,7 @@ void RoomSession::reply(const ServiceFrame& f) {
         o.room = *f.room;
     else
         o.room.id = p.request.room;
-    if ((p.request.op == op::Join || p.request.op == op::JoinProperties) && f.code == code::Ok)
-        joinedRoom_ = o.room.id;
+    if ((p.request.op == op::Join || p.request.op == op::JoinProperties) && f.code == code::Ok) joinedRoom_ = o.room.id;
     if (p.request.op == op::Leave && o.room.id == joinedRoom_) joinedRoom_.clear();
     outcome(p.request.op, o);
 }

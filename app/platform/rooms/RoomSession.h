@@ -31,7 +31,7 @@ public:
     static constexpr std::uint64_t kAckEvery = 16;                  // numbered frames
     static constexpr auto kAckAfter = std::chrono::milliseconds(100);
     static constexpr auto kCloseAfterDisconnect = std::chrono::milliseconds(100); // lets it go out
-    static constexpr std::size_t kMaxKeptChats = 256; // chats kept for a resend until seen
+    static constexpr std::size_t kMaxKeptChats = 256;                             // chats kept for a resend until seen
 
     // What the session asks of its transport.
     class Link {

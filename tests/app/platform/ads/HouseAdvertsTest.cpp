@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "AdvertServer.h"
+#include "Eventually.h"
 #include "platform/browser/Browser.h"
 #include "platform/desktop/ads/AdScreen.h"
 #include "platform/desktop/ads/HouseMobileAds.h"
@@ -75,13 +75,7 @@ struct HouseAds : ::testing::Test {
 
     // Replies take real time; frames that do not move the clock wait for them.
     bool settle(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            engine.frame(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::eventually(done, std::chrono::seconds(10), [&] { engine.frame(0); });
     }
     engine::GameObject* advert() { return engine.findByPath("HouseAdvert"); }
     std::string countdown() { return engine.findByPath("HouseAdvert/Countdown")->getComponent<ui::Text>()->text; }
