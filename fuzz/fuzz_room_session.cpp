@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             session.leaveRoom(room);
             break;
         case 's':
-            session.sendChat(plain(rest, 1200));
-            break; // empty or too long: refused
+            session.sendChat(plain(rest, 1200)); // empty or too long: refused
+            break;
         case 'r':
             session.recoverConnection();
             break;
