@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/analytics/Analytics.h"
-#include "platform/audio/Audio.h"
-#include "platform/automation/Automation.h"
-#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
+#include "platform/host/Host.h"
 #include "platform/log/Log.h"
-#include "platform/render/Window.h"
 #include "platform/settings/Settings.h"
 #include "scenes/AppServices.h"
 #include "scenes/Scenes.h"
@@ -66,12 +62,7 @@ int main(int argc, char** argv) {
     if (automated && !verbose) log::setConsole(false);
 
     settings::Settings::setCurrent(*settings);
-    device::Device::open(settings->dataDir);
-    analytics::open(settings->dataDir);
-    if (headless)
-        audio::useRecorder();
-    else
-        audio::useMixer();
+    host::start(*settings, headless);
 
     engine::Engine engine;
     scenes::provideServices(engine, *settings);
@@ -82,22 +73,16 @@ int main(int argc, char** argv) {
     }
     engine.loadSceneNow(firstScene);
 
-    if (automated) {
-        automation::Automation automation(engine);
-        return automation.run(std::cin, std::cout);
-    }
-    if (headless) {
-        const bool never = false;
-        return render::runHeadless(engine, never);
-    }
-    render::WindowOptions window;
-    window.maxFps = settings->maxFps;
-    window.accelerated = settings->renderer == "accelerated";
+    host::RunOptions run;
+    run.headless = headless;
+    run.automated = automated;
+    run.maxFps = settings->maxFps;
+    run.accelerated = settings->renderer == "accelerated";
     if (reportFirstFrame)
-        window.onFirstFrame = [] {
+        run.onFirstFrame = [] {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::system_clock::now().time_since_epoch());
             std::cerr << "talvine: first frame at " << ns.count() << " ns\n" << std::flush;
         };
-    return render::runWindow(engine, window);
+    return host::run(engine, run);
 }

@@ -2,7 +2,7 @@
 // services. Promises: a list or a reason; at most kMaxAdvertsPerPlacement adverts a placement, each with a
 // web address or a plain file name under the media folder as its picture, a link that is a web address or
 // none, and its numbers within their limits.
-#include "platform/ads/HouseAdverts.h"
+#include "platform/desktop/ads/HouseAdverts.h"
 
 #include "Check.h"
 

@@ -1,9 +1,9 @@
-// The encrypted preferences file (PrefsStore): the first byte chooses between a store file of raw bytes
+// The encrypted preferences file (EncryptedPrefsStore): the first byte chooses between a store file of raw bytes
 // (with a valid key file or one of raw bytes), and a store sealed rightly with the key around a plaintext
 // of raw bytes, so the record reader inside the seal is reached. Promises: an unreadable store starts empty
 // and loses nothing it could read; whatever was read, changed and saved reads back equal after a restart.
+#include "platform/desktop/prefs/EncryptedPrefsStore.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PrefsStore.h"
 
 #include "Check.h"
 #include "Scratch.h"
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-using talvine::prefs::PrefsStore;
+using talvine::prefs::EncryptedPrefsStore;
 
 namespace {
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string first, name, avatar;
     {
-        PrefsStore store(dir);
+        EncryptedPrefsStore store(dir);
         first = store.getString("TOKEN");
         (void)store.getInt("ID", -1);
         (void)store.getInt("SOUND", 1);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store.setString("NAME", name);
         store.setInt("ID", 42);
     }
-    PrefsStore again(dir);
+    EncryptedPrefsStore again(dir);
     FUZZ_CHECK(again.getString("TOKEN") == first);
     FUZZ_CHECK(again.getString("NAME") == name);
     FUZZ_CHECK(again.getString("AVATAR") == avatar);

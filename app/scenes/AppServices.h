@@ -1,7 +1,8 @@
 #pragma once
-// The run's services, built in one place for main and the test harness: preferences kept in the
-// data folder, the HTTP client, the browser, the sign-in and advert adapters of this platform and
-// the account layer's server methods. A harness replaces single ones afterwards.
+// The run's services, built in one place for main and the test harness: the platform's adapters
+// (preferences kept in the data folder, the HTTP client, the browser, sign-in, adverts, the room
+// client; platform/host/Host.h) and the account layer's server methods. A harness replaces single
+// ones afterwards.
 #include "platform/engine/Engine.h"
 #include "platform/settings/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "scenes/UiKit.h"
 
-#include "platform/render/Renderer.h"
+#include "platform/render/Frame.h"
 #include "platform/resources/Resources.h"
 
 namespace talvine::scenes::kit {

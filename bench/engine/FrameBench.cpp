@@ -3,9 +3,10 @@
 // software renderer, as a screenshot does.
 #include <benchmark/benchmark.h>
 
+#include "platform/desktop/render/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/Frame.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"

@@ -1,9 +1,10 @@
 #include "AppHarness.h"
 
+#include "Eventually.h"
 #include "RecordingRoomClient.h"
 
 #include <chrono>
-#include <thread>
+#include <cstdint>
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/ads/VideoAds.h"
 #include "platform/audio/Audio.h"
 #include "platform/browser/Browser.h"
+#include "platform/desktop/device/DeviceIdFile.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/settings/Settings.h"
@@ -107,7 +109,7 @@ void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey,
     if (dataDir_.empty())
         device::Device::resetForTests();
     else
-        device::Device::open(dataDir_);
+        device::openIdFile(dataDir_);
     audio::useRecorder();
     audio::clearPlayed();
 
@@ -219,14 +221,15 @@ std::pair<std::string, std::string> AppHarness::messageBox() {
     return {box->Title ? box->Title->text : "", box->Detail ? box->Detail->text : ""};
 }
 
+namespace {
+std::chrono::milliseconds realTime(double seconds) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+}
+} // namespace
+
 bool AppHarness::settle(const std::function<bool()>& pred, double realSeconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (std::chrono::steady_clock::now() < until) {
-        engine.advance(0.01);
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    engine.advance(0.01); // at least one frame: what was just done shows there
+    return test::eventually(pred, realTime(realSeconds), [&] { engine.advance(0.01); });
 }
 
 bool AppHarness::reachScene(const std::string& name) {
@@ -234,13 +237,7 @@ bool AppHarness::reachScene(const std::string& name) {
 }
 
 bool AppHarness::settleWithoutTime(const std::function<bool()>& pred, double realSeconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        engine.frame(0);
-        std::this_thread::yield();
-    }
-    return true;
+    return test::eventually(pred, realTime(realSeconds), [&] { engine.frame(0); });
 }
 
 std::string AppHarness::nextScene() {

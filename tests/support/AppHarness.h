@@ -25,7 +25,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "lobby/MessagePanel.h"
-#include "platform/automation/Automation.h"
+#include "platform/desktop/automation/Automation.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"

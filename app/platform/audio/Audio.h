@@ -1,6 +1,7 @@
 #pragma once
-// Sound effects and music. The device plays through SDL_mixer; headless runs (and machines
-// without an audio device) use a recorder that remembers what was played, for tests.
+// Sound effects and music, played through the run's audio device: the platform's (the desktop's is
+// SDL_mixer, platform/desktop/audio/Mixer.h), or for headless runs, machines without an audio device
+// and tests a recorder that remembers what was played.
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,8 @@ struct Played {
     bool loop;
 };
 
-// Chooses the device: the mixer when it opens, else the recorder. Call once at start.
-void useMixer();
+// Chooses the device; once at start. Without a choice, the recorder.
+void useDevice(std::unique_ptr<AudioDevice> device);
 void useRecorder();
 AudioDevice& device();
 // The recorder's history (empty on the mixer).

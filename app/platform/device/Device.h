@@ -1,20 +1,16 @@
 #pragma once
 // What the app asks of the device: its unique identifier, the platform, the app's version text and
-// network reachability. The identifier lives in its own file in the data folder, outside the
-// preferences store, so clearing the preferences (log-out) keeps it.
-#include <filesystem>
+// network reachability. Where the identifier is kept is the platform's (the desktop's: a file of its own
+// in the data folder, outside the preferences store, so clearing the preferences at log-out keeps it;
+// platform/desktop/device/DeviceIdFile.h), which hands it over with useIdentifier.
 #include <string>
 
 namespace talvine::device {
 
 class Device {
 public:
-    static constexpr const char* kIdFile = "device-id";
-
-    // Uses (or creates) the identifier file in dataDir from now on.
-    static void open(const std::filesystem::path& dataDir);
-    // 32 lower-case hex digits (128 random bits), stable for the install. Without open(), one random
-    // identifier per process.
+    // 32 lower-case hex digits (128 random bits), stable for the install. Until the platform hands
+    // over the stored one, one random identifier per process.
     static std::string uniqueIdentifier();
     // "Android", "Linux", "Windows" or "macOS".
     static std::string platformName();
@@ -24,9 +20,13 @@ public:
     // through fails on its own.
     static bool networkReachable();
 
-    // The identifier stored in dir, made and written atomically when missing or unreadable.
-    static std::string loadOrCreateId(const std::filesystem::path& dir);
-    // Tests: forget the opened folder.
+    // The identifier from now on (the platform's stored one).
+    static void useIdentifier(std::string id);
+    // A fresh identifier: 32 lower-case hex digits of non-deterministic bits (std::random_device).
+    static std::string newIdentifier();
+    // Whether text looks like an identifier.
+    static bool wellFormed(const std::string& id);
+    // Tests: forget the identifier handed over.
     static void resetForTests();
 };
 

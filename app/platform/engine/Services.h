@@ -3,8 +3,10 @@
 // preferences, room client), in one object built by main (or a test harness) and reached through
 // the engine, instead of globals. One slot per interface type:
 //
-//   services.provide<PrefsStore>(std::make_shared<PrefsStore>(dir));  // owned by the services
+//   services.provide<PrefsStore>(std::make_shared<EncryptedPrefsStore>(dir));  // owned by the services
 //   engine().services().get<PrefsStore>().getString("TOKEN");
+//
+// The slot is the interface's (name it when the service is of a class that implements it).
 //
 // The app-wide components (the request channel, the message box, ...) attach themselves while they
 // live; the slot is given up when the returned Scoped goes.

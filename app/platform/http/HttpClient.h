@@ -1,23 +1,19 @@
 #pragma once
-// HTTP client on one worker thread (libcurl multi interface). Requests run concurrently; each
-// finishes by calling its own callback exactly once, ON THE WORKER THREAD: callers that touch app
-// state hand the response to the main-thread queue. A callback must not destroy the client.
+// The HTTP client the app's requests go through, a service of the run (the desktop's is libcurl on a
+// worker thread, platform/desktop/http/CurlHttpClient.h). Requests run concurrently; each finishes by
+// calling its own callback exactly once, on a thread of the client's: callers that touch app state hand
+// the response to the main-thread queue. A callback must not destroy the client.
 //
-// Safety rules: https verifies the peer certificate and host name; plain http is refused unless the
-// host is loopback (127.0.0.0/8, ::1, localhost); other schemes are refused; redirects are not
-// followed. Refused requests never touch the network and call back with a transport failure.
-// Replies larger than maxReplyBytes fail. Destroying the client cancels whatever is in flight
+// Safety rules every client keeps: https verifies the peer certificate and host name; plain http is
+// refused unless the host is loopback (127.0.0.0/8, ::1, localhost); other schemes are refused;
+// redirects are not followed. Refused requests never touch the network and call back with a transport
+// failure. Replies larger than maxReplyBytes fail. Destroying the client cancels whatever is in flight
 // without calling those callbacks.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace talvine::http {
 
@@ -45,23 +41,11 @@ public:
     using Callback = std::function<void(HttpResponse)>;
     using RequestId = std::uint64_t;
 
-    explicit HttpClient(HttpOptions options = {});
-    ~HttpClient();
-    HttpClient(const HttpClient&) = delete;
-    HttpClient& operator=(const HttpClient&) = delete;
+    virtual ~HttpClient() = default;
 
     // POST with Content-Type application/x-www-form-urlencoded and formBody as the body.
-    RequestId post(std::string url, std::string formBody, Callback callback);
-    RequestId get(std::string url, Callback callback);
-
-    // Whether a request to url may go out; otherwise why not.
-    static bool allowed(std::string_view url, std::string& why);
-
-    struct Worker;
-
-private:
-    RequestId enqueue(std::string url, std::optional<std::string> body, Callback callback);
-    std::unique_ptr<Worker> worker_;
+    virtual RequestId post(std::string url, std::string formBody, Callback callback) = 0;
+    virtual RequestId get(std::string url, Callback callback) = 0;
 };
 
 } // namespace talvine::http

@@ -1,12 +1,10 @@
 #pragma once
-// The app's stored preferences: texts and integers by key, kept encrypted on disk.
+// The app's stored preferences: texts and integers by key, one store a service of the run.
 //
-// Reads come from memory (the store is loaded once); every change writes the whole store through
-// an atomic replace, so a crash leaves either the old or the new store, never half of one. The file
-// is sealed with XChaCha20-Poly1305 under a 32-byte key kept in a separate owner-only key file.
-// A store that cannot be read (truncated, tampered, wrong or broken key) is logged once and starts
-// empty; the next change writes a fresh store. Safe to call from any thread.
-#include <filesystem>
+// Reads come from memory (the store is loaded once, by the platform's store as it is made); every
+// change hands the whole store to keep(), which the platform's store writes where it lasts (the
+// desktop's seals it into a file, platform/desktop/prefs/EncryptedPrefsStore.h). Safe to call from any
+// thread.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,14 +15,11 @@ namespace talvine::prefs {
 
 class PrefsStore {
 public:
-    static constexpr const char* kStoreFile = "prefs.store";
-    static constexpr const char* kKeyFile = "prefs.key";
+    using Values = std::map<std::string, std::string, std::less<>>;
 
     // A store that lives in memory only (tools, tests, and runs without a data folder).
     static std::unique_ptr<PrefsStore> inMemory();
-    // A store kept in dir, loaded now.
-    explicit PrefsStore(std::filesystem::path dir);
-    ~PrefsStore();
+    virtual ~PrefsStore() = default;
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
@@ -37,22 +32,19 @@ public:
     void deleteKey(std::string_view key);
     void deleteAll();
 
-    // Whether this store lives on disk (false for the in-memory fallback).
-    bool persistent() const { return !dir_.empty(); }
+    // Whether the store outlives the run (false for the in-memory one).
+    virtual bool persistent() const { return false; }
+
+protected:
+    PrefsStore() = default;
+    // The values a store starts with (what it loaded); before the store is shared.
+    void restore(Values values) { values_ = std::move(values); }
+    // Called after every change, with the store locked: writes the whole store where it lasts.
+    virtual void keep(const Values& /*values*/) {}
 
 private:
-    struct MemoryOnly {};
-    explicit PrefsStore(MemoryOnly);
-
-    void load();
-    bool loadKey();
-    void save();
-
-    std::filesystem::path dir_;
     mutable std::mutex mutex_;
-    std::map<std::string, std::string, std::less<>> values_;
-    unsigned char key_[32] = {};
-    bool keyValid_ = false;
+    Values values_;
 };
 
 } // namespace talvine::prefs

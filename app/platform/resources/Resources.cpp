@@ -1,29 +1,10 @@
 #include "platform/resources/Resources.h"
 
-#include <cstdint>
-#include <map>
-#include <mutex>
-
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include "platform/log/Log.h"
-#include "platform/render/SpritePixels.h"
+#include <memory>
 
 namespace talvine::resources {
 
 namespace {
-std::filesystem::path& dirRef() {
-    static std::filesystem::path dir = TALVINE_ASSET_DIR;
-    return dir;
-}
-std::mutex cacheMutex;
-std::map<std::string, Sprite, std::less<>>& cache() {
-    static std::map<std::string, Sprite, std::less<>> c;
-    return c;
-}
-
-// Resource names are relative paths without "..": outside text must not reach other files.
 bool safeName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
     std::size_t start = 0;
@@ -36,48 +17,6 @@ bool safeName(std::string_view name) {
     }
     return true;
 }
-
-Sprite fromSurface(SDL_Surface* loaded, std::string name) {
-    if (!loaded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return nullptr;
-    if (rgba->w <= 0 || rgba->h <= 0) { // some decoders accept a header that declares no pixels
-        SDL_FreeSurface(rgba);
-        return nullptr;
-    }
-    auto sprite = std::make_shared<SpriteData>();
-    sprite->name = std::move(name);
-    sprite->width = rgba->w;
-    sprite->height = rgba->h;
-    sprite->pixels = render::ownPixels(rgba);
-    return sprite;
-}
-} // namespace
-
-void setAssetDir(std::filesystem::path dir) {
-    dirRef() = std::move(dir);
-    std::lock_guard lock(cacheMutex);
-    cache().clear();
-}
-
-const std::filesystem::path& assetDir() {
-    return dirRef();
-}
-
-Sprite loadSprite(std::string_view path) {
-    if (!safeName(path)) return nullptr;
-    std::lock_guard lock(cacheMutex);
-    if (auto it = cache().find(path); it != cache().end()) return it->second;
-    const auto file = dirRef() / (std::string(path) + ".png");
-    Sprite sprite;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) sprite = fromSurface(IMG_Load(file.c_str()), std::string(path));
-    cache().emplace(std::string(path), sprite); // a miss is remembered too
-    return sprite;
-}
-
-namespace {
 
 std::uint32_t bigEndian(const std::string& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
@@ -115,40 +54,43 @@ bool declaredSize(const std::string& b, std::uint32_t& width, std::uint32_t& hei
     }
     return false;
 }
-
 } // namespace
 
-Sprite spriteFromBytes(const std::string& bytes, std::string label) {
-    if (bytes.empty()) return nullptr;
-    // Decoding allocates what the header declares: a few bytes could ask for gigabytes.
+const std::filesystem::path& assetDir() {
+    static const std::filesystem::path dir = TALVINE_ASSET_DIR;
+    return dir;
+}
+
+std::filesystem::path assetFile(std::string_view name, std::string_view extension) {
+    if (!safeName(name)) return {};
+    return assetDir() / (std::string(name) + std::string(extension));
+}
+
+bool decodable(const std::string& bytes) {
     constexpr std::uint32_t kMaxSide = 4096;
     std::uint32_t width = 0, height = 0;
-    if (!declaredSize(bytes, width, height) || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
-        return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    return fromSurface(IMG_Load_RW(rw, 1), std::move(label));
+    return declaredSize(bytes, width, height) && width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
 Sprite solidSprite(int width, int height, std::uint32_t rgba, std::string label) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return nullptr;
-    SDL_FillRect(s, nullptr,
-                 SDL_MapRGBA(s->format, Uint8(rgba >> 24), Uint8(rgba >> 16), Uint8(rgba >> 8), Uint8(rgba)));
+    if (width <= 0 || height <= 0) return nullptr;
     auto sprite = std::make_shared<SpriteData>();
     sprite->name = std::move(label);
     sprite->width = width;
     sprite->height = height;
-    sprite->pixels = render::ownPixels(s);
+    sprite->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const std::uint8_t pixel[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
+                                   std::uint8_t(rgba)};
+    for (std::size_t at = 0; at < sprite->rgba.size(); at += 4)
+        for (std::size_t i = 0; i < 4; ++i) sprite->rgba[at + i] = pixel[i];
     return sprite;
 }
 
 std::filesystem::path soundPath(std::string_view name) {
-    if (!safeName(name)) return {};
     for (const char* ext : {".wav", ".ogg"}) {
-        auto p = dirRef() / (std::string(name) + ext);
+        auto p = assetFile(name, ext);
         std::error_code ec;
-        if (std::filesystem::is_regular_file(p, ec)) return p;
+        if (!p.empty() && std::filesystem::is_regular_file(p, ec)) return p;
     }
     return {};
 }
@@ -156,7 +98,7 @@ std::filesystem::path soundPath(std::string_view name) {
 std::filesystem::path fontPath(bool bold) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     std::error_code ec;
-    if (auto p = dirRef() / "fonts" / file; std::filesystem::is_regular_file(p, ec)) return p;
+    if (auto p = assetDir() / "fonts" / file; std::filesystem::is_regular_file(p, ec)) return p;
     if (auto p = std::filesystem::path("/usr/share/fonts/truetype/dejavu") / file;
         std::filesystem::is_regular_file(p, ec))
         return p;

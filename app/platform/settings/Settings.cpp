@@ -1,7 +1,7 @@
 #include "platform/settings/Settings.h"
 
+#include "platform/files/FileBytes.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/AtomicFile.h"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -16,7 +16,7 @@ std::filesystem::path resolve(const std::filesystem::path& baseDir, std::string_
 }
 
 bool readApiKeyFile(const std::filesystem::path& file, std::string& key, std::string& error) {
-    std::optional<std::string> text = prefs::readAll(file);
+    std::optional<std::string> text = files::readAll(file);
     if (!text) {
         error = "cannot read the api key file " + file.string();
         return false;
@@ -152,7 +152,7 @@ bool Settings::applyJson(std::string_view text, const std::filesystem::path& bas
 }
 
 bool Settings::applyFile(const std::filesystem::path& file, std::string& error) {
-    std::optional<std::string> text = prefs::readAll(file);
+    std::optional<std::string> text = files::readAll(file);
     std::string why;
     if (!text)
         why = "cannot read it";

@@ -1,6 +1,7 @@
 // End to end: the real app (in automation mode, in-process) against the real talvine-backend.
 #include "AppHarness.h"
 #include "BackendProcess.h"
+#include "Eventually.h"
 
 #include "account/OTPManager.h"
 #include "platform/ui/Button.h"
@@ -34,13 +35,11 @@ struct AccountFlow : ::testing::Test {
     test::BackendProcess::Account launchLoggedIn(std::function<bool(const nlohmann::json&)> ready = {}) {
         auto account = backend->registerUser("98765" + std::to_string(10000 + std::rand() % 89999), "pass word");
         if (ready) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             auto data = [&] {
                 auto reply = backend->action("USER_INFO", {{"token", account.token}}, account.token);
                 return reply.contains("data") ? reply["data"] : nlohmann::json::object();
             };
-            while (!ready(data()) && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(test::eventually([&] { return ready(data()); })) << "the service never showed the change";
         }
         app->prefs().setString("TOKEN", account.token);
         app->launch();

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "AppHarness.h"
 #include "BackendProcess.h"
+#include "Eventually.h"
 #include "HeadlessChromium.h"
 #include "account/GoogleLoginScript.h"
-#include "platform/signin/DesktopSignIn.h"
+#include "platform/desktop/signin/DesktopSignIn.h"
 #include "platform/ui/Text.h"
 #include "protocol/FormCodec.h"
 
@@ -179,11 +179,14 @@ TEST_F(DesktopGoogle, TheIssuerRefusesAWrongVerifierAndTheBackendATokenForAnothe
                                                         {"code_challenge", challenge},
                                                         {"code_challenge_method", "S256"}});
         // A configuration change reaches the running service within a moment: ask until it has.
-        auto page = http.request("GET", "/issuer/authorize?" + query);
-        for (int i = 0; i < 100 && page.status != 200; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            page = http.request("GET", "/issuer/authorize?" + query);
-        }
+        server::ClientResponse page;
+        EXPECT_TRUE(test::eventually(
+            [&] {
+                page = http.request("GET", "/issuer/authorize?" + query);
+                return page.status == 200;
+            },
+            std::chrono::seconds(5)))
+            << page.status << " " << page.body;
         const auto at = page.body.find("name=\"request\" value=\"");
         EXPECT_NE(at, std::string::npos) << page.body;
         const std::string id = page.body.substr(at + 22, 32);

@@ -10,7 +10,7 @@
 #include "AppHarness.h"
 #include "ads/VideoAdManager.h"
 #include "core/VideoAdverts.h"
-#include "platform/ads/HouseVideoAds.h"
+#include "platform/desktop/ads/HouseVideoAds.h"
 #include "platform/ui/Button.h"
 #include "scenes/AppServices.h"
 

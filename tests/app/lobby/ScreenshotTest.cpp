@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "AdServer.h"
-#include "platform/automation/Automation.h"
+#include "platform/desktop/automation/Automation.h"
 
 namespace talvine::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "board/TokenCell.h"
 #include "common/ServerClock.h"
 #include "online/MultiplayerController.h"
-#include "platform/rooms/WebSocketRoomClient.h"
+#include "platform/desktop/rooms/WebSocketRoomClient.h"
 #include "platform/ui/Input.h"
 #include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/automation/Automation.h"
+#include "platform/desktop/automation/Automation.h"
 
 namespace talvine::testing {
 namespace {

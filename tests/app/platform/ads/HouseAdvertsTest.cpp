@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "AdvertServer.h"
-#include "platform/ads/AdScreen.h"
-#include "platform/ads/HouseMobileAds.h"
-#include "platform/ads/HouseVideoAds.h"
+#include "Eventually.h"
 #include "platform/browser/Browser.h"
+#include "platform/desktop/ads/AdScreen.h"
+#include "platform/desktop/ads/HouseMobileAds.h"
+#include "platform/desktop/ads/HouseVideoAds.h"
+#include "platform/desktop/http/CurlHttpClient.h"
 #include "platform/engine/Engine.h"
-#include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Input.h"
@@ -63,7 +63,7 @@ struct HouseAds : ::testing::Test {
         engine.services().provide(
             std::make_shared<browser::Browser>([this](const std::string& u) { opened.push_back(u); }));
         source =
-            std::make_shared<ads::HouseAdverts>(std::make_shared<http::HttpClient>(),
+            std::make_shared<ads::HouseAdverts>(std::make_shared<http::CurlHttpClient>(),
                                                 ads::HouseAdverts::listUrlFor(server.backendUrl()), engine.mainQueue());
         video = std::make_unique<ads::HouseVideoAds>(engine, source);
         mobile = std::make_unique<ads::HouseMobileAds>(engine, source);
@@ -75,13 +75,7 @@ struct HouseAds : ::testing::Test {
 
     // Replies take real time; frames that do not move the clock wait for them.
     bool settle(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            engine.frame(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test::eventually(done, std::chrono::seconds(10), [&] { engine.frame(0); });
     }
     engine::GameObject* advert() { return engine.findByPath("HouseAdvert"); }
     std::string countdown() { return engine.findByPath("HouseAdvert/Countdown")->getComponent<ui::Text>()->text; }
@@ -245,7 +239,7 @@ TEST_F(HouseAds, AFailedLoadIsReportedOnceAndNotTriedAgain) {
         EXPECT_FALSE(service->isReady(""));
     }
     // No backend configured: nothing goes out.
-    auto none = std::make_shared<ads::HouseAdverts>(std::make_shared<http::HttpClient>(), "", engine.mainQueue());
+    auto none = std::make_shared<ads::HouseAdverts>(std::make_shared<http::CurlHttpClient>(), "", engine.mainQueue());
     ads::HouseVideoAds offline(engine, none);
     Heard heard;
     auto held = offline.addListener(heard);

@@ -1,5 +1,5 @@
-#include "platform/http/HttpClient.h"
 #include "TestServer.h"
+#include "platform/desktop/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
 #include "protocol/FormCodec.h"
 
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(HttpClientTest, PostSendsTheFormAndGetsTheReplyOnTheWorkerThread) {
-    http::HttpClient client;
+    http::CurlHttpClient client;
     const std::string form = talvine::protocol::formEncode({{"TAG", "LOGIN"}, {"password", "a b&c=d ü"}});
     Result echo = await([&](auto cb) { client.post(server.url("/echo"), form, cb); });
     EXPECT_TRUE(echo.response.transportOk) << echo.response.error;
@@ -54,7 +54,7 @@ TEST_F(HttpClientTest, PostSendsTheFormAndGetsTheReplyOnTheWorkerThread) {
 }
 
 TEST_F(HttpClientTest, GetIsBinarySafe) {
-    http::HttpClient client;
+    http::CurlHttpClient client;
     Result r = await([&](auto cb) { client.get(server.url("/binary"), cb); });
     ASSERT_TRUE(r.response.transportOk) << r.response.error;
     ASSERT_EQ(r.response.body.size(), 256u);
@@ -62,7 +62,7 @@ TEST_F(HttpClientTest, GetIsBinarySafe) {
 }
 
 TEST_F(HttpClientTest, ServerErrorArrivesAsAReplyWithItsStatus) {
-    http::HttpClient client;
+    http::CurlHttpClient client;
     Result r = await([&](auto cb) { client.post(server.url("/error"), "", cb); });
     EXPECT_TRUE(r.response.transportOk);
     EXPECT_EQ(r.response.status, 500);
@@ -96,7 +96,7 @@ TEST_F(HttpClientTest, BrokenExchangesFailInTransport) {
         http::HttpOptions options;
         options.totalTimeout = c.totalTimeout;
         options.maxReplyBytes = c.maxReplyBytes;
-        http::HttpClient client(options);
+        http::CurlHttpClient client(options);
         Result r = await([&](auto cb) { client.get(c.url, cb); });
         EXPECT_FALSE(r.response.transportOk);
         EXPECT_EQ(r.response.body, "");
@@ -107,7 +107,7 @@ TEST_F(HttpClientTest, BrokenExchangesFailInTransport) {
 
 TEST_F(HttpClientTest, ConcurrentRequestsEachReachTheirOwnCallback) {
     // The server answers /gate only once all eight are in, so this passes only if they are in flight together.
-    http::HttpClient client;
+    http::CurlHttpClient client;
     std::mutex mutex;
     std::map<http::HttpClient::RequestId, std::string> sent, received;
     std::promise<void> allDone;
@@ -131,7 +131,7 @@ TEST_F(HttpClientTest, ConcurrentRequestsEachReachTheirOwnCallback) {
 }
 
 TEST_F(HttpClientTest, PlainHttpToAnotherHostIsRefusedWithoutTraffic) {
-    http::HttpClient client;
+    http::CurlHttpClient client;
     // 192.0.2.0/24 is reserved for documentation: were the client to connect, it would time out instead.
     Result r = await([&](auto cb) { client.post("http://192.0.2.1/public/V0.5/", "TAG=LOGIN", cb); });
     EXPECT_FALSE(r.response.transportOk);
@@ -162,7 +162,7 @@ TEST(HttpClientRules, OnlyHttpsOrLoopbackHttpMayGoOut) {
     };
     for (const auto& [url, allowed] : cases) {
         std::string why;
-        EXPECT_EQ(http::HttpClient::allowed(url, why), allowed) << url << ": " << why;
+        EXPECT_EQ(http::CurlHttpClient::allowed(url, why), allowed) << url << ": " << why;
         EXPECT_EQ(why.empty(), allowed) << url;
     }
 }
@@ -170,7 +170,7 @@ TEST(HttpClientRules, OnlyHttpsOrLoopbackHttpMayGoOut) {
 TEST_F(HttpClientTest, DestructionCancelsInFlightRequestsWithoutCallingThem) {
     std::atomic<int> calls{0};
     {
-        http::HttpClient client; // default 30 s time-out: only the destructor can end these
+        http::CurlHttpClient client; // default 30 s time-out: only the destructor can end these
         for (int i = 0; i < 3; ++i) client.get(server.url("/silent"), [&](http::HttpResponse) { ++calls; });
         ASSERT_TRUE(server.waitForSilent(3));
     }
@@ -178,7 +178,7 @@ TEST_F(HttpClientTest, DestructionCancelsInFlightRequestsWithoutCallingThem) {
 }
 
 TEST_F(HttpClientTest, CallbackMayStartTheNextRequest) {
-    http::HttpClient client;
+    http::CurlHttpClient client;
     std::promise<http::HttpResponse> second;
     client.get(server.url("/echo"), [&](http::HttpResponse) {
         client.post(server.url("/echo"), "again", [&](http::HttpResponse r) { second.set_value(std::move(r)); });

@@ -1,6 +1,8 @@
 #include "../prefs/TempDir.h"
-#include "platform/http/HttpClient.h"
+#include "platform/desktop/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
+
+#include <utility> // before Boost 1.74's asio/awaitable.hpp, which uses std::exchange without including it
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -117,7 +119,7 @@ private:
 talvine::http::HttpResponse fetch(const std::string& url, const std::string& caFile) {
     talvine::http::HttpOptions options;
     options.caFile = caFile;
-    talvine::http::HttpClient client(options);
+    talvine::http::CurlHttpClient client(options);
     std::promise<talvine::http::HttpResponse> promise;
     client.get(url, [&](talvine::http::HttpResponse r) { promise.set_value(std::move(r)); });
     auto future = promise.get_future();

@@ -1,5 +1,6 @@
 #include "platform/device/Device.h"
 #include "TempDir.h"
+#include "platform/desktop/device/DeviceIdFile.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 
@@ -17,27 +18,27 @@ const std::regex kHex128("[0-9a-f]{32}");
 TEST(DeviceTest, IdIsMadeOnceAndKeptForTheInstall) {
     log::setConsole(false);
     TempDir dir;
-    const std::string id = device::Device::loadOrCreateId(dir.path());
+    const std::string id = device::loadOrCreateId(dir.path());
     EXPECT_TRUE(std::regex_match(id, kHex128)) << id;
-    EXPECT_EQ(device::Device::loadOrCreateId(dir.path()), id);
+    EXPECT_EQ(device::loadOrCreateId(dir.path()), id);
 
-    device::Device::open(dir.path());
+    device::openIdFile(dir.path());
     EXPECT_EQ(device::Device::uniqueIdentifier(), id);
 
     TempDir other;
-    EXPECT_NE(device::Device::loadOrCreateId(other.path()), id);
+    EXPECT_NE(device::loadOrCreateId(other.path()), id);
     device::Device::resetForTests();
 }
 
 TEST(DeviceTest, UnreadableIdFileIsReplacedWithAWarning) {
     log::setConsole(false);
     TempDir dir;
-    std::ofstream(dir.path() / device::Device::kIdFile) << "not-an-id";
+    std::ofstream(dir.path() / device::kIdFile) << "not-an-id";
     log::LogCapture capture;
-    const std::string id = device::Device::loadOrCreateId(dir.path());
+    const std::string id = device::loadOrCreateId(dir.path());
     EXPECT_TRUE(std::regex_match(id, kHex128));
     EXPECT_TRUE(capture.contains("Device: device id file unreadable, making a new one"));
-    EXPECT_EQ(device::Device::loadOrCreateId(dir.path()), id);
+    EXPECT_EQ(device::loadOrCreateId(dir.path()), id);
 }
 
 TEST(DeviceTest, WithoutADataFolderTheIdIsStableForTheProcess) {

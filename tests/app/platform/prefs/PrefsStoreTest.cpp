@@ -1,6 +1,6 @@
-#include "platform/prefs/PrefsStore.h"
 #include "TempDir.h"
-#include "platform/device/Device.h"
+#include "platform/desktop/device/DeviceIdFile.h"
+#include "platform/desktop/prefs/EncryptedPrefsStore.h"
 #include "platform/log/Log.h"
 
 #include <fstream>
@@ -34,14 +34,14 @@ std::vector<log::Line> errors(const log::LogCapture& capture) {
 class PrefsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { log::setConsole(false); }
-    fs::path storeFile() const { return dir.path() / prefs::PrefsStore::kStoreFile; }
-    fs::path keyFile() const { return dir.path() / prefs::PrefsStore::kKeyFile; }
+    fs::path storeFile() const { return dir.path() / prefs::EncryptedPrefsStore::kStoreFile; }
+    fs::path keyFile() const { return dir.path() / prefs::EncryptedPrefsStore::kKeyFile; }
     TempDir dir;
 };
 
 TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
     {
-        prefs::PrefsStore store(dir.path());
+        prefs::EncryptedPrefsStore store(dir.path());
         store.setString("TOKEN", "abc def&=ü");
         store.setInt("ID", -42);
         store.setString("GONE", "x");
@@ -49,7 +49,7 @@ TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
         store.setString("EMPTY", "");
     }
     log::LogCapture capture;
-    prefs::PrefsStore store(dir.path());
+    prefs::EncryptedPrefsStore store(dir.path());
     EXPECT_EQ(store.getString("TOKEN"), "abc def&=ü");
     EXPECT_EQ(store.getInt("ID"), -42);
     EXPECT_FALSE(store.hasKey("GONE"));
@@ -60,7 +60,7 @@ TEST_F(PrefsStoreTest, ValuesSurviveReopen) {
 }
 
 TEST_F(PrefsStoreTest, GetIntAcceptsOnlyAWholeDecimalNumberInRange) {
-    prefs::PrefsStore store(dir.path());
+    prefs::EncryptedPrefsStore store(dir.path());
     const std::pair<const char*, int> cases[] = {
         {"42", 42},  {"-7", -7},    {"0", 0},    {"2147483647", 2147483647},
         {"abc", 99}, {"12abc", 99}, {"", 99},    {" 1", 99},
@@ -76,7 +76,7 @@ TEST_F(PrefsStoreTest, GetIntAcceptsOnlyAWholeDecimalNumberInRange) {
 }
 
 TEST_F(PrefsStoreTest, StoredFileHoldsNoKeyOrValueInTheClear) {
-    prefs::PrefsStore store(dir.path());
+    prefs::EncryptedPrefsStore store(dir.path());
     store.setString("TOKEN", "secret-login-token-value");
     store.setString("MOBILE", "919876543210");
     const std::string first = readBytes(storeFile());
@@ -89,7 +89,7 @@ TEST_F(PrefsStoreTest, StoredFileHoldsNoKeyOrValueInTheClear) {
 }
 
 TEST_F(PrefsStoreTest, KeyAndStoreFilesAreOwnerOnly) {
-    prefs::PrefsStore store(dir.path());
+    prefs::EncryptedPrefsStore store(dir.path());
     store.setString("A", "1");
     struct stat st {};
     ASSERT_EQ(::stat(keyFile().c_str(), &st), 0);
@@ -101,7 +101,7 @@ TEST_F(PrefsStoreTest, KeyAndStoreFilesAreOwnerOnly) {
 
 TEST_F(PrefsStoreTest, MissingStoreIsEmptyWithoutComplaint) {
     log::LogCapture capture;
-    prefs::PrefsStore store(dir.path() / "fresh");
+    prefs::EncryptedPrefsStore store(dir.path() / "fresh");
     EXPECT_FALSE(store.hasKey("TOKEN"));
     EXPECT_TRUE(capture.lines().empty());
 }
@@ -142,14 +142,15 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
         SCOPED_TRACE(name);
         TempDir caseDir;
         {
-            prefs::PrefsStore store(caseDir.path());
+            prefs::EncryptedPrefsStore store(caseDir.path());
             store.setString("TOKEN", "old-token");
             store.setInt("ID", 7);
         }
-        damage(caseDir.path() / prefs::PrefsStore::kStoreFile, caseDir.path() / prefs::PrefsStore::kKeyFile);
+        damage(caseDir.path() / prefs::EncryptedPrefsStore::kStoreFile,
+               caseDir.path() / prefs::EncryptedPrefsStore::kKeyFile);
         {
             log::LogCapture capture;
-            prefs::PrefsStore store(caseDir.path());
+            prefs::EncryptedPrefsStore store(caseDir.path());
             auto errs = errors(capture);
             ASSERT_EQ(errs.size(), 1u);
             EXPECT_EQ(errs[0].text, "PrefsStore: stored preferences unreadable, starting empty");
@@ -159,7 +160,7 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
             EXPECT_TRUE(errors(capture).size() == 1u);
         }
         log::LogCapture capture;
-        prefs::PrefsStore reopened(caseDir.path());
+        prefs::EncryptedPrefsStore reopened(caseDir.path());
         EXPECT_TRUE(capture.lines().empty());
         EXPECT_EQ(reopened.getString("SOUND"), "1");
         EXPECT_FALSE(reopened.hasKey("TOKEN"));
@@ -168,7 +169,7 @@ TEST_F(PrefsStoreTest, DamagedStoreReadsEmptyWithOneErrorAndNextWriteStartsFresh
 
 TEST_F(PrefsStoreTest, LeftoverTempFileFromACrashedWriteIsHarmless) {
     {
-        prefs::PrefsStore store(dir.path());
+        prefs::EncryptedPrefsStore store(dir.path());
         store.setString("TOKEN", "kept");
     }
     fs::path temp = storeFile();
@@ -177,10 +178,10 @@ TEST_F(PrefsStoreTest, LeftoverTempFileFromACrashedWriteIsHarmless) {
     ::chmod(temp.c_str(), 0644);
 
     log::LogCapture capture;
-    prefs::PrefsStore store(dir.path());
+    prefs::EncryptedPrefsStore store(dir.path());
     EXPECT_EQ(store.getString("TOKEN"), "kept");
     store.setString("MUSIC", "1");
-    prefs::PrefsStore reopened(dir.path());
+    prefs::EncryptedPrefsStore reopened(dir.path());
     EXPECT_EQ(reopened.getString("MUSIC"), "1");
     EXPECT_EQ(reopened.getString("TOKEN"), "kept");
     EXPECT_TRUE(capture.lines().empty());
@@ -188,9 +189,9 @@ TEST_F(PrefsStoreTest, LeftoverTempFileFromACrashedWriteIsHarmless) {
 }
 
 TEST_F(PrefsStoreTest, DeleteAllClearsEverythingDurablyAndKeepsTheDeviceId) {
-    const std::string deviceId = talvine::device::Device::loadOrCreateId(dir.path());
+    const std::string deviceId = talvine::device::loadOrCreateId(dir.path());
     {
-        prefs::PrefsStore store(dir.path());
+        prefs::EncryptedPrefsStore store(dir.path());
         store.setString("TOKEN", "t");
         store.setString("SOUND", "1");
         store.setInt("ID", 3);
@@ -199,9 +200,9 @@ TEST_F(PrefsStoreTest, DeleteAllClearsEverythingDurablyAndKeepsTheDeviceId) {
         EXPECT_FALSE(store.hasKey("SOUND"));
         EXPECT_FALSE(store.hasKey("ID"));
     }
-    prefs::PrefsStore reopened(dir.path());
+    prefs::EncryptedPrefsStore reopened(dir.path());
     EXPECT_FALSE(reopened.hasKey("TOKEN"));
-    EXPECT_EQ(talvine::device::Device::loadOrCreateId(dir.path()), deviceId);
+    EXPECT_EQ(talvine::device::loadOrCreateId(dir.path()), deviceId);
 }
 
 TEST_F(PrefsStoreTest, AnInMemoryStoreKeepsValuesAndWritesNothing) {

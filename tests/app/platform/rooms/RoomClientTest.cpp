@@ -5,9 +5,10 @@
 #include <thread>
 
 #include "BackendProcess.h"
+#include "Eventually.h"
 #include "arena/Arena.h"
+#include "platform/desktop/rooms/WebSocketRoomClient.h"
 #include "platform/engine/Engine.h"
-#include "platform/rooms/WebSocketRoomClient.h"
 
 namespace talvine::testing {
 namespace {
@@ -39,12 +40,7 @@ struct RoomClient : ::testing::Test {
     }
     // Frames until pred holds (the client's results cross threads, so real time passes).
     bool until(const std::function<bool()>& pred) {
-        for (int i = 0; i < 1500; ++i) {
-            engine.frame(0);
-            if (pred()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return test::eventually(pred, std::chrono::seconds(10), [&] { engine.frame(0); });
     }
 };
 

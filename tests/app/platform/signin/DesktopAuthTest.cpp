@@ -6,7 +6,7 @@
 
 #include <sodium.h>
 
-#include "platform/signin/DesktopSignIn.h"
+#include "platform/desktop/signin/DesktopSignIn.h"
 
 namespace talvine::signin {
 namespace {

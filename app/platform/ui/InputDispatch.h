@@ -1,0 +1,24 @@
+#pragma once
+// The window's input, dispatched to the shown objects: a tap through the hit path (ui/Input.h), a
+// wheel scroll to the list under the pointer, keys to the focused field.
+#include "platform/engine/Engine.h"
+#include "platform/engine/InputSink.h"
+
+namespace talvine::ui {
+
+class InputDispatch final : public engine::InputSink {
+public:
+    explicit InputDispatch(engine::Engine& engine) : engine_(engine) {}
+
+    void tap(engine::Vec2 point) override;
+    void scroll(engine::Vec2 point, float delta) override;
+    void text(const std::string& utf8) override;
+    void backspace() override;
+    void enter() override;
+    bool wantsText() const override;
+
+private:
+    engine::Engine& engine_;
+};
+
+} // namespace talvine::ui
