@@ -226,7 +226,7 @@ void RoomSession::sendChat(const std::string& text) {
     std::uint8_t refused = code::Ok;
     if (state_ != State::Connected)
         refused = code::ConnectionError;
-    else if (text.empty() || protocol::messages::utf16Length(text) > protocol::rooms::MaxChatUnits)
+    else if (!protocol::messages::fitsChat(text))
         refused = code::BadRequest;
     else if (joinedRoom_.empty())
         refused = code::NotFound;
