@@ -3,14 +3,13 @@
 // and Register::ServerRequest for the login after registration, OTPManager::sendOTP for "OTP" and
 // getOtpNumber for "VERIFY_OTP"), in the real "Register" scene. The first byte picks the reader.
 // Promises: no crash or sanitizer report; a reply that is not "OK" stores no login token.
-#include "AppFixture.h"
-#include "Check.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
+#include "AppFixture.h"
+#include "Check.h"
 #include "account/LoginScript.h"
 #include "account/OTPManager.h"
 #include "account/Register.h"

@@ -1,13 +1,12 @@
 // Downloaded advert pictures (resources::spriteFromBytes: the lobby's carousel and the house adverts decode
 // whatever an advert server sends). Promises: a picture with its size, or nothing; no crash or sanitizer
 // report, and no more memory than the picture's own pixels.
-#include "platform/resources/Resources.h"
-
-#include "Check.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "Check.h"
+#include "platform/resources/Resources.h"
 
 // SDL keeps a buffer of its own from the first decode to the end of the process (its error text), which the
 // leak checker would report as the input's leak. An allocation the C library would refuse returns null as it

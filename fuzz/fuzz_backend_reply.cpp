@@ -2,17 +2,16 @@
 // and of its "data" and the entries of "data", reads as a whole number, a decimal and a text, or is refused
 // with std::invalid_argument (what the readers above it catch), never another exception. Numbers written as
 // JSON numbers and as decimal text read back equal.
-#include "core/BackendReply.h"
-
-#include "Check.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "Check.h"
+#include "core/BackendReply.h"
 
 using nlohmann::json;
 namespace reply = talvine::core::reply;

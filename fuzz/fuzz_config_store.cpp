@@ -3,20 +3,19 @@
 // path looked up, and a value set at a path as the operator's `config set` does. Promises:
 // unreadable files are ignored, reads give a value or the fallback, a refused set says why, and a value
 // that was set reads back.
-#include "backend/Defaults.h"
-#include "backend/ServiceSettings.h"
-#include "common/ConfigStore.h"
-
-#include "Check.h"
-#include "Scratch.h"
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <stdexcept>
+#include "Check.h"
+#include "Scratch.h"
+#include "backend/Defaults.h"
+#include "backend/ServiceSettings.h"
+#include "common/ConfigStore.h"
 
 using namespace talvine;
 using nlohmann::json;

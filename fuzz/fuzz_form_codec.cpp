@@ -1,12 +1,11 @@
 // protocol/FormCodec: any body decodes or is refused without harm; whatever decodes re-encodes to a body
 // that decodes to the same fields, and every text survives escaping.
-#include "protocol/FormCodec.h"
-
-#include "Check.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "Check.h"
+#include "protocol/FormCodec.h"
 
 using namespace talvine::protocol;
 

@@ -1,22 +1,21 @@
 // protocol/messages: the readers of the game messages (the untyped record, the player's messages the arena
 // reads, the game server's messages the app reads) take any text without harm; what they read writes back
 // to a text that reads the same; and every writer's text, from any field values, reads back equal.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "Check.h"
 #include "protocol/messages/GameMessages.h"
 #include "protocol/messages/MessageRecord.h"
 #include "protocol/messages/MessageTags.h"
 #include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"
 #include "protocol/rooms/RoomFrames.h"
-
-#include "Check.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
-
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
 
 using namespace talvine::protocol::messages;
 using talvine::protocol::rooms::cleanUtf8;

@@ -3,13 +3,8 @@
 // signs with the key in the JWKS (so every claim check is reached). Promises: a reason or success, never an
 // exception or a sanitizer report; success only for a token signed by a listed key, of a listed issuer,
 // for our client, not expired, with a subject and an e-mail.
-#include "backend/GoogleAuth.h"
-
-#include "Check.h"
-#include "Scratch.h"
-#include "backend/Rs256.h"
-
-#include "common/Crypto.h"
+#include <cstddef>
+#include <cstdint>
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
@@ -18,8 +13,11 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
-#include <cstddef>
-#include <cstdint>
+#include "Check.h"
+#include "Scratch.h"
+#include "backend/GoogleAuth.h"
+#include "backend/Rs256.h"
+#include "common/Crypto.h"
 
 using namespace talvine;
 namespace crypto = server::crypto;

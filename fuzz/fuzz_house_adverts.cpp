@@ -2,13 +2,12 @@
 // services. Promises: a list or a reason; at most kMaxAdvertsPerPlacement adverts a placement, each with a
 // web address or a plain file name under the media folder as its picture, a link that is a web address or
 // none, and its numbers within their limits.
-#include "platform/desktop/ads/HouseAdverts.h"
-
-#include "Check.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "Check.h"
+#include "platform/desktop/ads/HouseAdverts.h"
 
 using namespace talvine::ads;
 

@@ -2,14 +2,14 @@
 // parser, 16 KiB of header, the default body limit), then handed as the front hands it to the service's
 // router (forms, payment pages, callbacks, the arena's internal API, the issuer, media) over a real SQLite
 // file. Nothing crashes, and no request makes the service fail inside (a 500): each is answered or refused.
-#include "BackendFixture.h"
-#include "Check.h"
+#include <cstddef>
+#include <cstdint>
 
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cstddef>
-#include <cstdint>
+#include "BackendFixture.h"
+#include "Check.h"
 
 namespace http = boost::beast::http;
 using talvine::fuzz::BackendFixture;

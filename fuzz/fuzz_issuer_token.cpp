@@ -2,21 +2,20 @@
 // from the input, and refresh tokens signed with the issuer's own key around claims from the input (so the
 // reader past the signature is reached). Promises: no internal failure; a token is issued only for a
 // refresh token the issuer signed, of type "refresh", for this client and issuer.
-#include "BackendFixture.h"
-#include "Check.h"
-#include "backend/Rs256.h"
-
-#include "common/Crypto.h"
-#include "protocol/FormCodec.h"
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
+#include "BackendFixture.h"
+#include "Check.h"
+#include "backend/Rs256.h"
+#include "common/Crypto.h"
+#include "protocol/FormCodec.h"
 
 using talvine::fuzz::BackendFixture;
 namespace crypto = talvine::server::crypto;

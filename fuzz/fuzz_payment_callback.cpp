@@ -3,17 +3,16 @@
 // the reader past the signature check is reached) and extra raw form bytes. Promises: no internal
 // failure; coins are credited only for a rightly signed success of the order's own amount, exactly once
 // (a replayed callback credits nothing).
-#include "BackendFixture.h"
-#include "Check.h"
-
-#include "common/Crypto.h"
-#include "protocol/FormCodec.h"
+#include <cstddef>
+#include <cstdint>
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <nlohmann/json.hpp>
 
-#include <cstddef>
-#include <cstdint>
+#include "BackendFixture.h"
+#include "Check.h"
+#include "common/Crypto.h"
+#include "protocol/FormCodec.h"
 
 using talvine::fuzz::BackendFixture;
 namespace crypto = talvine::server::crypto;

@@ -2,19 +2,18 @@
 // (with a valid key file or one of raw bytes), and a store sealed rightly with the key around a plaintext
 // of raw bytes, so the record reader inside the seal is reached. Promises: an unreadable store starts empty
 // and loses nothing it could read; whatever was read, changed and saved reads back equal after a restart.
-#include "platform/desktop/prefs/EncryptedPrefsStore.h"
-#include "platform/log/Log.h"
-
-#include "Check.h"
-#include "Scratch.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
-#include <sodium.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sodium.h>
+
+#include "Check.h"
+#include "Scratch.h"
+#include "platform/desktop/prefs/EncryptedPrefsStore.h"
+#include "platform/log/Log.h"
 
 using talvine::prefs::EncryptedPrefsStore;
 

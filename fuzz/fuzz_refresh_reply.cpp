@@ -2,14 +2,13 @@
 // saveGameConstraints, saveUser, the adverts), in the real engine with its scenes and services. Promises:
 // no crash or sanitizer report; a reply that is not "OK" logs the player out; a reply whose user record
 // was read stores that record's token.
-#include "AppFixture.h"
-#include "Check.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
+#include "AppFixture.h"
+#include "Check.h"
 #include "core/AccountService.h"
 #include "core/BackendReply.h"
 #include "core/GameManager.h"

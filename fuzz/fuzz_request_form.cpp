@@ -1,14 +1,13 @@
 // server/common/Form: the backend's request forms. Any body parses or is refused with a text for the
 // client; a parsed form is UTF-8, has no conflicting repeats, keeps its field limit, and encodes to a
 // body that parses to the same form.
-#include "common/Form.h"
-
-#include "Check.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+
+#include "Check.h"
+#include "common/Form.h"
 
 using talvine::server::Form;
 using talvine::server::isValidUtf8;

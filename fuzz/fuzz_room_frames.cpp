@@ -1,14 +1,13 @@
 // protocol/rooms: the frames of the room service, read on both sides: decodeRequest is what the arena
 // reads from a client, decodeServiceFrame what the app's room client reads from the arena. Any bytes are
 // read or refused without harm, and whatever was read is written again and reads back equal.
-#include "protocol/rooms/RoomFrames.h"
-
-#include "Check.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <tuple>
+
+#include "Check.h"
+#include "protocol/rooms/RoomFrames.h"
 
 using namespace talvine::protocol::rooms;
 

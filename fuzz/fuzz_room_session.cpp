@@ -9,12 +9,6 @@
 // acknowledgements never going back within a session; and a request of the app's own (not recover or
 // chat, which carry the session and room ids the service gave) one the arena's reader accepts. The
 // app's own texts (room ids, chat) are plain letters: only the service is hostile here.
-#include "platform/log/Log.h"
-#include "platform/rooms/RoomSession.h"
-#include "protocol/rooms/RoomFrames.h"
-
-#include "Check.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +17,11 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "Check.h"
+#include "platform/log/Log.h"
+#include "platform/rooms/RoomSession.h"
+#include "protocol/rooms/RoomFrames.h"
 
 using namespace talvine;
 

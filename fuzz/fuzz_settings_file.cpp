@@ -2,18 +2,17 @@
 // then (after a NUL) the command line, one argument a line, and the bytes of an api-key file. Files the
 // input names are replaced by files of the scratch folder, so that the target reads nothing else on the
 // machine. Promises: a bad file or argument is refused with a reason; what was accepted holds its limits.
-#include "platform/log/Log.h"
-#include "platform/settings/Settings.h"
-
-#include "Check.h"
-#include "Scratch.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Check.h"
+#include "Scratch.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
 
 using talvine::settings::Settings;
 

@@ -2,17 +2,16 @@
 // claims part of a JSON Web Token, "aud" and "exp"). The input is the token, or (first byte odd) the claims
 // JSON that the target wraps into a token. Promises: an answer exactly once, never an exception; accepted
 // only for claims naming this client whose expiry is in the future.
-#include "platform/desktop/signin/DesktopSignIn.h"
-
-#include "Check.h"
-
-#include <nlohmann/json.hpp>
-#include <sodium.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include <nlohmann/json.hpp>
+#include <sodium.h>
+
+#include "Check.h"
+#include "platform/desktop/signin/DesktopSignIn.h"
 
 using namespace talvine;
 

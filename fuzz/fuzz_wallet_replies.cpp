@@ -4,14 +4,13 @@
 // payment order ("MAKE_PAYMENT_REQUEST", AddCash::getResponse, which opens the payment page in a browser
 // that opens nothing here). The first byte picks the reader. Promises: no crash or sanitizer report; a
 // history draws at most one row per record.
-#include "AppFixture.h"
-#include "Check.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
+#include "AppFixture.h"
+#include "Check.h"
 #include "platform/engine/GameObject.h"
 #include "wallet/AddCash.h"
 #include "wallet/RedeemPanel.h"

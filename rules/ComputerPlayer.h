@@ -1,12 +1,12 @@
 #pragma once
 // A computer opponent of the practice game at one level: given the game record and the letter it plays,
 // the column it drops into. The record is never changed.
+#include <memory>
+
 #include "rules/ComputerLevel.h"
 #include "rules/Position.h"
 #include "rules/RandomSource.h"
 #include "rules/State.h"
-
-#include <memory>
 
 namespace talvine::board {
 

@@ -1,8 +1,8 @@
 #include "rules/MediumPlayer.h"
 
-#include "rules/Solver.h"
-
 #include <vector>
+
+#include "rules/Solver.h"
 
 namespace talvine::board {
 

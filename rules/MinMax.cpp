@@ -1,8 +1,8 @@
 #include "rules/MinMax.h"
 
-#include "rules/Bitboard.h"
-
 #include <stdexcept>
+
+#include "rules/Bitboard.h"
 
 namespace talvine::board {
 

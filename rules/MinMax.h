@@ -1,11 +1,11 @@
 #pragma once
 // The computer player: a one-ply minimax search over State, equal scores broken at random.
+#include <array>
+#include <optional>
+
 #include "rules/GamePlay.h"
 #include "rules/RandomSource.h"
 #include "rules/State.h"
-
-#include <array>
-#include <optional>
 
 namespace talvine::board {
 

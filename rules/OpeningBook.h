@@ -2,12 +2,12 @@
 // The perfect player's first moves, looked up instead of searched: for each position a perfect player meets
 // in its first moves (either side, any replies), the column that reaches the exact score. Built by
 // `talvine-engine book` (see rules/opening-book.txt) and compiled into the program.
-#include "rules/Position.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+
+#include "rules/Position.h"
 
 namespace talvine::board {
 

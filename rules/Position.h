@@ -2,11 +2,11 @@
 // A 7 x 6 position for the solver, seen from the side to move: one mask of that side's stones and one of
 // all stones. Bit of (column, height from the bottom) = column * 7 + height, the layout of rules/Bitboard.h,
 // so every column keeps a clear guard bit above its six cells and shifted masks never wrap.
-#include "rules/Bitboard.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "rules/Bitboard.h"
 
 namespace talvine::board {
 

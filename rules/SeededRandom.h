@@ -2,10 +2,10 @@
 // A random source that repeats itself: the same seed gives the same draws, so a game against a level can
 // be played again move for move. Draws as the app's platform source does (a 64-bit Mersenne twister and a
 // uniform distribution), so a seed means the same choices on both.
-#include "rules/RandomSource.h"
-
 #include <cstdint>
 #include <random>
+
+#include "rules/RandomSource.h"
 
 namespace talvine::board {
 

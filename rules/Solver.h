@@ -7,12 +7,12 @@
 // and losses first, whose trees are shallow (the solver's iterative deepening). Moves that hand the opponent
 // a win are never searched; the rest are tried by the number of winning cells they create, centre first on
 // ties. A transposition table keeps both bounds of a position and of its mirror image.
-#include "rules/Position.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+#include "rules/Position.h"
 
 namespace talvine::board {
 

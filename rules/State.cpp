@@ -1,10 +1,10 @@
 #include "rules/State.h"
 
-#include "rules/Bitboard.h"
-
 #include <array>
 #include <stdexcept>
 #include <string>
+
+#include "rules/Bitboard.h"
 
 namespace talvine::board {
 

@@ -2,11 +2,11 @@
 // The game record: the 6 x 7 board as letters (rows counted from the top), drops, win and draw, and the
 // computer's score of a position. Held internally as one bit mask per letter so the search stays cheap.
 // Shared by the app and the arena, which play by the same rules; it keeps the app's names (talvine::board).
-#include "rules/GamePlay.h"
-#include "rules/WinCell.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "rules/GamePlay.h"
+#include "rules/WinCell.h"
 
 namespace talvine::board {
 

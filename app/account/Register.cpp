@@ -1,9 +1,8 @@
 #include "account/Register.h"
 
-#include "account/AvatarPanel.h"
-
 #include <nlohmann/json.hpp>
 
+#include "account/AvatarPanel.h"
 #include "account/ReplyReader.h"
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"

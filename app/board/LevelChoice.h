@@ -2,10 +2,10 @@
 // The practice launch's choice of the computer's level: marks the level chosen last time (kept in the
 // stored preferences under ComputerLevelKey, Easy when none was chosen) and remembers a new choice. The
 // scene shows it on the way into a practice game and starts the game once a level is picked.
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "rules/ComputerLevel.h"
-
-#include <vector>
 
 namespace talvine::board {
 

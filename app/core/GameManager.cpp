@@ -1,7 +1,6 @@
 #include "core/GameManager.h"
 
 #include "core/AccountService.h"
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/prefs/PrefsStore.h"

@@ -9,10 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/Event.h"
-
 #include "core/OnlineMatch.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
 #include "platform/rooms/RoomClient.h"
 
 namespace talvine::ui {

@@ -6,6 +6,8 @@
 //       opens R rooms of two players and runs N rounds in each; the last line is the JSON result
 //   talvine-arena-load raw --rooms R --rounds N --port RELAY_PORT --pid PID
 //       the same chat rounds against the plain WebSocket relay (no room protocol)
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,7 +25,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "common/Form.h"
 #include "common/LoopbackClient.h"

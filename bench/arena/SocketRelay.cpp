@@ -4,6 +4,10 @@
 // send each. No rooms, sessions, numbering, JSON, UTF-8 check or allocation a frame. What it costs a
 // round is what the kernel takes for one receive and two loopback sends.
 // Usage: talvine-socket-relay PORT   (prints "listening on 127.0.0.1:PORT"; ends on SIGINT or SIGTERM)
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,9 +19,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <sys/epoll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;

@@ -8,16 +8,6 @@
 //   In --body, "{conn}" stands for the connection's number (0, 1, ...): each connection its own device.
 //   --source-addresses: the connections connect from these addresses in turn (bound before connecting;
 //   all of 127.0.0.0/8 is loopback on Linux), so that the load looks like players at many addresses.
-#include "common/Form.h"
-#include "common/LoopbackClient.h"
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,6 +22,16 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
+
+#include "common/Form.h"
+#include "common/LoopbackClient.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

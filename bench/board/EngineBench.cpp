@@ -1,12 +1,12 @@
 // One computer move (getNextMove) on an opening, a middle-game and a nearly full position.
-#include "rules/MinMax.h"
-#include "rules/SeededRandom.h"
-#include "rules/State.h"
+#include <array>
+#include <cstdlib>
 
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdlib>
+#include "rules/MinMax.h"
+#include "rules/SeededRandom.h"
+#include "rules/State.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 // 95th percentile and the slowest move (milliseconds) of the computer's moves with fewer than 14 stones on the
 // board (the opening book's reach) and with 14 to 19 stones (the first searched moves), and over the game; and
 // the computer's wins, losses and draws.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
 #include "rules/ComputerPlayer.h"
 #include "rules/HardPlayer.h"
 #include "rules/MediumPlayer.h"
 #include "rules/SeededRandom.h"
 #include "rules/State.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <memory>
-#include <vector>
 
 namespace {
 

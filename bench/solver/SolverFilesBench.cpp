@@ -3,16 +3,16 @@
 //   talvine_solver_bench [--data DIR] [--hard N] [benchmark flags, e.g. --benchmark_filter=L2]
 // DIR holds Test_L3_R1 ... Test_L1_R3 (default: the shared benchmark data beside the repository); of the
 // hard file only the first N positions are solved (40; 1000 for the whole file).
-#include "rules/Position.h"
-#include "rules/Solver.h"
-
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "rules/Position.h"
+#include "rules/Solver.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 #include "BackendFixture.h"
 
-#include "Scratch.h"
-
-#include "backend/Defaults.h"
-#include "common/Crypto.h"
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include <fstream>
+#include "Scratch.h"
+#include "backend/Defaults.h"
+#include "common/Crypto.h"
 
 namespace talvine::fuzz {
 

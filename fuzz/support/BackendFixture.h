@@ -3,16 +3,16 @@
 // clock, reached through its router (no sockets): one per fuzz process, built on first use. It runs
 // with the cheapest accepted password hashing, the payment gateway configured with a known secret,
 // the local sign-in issuer on, and one user with a login token and a few open payment orders.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "backend/HttpMessage.h"
 #include "backend/Service.h"
 #include "backend/Sms.h"
 #include "backend/SqliteStore.h"
 #include "common/ConfigStore.h"
 #include "common/ServerClock.h"
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace talvine::fuzz {
 

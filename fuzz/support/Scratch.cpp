@@ -1,8 +1,9 @@
 #include "Scratch.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace talvine::fuzz {
 

@@ -1,8 +1,7 @@
 #include "arena/GameTable.h"
 
-#include <spdlog/spdlog.h>
-
 #include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
 
 #include "arena/Room.h"
 #include "arena/RoomRegistry.h"

@@ -1,5 +1,10 @@
 // The account actions of the form API: refresh, usage log, login, registration by one-time password,
 // password change.
+#include <algorithm>
+#include <cctype>
+
+#include <spdlog/spdlog.h>
+
 #include "backend/FormApi.h"
 #include "backend/FormContext.h"
 #include "backend/GoogleAuth.h"
@@ -9,11 +14,6 @@
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "protocol/Actions.h"
-
-#include <spdlog/spdlog.h>
-
-#include <algorithm>
-#include <cctype>
 
 namespace talvine::backend {
 

@@ -1,10 +1,10 @@
 #pragma once
 // talvine-backend's command line: its usage text, the options every command accepts, and the two that
 // choose the storage (--data DIR, --database URL).
-#include "common/ProgramOptions.h"
-
 #include <filesystem>
 #include <string>
+
+#include "common/ProgramOptions.h"
 
 namespace talvine::backend {
 

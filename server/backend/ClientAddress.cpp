@@ -1,11 +1,11 @@
 #include "backend/ClientAddress.h"
 
-#include "backend/ServiceSettings.h"
+#include <algorithm>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <stdexcept>
+#include "backend/ServiceSettings.h"
 
 namespace talvine::backend {
 

@@ -3,12 +3,12 @@
 // the address limits would count all players as one; the balancers named in "http.trusted_proxies" say
 // who their client was in X-Forwarded-For. Nobody else is believed: the header is ignored unless the
 // peer is one of them.
-#include <boost/asio/ip/address.hpp>
-#include <nlohmann/json_fwd.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/asio/ip/address.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace talvine::backend {
 

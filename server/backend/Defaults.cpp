@@ -1,9 +1,9 @@
 #include "backend/Defaults.h"
 
+#include <nlohmann/json.hpp>
+
 #include "backend/ServiceSettings.h"
 #include "common/ConfigStore.h"
-
-#include <nlohmann/json.hpp>
 
 namespace talvine::backend {
 

@@ -1,5 +1,9 @@
 #include "backend/FormApi.h"
 
+#include <future>
+
+#include <spdlog/spdlog.h>
+
 #include "backend/FormContext.h"
 #include "backend/PasswordHasher.h"
 #include "backend/Replies.h"
@@ -9,10 +13,6 @@
 #include "common/ServerClock.h"
 #include "common/Sqlite.h"
 #include "protocol/Actions.h"
-
-#include <spdlog/spdlog.h>
-
-#include <future>
 
 namespace talvine::backend {
 

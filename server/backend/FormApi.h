@@ -3,13 +3,6 @@
 // FormApi.cpp holds the one route table: per action its handler, whether it needs a login, and the
 // longest value each field may have. The handlers live in AccountActions.cpp and WalletActions.cpp;
 // storage goes through Store.h.
-#include "backend/ServiceParts.h"
-#include "backend/ServiceSettings.h"
-#include "backend/Store.h"
-#include "common/ConfigStore.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +11,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/ServiceParts.h"
+#include "backend/ServiceSettings.h"
+#include "backend/Store.h"
+#include "common/ConfigStore.h"
 
 namespace talvine::server {
 class Form;

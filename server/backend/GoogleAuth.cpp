@@ -1,7 +1,10 @@
 #include "backend/GoogleAuth.h"
 
-#include "backend/Rs256.h"
-#include "common/Crypto.h"
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <openssl/bn.h>
@@ -9,11 +12,8 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include "backend/Rs256.h"
+#include "common/Crypto.h"
 
 namespace talvine::backend {
 

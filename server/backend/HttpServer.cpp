@@ -1,6 +1,9 @@
 #include "backend/HttpServer.h"
 
-#include "backend/HttpSession.h"
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -11,10 +14,7 @@
 #include <boost/beast/core.hpp>
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-#include <vector>
+#include "backend/HttpSession.h"
 
 namespace talvine::backend {
 

@@ -2,12 +2,12 @@
 // The HTTP/1.1 front's listener: accepts on one address up to a number of open connections and hands
 // each to an HttpSession (HttpSession.h) on one of the worker threads' loops. Keep-alive; no TLS (run
 // behind a proxy).
-#include "backend/ClientAddress.h"
-#include "backend/HttpMessage.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "backend/ClientAddress.h"
+#include "backend/HttpMessage.h"
 
 namespace talvine::backend {
 

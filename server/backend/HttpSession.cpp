@@ -1,11 +1,11 @@
 #include "backend/HttpSession.h"
 
-#include "backend/Replies.h"
+#include <chrono>
 
 #include <boost/asio/write.hpp>
 #include <spdlog/spdlog.h>
 
-#include <chrono>
+#include "backend/Replies.h"
 
 namespace talvine::backend {
 

@@ -2,19 +2,19 @@
 // One HTTP/1.1 connection of the front: reads each request with its limits (header, body, framing),
 // hands it to the handler, writes the reply the handler gives (at once or later, from any thread) on
 // this connection's loop, and goes on with the next request while the client keeps it alive.
-#include "backend/ClientAddress.h"
-#include "backend/HttpMessage.h"
-
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "backend/ClientAddress.h"
+#include "backend/HttpMessage.h"
 
 namespace talvine::backend {
 

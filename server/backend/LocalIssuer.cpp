@@ -1,5 +1,20 @@
 #include "backend/LocalIssuer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <spdlog/spdlog.h>
+
 #include "backend/PageTemplate.h"
 #include "backend/Replies.h"
 #include "backend/Rs256.h"
@@ -10,21 +25,6 @@
 #include "common/Form.h"
 #include "common/ServerClock.h"
 #include "protocol/FormCodec.h"
-
-#include <nlohmann/json.hpp>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <spdlog/spdlog.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace talvine::backend {
 

@@ -4,9 +4,6 @@
 // token endpoint that checks the PKCE verifier (RFC 7636, S256), and the JWKS of an RSA key it makes
 // once and keeps beside the database. Off unless "google.local_issuer" names the address it answers
 // as. "LOGIN_GOOGLE" trusts its ID tokens only through the google.* settings, as any issuer's.
-#include "backend/HttpMessage.h"
-#include "backend/ServiceParts.h"
-
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "backend/HttpMessage.h"
+#include "backend/ServiceParts.h"
 
 namespace talvine::backend {
 

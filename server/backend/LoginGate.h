@@ -8,13 +8,13 @@
 // An attempt is reserved (counted as failed) before its password is checked, so guesses sent all at
 // once get no more checks than guesses sent one after the other; a success takes its reservation back
 // and clears its number's keys. The counts live in the store, so every replica sees the same ones.
-#include "backend/ServiceSettings.h"
-#include "backend/Store.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "backend/ServiceSettings.h"
+#include "backend/Store.h"
 
 namespace talvine::backend {
 

@@ -1,12 +1,12 @@
 #include "backend/MediaFiles.h"
 
-#include "backend/Replies.h"
-#include "backend/ServiceSettings.h"
-#include "common/ConfigStore.h"
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
+
+#include "backend/Replies.h"
+#include "backend/ServiceSettings.h"
+#include "common/ConfigStore.h"
 
 namespace talvine::backend {
 

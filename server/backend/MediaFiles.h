@@ -1,9 +1,9 @@
 #pragma once
 // Pictures the configuration's advert lists may point at, served from the folder "media.dir", and
 // the house advert list ("house_ads") the app's advert adapters show in place of an advert network's.
-#include "backend/HttpMessage.h"
-
 #include <string>
+
+#include "backend/HttpMessage.h"
 
 namespace talvine::server {
 class ConfigStore;

@@ -1,5 +1,13 @@
 #include "backend/OperatorCommands.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
 #include "backend/BackendOptions.h"
 #include "backend/DataFolder.h"
 #include "backend/Defaults.h"
@@ -8,14 +16,6 @@
 #include "common/ConfigStore.h"
 #include "common/ServerClock.h"
 #include "common/TextFile.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <memory>
-#include <optional>
 
 namespace talvine::backend {
 

@@ -1,8 +1,8 @@
 #include "backend/PageTemplate.h"
 
-#include "backend/Replies.h"
-
 #include <stdexcept>
+
+#include "backend/Replies.h"
 
 namespace talvine::backend {
 

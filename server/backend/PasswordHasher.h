@@ -2,8 +2,6 @@
 // Password hashes (argon2id, tens of MiB each) on a few threads of their own, so a flood of logins can
 // take neither the request threads nor unbounded memory: at most `workers` hashes run at once, up to
 // `maxWaiting` more wait, and anything beyond is refused at once.
-#include "backend/ServiceSettings.h"
-
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "backend/ServiceSettings.h"
 
 namespace talvine::backend {
 

@@ -1,5 +1,7 @@
 #include "backend/PaymentPages.h"
 
+#include <spdlog/spdlog.h>
+
 #include "backend/PageTemplate.h"
 #include "backend/Replies.h"
 #include "backend/ServiceSettings.h"
@@ -9,8 +11,6 @@
 #include "common/Form.h"
 #include "common/SecretFile.h"
 #include "common/ServerClock.h"
-
-#include <spdlog/spdlog.h>
 
 namespace talvine::backend {
 

@@ -1,12 +1,12 @@
 #pragma once
 // The payment page the app opens in the browser (app_payment.php?order_id=ID), its Pay and Cancel
 // buttons, and the payment gateway's signed callback. The HTML comes from templates/payment-*.html.
-#include "backend/HttpMessage.h"
-#include "backend/ServiceParts.h"
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <string>
+#include "backend/HttpMessage.h"
+#include "backend/ServiceParts.h"
 
 namespace talvine::backend {
 

@@ -1,13 +1,13 @@
 #include "backend/PostgresStore.h"
 
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
 #include "backend/Schema.h"
 #include "backend/StoreRules.h"
 #include "common/Crypto.h"
 #include "common/Postgres.h"
-
-#include <spdlog/spdlog.h>
-
-#include <algorithm>
 
 namespace talvine::backend {
 

@@ -2,12 +2,12 @@
 // The PostgreSQL store: any number of backend replicas on one server. Versioned migrations, bound
 // parameters only, one transaction per operation, the ledger's rules as the database's own triggers and
 // checks; a pool of connections, each reopened when its link breaks.
-#include "backend/Store.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "backend/Store.h"
 
 namespace talvine::server::pg {
 class Pool;

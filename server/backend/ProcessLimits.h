@@ -1,14 +1,14 @@
 #pragma once
 // The shared limits of a store that only one process uses (SQLite): kept in that process's memory,
 // bounded against floods of made-up keys. Same meaning as the operations of Store.h.
-#include "backend/Store.h"
-
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "backend/Store.h"
 
 namespace talvine::backend {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Requests per key within a window of the clock, for the actions anyone may send without a login. The
 // counts live in the store, so the limit holds across replicas.
-#include "backend/Store.h"
-
 #include <cstdint>
 #include <string>
+
+#include "backend/Store.h"
 
 namespace talvine::backend {
 

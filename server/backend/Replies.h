@@ -1,12 +1,12 @@
 #pragma once
 // The reply bodies every part of the service writes: the form API's {"status", "message", "data"}
 // objects, JSON replies with an HTTP status, and text made safe for HTML.
-#include "backend/HttpMessage.h"
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include <string>
-#include <string_view>
+#include "backend/HttpMessage.h"
 
 namespace talvine::backend {
 

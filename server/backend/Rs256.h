@@ -1,11 +1,11 @@
 #pragma once
 // RS256 signatures (RSA with SHA-256) over bytes: made by the local issuer and by the fuzz targets and
 // tests that sign tokens, checked on Google ID tokens and the local issuer's refresh tokens.
-#include <openssl/evp.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <openssl/evp.h>
 
 namespace talvine::backend {
 

@@ -1,5 +1,16 @@
 #include "backend/ServeCommand.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include <boost/asio/ip/address.hpp>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
 #include "backend/BackendOptions.h"
 #include "backend/ConfigFollower.h"
 #include "backend/DataFolder.h"
@@ -15,16 +26,6 @@
 #include "common/Crypto.h"
 #include "common/SecretFile.h"
 #include "common/ServerClock.h"
-
-#include <boost/asio/ip/address.hpp>
-#include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <sys/resource.h>
-#include <thread>
 
 namespace talvine::backend {
 

@@ -1,12 +1,12 @@
 #include "backend/Service.h"
 
-#include "backend/Replies.h"
-#include "common/Form.h"
-#include "protocol/InternalApi.h"
+#include <future>
 
 #include <spdlog/spdlog.h>
 
-#include <future>
+#include "backend/Replies.h"
+#include "common/Form.h"
+#include "protocol/InternalApi.h"
 
 namespace talvine::backend {
 

@@ -1,6 +1,8 @@
 #pragma once
 // The service: a thin router from an HTTP request to the part that answers it. The form API, the
 // payment pages, the media files and the arena's internal API each live in their own files.
+#include <string>
+
 #include "backend/ArenaApi.h"
 #include "backend/FormApi.h"
 #include "backend/HttpMessage.h"
@@ -8,8 +10,6 @@
 #include "backend/MediaFiles.h"
 #include "backend/PaymentPages.h"
 #include "backend/ServiceParts.h"
-
-#include <string>
 
 namespace talvine::server {
 class Form;

@@ -1,9 +1,9 @@
 #include "backend/ServiceSettings.h"
 
-#include "backend/Values.h"
-
 #include <cmath>
 #include <limits>
+
+#include "backend/Values.h"
 
 namespace talvine::backend {
 

@@ -9,15 +9,15 @@
 // A whole number may be a JSON number or decimal text ("7").
 //
 // Add a setting: a member with its default and a line in its group's fields().
-#include "backend/GoogleAuth.h"
-#include "backend/Store.h"
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/GoogleAuth.h"
+#include "backend/Store.h"
 
 namespace talvine::backend {
 

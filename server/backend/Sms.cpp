@@ -1,16 +1,16 @@
 #include "backend/Sms.h"
 
-#include "backend/ServiceSettings.h"
-#include "common/ConfigStore.h"
-#include "common/ServerClock.h"
-#include "protocol/FormCodec.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "backend/ServiceSettings.h"
+#include "common/ConfigStore.h"
+#include "common/ServerClock.h"
+#include "protocol/FormCodec.h"
 
 namespace talvine::backend {
 

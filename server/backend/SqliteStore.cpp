@@ -1,14 +1,13 @@
 #include "backend/SqliteStore.h"
 
-#include "backend/Schema.h"
-#include "backend/StoreRules.h"
-
-#include "common/Sqlite.h"
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "backend/Schema.h"
+#include "backend/StoreRules.h"
+#include "common/Sqlite.h"
 
 namespace talvine::backend {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The SQLite store: one file in WAL mode used by one process, versioned migrations, a connection per
 // concurrent caller.
-#include "backend/ProcessLimits.h"
-#include "backend/Store.h"
-
 #include <memory>
 #include <string>
+
+#include "backend/ProcessLimits.h"
+#include "backend/Store.h"
 
 namespace talvine::server::sql {
 class Pool;

@@ -1,10 +1,10 @@
 #include "backend/StoreRules.h"
 
-#include "common/Crypto.h"
-#include "protocol/InternalApi.h"
-
 #include <algorithm>
 #include <set>
+
+#include "common/Crypto.h"
+#include "protocol/InternalApi.h"
 
 namespace talvine::backend::rules {
 

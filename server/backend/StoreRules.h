@@ -2,11 +2,11 @@
 // What both stores do alike: reading rows into records, the moves of orders and withdrawals, the
 // referral code, the checks of a one-time password, the stake and the settlement of a game. The SQL
 // around them is each store's own.
-#include "backend/Store.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "backend/Store.h"
 
 namespace talvine::backend::rules {
 

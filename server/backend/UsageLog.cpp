@@ -1,8 +1,8 @@
 #include "backend/UsageLog.h"
 
-#include "common/Sqlite.h"
-
 #include <spdlog/spdlog.h>
+
+#include "common/Sqlite.h"
 
 namespace talvine::backend {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The usage log ("ADD_ACTION") written in groups: the rows of requests that arrive together go into one
 // transaction on a writer thread of its own, and each request is answered only once its row is committed.
-#include "backend/Store.h"
-
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "backend/Store.h"
 
 namespace talvine::backend {
 

@@ -1,4 +1,9 @@
 // The wallet actions of the form API: payment orders, withdrawals, histories, video rewards.
+#include <algorithm>
+#include <cctype>
+
+#include <spdlog/spdlog.h>
+
 #include "backend/FormApi.h"
 #include "backend/FormContext.h"
 #include "backend/PaymentPages.h"
@@ -9,11 +14,6 @@
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "common/ServerClock.h"
-
-#include <spdlog/spdlog.h>
-
-#include <algorithm>
-#include <cctype>
 
 namespace talvine::backend {
 

@@ -1,15 +1,16 @@
 // talvine-backend: the HTTP backend (default), plus operator commands on a data folder or a database.
+#include <sys/stat.h>
+
+#include <iostream>
+#include <string>
+
+#include <curl/curl.h>
+
 #include "backend/BackendOptions.h"
 #include "backend/OperatorCommands.h"
 #include "backend/ServeCommand.h"
 #include "common/Crypto.h"
 #include "common/Logging.h"
-
-#include <curl/curl.h>
-#include <sys/stat.h>
-
-#include <iostream>
-#include <string>
 
 using namespace talvine;
 

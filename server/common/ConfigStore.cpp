@@ -1,15 +1,16 @@
 #include "common/ConfigStore.h"
 
-#include "common/Form.h"
-#include "common/TextFile.h"
-
-#include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "common/Form.h"
+#include "common/TextFile.h"
 
 namespace talvine::server {
 

@@ -1,14 +1,14 @@
 #pragma once
 // Layered JSON configuration: built-in defaults, then an optional base file, then the live overrides file
 // that `config set` writes. Files are re-read when they change, so a change needs no restart.
-#include <nlohmann/json_fwd.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace talvine::server {
 

@@ -1,9 +1,9 @@
 #include "common/Crypto.h"
 
-#include <sodium.h>
-
 #include <stdexcept>
 #include <vector>
+
+#include <sodium.h>
 
 namespace talvine::server::crypto {
 

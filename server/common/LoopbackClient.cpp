@@ -1,14 +1,15 @@
 #include "common/LoopbackClient.h"
 
+#include <strings.h>
+
+#include <cstdint>
+#include <stdexcept>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <cstdint>
-#include <stdexcept>
-#include <strings.h>
 
 namespace talvine::server {
 

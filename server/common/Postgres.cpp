@@ -1,9 +1,9 @@
 #include "common/Postgres.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include <libpq-fe.h>
 
 namespace talvine::server::pg {
 

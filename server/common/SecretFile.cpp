@@ -1,8 +1,8 @@
 #include "common/SecretFile.h"
 
-#include "common/TextFile.h"
-
 #include <stdexcept>
+
+#include "common/TextFile.h"
 
 namespace talvine::server {
 

@@ -1,10 +1,11 @@
 #include "common/TextFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace talvine::server {
 

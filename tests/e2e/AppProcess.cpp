@@ -1,13 +1,15 @@
 #include "AppProcess.h"
-#include "ChildProcess.h"
-#include "Eventually.h"
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+#include "ChildProcess.h"
+#include "Eventually.h"
 
 namespace talvine::e2e {
 

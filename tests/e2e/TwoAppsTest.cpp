@@ -6,10 +6,6 @@
 //
 // The arena's timers run on real time here, and the apps' clocks follow it ("wait" commands, given to
 // both apps at once). Nothing sleeps for a set time: every step waits for what it needs, within a limit.
-#include <gtest/gtest.h>
-
-#include <SDL_image.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +13,9 @@
 #include <memory>
 #include <random>
 #include <set>
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include "AppProcess.h"
 #include "ArenaProcess.h"

@@ -1,8 +1,8 @@
 #include "protocol/FormCodec.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace talvine::protocol {
 namespace {

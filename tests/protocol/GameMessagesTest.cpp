@@ -1,12 +1,12 @@
 // The text form of the game messages and the chat length the room service measures.
 #include "protocol/messages/GameMessages.h"
 
-#include "protocol/messages/MessageRecord.h"
-#include "protocol/rooms/RoomProtocol.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "protocol/messages/MessageRecord.h"
+#include "protocol/rooms/RoomProtocol.h"
 
 namespace talvine::protocol::messages {
 namespace {

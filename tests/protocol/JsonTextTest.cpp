@@ -1,12 +1,13 @@
 // The room frames' own JSON reader and writer, which stand in for nlohmann's on the arena's hot path,
 // against nlohmann itself: the same texts accepted, the same values read with the same number kinds,
 // the same bytes written, the same texts found clean; for a table of edge cases and for random mutations.
+#include "protocol/rooms/JsonText.h"
+
 #include <random>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "protocol/rooms/JsonText.h"
 #include "protocol/rooms/RoomFrames.h"
 
 namespace talvine::test {

@@ -1,11 +1,10 @@
 // Reading a game message's text before it is typed: which texts are messages, and how values convert.
 #include "protocol/messages/MessageRecord.h"
 
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace talvine::protocol::messages {
 namespace {

@@ -1,13 +1,13 @@
 // Every game message both ways: its writer's exact text, read back to the same value by its reader (and
 // by no reader of the other side, "CHAT" aside); then what the readers make of texts other servers or
 // hostile players could send.
-#include "protocol/messages/MessageTags.h"
-#include "protocol/messages/PlayerMessage.h"
-#include "protocol/messages/ServerMessage.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/PlayerMessage.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::protocol::messages {
 namespace {

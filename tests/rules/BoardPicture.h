@@ -1,9 +1,9 @@
 #pragma once
 // Builds a State from six rows of text, top row first: 'X', 'O', anything else is a free cell.
-#include "rules/State.h"
-
 #include <array>
 #include <string_view>
+
+#include "rules/State.h"
 
 namespace talvine::board::test {
 

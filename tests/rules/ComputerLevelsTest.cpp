@@ -1,17 +1,16 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BoardPicture.h"
 #include "rules/ComputerLevel.h"
 #include "rules/ComputerPlayer.h"
 #include "rules/HardPlayer.h"
 #include "rules/MediumPlayer.h"
 #include "rules/SeededRandom.h"
 #include "rules/Solver.h"
-
-#include "BoardPicture.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace talvine::board {
 namespace {

@@ -1,13 +1,13 @@
 #include "rules/MinMax.h"
 
-#include "BoardPicture.h"
-#include "rules/SeededRandom.h"
-
-#include <gtest/gtest.h>
-
 #include <random>
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BoardPicture.h"
+#include "rules/SeededRandom.h"
 
 namespace talvine::board {
 namespace {

@@ -1,13 +1,13 @@
 #include "rules/OpeningBook.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace talvine::board {
 namespace {

@@ -1,11 +1,12 @@
 #include "rules/Solver.h"
-#include "rules/Position.h"
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rules/Position.h"
 
 namespace talvine::board {
 namespace {

@@ -1,12 +1,12 @@
 #include "rules/State.h"
 
-#include "BoardPicture.h"
-
-#include <gtest/gtest.h>
-
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BoardPicture.h"
 
 namespace talvine::board {
 namespace {

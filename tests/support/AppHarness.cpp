@@ -1,13 +1,12 @@
 #include "AppHarness.h"
 
-#include "Eventually.h"
-#include "RecordingRoomClient.h"
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 
-#include <unistd.h>
-
+#include "Eventually.h"
+#include "RecordingRoomClient.h"
 #include "account/GameServer.h"
 #include "board/TokenCell.h"
 #include "core/AccountService.h"

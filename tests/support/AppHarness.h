@@ -9,8 +9,6 @@
 //
 // Everything global the app touches is set up here and checked on the way out: once the engine is
 // gone, no hub event may still hold a handler (a component that kept one would be a lifetime bug).
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 // What most tests of the app read or set, so each test includes only what is particular to it.

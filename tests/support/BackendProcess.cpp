@@ -1,14 +1,15 @@
 #include "BackendProcess.h"
 
-#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <iomanip>
 #include <random>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace talvine::test {
 

@@ -2,18 +2,18 @@
 // Starts the real talvine-backend on loopback with a fresh data folder, and talks to it like the app does.
 // When the tests run on PostgreSQL (TALVINE_TEST_STORE=postgresql) it also gets a fresh database of the
 // program's one test server, and its operator commands go to that database.
-#include "ServerChild.h"
-#include "TestDatabase.h"
-#include "common/Form.h"
-#include "common/LoopbackClient.h"
-
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ServerChild.h"
+#include "TestDatabase.h"
+#include "common/Form.h"
+#include "common/LoopbackClient.h"
 
 namespace talvine::test {
 

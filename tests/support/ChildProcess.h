@@ -1,12 +1,12 @@
 #pragma once
 // What a test's child process does between fork and exec: it dies with the test, holds no copy of the
 // test's descriptors beyond the standard three (a link the test closes must really close), and runs argv.
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace talvine::test {
 

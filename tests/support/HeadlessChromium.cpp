@@ -1,16 +1,17 @@
 #include "HeadlessChromium.h"
-#include "Eventually.h"
-#include "LoopbackPort.h"
 
-#include "common/Crypto.h"
-#include "common/LoopbackClient.h"
-
-#include <csignal>
 #include <fcntl.h>
-#include <fstream>
-#include <initializer_list>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <initializer_list>
+
+#include "Eventually.h"
+#include "LoopbackPort.h"
+#include "common/Crypto.h"
+#include "common/LoopbackClient.h"
 
 namespace talvine::test {
 

@@ -1,12 +1,12 @@
 #pragma once
 // A real headless Chromium driven through chromedriver (WebDriver over loopback HTTP), for tests of
 // web pages: open an address, read and click elements, save what the page shows as a PNG.
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace talvine::server {
 class LoopbackClient;

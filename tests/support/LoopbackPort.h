@@ -3,9 +3,10 @@
 // server binds it a moment later; a clash with another test is rare and fails that start).
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 namespace talvine::test {
 

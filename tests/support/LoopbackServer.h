@@ -2,18 +2,17 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests. Every request read is handed to the test's handler
 // on the server's thread, which answers it, drops the connection, or keeps the exchange to answer
 // later (or never). Connections still open when the server goes are closed.
-#include <utility> // first: Boost 1.74's asio/awaitable.hpp uses std::exchange without including it
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility> // first: Boost 1.74's asio/awaitable.hpp uses std::exchange without including it
 #include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 namespace talvine::testsupport {
 

@@ -1,26 +1,27 @@
 #include "PostgresServer.h"
 
-#include "ChildProcess.h"
-#include "Eventually.h"
-#include "LoopbackPort.h"
-
-#include <libpq-fe.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
-#include <pwd.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include <libpq-fe.h>
+
+#include "ChildProcess.h"
+#include "Eventually.h"
+#include "LoopbackPort.h"
 
 namespace talvine::test {
 

@@ -1,12 +1,14 @@
 #include "ServerChild.h"
-#include "ChildProcess.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <future>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "ChildProcess.h"
 
 namespace talvine::test {
 

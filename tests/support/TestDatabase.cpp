@@ -1,8 +1,8 @@
 #include "TestDatabase.h"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
+
+#include <sqlite3.h>
 
 namespace talvine::test {
 

@@ -2,12 +2,12 @@
 // The database a test's backend works on: the SQLite file in its data folder, or, when the tests run
 // on PostgreSQL, a fresh database of the program's test server (dropped with this object). Tests read
 // and change it with rows(), in SQL both stores speak ($1, $2, ... for the parameters).
-#include "PostgresServer.h"
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "PostgresServer.h"
 
 namespace talvine::test {
 

@@ -1,8 +1,5 @@
 #include "BookCommand.h"
 
-#include "rules/Position.h"
-#include "rules/Solver.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +13,9 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "rules/Position.h"
+#include "rules/Solver.h"
 
 namespace talvine::engine_tool {
 

@@ -1,12 +1,12 @@
 #include "SolveCommand.h"
 
-#include "rules/Position.h"
-#include "rules/Solver.h"
-
 #include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
+
+#include "rules/Position.h"
+#include "rules/Solver.h"
 
 namespace talvine::engine_tool {
 

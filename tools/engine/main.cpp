@@ -8,18 +8,18 @@
 //
 // talvine-engine book [--plies N] [--threads N] [--table-bits N] [--from BOOK] > rules/opening-book.txt
 // The perfect player's opening book; --from takes the answers of an earlier book instead of searching them.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
 #include "BookCommand.h"
 #include "SolveCommand.h"
 #include "rules/MinMax.h"
 #include "rules/SeededRandom.h"
 #include "rules/State.h"
-
-#include <nlohmann/json.hpp>
-
-#include <iostream>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace {
 

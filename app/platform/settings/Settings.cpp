@@ -1,10 +1,11 @@
 #include "platform/settings/Settings.h"
 
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/files/FileBytes.h"
 #include "platform/log/Log.h"
-
-#include <cstdlib>
-#include <nlohmann/json.hpp>
 
 namespace talvine::settings {
 

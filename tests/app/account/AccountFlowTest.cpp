@@ -2,7 +2,6 @@
 #include "AppHarness.h"
 #include "BackendProcess.h"
 #include "Eventually.h"
-
 #include "account/OTPManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

@@ -2,14 +2,13 @@
 // chooser, and what the forms send.
 #include "AppHarness.h"
 #include "RecordingServer.h"
-#include "protocol/FormCodec.h"
-
 #include "account/OTPManager.h"
 #include "account/Register.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "protocol/FormCodec.h"
 
 namespace talvine::testing {
 namespace {

@@ -1,11 +1,11 @@
 // The Google login on the desktop end to end: the app opens the backend's local issuer in a real
 // headless Chromium, the person signs in there, the browser comes back to the app's loopback port,
 // and the app logs in through "LOGIN_GOOGLE" with the ID token the issuer signed.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include "AppHarness.h"
 #include "BackendProcess.h"

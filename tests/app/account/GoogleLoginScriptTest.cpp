@@ -1,12 +1,12 @@
 // The Google login over scripted sign-in and authentication services: every status line, and what
 // reaches the backend.
+#include "account/GoogleLoginScript.h"
+
 #include "AppHarness.h"
 #include "RecordingServer.h"
-#include "protocol/FormCodec.h"
-
-#include "account/GoogleLoginScript.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/Text.h"
+#include "protocol/FormCodec.h"
 
 namespace talvine::testing {
 namespace {

@@ -1,7 +1,6 @@
 // Reading the refresh reply: required and optional members, versions, routing; the registration
 // record's exact text.
 #include "AppHarness.h"
-
 #include "account/Register.h"
 #include "platform/ui/InputField.h"
 

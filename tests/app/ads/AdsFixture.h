@@ -2,9 +2,9 @@
 // The advert placements' tests: the real app with the real advert services over a loopback
 // stand-in for the backend (tests/support/AdvertServer.h), which serves the house adverts and
 // answers the reward requests; usage actions and refreshes are recorded, not sent.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "AdvertServer.h"
 #include "AppHarness.h"

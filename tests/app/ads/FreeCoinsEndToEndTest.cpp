@@ -3,7 +3,6 @@
 // the share page's banner and the settings panel's interstitial, with screenshots of each.
 #include "AdsFixture.h"
 #include "BackendProcess.h"
-
 #include "board/BoardManager.h"
 #include "board/TokenCell.h"
 #include "platform/share/Share.h"

@@ -2,7 +2,6 @@
 // video adverts and video button, the free-coins card (rewarded video and rewarded advert), the
 // result panel's video, the share page's banner and video, and the settings panel's interstitial.
 #include "AdsFixture.h"
-
 #include "ads/BannerAdmanager.h"
 #include "ads/FreeCoin.h"
 #include "board/BoardScene.h"

@@ -1,9 +1,9 @@
 // The reply reader every screen uses: what a reply's members read as, and what is refused.
-#include <gtest/gtest.h>
+#include "core/BackendReply.h"
 
 #include <stdexcept>
 
-#include "core/BackendReply.h"
+#include <gtest/gtest.h>
 
 namespace talvine::core {
 namespace {

@@ -1,7 +1,8 @@
 // The event hub: order, equality, last-occurrence removal, per-raise snapshot; and shareText.
+#include "core/BoardDelegate.h"
+
 #include <gtest/gtest.h>
 
-#include "core/BoardDelegate.h"
 #include "platform/share/Share.h"
 
 using namespace talvine;

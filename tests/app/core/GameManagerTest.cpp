@@ -1,7 +1,8 @@
 // The app-state record: creation rule, switches over the stored preferences, pictures by name.
+#include "core/GameManager.h"
+
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"

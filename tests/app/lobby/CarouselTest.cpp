@@ -1,8 +1,7 @@
 // The lobby's advert carousel with real picture downloads from a loopback server: 1 s before the
 // first advert when the pictures are already held, 3 s per advert, failed downloads leaving gaps.
-#include "LobbyFixture.h"
-
 #include "AdServer.h"
+#include "LobbyFixture.h"
 #include "platform/resources/Resources.h"
 
 namespace talvine::testing {

@@ -1,7 +1,6 @@
 // The lobby: what each showing sets and asks for, the player widgets, the refresh on regaining the
 // focus, the video link and the four game-mode launches.
 #include "LobbyFixture.h"
-
 #include "core/Board.h"
 #include "core/VideoAdverts.h"
 

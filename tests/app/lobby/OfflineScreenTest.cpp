@@ -1,8 +1,9 @@
 // The offline screen with no backend reachable: a game played there keeps its result panel until
 // the player leaves it, and the screen's retry reaches the lobby once the backend answers.
-#include <gtest/gtest.h>
+#include <utility> // Boost 1.74's asio/awaitable.hpp uses std::exchange without including it
 
 #include <boost/asio.hpp>
+#include <gtest/gtest.h>
 
 #include "AppHarness.h"
 #include "LoopbackServer.h"

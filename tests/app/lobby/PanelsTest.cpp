@@ -1,10 +1,9 @@
 // The message box, the loading icon, the music player, the settings panel and the menu, in the
 // real lobby scene.
 #include "LobbyFixture.h"
-#include "platform/ui/Input.h"
-
 #include "lobby/LoadingPanel.h"
 #include "lobby/MenuPanel.h"
+#include "platform/ui/Input.h"
 #include "scenes/LobbyPanels.h"
 
 namespace talvine::testing {

@@ -1,10 +1,9 @@
 // Screenshots of the lobby and its panels from automation mode, as a player would see them: a
 // logged-in player with a notice, downloaded adverts and the video button.
-#include "LobbyFixture.h"
-
 #include <filesystem>
 
 #include "AdServer.h"
+#include "LobbyFixture.h"
 #include "platform/desktop/automation/Automation.h"
 
 namespace talvine::testing {

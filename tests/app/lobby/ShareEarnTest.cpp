@@ -2,7 +2,6 @@
 // aside: the first text, the user's code, ". Install Now -", the store link), the copied note on the
 // desktop, the phone's share sheet on Android, and the way back.
 #include "LobbyFixture.h"
-
 #include "lobby/ShareEarnScript.h"
 #include "platform/share/Share.h"
 

@@ -1,10 +1,11 @@
 // The multiplayer controller against a recording room-service client: connection codes, the indicator
 // and the pop-up, reconnects, the room operations and the hub raises.
+#include "online/MultiplayerController.h"
+
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
 #include "RecordingRoomClient.h"
-#include "online/MultiplayerController.h"
 #include "platform/ui/Image.h"
 
 namespace talvine::testing {

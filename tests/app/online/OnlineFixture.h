@@ -1,9 +1,9 @@
 #pragma once
 // The online screens' tests: a logged-in user whose multiplayer controller is connected to the recording
 // room-service client (the test plays the room service's part), with a stake list from the backend.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "AppHarness.h"
 #include "RecordingRoomClient.h"

@@ -2,9 +2,9 @@
 // back or on, and taking it leaves the scene. The forced update screen is the one exception its
 // design intends: its only way is the store page. A scene added without saying how the player
 // leaves it fails here.
-#include <gtest/gtest.h>
-
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "AppHarness.h"
 

@@ -1,12 +1,12 @@
 // A reply, a sign-in completion, a picture download and a timer that come due after a scene change
 // destroyed the component waiting for them: each is dropped, nothing runs on the freed component
 // (the sanitize preset would report it), and nothing it would have started goes out.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "AppHarness.h"
 #include "LoopbackServer.h"

@@ -2,7 +2,6 @@
 // every other reply.
 #include "HeadlessChromium.h"
 #include "WalletFixture.h"
-
 #include "platform/browser/Browser.h"
 #include "protocol/FormCodec.h"
 #include "wallet/PaymentLink.h"

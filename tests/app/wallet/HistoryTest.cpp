@@ -1,7 +1,6 @@
 // The history panel: each tab fetched once per showing, the rows drawn from each tab's records,
 // replies that cannot be read, a fetch that is never answered, and the list's scrolling.
 #include "WalletFixture.h"
-
 #include "wallet/GameCell.h"
 #include "wallet/HistoryScroll.h"
 #include "wallet/PaymentCell.h"

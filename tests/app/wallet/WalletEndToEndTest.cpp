@@ -1,12 +1,11 @@
 // End to end: the wallet screens of the real app (in automation mode, in-process) against the real
 // talvine-backend, with the payment page the app opens completed in headless Chromium and the
 // operator's withdrawal commands run as the operator would.
+#include <sstream>
+
 #include "AppHarness.h"
 #include "BackendProcess.h"
 #include "HeadlessChromium.h"
-
-#include <sstream>
-
 #include "platform/browser/Browser.h"
 #include "protocol/InternalApi.h"
 #include "wallet/TransactionHistory.h"

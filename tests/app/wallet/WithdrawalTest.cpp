@@ -1,7 +1,6 @@
 // The withdrawal panel: its checks in order, what it sends, the backend's answer and the refresh,
 // and a request that is never answered.
 #include "WalletFixture.h"
-
 #include "wallet/RedeemPanel.h"
 
 namespace talvine::testing {

@@ -1,10 +1,10 @@
 #pragma once
 // The arena in-process on a hand-advanced clock, next to a real backend process, with funded players that
 // connect over real WebSockets.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "ArenaClient.h"
 #include "BackendProcess.h"

@@ -1,8 +1,7 @@
 // Whole matches between two real clients over WebSockets, settled on the real backend.
-#include "ArenaFixture.h"
-
 #include <functional>
 
+#include "ArenaFixture.h"
 #include "rules/State.h"
 
 namespace talvine::test {

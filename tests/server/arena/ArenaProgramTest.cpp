@@ -1,9 +1,9 @@
 // The talvine-arena program itself: its help, its readiness line, and a clean stop that gives the stakes
 // of a game in progress back.
+#include <sys/wait.h>
+
 #include <csignal>
 #include <fstream>
-
-#include <sys/wait.h>
 
 #include "ArenaFixture.h"
 #include "ServerChild.h"

@@ -1,6 +1,8 @@
 // The stream under the arena's WebSockets on a real loopback socket with small buffers: output the socket
 // cannot take at once leaves in order when it can, the WebSocket's own writes keep their place among the
 // frames and complete only once they are out, and a write that fails is told once.
+#include "arena/LinkStream.h"
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,8 +12,6 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
-
-#include "arena/LinkStream.h"
 
 namespace talvine::test {
 namespace {

@@ -1,8 +1,8 @@
 // The arena's internal API over real HTTP: tokens, stakes and settlement.
+#include <gtest/gtest.h>
+
 #include "BackendFixture.h"
 #include "BackendProcess.h"
-
-#include <gtest/gtest.h>
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

@@ -1,19 +1,18 @@
 // The sweeper of games an arena left unfinished, on a hand-advanced clock: after the configured time the
 // stakes go back, once, and a late settlement from the arena changes nothing.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
 #include "BackendProcess.h"
 #include "TestStore.h"
-
 #include "backend/ArenaApi.h"
 #include "backend/Defaults.h"
 #include "backend/Sms.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 using nlohmann::json;
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 #pragma once
 // A test with the real program on loopback and a fresh data folder: `b`.
-#include "BackendProcess.h"
-
 #include <gtest/gtest.h>
+
+#include "BackendProcess.h"
 
 namespace talvine::test {
 

@@ -1,10 +1,10 @@
 // The client address behind a balancer: X-Forwarded-For is believed only from a trusted proxy, and the
 // per-address limits then count each player behind it apart. Over real HTTP on loopback.
-#include "LiveService.h"
-
 #include "backend/ClientAddress.h"
 
 #include <gtest/gtest.h>
+
+#include "LiveService.h"
 
 using nlohmann::json;
 using talvine::test::LiveService;

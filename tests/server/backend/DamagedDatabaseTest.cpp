@@ -1,11 +1,10 @@
 // A damaged database file is never taken for a new one: the service refuses to start and names it.
-#include "BackendProcess.h"
-
-#include "backend/SqliteStore.h"
+#include <fstream>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include "BackendProcess.h"
+#include "backend/SqliteStore.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;

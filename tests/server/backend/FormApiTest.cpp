@@ -1,16 +1,15 @@
 // The account actions of the form API over real HTTP against the real program and a real SQLite file.
-#include "BackendFixture.h"
-#include "BackendProcess.h"
-#include "Eventually.h"
-
-#include "backend/HttpServer.h"
-#include "backend/Sms.h"
-#include "protocol/Actions.h"
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
+#include "BackendFixture.h"
+#include "BackendProcess.h"
+#include "Eventually.h"
+#include "backend/HttpServer.h"
+#include "backend/Sms.h"
+#include "protocol/Actions.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

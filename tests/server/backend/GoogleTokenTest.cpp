@@ -1,9 +1,7 @@
 // Google login against ID tokens signed by a key pair made here, published in a JWKS file.
-#include "BackendProcess.h"
-
-#include "backend/GoogleAuth.h"
-#include "backend/Rs256.h"
-#include "common/Crypto.h"
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
@@ -11,9 +9,10 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include "BackendProcess.h"
+#include "backend/GoogleAuth.h"
+#include "backend/Rs256.h"
+#include "common/Crypto.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

@@ -1,25 +1,25 @@
 // The HTTP front: refusals below the form API, framing, the cap on connections, running out of
 // descriptors, clean stops.
-#include "BackendFixture.h"
-#include "BackendProcess.h"
-#include "Eventually.h"
-
-#include "backend/HttpServer.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <netinet/in.h>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "BackendFixture.h"
+#include "BackendProcess.h"
+#include "Eventually.h"
+#include "backend/HttpServer.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

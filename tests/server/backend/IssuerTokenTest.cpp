@@ -1,8 +1,15 @@
 // The local sign-in issuer's token endpoint through the service's router (no sockets).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include "BackendProcess.h"
 #include "LiveService.h"
 #include "TestStore.h"
-
 #include "backend/Defaults.h"
 #include "backend/Rs256.h"
 #include "backend/Service.h"
@@ -10,14 +17,6 @@
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
 #include "protocol/FormCodec.h"
-
-#include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 using nlohmann::json;
 namespace fs = std::filesystem;

@@ -1,9 +1,15 @@
 #pragma once
 // The real service in this process on a hand-advanced clock, behind the real HTTP front on loopback:
 // for limits and expiries that a test must step through without sleeping.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "BackendProcess.h"
 #include "TestStore.h"
-
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
 #include "backend/Service.h"
@@ -11,13 +17,6 @@
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
-
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 namespace talvine::test {
 

@@ -1,13 +1,13 @@
 // Password checks under floods: guesses slow the guesser, not the owner; hashing has a bounded pool.
 // Over real HTTP on loopback, the service on a hand-advanced clock.
-#include "BackendProcess.h"
-#include "LiveService.h"
-#include "SendAtOnce.h"
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include "BackendProcess.h"
+#include "LiveService.h"
+#include "SendAtOnce.h"
 
 using nlohmann::json;
 using talvine::server::LoopbackClient;

@@ -1,9 +1,9 @@
 // Advert pictures from the media folder and the house advert list, over real HTTP.
+#include <gtest/gtest.h>
+
 #include "BackendFixture.h"
 #include "BackendProcess.h"
 #include "Eventually.h"
-
-#include <gtest/gtest.h>
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

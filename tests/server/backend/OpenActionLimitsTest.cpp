@@ -1,9 +1,9 @@
 // The actions anyone may send without a login, under floods from one device or address: one-time
 // passwords, the number check and the usage log. Over real HTTP on loopback, on a hand-advanced clock.
+#include <gtest/gtest.h>
+
 #include "BackendProcess.h"
 #include "LiveService.h"
-
-#include <gtest/gtest.h>
 
 using nlohmann::json;
 using talvine::test::LiveService;

@@ -1,8 +1,8 @@
 // The payment page in a real headless Chromium, driven through chromedriver (WebDriver).
+#include <gtest/gtest.h>
+
 #include "BackendProcess.h"
 #include "HeadlessChromium.h"
-
-#include <gtest/gtest.h>
 
 using talvine::test::BackendProcess;
 using talvine::test::HeadlessChromium;

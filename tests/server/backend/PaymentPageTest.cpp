@@ -1,14 +1,13 @@
 // The payment page, its buttons and the gateway's signed callbacks over real HTTP.
-#include "BackendFixture.h"
-#include "BackendProcess.h"
-#include "LiveService.h"
-
-#include "common/Crypto.h"
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include "BackendFixture.h"
+#include "BackendProcess.h"
+#include "LiveService.h"
+#include "common/Crypto.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

@@ -1,17 +1,16 @@
 // What only the PostgreSQL store has: the ledger's rules kept by the database against any client, a
 // server that goes away and comes back under the running service, and several replicas on one database.
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+
 #include "BackendProcess.h"
 #include "Eventually.h"
 #include "SendAtOnce.h"
 #include "TestStore.h"
-
 #include "common/Crypto.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <csignal>
-#include <thread>
 
 using nlohmann::json;
 using talvine::server::LoopbackClient;

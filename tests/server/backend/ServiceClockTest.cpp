@@ -1,8 +1,12 @@
 // Expiries and windows, on a hand-advanced clock, through the service's request function (no sockets).
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
 #include "BackendProcess.h"
 #include "LiveService.h"
 #include "TestStore.h"
-
 #include "backend/Defaults.h"
 #include "backend/Service.h"
 #include "backend/Sms.h"
@@ -11,11 +15,6 @@
 #include "common/Crypto.h"
 #include "common/ServerClock.h"
 #include "common/Sqlite.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 using nlohmann::json;
 namespace fs = std::filesystem;

@@ -1,11 +1,12 @@
 // Settings read from the live configuration: whatever an operator or a broken file put there, a read
 // gives a usable value in its range or the default, and the built-in configuration holds the defaults.
 #include "backend/ServiceSettings.h"
-#include "backend/Defaults.h"
+
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include "backend/Defaults.h"
 
 using nlohmann::json;
 using namespace talvine::backend;

@@ -1,10 +1,10 @@
 // What the service keeps on disk: a folder and files for the owner alone, tokens that expire when idle.
-#include "BackendProcess.h"
-#include "LiveService.h"
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "BackendProcess.h"
+#include "LiveService.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;

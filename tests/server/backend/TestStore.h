@@ -1,13 +1,12 @@
 #pragma once
 // The store a test in this process works on: SqliteStore on the data folder's file, or PostgresStore on
 // the test's own PostgreSQL database when the tests run on PostgreSQL.
-#include "TestDatabase.h"
-
-#include "backend/PostgresStore.h"
-#include "backend/SqliteStore.h"
-
 #include <filesystem>
 #include <memory>
+
+#include "TestDatabase.h"
+#include "backend/PostgresStore.h"
+#include "backend/SqliteStore.h"
 
 namespace talvine::test {
 

@@ -1,10 +1,10 @@
 // The wallet actions of the form API over real HTTP: orders, withdrawals, video rewards.
-#include "BackendFixture.h"
-#include "BackendProcess.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "BackendFixture.h"
+#include "BackendProcess.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;

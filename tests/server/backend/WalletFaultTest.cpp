@@ -1,13 +1,13 @@
 // The ledger under concurrency and under a crash of the service.
-#include "BackendProcess.h"
-#include "Eventually.h"
-#include "SendAtOnce.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <csignal>
 #include <set>
+
+#include <gtest/gtest.h>
+
+#include "BackendProcess.h"
+#include "Eventually.h"
+#include "SendAtOnce.h"
 
 using nlohmann::json;
 using talvine::server::Form;

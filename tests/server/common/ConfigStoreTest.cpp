@@ -1,13 +1,14 @@
 // The operator's `config set`: values written into the overrides file and read back, refusals that say why.
 #include "common/ConfigStore.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using nlohmann::json;
 using talvine::server::ConfigStore;

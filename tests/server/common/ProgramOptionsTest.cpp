@@ -1,13 +1,15 @@
 // The servers' one command-line grammar, and the secret files both read.
 #include "common/ProgramOptions.h"
-#include "common/SecretFile.h"
 
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "common/SecretFile.h"
 
 using talvine::server::ProgramOptions;
 

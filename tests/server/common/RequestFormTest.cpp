@@ -1,8 +1,8 @@
-#include "common/Form.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "common/Form.h"
 
 namespace talvine::server {
 namespace {

@@ -1,18 +1,20 @@
 #include "NginxBalancer.h"
-#include "ChildProcess.h"
-#include "Eventually.h"
-#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <fstream>
 #include <netinet/in.h>
-#include <random>
-#include <sstream>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "ChildProcess.h"
+#include "Eventually.h"
+#include "LoopbackPort.h"
 
 namespace talvine::test {
 

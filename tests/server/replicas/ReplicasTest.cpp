@@ -2,18 +2,18 @@
 // wallet's races stay exact when the requests land on different replicas, guesses at a password sent at
 // once to all replicas get no more checks than on one, and a replica killed under a write load loses
 // nothing it acknowledged while the others go on.
-#include "BackendProcess.h"
-#include "Eventually.h"
-#include "NginxBalancer.h"
-#include "SendAtOnce.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "BackendProcess.h"
+#include "Eventually.h"
+#include "NginxBalancer.h"
+#include "SendAtOnce.h"
 
 using nlohmann::json;
 using talvine::server::ClientResponse;

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -47,7 +47,7 @@ struct HouseAdvert {
 using HouseList = std::map<std::string, std::vector<HouseAdvert>, std::less<>>;
 
 // Limits on what the list may hold.
-inline constexpr std::size_t kMaxListBytes = 64 * 1024;
+inline constexpr std::size_t kMaxListBytes = std::size_t{64} * 1024;
 inline constexpr std::size_t kMaxAdvertsPerPlacement = 8;
 inline constexpr std::size_t kMaxPictureBytes = 4u << 20;
 inline constexpr int kMaxAdvertSeconds = 60;

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+
 #include <thread>
 
 #include "platform/log/Log.h"

@@ -1,13 +1,15 @@
 #include "platform/desktop/http/CurlHttpClient.h"
 
-#include "platform/log/Log.h"
-
 #include <arpa/inet.h>
+
 #include <atomic>
-#include <curl/curl.h>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <curl/curl.h>
+
+#include "platform/log/Log.h"
 
 namespace talvine::http {
 

@@ -1,10 +1,11 @@
 #include "platform/desktop/prefs/AtomicFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace talvine::prefs {
 

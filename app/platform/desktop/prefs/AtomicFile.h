@@ -1,9 +1,10 @@
 #pragma once
 // Crash-safe file replacement: the old file stays whole until the new one is fully on disk.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace talvine::prefs {
 

@@ -1,14 +1,15 @@
 #include "platform/desktop/prefs/EncryptedPrefsStore.h"
 
-#include "platform/desktop/prefs/AtomicFile.h"
-#include "platform/files/FileBytes.h"
-#include "platform/log/Log.h"
-
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <sodium.h>
 #include <system_error>
+
+#include <sodium.h>
+
+#include "platform/desktop/prefs/AtomicFile.h"
+#include "platform/files/FileBytes.h"
+#include "platform/log/Log.h"
 
 namespace talvine::prefs {
 

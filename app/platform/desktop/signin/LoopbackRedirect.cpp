@@ -1,11 +1,11 @@
 #include "platform/desktop/signin/LoopbackRedirect.h"
 
+#include <atomic>
+#include <thread>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <atomic>
-#include <thread>
 
 #include "protocol/FormCodec.h"
 

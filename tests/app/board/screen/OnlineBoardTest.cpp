@@ -1,6 +1,5 @@
 // The board's side of online matches: game-server messages in, board state out; messages out.
 #include "BoardFixture.h"
-
 #include "board/BoardTimer.h"
 
 namespace talvine::testing {

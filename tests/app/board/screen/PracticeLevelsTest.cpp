@@ -1,6 +1,5 @@
 // The practice launch's level choice, the computer levels on the board, "Play again" and the outcome sounds.
 #include "BoardFixture.h"
-
 #include "board/LevelChoice.h"
 #include "board/ResultPanel.h"
 #include "platform/prefs/PrefsStore.h"

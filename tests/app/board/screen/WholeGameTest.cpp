@@ -1,9 +1,8 @@
 // Whole games in automation mode, from the offline screen to the result panel and back, with
 // screenshots of the board mid-game and of the result panel.
-#include "BoardFixture.h"
-
 #include <filesystem>
 
+#include "BoardFixture.h"
 #include "platform/desktop/automation/Automation.h"
 
 namespace talvine::testing {

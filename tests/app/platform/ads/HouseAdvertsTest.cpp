@@ -1,10 +1,10 @@
 // The house adverts: reading the backend's list, and both advert services built on it (readiness,
 // showings with their countdown and close control, refusals, failed loads, banner, interstitial,
 // rewarded advert), on the engine's hand-advanced clock.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
+
+#include <gtest/gtest.h>
 
 #include "AdvertServer.h"
 #include "Eventually.h"

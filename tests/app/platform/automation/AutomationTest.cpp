@@ -1,11 +1,10 @@
 // The real app in automation mode: commands in, JSON lines out, screenshots without a display.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -118,6 +117,7 @@ TEST_F(AutomationTest, EveryRegisteredSceneLoadsRegisterFirst) {
     std::vector<std::string> lines;
     const std::vector<std::string> scenes = {"Register",         "Lobby",          "Board",    "Offline", "ShareEarn",
                                              "MaintainaceScene", "NewGameVersion", "LobiScene"};
+    lines.reserve(scenes.size() + 1);
     for (auto& s : scenes) lines.push_back(R"({"cmd":"load","scene":")" + s + R"("})");
     lines.push_back(R"({"cmd":"quit"})");
     auto out = run(lines);

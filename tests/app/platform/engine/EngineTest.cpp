@@ -1,10 +1,11 @@
 // Lifecycle order, timers, scenes, persistent objects and the single-instance rule, on the
 // hand-advanced clock.
-#include <gtest/gtest.h>
+#include "platform/engine/Engine.h"
 
 #include <thread>
 
-#include "platform/engine/Engine.h"
+#include <gtest/gtest.h>
+
 #include "platform/log/Log.h"
 
 using namespace talvine;

@@ -1,9 +1,9 @@
 // The ownership rule: callbacks, cross-thread completions, hub subscriptions and service slots all
 // end with the component (or object) that owns them.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -41,8 +41,8 @@ TEST_F(OwnershipTest, ACallbackRunsWhileItsComponentLivesAndReleasesWhatItHeldAf
     EXPECT_EQ(listener->said, std::vector<std::string>{"hi"});
     EXPECT_TRUE(add.alive());
 
-    Callback<void(int)> copy = add;
-    engine.loadSceneNow("Other"); // the listener is destroyed and freed
+    Callback<void(int)> copy = add; // NOLINT(performance-unnecessary-copy-initialization): a copy is tested
+    engine.loadSceneNow("Other");   // the listener is destroyed and freed
     EXPECT_FALSE(add.alive());
     add(5); // must not touch the freed listener
     copy(5);

@@ -1,12 +1,13 @@
+#include <atomic>
+#include <future>
+#include <map>
+
+#include <gtest/gtest.h>
+
 #include "TestServer.h"
 #include "platform/desktop/http/CurlHttpClient.h"
 #include "platform/log/Log.h"
 #include "protocol/FormCodec.h"
-
-#include <atomic>
-#include <future>
-#include <gtest/gtest.h>
-#include <map>
 
 using namespace talvine;
 

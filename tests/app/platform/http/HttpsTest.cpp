@@ -1,7 +1,6 @@
-#include "../prefs/TempDir.h"
-#include "platform/desktop/http/CurlHttpClient.h"
-#include "platform/log/Log.h"
-
+#include <fstream>
+#include <future>
+#include <thread>
 #include <utility> // before Boost 1.74's asio/awaitable.hpp, which uses std::exchange without including it
 
 #include <boost/asio.hpp>
@@ -9,11 +8,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-
-#include <fstream>
-#include <future>
 #include <gtest/gtest.h>
-#include <thread>
+
+#include "../prefs/TempDir.h"
+#include "platform/desktop/http/CurlHttpClient.h"
+#include "platform/log/Log.h"
 
 namespace {
 

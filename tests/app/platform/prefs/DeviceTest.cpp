@@ -1,12 +1,14 @@
 #include "platform/device/Device.h"
+
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+
 #include "TempDir.h"
 #include "platform/desktop/device/DeviceIdFile.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
-
-#include <fstream>
-#include <gtest/gtest.h>
-#include <regex>
 
 using namespace talvine;
 namespace log = talvine::log;

@@ -1,12 +1,14 @@
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
 #include "TempDir.h"
 #include "platform/desktop/device/DeviceIdFile.h"
 #include "platform/desktop/prefs/EncryptedPrefsStore.h"
 #include "platform/log/Log.h"
-
-#include <fstream>
-#include <functional>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace talvine;
 namespace log = talvine::log;

@@ -1,9 +1,9 @@
 // Pictures decoded from downloaded bytes (advert pictures): a PNG or JPEG picture with pixels, or nothing.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/resources/Resources.h"
 

@@ -1,8 +1,8 @@
 // The room-service client on its own, against the real arena and backend: results come on the main
 // thread at the next frame, each once per listener, and sends it cannot make are refused with a code.
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "BackendProcess.h"
 #include "Eventually.h"

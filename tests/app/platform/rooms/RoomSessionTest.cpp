@@ -1,13 +1,14 @@
 // The room-service session protocol without a socket: the frames it writes are read back with the
 // service's own reader, the service's frames are written with the service's writer, and its timers run on
 // a clock the test moves by hand.
-#include <gtest/gtest.h>
+#include "platform/rooms/RoomSession.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/log/Log.h"
-#include "platform/rooms/RoomSession.h"
 #include "protocol/rooms/RoomFrames.h"
 
 namespace talvine::rooms {

@@ -1,9 +1,11 @@
 #include "platform/settings/Settings.h"
-#include "../prefs/TempDir.h"
-#include "platform/log/Log.h"
 
 #include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "../prefs/TempDir.h"
+#include "platform/log/Log.h"
 
 using namespace talvine;
 namespace log = talvine::log;

@@ -1,9 +1,8 @@
 // The desktop's check of an ID token's claims before the app trusts it for a login.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <sodium.h>
 
 #include "platform/desktop/signin/DesktopSignIn.h"

@@ -1,6 +1,5 @@
 // Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, audio.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/Audio.h"
