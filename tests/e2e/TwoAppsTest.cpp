@@ -544,7 +544,7 @@ TEST_F(TwoApps, ALinkCutMidGameWithinTheRecoveryAllowanceShowsTheSignsResumesAnd
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);
 
-    // Ravi moves and chats while Asha is away; the arena keeps it for her.
+    // Ravi moves while Asha is away; the arena keeps the move for her.
     const int col = 5;
     ASSERT_TRUE(until([&] { return look(other).shown(kMyTurn); }));
     tap(other, "Canvas/Board/Cell 0," + std::to_string(col));
