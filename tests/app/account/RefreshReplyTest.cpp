@@ -75,42 +75,42 @@ TEST_F(RefreshReply, AFullReplyFillsTheStateAndTheStore) {
 }
 
 // One change to the full reply, and what it must lead to.
-struct Case {
+struct ReplyCase {
     const char* name;
     std::function<void(json&)> change;
     enum Outcome { Fine, LoggedOut, HeardThenLoggedOut, Update, Maintenance, Nothing } outcome;
 };
 
 TEST_F(RefreshReply, RequiredMembersVersionsAndTheServiceStateDecideTheRoute) {
-    const std::vector<Case> cases = {
-        {"PORT missing", [](json& r) { r["data"].erase("PORT"); }, Case::LoggedOut},
-        {"PORT not a number", [](json& r) { r["data"]["PORT"] = "70x"; }, Case::LoggedOut},
-        {"PORT a fraction", [](json& r) { r["data"]["PORT"] = 70.5; }, Case::LoggedOut},
-        {"KEY missing", [](json& r) { r["data"].erase("KEY"); }, Case::Fine},
-        {"ads missing", [](json& r) { r["data"].erase("ads"); }, Case::HeardThenLoggedOut},
-        {"user id missing", [](json& r) { r["data"]["user"][0].erase("id"); }, Case::LoggedOut},
-        {"user list empty", [](json& r) { r["data"]["user"] = json::array(); }, Case::LoggedOut},
-        {"coin as text with a blank", [](json& r) { r["data"]["user"][0]["coin"] = " 12"; }, Case::LoggedOut},
-        {"status NOT_OK", [](json& r) { r["status"] = "NOT_OK"; }, Case::LoggedOut},
-        {"version 1.50 equals 1.5", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.50"; }, Case::Fine},
+    const std::vector<ReplyCase> cases = {
+        {"PORT missing", [](json& r) { r["data"].erase("PORT"); }, ReplyCase::LoggedOut},
+        {"PORT not a number", [](json& r) { r["data"]["PORT"] = "70x"; }, ReplyCase::LoggedOut},
+        {"PORT a fraction", [](json& r) { r["data"]["PORT"] = 70.5; }, ReplyCase::LoggedOut},
+        {"KEY missing", [](json& r) { r["data"].erase("KEY"); }, ReplyCase::Fine},
+        {"ads missing", [](json& r) { r["data"].erase("ads"); }, ReplyCase::HeardThenLoggedOut},
+        {"user id missing", [](json& r) { r["data"]["user"][0].erase("id"); }, ReplyCase::LoggedOut},
+        {"user list empty", [](json& r) { r["data"]["user"] = json::array(); }, ReplyCase::LoggedOut},
+        {"coin as text with a blank", [](json& r) { r["data"]["user"][0]["coin"] = " 12"; }, ReplyCase::LoggedOut},
+        {"status NOT_OK", [](json& r) { r["status"] = "NOT_OK"; }, ReplyCase::LoggedOut},
+        {"version 1.50 equals 1.5", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.50"; }, ReplyCase::Fine},
         {"newer version, update forced",
          [](json& r) {
              r["data"]["game_constrains"]["app_version"] = "1.6";
              r["data"]["FORCE_UPDATE"] = 1;
          },
-         Case::Update},
+         ReplyCase::Update},
         {"older version counts too",
          [](json& r) {
              r["data"]["game_constrains"]["app_version"] = 1.4;
              r["data"]["FORCE_UPDATE"] = "2";
          },
-         Case::Update},
-        {"newer version, not forced", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.6"; }, Case::Fine},
+         ReplyCase::Update},
+        {"newer version, not forced", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.6"; }, ReplyCase::Fine},
         {"version 1.2.3 is unreadable", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.2.3"; },
-         Case::LoggedOut},
-        {"service closed", [](json& r) { r["data"]["game_constrains"]["game_running"] = "0"; }, Case::Maintenance},
+         ReplyCase::LoggedOut},
+        {"service closed", [](json& r) { r["data"]["game_constrains"]["game_running"] = "0"; }, ReplyCase::Maintenance},
     };
-    for (const Case& c : cases) {
+    for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         app->engine.loadSceneNow("Showcase");
         refreshes = 0;
@@ -119,26 +119,26 @@ TEST_F(RefreshReply, RequiredMembersVersionsAndTheServiceStateDecideTheRoute) {
         receive(reply);
         const std::string scene = app->engine.activeSceneName();
         switch (c.outcome) {
-        case Case::Fine:
+        case ReplyCase::Fine:
             EXPECT_EQ(refreshes, 1);
             EXPECT_FALSE(loggedOut());
             break;
-        case Case::LoggedOut:
+        case ReplyCase::LoggedOut:
             EXPECT_EQ(refreshes, 0);
             EXPECT_TRUE(loggedOut());
             break;
-        case Case::HeardThenLoggedOut:
+        case ReplyCase::HeardThenLoggedOut:
             EXPECT_EQ(refreshes, 1);
             EXPECT_TRUE(loggedOut());
             break;
-        case Case::Update:
+        case ReplyCase::Update:
             EXPECT_EQ(scene, "NewGameVersion");
             EXPECT_FALSE(loggedOut());
             break;
-        case Case::Maintenance:
+        case ReplyCase::Maintenance:
             EXPECT_EQ(scene, "MaintainaceScene");
             break;
-        case Case::Nothing:
+        case ReplyCase::Nothing:
             break;
         }
     }
