@@ -217,6 +217,17 @@ protected:
         }
         expectBoards(a, b);
     }
+    // The host makes a private table at the first stake and the guest joins it by the code it shows.
+    void joinByCode(Seat& host, Seat& guest) {
+        openStakePanel(host, "PrivateTable");
+        tap(host, kTables + "/PlayButton");
+        ASSERT_TRUE(until([&] { return look(host).shown(kOnlinePanel + "/ShareCodePanel"); }));
+        const std::string code = host.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+        openStakePanel(guest, "PrivateTable");
+        tap(guest, kStakePanel + "/Card/PrivatePanel/JoinButton");
+        type(guest, kJoinPanel + "/Code", code);
+        tap(guest, kJoinPanel + "/JoinButton");
+    }
     // Both apps from the lobby to the stake panel of their kind of table.
     void openStakePanel(Seat& s, const std::string& mode) {
         tap(s, "Canvas/Modes/" + mode);
@@ -664,15 +675,8 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
 TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsRefusedAndBothAreToldWhy) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 0);
-    openStakePanel(asha, "PrivateTable");
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }));
-    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
     // Joining by code asks for no coins; the game server takes the stakes and cannot take Ravi's.
-    openStakePanel(ravi, "PrivateTable");
-    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
-    type(ravi, kJoinPanel + "/Code", code);
-    tap(ravi, kJoinPanel + "/JoinButton");
+    joinByCode(asha, ravi);
     const std::string why = "A player does not have enough coins for the stake of 10.";
     ASSERT_TRUE(until([&] { return look(ravi).shown(kMessage + "/Ok"); }));
     screenshot(ravi, "private-table-stake-refused.png");
@@ -690,14 +694,7 @@ TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsRefusedAndBothAreTold
 TEST_F(TwoApps, ChatLinesSentBeforeThePlayerFirstOpensTheChatAreCountedAndShownWhenItOpens) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 100);
-    openStakePanel(asha, "PrivateTable");
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }));
-    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
-    openStakePanel(ravi, "PrivateTable");
-    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
-    type(ravi, kJoinPanel + "/Code", code);
-    tap(ravi, kJoinPanel + "/JoinButton");
+    joinByCode(asha, ravi);
     expectBoards(asha, ravi);
 
     // Ravi opens his chat and speaks first; Asha has never opened hers in this match.
