@@ -25,7 +25,8 @@ std::string written(const ServiceFrame& f, std::uint64_t seq) {
 }
 
 auto fieldsOf(const ServiceFrame& f) {
-    return std::tie(f.seq, f.re, f.ev, f.code, f.room, f.session, f.lastRequest, f.error, f.roomId, f.sender, f.text);
+    return std::tie(f.seq, f.re, f.ev, f.code, f.room, f.session, f.lastRequest, f.error, f.roomId, f.sender, f.text,
+                    f.properties, f.locked);
 }
 
 } // namespace
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (auto reply = decodeServiceFrame(frame)) {
-        // Only a chat event has a sender: the writer leaves it out of every other event.
-        if (!reply->isReply() && reply->ev != event::Chat) reply->sender.clear();
+        // Only chat and properties events have a sender: the writer leaves it out of every other event.
+        if (!reply->isReply() && reply->ev != event::Chat && !reply->aboutProperties()) reply->sender.clear();
         const auto reread = decodeServiceFrame(written(*reply, reply->seq));
         FUZZ_CHECK(reread.has_value());
         // Texts that are not clean UTF-8 are written with replacement characters: compare the rest.

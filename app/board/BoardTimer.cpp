@@ -6,15 +6,27 @@
 
 namespace talvine::board {
 
+void BoardTimer::awake() {
+    subscribeUntilDestroyed(core::BoardDelegate::onServerMessage, &BoardTimer::onServerMessage);
+}
+
 void BoardTimer::onEnable() {
-    if (auto* slider = gameObject().getComponent<ui::Slider>()) slider->setRange(minTime, Maxtime);
-    subscribeUntilHidden(core::BoardDelegate::onServerMessage, &BoardTimer::onServerMessage);
+    auto* slider = gameObject().getComponent<ui::Slider>();
+    if (!slider) return;
+    slider->setRange(minTime, Maxtime);
+    if (kept_) slider->setValue(*kept_);
+    kept_.reset();
 }
 
 void BoardTimer::onServerMessage(std::string, const protocol::messages::ServerMessage& message) {
     // A tick a second is not worth a log line.
-    if (const auto* tick = std::get_if<protocol::messages::TimeValue>(&message))
-        if (auto* slider = gameObject().getComponent<ui::Slider>()) slider->setValue(tick->seconds);
+    const auto* tick = std::get_if<protocol::messages::TimeValue>(&message);
+    if (!tick) return;
+    if (!gameObject().activeInHierarchy()) {
+        kept_ = tick->seconds;
+        return;
+    }
+    if (auto* slider = gameObject().getComponent<ui::Slider>()) slider->setValue(tick->seconds);
 }
 
 } // namespace talvine::board

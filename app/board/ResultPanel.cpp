@@ -43,11 +43,12 @@ engine::Routine ResultPanel::startAnimation() {
     core::GameManager& gm = *core::GameManager::getInstance();
     constexpr double kStep = 0.1;
     if (board && board->drawn()) {
-        // Nobody won: no stars, no coin, and no outcome is reported.
+        // Nobody won: no stars and no coin; recorded as a win or a loss is.
         if (Banner) Banner->setSprite(drawBanner);
         if (TitleText) TitleText->text = "Draw Match";
         co_await engine::WaitSeconds{kStep};
         if (MessageText) MessageText->text = "Nobody wins this time.\nPlay again!";
+        gm.AddAction("Game Draw");
         co_return;
     }
     if (gm.match().Winner != gm.match().CurrentUser->ID) {

@@ -6,19 +6,32 @@
 #include "core/GameManager.h"
 #include "online/ChatCell.h"
 #include "online/ChatScroll.h"
+#include "online/ChatToggle.h"
 #include "online/MultiplayerController.h"
 #include "platform/log/Log.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "protocol/messages/GameMessages.h"
 #include "protocol/messages/PlayerMessage.h"
+#include "protocol/rooms/RoomProtocol.h"
 
 namespace talvine::online {
 
 namespace messages = protocol::messages;
 
+void ChatController::awake() {
+    subscribeUntilDestroyed(core::BoardDelegate::onServerMessage, &ChatController::onServerMessage);
+    // The field takes as much as one chat text has room for around this user's message; the check at
+    // sending stays, for characters that take more room than one (escaped, or outside the BMP).
+    const core::Seat& me = core::GameManager::getInstance()->match().CurrentUser;
+    if (inputText && me) {
+        const std::size_t around = messages::utf16Length(messages::write(messages::Chat{me->Name, "", me->ID}));
+        inputText->characterLimit = static_cast<int>(protocol::rooms::MaxChatUnits - around);
+    }
+}
+
 void ChatController::onEnable() {
-    subscribeUntilHidden(core::BoardDelegate::onServerMessage, &ChatController::onServerMessage);
+    if (Button) Button->allSeen();
 }
 
 void ChatController::OnInputEvent() {
@@ -77,6 +90,7 @@ void ChatController::onServerMessage(std::string, const messages::ServerMessage&
     copy.position = {1, 1};
     if (auto* cell = copy.getComponent<ChatCell>()) cell->updateUI(chat->player, chat->message);
     if (auto* scroll = Container->getComponent<ChatScroll>()) scroll->follow();
+    if (!mine && Button && !gameObject().activeInHierarchy()) Button->lineUnseen();
 }
 
 } // namespace talvine::online

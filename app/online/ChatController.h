@@ -1,7 +1,9 @@
 #pragma once
 // The in-game chat of an online match, on the board screen: sends each typed line as a "CHAT" message
 // and adds a line for every "CHAT" that comes back, the user's own included, on the user's side or the
-// opponent's. A line is shown only when its message arrives.
+// opponent's. A line is shown only when its message arrives. Every line of the match is kept from the
+// moment the board opens, also while the panel is closed; the chat button counts the opponent's lines
+// the player has not seen yet.
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -14,6 +16,7 @@ class Text;
 } // namespace talvine::ui
 
 namespace talvine::online {
+class ChatToggle;
 
 class ChatController : public engine::Component {
 public:
@@ -23,14 +26,17 @@ public:
     engine::GameObject* Container = nullptr;
     ui::InputField* keyboard = nullptr; // the field the panel last gave the keyboard
     ui::Text* Note = nullptr;           // why the typed line was not sent
+    ChatToggle* Button = nullptr;       // the control that opens the panel and shows the unread count
 
-    // The list keeps this many lines; older ones go, so a flood costs no more than this.
+    // A bound on the list: past it the oldest lines go, so a flood costs no more than this.
     static constexpr std::size_t MaxLines = 200;
 
     void sendChat();
     void OnInputEvent();
     void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
 
+    // The panel is shown once as the board is built (then hidden by the board), so it listens from then on.
+    void awake() override;
     void onEnable() override;
 
 private:

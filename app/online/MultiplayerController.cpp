@@ -211,6 +211,18 @@ void MultiplayerController::onRoomClosed(const std::string& roomId, const std::s
     onRoomClosedNotice.raise(roomId, reason);
 }
 
+void MultiplayerController::onRoomPropertiesUpdated(const rooms::RoomInfo& room) {
+    log::info("onUpdateProperty " + room.id + " " + room.name + " (owner " + room.owner + ", at most " +
+              std::to_string(room.maxUsers) + " users)");
+}
+
+void MultiplayerController::onUserChangedRoomProperties(const rooms::RoomInfo&, const std::string&,
+                                                        const rooms::Properties& properties, const rooms::Properties&) {
+    // A property that is not there reads as empty text, as a missing field of a game message does.
+    const auto game = properties.find("GAME");
+    log::info("onUserChangeRoomProperty " + (game == properties.end() ? std::string() : std::to_string(game->second)));
+}
+
 void MultiplayerController::MakeGameRequest() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm || !gm->match().CurrentUser) return;

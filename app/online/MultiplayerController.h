@@ -3,7 +3,7 @@
 // the room-service settings are known, shows the connection's state (a coloured indicator and a
 // connection-lost pop-up with a reconnect action), offers the room operations of the online panels,
 // writes the game-server messages, and hands every room result, and every chat message read once as its
-// game message, to the event hub.
+// game message, to the event hub; a room's changed properties only go to the log.
 // One instance for the whole run; it reaches the room-service client through the services.
 #include <cstdint>
 #include <optional>
@@ -84,6 +84,10 @@ public:
     void onRoomUnsubscribed(const rooms::RoomOutcome& outcome) override;
     void onChat(const std::string& sender, const std::string& text) override;
     void onRoomClosed(const std::string& roomId, const std::string& reason) override;
+    // A room's properties changed: only written to the log.
+    void onRoomPropertiesUpdated(const rooms::RoomInfo& room) override;
+    void onUserChangedRoomProperties(const rooms::RoomInfo& room, const std::string& sender,
+                                     const rooms::Properties& properties, const rooms::Properties& locked) override;
 
 private:
     rooms::RoomClient* client() const { return findService<rooms::RoomClient>(); }

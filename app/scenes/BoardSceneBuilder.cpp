@@ -116,9 +116,9 @@ void buildBoard(engine::Scene& scene) {
     players.Opponent = &seat(seats, "OpponentSeat", {190, -400});
     kit::label(seats, "Versus", "VS", {0, -410}, {120, 80}, 52, kit::palette::gold, true);
 
+    // Shown as the scene is built, so its timer listens from the start; the board hides it until a turn.
     GameObject& timer = kit::slider(root, "TimerSlider", {0, -236}, {560, 26});
     timer.addComponent<board::BoardTimer>();
-    timer.setActive(false);
 
     GameObject& boardFrame = root.addChild("BoardFrame");
     boardFrame.position = {0, 70};

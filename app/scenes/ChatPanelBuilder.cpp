@@ -1,6 +1,7 @@
 // The board screen's chat: a dark card under the board with the list of lines (the user's on the right
 // in green bubbles, the opponent's on the left in white ones), the input and the send button; and the
-// round control beside the top corner that shows and hides it; and the notes of an online match.
+// round control beside the top corner that shows and hides it, with the count of unseen lines; and the
+// notes of an online match.
 #include "online/ChatCell.h"
 #include "online/ChatController.h"
 #include "online/ChatScroll.h"
@@ -60,7 +61,6 @@ GameObject& buildChatPanel(GameObject& root) {
 
     GameObject& field = kit::inputField(panel, "Input", "Say something...", {-56, 86}, {560, 68});
     chat.inputText = field.getComponent<ui::InputField>();
-    chat.inputText->characterLimit = 500;
     chat.inputText->fontSize = 26;
     chat.inputText->onEndEdit = [&chat](const std::string&) { chat.sendChat(); };
     GameObject& send = kit::button(panel, "Send", "", {288, 86}, {96, 68}, kit::ButtonStyle::Green);
@@ -71,6 +71,19 @@ GameObject& buildChatPanel(GameObject& root) {
     auto& toggle = control.addComponent<online::ChatToggle>();
     toggle.chatPanel = &panel;
     control.getComponent<ui::Button>()->onClick([&toggle] { toggle.toggle(); });
+    chat.Button = &toggle;
+    // The unread count: a red pill on the control's upper corner.
+    GameObject& badge = control.addChild("Unread");
+    badge.position = {32, -26};
+    badge.size = {52, 39}; // the picture's own shape, so it needs no slicing
+    badge.addComponent<ui::Image>(resources::loadSprite("images/badge"));
+    GameObject& count = kit::label(badge, "Count", "", {0, -1}, {44, 30}, 24, kit::palette::textOnDark, true);
+    auto& countText = *count.getComponent<ui::Text>();
+    countText.wrap = false;
+    countText.minFontSize = 16;
+    toggle.Unread = &badge;
+    toggle.UnreadCount = &countText;
+    badge.setActive(false);
     return panel;
 }
 

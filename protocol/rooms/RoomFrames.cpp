@@ -222,8 +222,53 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why) {
     return r;
 }
 
+namespace {
+
+void appendRoom(std::string& out, const RoomInfo& room) {
+    using jsontext::appendQuoted;
+    out += "{\"id\":";
+    appendQuoted(out, room.id);
+    out += ",\"owner\":";
+    appendQuoted(out, room.owner);
+    out += ",\"max_users\":";
+    out += std::to_string(room.maxUsers);
+    out += ",\"name\":";
+    appendQuoted(out, room.name);
+    out += '}';
+}
+
+void appendProperties(std::string& out, const Properties& properties) {
+    out += '{';
+    for (const auto& [key, value] : properties) {
+        if (out.back() != '{') out += ',';
+        jsontext::appendQuoted(out, key);
+        out += ':';
+        out += std::to_string(value);
+    }
+    out += '}';
+}
+
+std::string propertiesBody(const ServiceFrame& f) {
+    using jsontext::appendQuoted;
+    std::string out = "\"ev\":";
+    appendQuoted(out, f.ev);
+    out += ",\"room\":";
+    appendRoom(out, f.room ? *f.room : RoomInfo{f.roomId, "", 0, ""});
+    out += ",\"sender\":";
+    appendQuoted(out, f.sender);
+    out += ",\"properties\":";
+    appendProperties(out, f.properties);
+    out += ",\"locked\":";
+    appendProperties(out, f.locked);
+    out += '}';
+    return out;
+}
+
+} // namespace
+
 std::string frameBody(const ServiceFrame& f) {
     using jsontext::appendQuoted;
+    if (f.aboutProperties()) return propertiesBody(f);
     if (!f.isReply()) return eventBody(f.ev, f.roomId, f.sender, f.text);
     std::string out;
     out.reserve(96 + f.error.size());
@@ -232,15 +277,8 @@ std::string frameBody(const ServiceFrame& f) {
     out += ",\"code\":";
     out += std::to_string(f.code);
     if (f.room) {
-        out += ",\"room\":{\"id\":";
-        appendQuoted(out, f.room->id);
-        out += ",\"owner\":";
-        appendQuoted(out, f.room->owner);
-        out += ",\"max_users\":";
-        out += std::to_string(f.room->maxUsers);
-        out += ",\"name\":";
-        appendQuoted(out, f.room->name);
-        out += '}';
+        out += ",\"room\":";
+        appendRoom(out, *f.room);
     }
     if (!f.session.empty()) {
         out += ",\"session\":";
@@ -289,6 +327,37 @@ char* writeOpening(std::uint64_t seq, char* out) {
     return out;
 }
 
+namespace {
+
+RoomInfo readRoom(const json& room) {
+    RoomInfo info;
+    info.id = room.value("id", "");
+    info.owner = room.value("owner", "");
+    info.name = room.value("name", "");
+    auto users = room.find("max_users");
+    if (users != room.end() && users->is_number_integer()) info.maxUsers = users->get<std::int32_t>();
+    return info;
+}
+
+// Missing is none; otherwise an object of whole numbers that fit 32 bits.
+bool propertiesOf(const json& in, const char* key, Properties& out) {
+    auto it = in.find(key);
+    if (it == in.end()) return true;
+    if (!it->is_object()) return false;
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    for (const auto& [name, value] : it->items()) {
+        if (!value.is_number_integer()) return false;
+        if (value.is_number_unsigned() ? value.get<std::uint64_t>() > std::uint64_t{highest}
+                                       : value.get<std::int64_t>() < lowest || value.get<std::int64_t>() > highest)
+            return false;
+        out[name] = value.get<std::int32_t>();
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame) try {
     json in = json::parse(frame, nullptr, false);
     if (in.is_discarded() || !in.is_object()) return std::nullopt;
@@ -301,8 +370,17 @@ std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame) try {
     if (auto ev = in.find("ev"); ev != in.end()) {
         if (!ev->is_string() || ev->get_ref<const std::string&>().empty()) return std::nullopt;
         f.ev = ev->get<std::string>();
-        f.roomId = text("room");
         f.sender = text("sender");
+        if (f.aboutProperties()) {
+            auto room = in.find("room");
+            if (room == in.end() || !room->is_object() || !propertiesOf(in, "properties", f.properties) ||
+                !propertiesOf(in, "locked", f.locked))
+                return std::nullopt;
+            f.room = readRoom(*room);
+            f.roomId = f.room->id;
+            return f;
+        }
+        f.roomId = text("room");
         f.text = f.ev == event::Chat ? text("text") : text("reason");
         return f;
     }
@@ -311,15 +389,7 @@ std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame) try {
     if (!re || c == in.end() || !c->is_number_unsigned() || c->get<std::uint64_t>() > 255) return std::nullopt;
     f.re = *re;
     f.code = static_cast<std::uint8_t>(c->get<std::uint64_t>());
-    if (auto room = in.find("room"); room != in.end() && room->is_object()) {
-        RoomInfo info;
-        info.id = room->value("id", "");
-        info.owner = room->value("owner", "");
-        info.name = room->value("name", "");
-        auto users = room->find("max_users");
-        if (users != room->end() && users->is_number_integer()) info.maxUsers = users->get<std::int32_t>();
-        f.room = info;
-    }
+    if (auto room = in.find("room"); room != in.end() && room->is_object()) f.room = readRoom(*room);
     f.session = text("session");
     if (auto last = counter(in, "last_request")) f.lastRequest = *last;
     f.error = text("error");

@@ -37,7 +37,9 @@ struct ServiceFrame {
     std::uint64_t lastRequest = 0;
     std::string error;
     std::string roomId, sender, text; // events: "room", "sender", "text" (chat) or "reason" (room_closed)
+    Properties properties, locked;    // the properties events, whose "room" is the room's data (room)
     bool isReply() const { return ev.empty(); }
+    bool aboutProperties() const { return ev == event::PropertiesUpdated || ev == event::PropertiesChanged; }
 };
 
 std::string encode(const Request& request);

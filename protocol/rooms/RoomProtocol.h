@@ -11,8 +11,10 @@
 //   {"op":"ack","seq":n}: every numbered frame up to n has arrived (no id, no reply)
 // Service to client:
 //   replies {"re":<request id>,"code":c,...} with "room":{"id","owner","max_users","name"}, "session",
-//   "last_request" or "error"; events {"ev":"chat","room","sender","text"} and
-//   {"ev":"room_closed","room","reason"}.
+//   "last_request" or "error"; events {"ev":"chat","room","sender","text"},
+//   {"ev":"room_closed","room","reason"}, and when a room's properties change (this arena never changes
+//   them once the room is made) {"ev":"properties_updated" or "properties_changed" (by the user "sender"),
+//   "room":{"id","owner","max_users","name"},"sender","properties":{...},"locked":{...}}.
 // After a successful connect every frame of the session carries "seq" (1, 2, ...) and is kept until
 // acknowledged; a recover resends, in order, each one after "last", so nothing is lost or doubled across
 // a dropped link. The replies to connect and recover, and to frames before a session exists, carry no
@@ -58,6 +60,8 @@ inline constexpr std::string_view Ack = "ack";
 namespace event {
 inline constexpr std::string_view Chat = "chat";
 inline constexpr std::string_view RoomClosed = "room_closed";
+inline constexpr std::string_view PropertiesUpdated = "properties_updated";
+inline constexpr std::string_view PropertiesChanged = "properties_changed";
 } // namespace event
 
 // Limits both sides keep.

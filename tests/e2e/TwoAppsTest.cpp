@@ -217,6 +217,17 @@ protected:
         }
         expectBoards(a, b);
     }
+    // The host makes a private table at the first stake and the guest joins it by the code it shows.
+    void joinByCode(Seat& host, Seat& guest) {
+        openStakePanel(host, "PrivateTable");
+        tap(host, kTables + "/PlayButton");
+        ASSERT_TRUE(until([&] { return look(host).shown(kOnlinePanel + "/ShareCodePanel"); }));
+        const std::string code = host.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+        openStakePanel(guest, "PrivateTable");
+        tap(guest, kStakePanel + "/Card/PrivatePanel/JoinButton");
+        type(guest, kJoinPanel + "/Code", code);
+        tap(guest, kJoinPanel + "/JoinButton");
+    }
     // Both apps from the lobby to the stake panel of their kind of table.
     void openStakePanel(Seat& s, const std::string& mode) {
         tap(s, "Canvas/Modes/" + mode);
@@ -264,13 +275,24 @@ protected:
         tap(from, "Canvas/ChatPanel/Send");
         EXPECT_EQ(look(from).text("Canvas/ChatPanel/Input"), "") << "the input is cleared at once";
         auto has = [&](Seat& s, const std::string& side) {
-            for (const json* n : nodesNamed(s.view, side))
-                if (n->contains("children") && nodeAt(s.view, (*n)["path"].get<std::string>() + "/Bubble/Text") &&
-                    s.text((*n)["path"].get<std::string>() + "/Bubble/Text") == line)
-                    return true;
-            return false;
+            const auto shown = chatLines(s, side);
+            return std::find(shown.begin(), shown.end(), line) != shown.end();
         };
         EXPECT_TRUE(until([&] { return has(look(from), "Mine") && has(look(to), "Theirs"); })) << line;
+    }
+    // The chat lines of one side ("Mine" or "Theirs") in view in the last dump, oldest first. The lines of
+    // a side share their path, so each is read inside its own node.
+    static std::vector<std::string> chatLines(const Seat& s, const std::string& side) {
+        const auto child = [](const json* n, const std::string& name) -> const json* {
+            if (n && n->contains("children"))
+                for (const json& c : (*n)["children"])
+                    if (c.value("name", "") == name) return &c;
+            return nullptr;
+        };
+        std::vector<std::string> out;
+        for (const json* n : nodesNamed(s.view, side))
+            if (const json* text = child(child(n, "Bubble"), "Text")) out.push_back(text->value("text", ""));
+        return out;
     }
     // Back from the result panel to the lobby; the lobby then shows the backend's balance.
     void backToLobby(Seat& s) {
@@ -653,15 +675,8 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
 TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsRefusedAndBothAreToldWhy) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 0);
-    openStakePanel(asha, "PrivateTable");
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }));
-    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
     // Joining by code asks for no coins; the game server takes the stakes and cannot take Ravi's.
-    openStakePanel(ravi, "PrivateTable");
-    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
-    type(ravi, kJoinPanel + "/Code", code);
-    tap(ravi, kJoinPanel + "/JoinButton");
+    joinByCode(asha, ravi);
     const std::string why = "A player does not have enough coins for the stake of 10.";
     ASSERT_TRUE(until([&] { return look(ravi).shown(kMessage + "/Ok"); }));
     screenshot(ravi, "private-table-stake-refused.png");
@@ -674,6 +689,45 @@ TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsRefusedAndBothAreTold
         EXPECT_TRUE(s->shown(kStakePanel + "/Card")) << s->name << ": back on the stake panel";
     }
     EXPECT_EQ(backend.userInfo(asha.account)["deposit_coin"].get<long long>(), 100) << "no stake was kept";
+}
+
+TEST_F(TwoApps, ChatLinesSentBeforeThePlayerFirstOpensTheChatAreCountedAndShownWhenItOpens) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    joinByCode(asha, ravi);
+    expectBoards(asha, ravi);
+
+    // Ravi opens his chat and speaks first; Asha has never opened hers in this match.
+    const std::vector<std::string> said = {"Hi Asha!", "Good luck, and have fun"};
+    ASSERT_TRUE(until([&] { return !look(ravi).shown("Canvas/LoadScreen"); }));
+    tap(ravi, "Canvas/ChatButton");
+    for (const std::string& line : said) {
+        type(ravi, "Canvas/ChatPanel/Input", line);
+        tap(ravi, "Canvas/ChatPanel/Send");
+    }
+    EXPECT_TRUE(until([&] { return chatLines(look(ravi), "Mine") == said; })) << "the sender sees both as sent";
+    EXPECT_TRUE(until([&] { return look(asha).text("Canvas/ChatButton/Unread/Count") == "2"; }))
+        << "Asha's chat button counts the lines she has not seen";
+    EXPECT_FALSE(asha.shown("Canvas/ChatPanel"));
+    screenshot(asha, "online-chat-unread.png");
+
+    tap(asha, "Canvas/ChatButton");
+    EXPECT_TRUE(until([&] { return chatLines(look(asha), "Theirs") == said; }));
+    EXPECT_FALSE(asha.shown("Canvas/ChatButton/Unread")) << "seen once the panel is open";
+    screenshot(asha, "online-chat-first-lines.png");
+
+    // A line while her panel is open counts for nothing; one after she closed it does.
+    type(ravi, "Canvas/ChatPanel/Input", "Your move?");
+    tap(ravi, "Canvas/ChatPanel/Send");
+    EXPECT_TRUE(until([&] {
+        const auto lines = chatLines(look(asha), "Theirs");
+        return !lines.empty() && lines.back() == "Your move?";
+    }));
+    EXPECT_FALSE(asha.shown("Canvas/ChatButton/Unread"));
+    tap(asha, "Canvas/ChatButton");
+    type(ravi, "Canvas/ChatPanel/Input", "Still there?");
+    tap(ravi, "Canvas/ChatPanel/Send");
+    EXPECT_TRUE(until([&] { return look(asha).text("Canvas/ChatButton/Unread/Count") == "1"; }));
 }
 
 } // namespace

@@ -56,6 +56,14 @@ public:
     void reportRoomClosed(const std::string& roomId, const std::string& reason) {
         report(rooms::ListenerKind::Notification, [=](rooms::RoomListener& l) { l.onRoomClosed(roomId, reason); });
     }
+    void reportPropertiesUpdated(const rooms::RoomInfo& room) {
+        report(rooms::ListenerKind::Room, [=](rooms::RoomListener& l) { l.onRoomPropertiesUpdated(room); });
+    }
+    void reportPropertiesChanged(const rooms::RoomInfo& room, const std::string& sender,
+                                 const rooms::Properties& properties, const rooms::Properties& locked = {}) {
+        report(rooms::ListenerKind::Notification,
+               [=](rooms::RoomListener& l) { l.onUserChangedRoomProperties(room, sender, properties, locked); });
+    }
 
     std::vector<std::string> calls;
     std::string auth;

@@ -66,6 +66,7 @@ def make_ui():
     save_png(ui.slider_knob(), out('images', 'slider-knob.png'))
     save_png(ui.bubble(True), out('images', 'bubble-mine.png'))
     save_png(ui.bubble(False), out('images', 'bubble-other.png'))
+    save_png(ui.badge(), out('images', 'badge.png'))
 
 
 def make_icons():
@@ -129,6 +130,7 @@ PURPOSE = [
     ('images/slider-knob.png', 'turn-timer slider: knob'),
     ('images/bubble-mine.png', 'chat bubble of the user (tail bottom right)'),
     ('images/bubble-other.png', 'chat bubble of the opponent (tail bottom left)'),
+    ('images/badge.png', 'red count pill on a control\'s corner (the chat button\'s unseen lines)'),
     ('images/board-frame.png', 'rounded frame behind the cell grid; its middle is the plate colour'),
     ('images/star-on.png', 'lit result star'),
     ('images/star-off.png', 'unlit result star'),

@@ -374,6 +374,19 @@ def slider_knob():
     return c.result()
 
 
+def badge():
+    """64 x 48 red count pill for a control's corner."""
+    c = Canvas(64, 48)
+    body = c.rrect(4, 3, 60, 45, 21)
+    c.shadow(body, 0, 1.5, 1.5, (0, 0, 0, 120))
+    c.fill(body, (255, 255, 255, 255))
+    face = c.rrect(7, 6, 57, 42, 18)
+    c.fill(face, c.vgrad([(0, P.RED_LIGHT), (0.45, P.RED), (1, P.RED_DARK)], 6, 42))
+    gloss = intersect(face, c.ellipse(32, 12, 20, 6))
+    c.fill(gloss.filter(ImageFilter.GaussianBlur(1.2 * c.s)), (255, 255, 255, 120))
+    return c.result()
+
+
 def bubble(mine):
     """96 x 72 chat bubble, 9-slice with 28 px borders; the tail sits in a bottom corner."""
     c = Canvas(96, 72)

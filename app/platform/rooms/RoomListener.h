@@ -35,11 +35,16 @@ public:
     virtual void onRoomSubscribed(const RoomOutcome&) {}
     virtual void onRoomUnsubscribed(const RoomOutcome&) {}
     virtual void onRoomLeft(const RoomOutcome&) {}
+    // The properties of a subscribed room were updated (the room's data).
+    virtual void onRoomPropertiesUpdated(const RoomInfo&) {}
     // Chat: the result of a chat send (a refused one is reported with its code).
     virtual void onChatSent(std::uint8_t /*result*/) {}
-    // Notification: a chat message of a subscribed room (also the user's own), a room closed by the service.
+    // Notification: a chat message of a subscribed room (also the user's own), a room closed by the service,
+    // a user who changed a subscribed room's properties (all of them, and those locked).
     virtual void onChat(const std::string& /*sender*/, const std::string& /*text*/) {}
     virtual void onRoomClosed(const std::string& /*roomId*/, const std::string& /*reason*/) {}
+    virtual void onUserChangedRoomProperties(const RoomInfo& /*room*/, const std::string& /*sender*/,
+                                             const Properties& /*properties*/, const Properties& /*locked*/) {}
 };
 
 } // namespace talvine::rooms

@@ -346,6 +346,13 @@ void RoomSession::event(const ServiceFrame& f) {
         if (f.roomId == joinedRoom_) joinedRoom_.clear();
         report_(ListenerKind::Notification,
                 [room = f.roomId, reason = f.text](RoomListener& l) { l.onRoomClosed(room, reason); });
+    } else if (f.ev == protocol::rooms::event::PropertiesUpdated) {
+        report_(ListenerKind::Room,
+                [room = f.room.value_or(RoomInfo{})](RoomListener& l) { l.onRoomPropertiesUpdated(room); });
+    } else if (f.ev == protocol::rooms::event::PropertiesChanged) {
+        report_(ListenerKind::Notification, [room = f.room.value_or(RoomInfo{}), f](RoomListener& l) {
+            l.onUserChangedRoomProperties(room, f.sender, f.properties, f.locked);
+        });
     }
 }
 

@@ -145,6 +145,17 @@ TEST_F(Controller, ARoomClosedByTheServiceIsPassedOnWithItsReason) {
     EXPECT_EQ(closed, std::vector<std::string>{"QX7M4P: No one joined this private table in time."});
 }
 
+TEST_F(Controller, ChangedRoomPropertiesAreLoggedWithTheRoomsDataOrTheGameValue) {
+    const rooms::RoomInfo room{"AC3DE4", "Connect", 2, "Match"};
+    logs.clear();
+    client().reportPropertiesUpdated(room);
+    client().reportPropertiesChanged(room, "77", {{"FEE", 50}, {"GAME", 3}});
+    client().reportPropertiesChanged(room, "77", {{"FEE", 50}}, {{"GAME", 1}}); // "GAME" only among the locked
+    engine.advance(0.02);
+    EXPECT_EQ(logs.texts(), (std::vector<std::string>{"onUpdateProperty AC3DE4 Match (owner Connect, at most 2 users)",
+                                                      "onUserChangeRoomProperty 3", "onUserChangeRoomProperty "}));
+}
+
 TEST_F(Controller, RoomOperationsAndMessagesGoThroughTheClient) {
     gm().matchWriter().setStake(50);
     gm().matchWriter().chooseTable(1);

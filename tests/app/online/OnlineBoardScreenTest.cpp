@@ -5,6 +5,7 @@
 #include "online/MatchNotices.h"
 #include "platform/ui/InputField.h"
 #include "protocol/messages/PlayerMessage.h"
+#include "protocol/rooms/RoomProtocol.h"
 
 namespace talvine::testing {
 namespace {
@@ -69,20 +70,46 @@ TEST_F(OnlineBoardScreen, AnEmptyLineSendsNothingAndASpaceIsALine) {
     EXPECT_EQ(sent, std::vector<std::string>{chatFrom(kMe, " ", "Asha")});
 }
 
-TEST_F(OnlineBoardScreen, LinesThatArriveWhileHiddenOtherTagsAndUnreadableChatsAddNothing) {
-    server(chatFrom(kThem, "while hidden"));
+TEST_F(OnlineBoardScreen, LinesThatCameWhileTheChatWasClosedAreCountedOnItsButtonAndShownWhenItOpens) {
+    const std::string unread = "Canvas/ChatButton/Unread";
+    EXPECT_FALSE(shown(unread));
+    server(chatFrom(kThem, "Hi! Before you ever opened the chat"));
+    server(chatFrom(kThem, "Ready?"));
+    server(chatFrom(kMe, "my own line, sent just before closing")); // never unseen
+    ASSERT_TRUE(shown(unread));
+    EXPECT_EQ(text(unread + "/Count"), "2");
+    screenshot("board-chat-unread.png");
+
     tap("Canvas/ChatButton");
+    engine.advance(0.02);
+    EXPECT_FALSE(shown(unread));
+    EXPECT_EQ(lines("Theirs"), (std::vector<std::string>{"Hi! Before you ever opened the chat", "Ready?"}));
+    EXPECT_EQ(lines("Mine"), std::vector<std::string>{"my own line, sent just before closing"});
+    screenshot("board-chat-kept-lines.png");
+    server(chatFrom(kThem, "seen at once"));
+    EXPECT_FALSE(shown(unread)) << "nothing is unseen while the panel is open";
+
+    tap("Canvas/ChatButton");
+    EXPECT_FALSE(shown(kChat)) << "the control hides it again";
     for (const char* text : {R"({"TAG":"TURN","PLAYER":"42"})", "not json", R"({"TAG":"CHAT","message":"x"})",
                              R"({"TAG":"CHAT","message":"x","player_id":"seven"})"})
         server(text);
-    EXPECT_TRUE(lines("Mine").empty());
-    EXPECT_TRUE(lines("Theirs").empty());
-    tap("Canvas/ChatButton");
-    EXPECT_FALSE(shown(kChat)) << "the control hides it again";
+    EXPECT_FALSE(shown(unread)) << "other tags and unreadable chats add nothing";
+    EXPECT_EQ(lines("Theirs").size(), 3u);
+    for (int i = 0; i < 100; ++i) client().reportChat("GameServer", chatFrom(kThem, "line " + std::to_string(i)));
+    engine.advance(0.02);
+    EXPECT_EQ(text(unread + "/Count"), "99+");
+    screenshot("board-chat-unread-many.png");
 }
 
 TEST_F(OnlineBoardScreen, ALineTheServiceWouldRefuseStaysTypedWithTheReason) {
     tap("Canvas/ChatButton");
+    // The field takes the longest plain line one chat text has room for, and no more.
+    say(std::string(protocol::rooms::MaxChatUnits, 'a'));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), protocol::rooms::MaxChatUnits);
+    sent.clear();
+
     std::string wide;
     for (int i = 0; i < 500; ++i) wide += "\xF0\x9F\x98\x80"; // 500 characters, 1000 UTF-16 units
     say(wide);

@@ -223,7 +223,7 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Draw Match");
     EXPECT_EQ(engine.findByPath("Canvas/ResultPanel/Card/Star1")->getComponent<ui::Image>()->spriteName(),
               "images/star-off");
-    EXPECT_EQ(usage, std::vector<std::string>{"Game Loss"}) << "a draw reports no outcome";
+    EXPECT_EQ(usage, (std::vector<std::string>{"Game Loss", "Game Draw"})) << "a draw is recorded as a win or loss is";
 }
 
 TEST_F(BoardController, TheLandingSoundPlaysOnlyWhenSoundIsOn) {

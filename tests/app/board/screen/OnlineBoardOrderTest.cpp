@@ -1,5 +1,5 @@
-// Two faults of the online board: a turn announced under a falling token, and the way back while the
-// loading cover waits for an opponent.
+// Faults of the online board: a turn announced under a falling token, its timer's first value, and the way
+// back while the loading cover waits for an opponent.
 #include "BoardFixture.h"
 
 namespace talvine::testing {
@@ -39,6 +39,22 @@ TEST_F(OnlineBoardOrder, ATurnAnnouncedWhileMovesAreStillFallingWaitsForThemAndK
     EXPECT_TRUE(gm().match().GameOver);
     EXPECT_TRUE(cell(1, 3).SelectedCircle->activeSelf()) << "the landed token is marked";
     EXPECT_TRUE(cell(0, 5).isBlank);
+}
+
+TEST_F(OnlineBoardOrder, ATurnsFirstTimeValueThatCameWhileTheTokenFellIsTheOneItsTimerShows) {
+    // The opponent's turn has run down to 12 when its move comes, the game server's next turn and its
+    // first value right behind it, all while the token still falls.
+    serverSays(R"({"TAG":"TURN","PLAYER":"9"})");
+    serverSays(R"({"TAG":"TIME_VALUE","VALUE":"12"})");
+    serverSays(R"({"TAG":"MOVE_DONE","VALUE":"3","PLAYER":"9"})");
+    serverSays(R"({"TAG":"TURN","PLAYER":"7"})");
+    serverSays(R"({"TAG":"TIME_VALUE","VALUE":"30"})");
+    EXPECT_FALSE(shown("Canvas/TimerSlider"));
+    engine.advance(0.2);
+    ASSERT_TRUE(shown("Canvas/TimerSlider"));
+    EXPECT_FLOAT_EQ(slider().value(), 30) << "not the opponent's last value";
+    serverSays(R"({"TAG":"TIME_VALUE","VALUE":"29"})");
+    EXPECT_FLOAT_EQ(slider().value(), 29);
 }
 
 TEST_F(OnlineBoardOrder, TheWayBackStaysOpenWhileTheLoadingCoverWaitsForAnOpponent) {

@@ -91,12 +91,15 @@ TEST_F(OnlineBoard, GameServerMessagesDriveTheBoard) {
     EXPECT_TRUE(cell(0, 5).isBlank) << "after the end nothing drops";
 }
 
-TEST_F(OnlineBoard, ADrawMessageEndsTheGameWithDrawMatch) {
+TEST_F(OnlineBoard, ADrawMessageEndsTheGameWithDrawMatchAndTheResultRecordsTheDraw) {
+    usage.clear();
     serverSays(R"({"TAG":"DRAW_GAME"})");
     EXPECT_TRUE(gm().match().GameOver);
     EXPECT_EQ(text("Canvas/WinnerText"), "Draw Match");
     engine.advance(4.0);
     EXPECT_TRUE(shown("Canvas/ResultPanel"));
+    engine.advance(0.1);
+    EXPECT_EQ(usage, std::vector<std::string>{"Game Draw"});
 }
 
 TEST_F(OnlineBoard, TheTimerSliderFollowsTimeValueWithinItsRange) {

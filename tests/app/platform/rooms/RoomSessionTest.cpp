@@ -53,6 +53,18 @@ struct Heard : RoomListener {
     void onRoomClosed(const std::string& room, const std::string& reason) override {
         add("closed " + room + " " + reason);
     }
+    static std::string listed(const Properties& properties) {
+        std::string out;
+        for (const auto& [k, v] : properties) out += " " + k + "=" + std::to_string(v);
+        return out;
+    }
+    void onRoomPropertiesUpdated(const RoomInfo& room) override {
+        add("updated " + room.id + " " + room.name + " of " + room.owner + " " + std::to_string(room.maxUsers));
+    }
+    void onUserChangedRoomProperties(const RoomInfo& room, const std::string& sender, const Properties& properties,
+                                     const Properties& locked) override {
+        add("changed " + room.id + " by " + sender + ":" + listed(properties) + ", locked" + listed(locked));
+    }
     std::vector<std::string> take() { return std::exchange(lines, {}); }
 };
 
@@ -175,6 +187,25 @@ TEST_F(RoomSessionTest, WhatCannotBeSentIsRefusedWithACode) {
     EXPECT_EQ(heard.take(), (Lines{"closed r1 game over", "chat sent 2"})) << "no room joined since it closed";
 }
 
+TEST_F(RoomSessionTest, ARoomsChangedPropertiesArePassedOnWithTheRoomsData) {
+    joinR1();
+    ServiceFrame updated;
+    updated.seq = 1;
+    updated.ev = std::string(protocol::rooms::event::PropertiesUpdated);
+    updated.room = protocol::rooms::RoomInfo{"r1", "Connect", 2, "Match"};
+    updated.properties = {{"FEE", 50}};
+    serve(updated);
+    ServiceFrame changed = updated;
+    changed.seq = 2;
+    changed.ev = std::string(protocol::rooms::event::PropertiesChanged);
+    changed.sender = "77";
+    changed.properties = {{"FEE", 50}, {"GAME", 3}};
+    changed.locked = {{"ROOM_TYPE", 2}};
+    serve(changed);
+    EXPECT_EQ(heard.take(),
+              (Lines{"updated r1 Match of Connect 2", "changed r1 by 77: FEE=50 GAME=3, locked ROOM_TYPE=2"}));
+}
+
 TEST_F(RoomSessionTest, NumberedFramesAreAcknowledgedAfterAMomentOrEverySixteen) {
     connect();
     for (std::uint64_t seq = 1; seq <= 3; ++seq) serve(chat(seq, "m" + std::to_string(seq)));
@@ -288,7 +319,12 @@ TEST_F(RoomSessionTest, HostileFramesChangeNothing) {
     joinR1();
     const int closes = link.closes;
     for (const std::string frame : {"", "not json", "[]", "{}", "{\"re\":\"2\",\"code\":0}", "{\"re\":2,\"code\":256}",
-                                    "{\"re\":-1,\"code\":0}", "{\"ev\":\"\"}", "{\"ev\":7}", "{\"seq\":1}"})
+                                    "{\"re\":-1,\"code\":0}", "{\"ev\":\"\"}", "{\"ev\":7}", "{\"seq\":1}",
+                                    // properties events: the room not as its data, values that are no 32-bit number
+                                    R"({"ev":"properties_changed","room":"r1","sender":"7"})",
+                                    R"({"ev":"properties_updated","room":{"id":"r1"},"properties":{"GAME":"3"}})",
+                                    R"({"ev":"properties_changed","room":{"id":"r1"},"locked":{"GAME":2147483648}})",
+                                    R"({"ev":"properties_changed","room":{"id":"r1"},"properties":[1]})"})
         session.frameReceived(frame);
     ServiceFrame refused = reply(77, code::BadRequest);
     refused.error = "no such request";
