@@ -28,6 +28,30 @@ engine::Color withOpacity(engine::Color c, float opacity) {
     c.a = static_cast<std::uint8_t>(std::clamp(c.a * opacity, 0.0f, 255.0f));
     return c;
 }
+
+engine::Color scaled(engine::Color c, float rgb, float alpha) {
+    return {std::uint8_t(c.r * rgb), std::uint8_t(c.g * rgb), std::uint8_t(c.b * rgb), std::uint8_t(c.a * alpha)};
+}
+
+Button* g_held = nullptr;
+
+// The button whose look an object's pictures and texts take: its own, or, for a caption or icon
+// that catches no taps of its own, its parent's.
+const Button* lookOf(const engine::GameObject& o) {
+    if (const auto* own = o.getComponent<Button>()) return own;
+    for (const auto& c : o.components())
+        if (c->catchesTaps()) return nullptr;
+    return o.parent() ? o.parent()->getComponent<Button>() : nullptr;
+}
+
+// Held down: darker; not usable now: dimmed.
+engine::Color buttonTint(const engine::GameObject& o, engine::Color c) {
+    const Button* button = lookOf(o);
+    if (!button) return c;
+    if (button->looksDisabled()) c = scaled(c, 0.55f, 0.85f);
+    if (button->pressed()) c = scaled(c, 0.78f, 1);
+    return c;
+}
 } // namespace
 
 // ---- Text ----
@@ -35,7 +59,7 @@ engine::Color withOpacity(engine::Color c, float opacity) {
 void Text::render(render::RenderList& out) const {
     if (text.empty() || color.a == 0) return;
     DrawCommand c = boxCommand(gameObject(), DrawCommand::Kind::Text);
-    c.color = color;
+    c.color = buttonTint(gameObject(), color);
     c.text = text;
     c.fontSize = fontSize;
     c.minFontSize = minFontSize;
@@ -53,12 +77,7 @@ void Text::describe(nlohmann::json& out) const {
 // ---- Image ----
 
 void Image::render(render::RenderList& out) const {
-    engine::Color tint = withOpacity(color, opacity);
-    // The picture of a button that cannot be pressed now is drawn dimmed.
-    if (const auto* button = gameObject().getComponent<Button>(); button && !button->interactable) {
-        tint = {std::uint8_t(tint.r * 0.55f), std::uint8_t(tint.g * 0.55f), std::uint8_t(tint.b * 0.55f),
-                std::uint8_t(tint.a * 0.85f)};
-    }
+    const engine::Color tint = buttonTint(gameObject(), withOpacity(color, opacity));
     if (tint.a == 0) return;
     DrawCommand c = boxCommand(gameObject(), sprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Rect);
     c.color = tint;
@@ -89,6 +108,30 @@ void Button::removeAllHandlers() {
     handlers_.clear();
 }
 
+Button::~Button() {
+    if (g_held == this) g_held = nullptr;
+}
+
+void Button::press() {
+    if (interactable) g_held = this;
+}
+
+void Button::release() {
+    if (g_held == this) g_held = nullptr;
+}
+
+bool Button::pressed() const {
+    return g_held == this;
+}
+
+Button* Button::held() {
+    return g_held;
+}
+
+void Button::onDisable() {
+    release();
+}
+
 void Button::tap() {
     if (!interactable) return;
     const auto snapshot = handlers_; // a handler may change the list or destroy this button
@@ -103,6 +146,7 @@ void Button::tap() {
 
 void Button::describe(nlohmann::json& out) const {
     out["interactable"] = interactable;
+    if (unavailable) out["unavailable"] = true;
 }
 
 // ---- Slider ----
