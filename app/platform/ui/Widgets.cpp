@@ -29,8 +29,18 @@ engine::Color withOpacity(engine::Color c, float opacity) {
     return c;
 }
 
-engine::Color scaled(engine::Color c, float rgb, float alpha) {
-    return {std::uint8_t(c.r * rgb), std::uint8_t(c.g * rgb), std::uint8_t(c.b * rgb), std::uint8_t(c.a * alpha)};
+// Held down: the colour darkened.
+engine::Color darkened(engine::Color c) {
+    constexpr float kPressed = 0.78f;
+    return {std::uint8_t(c.r * kPressed), std::uint8_t(c.g * kPressed), std::uint8_t(c.b * kPressed), c.a};
+}
+
+// Not usable: the colour mostly drained to its grey and faded, so it reads as switched off.
+engine::Color washedOut(engine::Color c) {
+    constexpr float kDrain = 0.6f, kFade = 0.6f;
+    const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    const auto mix = [&](std::uint8_t v) { return std::uint8_t(v + (grey - v) * kDrain); };
+    return {mix(c.r), mix(c.g), mix(c.b), std::uint8_t(c.a * kFade)};
 }
 
 Button* g_held = nullptr;
@@ -44,12 +54,11 @@ const Button* lookOf(const engine::GameObject& o) {
     return o.parent() ? o.parent()->getComponent<Button>() : nullptr;
 }
 
-// Held down: darker; not usable now: dimmed.
 engine::Color buttonTint(const engine::GameObject& o, engine::Color c) {
     const Button* button = lookOf(o);
     if (!button) return c;
-    if (button->looksDisabled()) c = scaled(c, 0.55f, 0.85f);
-    if (button->pressed()) c = scaled(c, 0.78f, 1);
+    if (button->looksDisabled()) c = washedOut(c);
+    if (button->pressed()) c = darkened(c);
     return c;
 }
 } // namespace

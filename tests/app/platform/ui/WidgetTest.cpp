@@ -1,4 +1,6 @@
 // Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, audio.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -232,7 +234,12 @@ struct ButtonLook : ::testing::Test {
             (c.kind == render::DrawCommand::Kind::Text ? out.second : out.first) = c.color;
         return out;
     }
-    static bool darker(engine::Color a, engine::Color b) { return a.r + a.g + a.b < b.r + b.g + b.b; }
+    static bool darker(engine::Color a, engine::Color b) { return a.r + a.g + a.b < b.r + b.g + b.b && a.a == b.a; }
+    // Fainter and greyer: its channels closer together, its alpha lower.
+    static bool washedOut(engine::Color a, engine::Color b) {
+        const auto spread = [](engine::Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+        return a.a < b.a && spread(a) <= spread(b);
+    }
 };
 
 TEST_F(ButtonLook, APressedButtonLooksPressedUntilReleasedAndTheReleaseTapsIt) {
@@ -265,8 +272,8 @@ TEST_F(ButtonLook, AButtonThatCannotBeUsedLooksDisabledAndOneThatSaysWhyStillAns
     const auto idle = drawn();
     state().interactable = false;
     const auto disabled = drawn();
-    EXPECT_TRUE(darker(disabled.first, kPicture));
-    EXPECT_TRUE(darker(disabled.second, kCaption));
+    EXPECT_TRUE(washedOut(disabled.first, kPicture));
+    EXPECT_TRUE(washedOut(disabled.second, kCaption));
     ui::pressAt(engine, {360, 640});
     EXPECT_FALSE(state().pressed()) << "nothing to press";
     ui::tapAt(engine, {360, 640});
