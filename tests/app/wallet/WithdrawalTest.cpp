@@ -110,7 +110,7 @@ TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefresh
     closeBox();
     app.tap(path("WithdrawButton"));
     ASSERT_TRUE(settle([&] { return !box().first.empty(); }));
-    EXPECT_EQ(box(), (Box{"Error", "The withdrawal could not be sent. Please try again."}));
+    EXPECT_EQ(box(), (Box{"Error", "The withdrawal was not accepted. Please try again later."}));
     EXPECT_EQ(app.refreshes, 3);
 
     closeBox();
