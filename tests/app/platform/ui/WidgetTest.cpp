@@ -1,4 +1,5 @@
-// Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, audio.
+// Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, button
+// looks (held, disabled), the back key, audio.
 #include <algorithm>
 
 #include <gtest/gtest.h>
