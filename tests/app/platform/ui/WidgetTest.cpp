@@ -1,6 +1,7 @@
 // Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, button
 // looks (held, disabled), the back key, audio.
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -150,17 +151,25 @@ TEST(InputFieldTest, AtItsLimitAFieldTakesNoMoreAndSaysWhy) {
     EXPECT_EQ(f.text(), "");
 }
 
+// One screen whose root "Root" fills the design canvas, built by fill and loaded.
+void oneScreen(Engine& engine, const std::function<void(GameObject& root)>& fill) {
+    log::setConsole(false);
+    engine.registerScene("Main", [fill](Scene& s) {
+        GameObject& root = s.createRoot("Root");
+        root.position = {360, 640};
+        root.size = {720, 1280};
+        fill(root);
+    });
+    engine.loadSceneNow("Main");
+}
+
 struct HitTest : ::testing::Test {
     Engine engine;
     int backTaps = 0, frontTaps = 0;
     GameObject* back = nullptr;
     GameObject* front = nullptr;
     void SetUp() override {
-        log::setConsole(false);
-        engine.registerScene("Main", [this](Scene& s) {
-            GameObject& root = s.createRoot("Root");
-            root.position = {360, 640};
-            root.size = {720, 1280};
+        oneScreen(engine, [this](GameObject& root) {
             back = &root.addChild("Back");
             back->size = {200, 200};
             back->addComponent<ui::Button>().onClick([this] { ++backTaps; });
@@ -168,7 +177,6 @@ struct HitTest : ::testing::Test {
             front->size = {100, 100};
             front->addComponent<ui::Button>().onClick([this] { ++frontTaps; });
         });
-        engine.loadSceneNow("Main");
     }
 };
 
@@ -210,11 +218,7 @@ struct ButtonLook : ::testing::Test {
     int taps = 0;
     const engine::Color kPicture = engine::Color::rgb(0x40c060), kCaption = engine::Color::rgb(0xffffff);
     void SetUp() override {
-        log::setConsole(false);
-        engine.registerScene("Main", [this](Scene& s) {
-            GameObject& root = s.createRoot("Root");
-            root.position = {360, 640};
-            root.size = {720, 1280};
+        oneScreen(engine, [this](GameObject& root) {
             button = &root.addChild("Play");
             button->size = {300, 100};
             button->addComponent<ui::Image>(nullptr, kPicture);
@@ -223,7 +227,6 @@ struct ButtonLook : ::testing::Test {
             caption.size = {280, 80};
             caption.addComponent<ui::Text>("Play", 30, kCaption);
         });
-        engine.loadSceneNow("Main");
     }
     ui::Button& state() { return *button->getComponent<ui::Button>(); }
     // The picture's and the caption's colours as drawn now.
@@ -295,18 +298,13 @@ struct BackKey : ::testing::Test {
     Engine engine;
     std::vector<std::string> closed;
     void SetUp() override {
-        log::setConsole(false);
-        engine.registerScene("Main", [this](Scene& s) {
-            GameObject& root = s.createRoot("Root");
-            root.position = {360, 640};
-            root.size = {720, 1280};
+        oneScreen(engine, [this](GameObject& root) {
             for (const char* name : {"Lower", "Upper"}) panel(root, name);
             GameObject& field = root.addChild("Field");
             field.size = {300, 80};
             field.position = {0, 500};
             field.addComponent<ui::InputField>();
         });
-        engine.loadSceneNow("Main");
     }
     // A full-screen panel that blocks taps, with a close control in its corner.
     void panel(GameObject& root, const std::string& name) {
