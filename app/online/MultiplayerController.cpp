@@ -55,6 +55,7 @@ void MultiplayerController::fixedUpdate() {
     if (readyToConnect() && core::GameManager::getInstance()->match().CurrentUser->ID != connectedUser_)
         onMakeInternetConnection();
     openPanel();
+    showIndicator();
 }
 
 void MultiplayerController::onMakeInternetConnection() {
@@ -113,9 +114,18 @@ void MultiplayerController::tellLinkLost() {
 }
 
 void MultiplayerController::setIndicator(int colour) {
-    if (!indicator) return;
+    linkColour_ = colour;
+    showIndicator();
+}
+
+void MultiplayerController::showIndicator() {
+    if (!indicator || linkColour_ < 0) return;
+    // Without a player nothing can be played online, whatever the link does: the offline screen
+    // seats a stand-by player (ID -1) while a link made before may still be up.
+    const core::GameManager* gm = core::GameManager::getInstance();
+    const bool player = gm && gm->match().CurrentUser && gm->match().CurrentUser->ID > 0;
     indicator->gameObject().setActive(true);
-    switch (colour) {
+    switch (player ? linkColour_ : Red) {
     case Green:
         indicator->color = engine::Color{0, 255, 0, 255};
         break;

@@ -93,6 +93,9 @@ private:
     rooms::RoomClient* client() const { return findService<rooms::RoomClient>(); }
     bool readyToConnect() const;
     void setIndicator(int colour);
+    // The dot as the player reads it: the link's colour while there is a player, red without one
+    // (the offline screen's stand-by player, or nobody logged in), hidden before the first result.
+    void showIndicator();
     void tellLinkLost();
 
     bool claimed_ = false;
@@ -100,6 +103,7 @@ private:
     bool linkUp_ = false;
     bool recovering_ = false;
     bool connecting_ = false; // a connection routine waits for its result
+    int linkColour_ = -1;     // the colour of the last connection result; -1 before the first
 };
 
 } // namespace talvine::online

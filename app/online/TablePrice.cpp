@@ -126,6 +126,8 @@ void TablePrice::changeSilderValue() {
     isOpen = whole(PriceTable[i], "ON") == 1;
     if (gm) gm->matchWriter().setStake(isOpen ? priceArray[i] : 0);
     if (LockSign) LockSign->setActive(!isOpen);
+    // Locked, the button looks it; a tap still says why.
+    if (PlayButton) PlayButton->unavailable = !isOpen;
     if (Knob && priceSlider) {
         const float track = priceSlider->gameObject().size.x;
         Knob->position.x =

@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 
 namespace talvine::ui {
+class Button;
 class Slider;
 class Text;
 } // namespace talvine::ui
@@ -36,6 +37,7 @@ public:
     // The rest of the layout.
     ui::Text* Heading = nullptr;             // stake tables or private table
     engine::GameObject* LockSign = nullptr;  // shown while the chosen table is locked
+    ui::Button* PlayButton = nullptr;        // looks unavailable while the chosen table is locked
     ui::Text* Balance = nullptr;             // the user's coins
     engine::GameObject* Tables = nullptr;    // slider, labels, stake and play button
     engine::GameObject* NoTables = nullptr;  // shown instead when the list has no readable table

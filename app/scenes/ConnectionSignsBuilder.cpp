@@ -1,6 +1,7 @@
 // The multiplayer controller's object with its two signs: a small dot in the top corner whose colour
-// shows the room-service connection, and the connection-lost pop-up with its reconnect action. App-wide
-// (drawn over every scene), as the controller is.
+// shows whether the player is online (the room-service connection, and red without a player, as on
+// the offline screen), and the connection-lost pop-up with its reconnect action. App-wide (drawn over
+// every scene), as the controller is.
 #include "lobby/LoadingPanel.h"
 #include "online/MultiplayerController.h"
 #include "platform/resources/Resources.h"
@@ -32,10 +33,11 @@ void addMultiplayerController(engine::Scene& scene) {
     controller.ConnectionPopUp = &lost.cover;
     controller.LoadingSymbol = &busy;
 
-    // Over the pop-up's dimmed cover, so its colour shows undimmed while the pop-up is up.
+    // Over the pop-up's dimmed cover, so its colour shows undimmed while the pop-up is up. In the
+    // screen's upper right corner, which every screen's header leaves free.
     GameObject& dot = root.addChild("Indicator");
-    dot.position = {338, -618};
-    dot.size = {28, 28};
+    dot.position = {340, -620};
+    dot.size = {24, 24};
     controller.indicator =
         &dot.addComponent<ui::Image>(resources::loadSprite("images/slider-knob"), engine::Color{255, 0, 0, 255});
     dot.setActive(false); // shown with the first connection result

@@ -13,7 +13,8 @@ class MenuPanel;
 namespace talvine::scenes {
 
 // A pop-up: a dimmed full-screen cover (the object to show and hide) holding a cream card with a
-// title ribbon and a round close button in its upper right corner (bind its ui::Button).
+// title ribbon and a round close button in its upper right corner (bind its ui::Button), which the
+// back key taps too.
 struct Popup {
     engine::GameObject& cover;
     engine::GameObject& card;

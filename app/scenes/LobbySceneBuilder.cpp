@@ -27,14 +27,15 @@ ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::stri
 }
 
 void topBar(GameObject& root, lobby::LobbyController& lobby) {
-    GameObject& bar = kit::panel(root, "TopBar", {0, -570}, {712, 132}, true);
+    // The bar leaves the screen's upper right corner to the connection dot (ConnectionSignsBuilder).
+    GameObject& bar = kit::panel(root, "TopBar", {-18, -570}, {676, 132}, true);
     lobby.userPic =
-        kit::picture(bar, "Avatar", "images/user-default", {-292, -2}, {100, 100}).getComponent<ui::Image>();
-    leftLabel(bar, "Welcome", "Welcome back", {-110, -24}, {220, 32}, 22, kSoftLight, false);
-    lobby.Name = &leftLabel(bar, "Name", "", {-110, 14}, {220, 44}, 32, kit::palette::textOnDark, true);
+        kit::picture(bar, "Avatar", "images/user-default", {-274, -2}, {100, 100}).getComponent<ui::Image>();
+    leftLabel(bar, "Welcome", "Welcome back", {-107, -24}, {190, 32}, 22, kSoftLight, false);
+    lobby.Name = &leftLabel(bar, "Name", "", {-107, 14}, {190, 44}, 32, kit::palette::textOnDark, true);
 
     GameObject& balance = bar.addChild("Balance");
-    balance.position = {124, -2};
+    balance.position = {116, -2};
     balance.size = {236, 72};
     auto& pill = balance.addComponent<ui::Image>(resources::loadSprite("images/input-field"), kPill);
     pill.slice = {24, 24, 24, 24};
@@ -44,7 +45,7 @@ void topBar(GameObject& root, lobby::LobbyController& lobby) {
     kit::picture(add, "Icon", "images/icon-add", {0, -2}, {40, 40});
     kit::onTap(add, [&lobby] { lobby.openAddCoinPanel(); });
 
-    GameObject& menu = kit::button(bar, "Menu", "", {300, -2}, {84, 84}, kit::ButtonStyle::Blue);
+    GameObject& menu = kit::button(bar, "Menu", "", {284, -2}, {84, 84}, kit::ButtonStyle::Blue);
     kit::picture(menu, "Icon", "images/icon-menu", {0, -3}, {54, 54});
     kit::onTap(menu, [&lobby] { lobby.openMenuPanel(); });
 }

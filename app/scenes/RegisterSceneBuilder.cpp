@@ -124,8 +124,9 @@ GameObject& avatarChooser(GameObject& root) {
             b.addComponent<ui::Image>();
             b.addComponent<ui::Button>().onClick([&chooser, &b] { chooser.chooseAvatar(b); });
         }
-    kit::onTap(kit::button(card, "BackButton", "Back", {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32),
-               [&chooser] { chooser.BackAction(); });
+    GameObject& back = kit::button(card, "BackButton", "Back", {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32);
+    kit::onTap(back, [&chooser] { chooser.BackAction(); });
+    back.getComponent<ui::Button>()->backKey = true;
     cover.setActive(false);
     return cover;
 }

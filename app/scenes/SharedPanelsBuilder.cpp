@@ -26,6 +26,7 @@ Popup popup(GameObject& parent, const std::string& name, const std::string& titl
     GameObject& close =
         kit::button(card, "Close", "", {cardSize.x / 2 - 34, top + 30}, {76, 76}, kit::ButtonStyle::Red);
     kit::picture(close, "Icon", "images/icon-close", {0, -3}, {46, 46});
+    close.getComponent<ui::Button>()->backKey = true;
     return {cover, card, close};
 }
 
@@ -49,6 +50,7 @@ void addSharedPanels(engine::Scene& scene) {
     GameObject& detail = kit::label(card, "Detail", "", {0, -30}, {520, 220}, 30, kit::palette::textOnLight);
     GameObject& ok = kit::button(card, "Ok", "OK", {0, 132}, {260, 96}, kit::ButtonStyle::Green, 36);
     ok.getComponent<ui::Button>()->onClick([&box] { box.hidePanel(); });
+    ok.getComponent<ui::Button>()->backKey = true;
     cover.setActive(false);
     box.Panel = &cover;
     box.Title = title.getComponent<ui::Text>();

@@ -70,6 +70,7 @@ GameObject& buildTablePricePanel(GameObject& parent) {
     GameObject& play = kit::button(tables, "PlayButton", "Play Now", {0, 140}, {420, 110}, kit::ButtonStyle::Green, 40);
     panel.PlayButtonCaption = play.find("Text")->getComponent<ui::Text>();
     play.getComponent<ui::Button>()->onClick([&panel] { panel.playNowAction(); });
+    panel.PlayButton = play.getComponent<ui::Button>();
     GameObject& note = kit::label(
         tables, "StakeNote", "You meet a player who chose the same stake. The winner takes the coins of the table.",
         {0, 300}, {520, 110}, 26, kit::palette::textMuted);

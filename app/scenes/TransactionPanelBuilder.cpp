@@ -1,5 +1,5 @@
 // The history panel: three tabs over one scrolling list, the row templates of each tab, the
-// loading icon and the page buttons.
+// loading icon, the strip that says a fetch failed, and the page buttons.
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
@@ -16,6 +16,7 @@ using engine::GameObject;
 
 namespace {
 constexpr float kRowWidth = 600;
+constexpr int kTabFont = 24;
 constexpr engine::Color kRow = engine::Color::rgb(0xffffff, 200);
 
 ui::Text* text(GameObject& parent, const std::string& name, engine::Vec2 position, float width, int fontSize,
@@ -72,10 +73,13 @@ GameObject& buildTransactionPanel(GameObject& parent) {
     auto& panel = p.cover.addComponent<wallet::TransactionHistory>();
     panel.currentTab = resources::loadSprite("images/button-blue");
     panel.otherTab = resources::loadSprite("images/button-grey");
+    // The chosen tab's caption light on blue, the others dark on grey; one size that fits the longest.
+    panel.currentCaption = kit::palette::textOnDark;
+    panel.otherCaption = kit::palette::textOnLight;
     const char* const names[] = {"Payments", "Withdrawals", "Games"};
     for (int i = 0; i < 3; ++i) {
-        GameObject& tab =
-            kit::button(p.card, names[i], names[i], {-210.0f + i * 210, -448}, {200, 80}, kit::ButtonStyle::Grey, 28);
+        GameObject& tab = kit::button(p.card, names[i], names[i], {-210.0f + i * 210, -448}, {204, 80},
+                                      kit::ButtonStyle::Grey, kTabFont);
         tab.getComponent<ui::Button>()->onClick([&panel, i] { panel.changeHistoryView(i); });
         panel.tabs[static_cast<std::size_t>(i)] = &tab;
     }
@@ -100,6 +104,11 @@ GameObject& buildTransactionPanel(GameObject& parent) {
     GameObject& notice = kit::label(frame, "Notice", "", {0, 0}, {520, 120}, 28, kit::palette::textMuted, true);
     panel.Notice = notice.getComponent<ui::Text>();
     notice.setActive(false);
+    // Over the foot of the list: why a fetch failed while the rows of an earlier one stay.
+    GameObject& problem = kit::panel(frame, "Problem", {0, 340}, {600, 112}, true);
+    kit::label(problem, "Text", "", {0, -2}, {556, 96}, 23, kit::palette::textOnDark);
+    problem.setActive(false);
+    panel.Problem = &problem;
     GameObject& loading = loadingIcon(frame, {0, 0}, 110);
     loading.setActive(false);
     panel.loading = &loading;

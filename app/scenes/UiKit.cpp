@@ -99,7 +99,8 @@ GameObject& iconButton(GameObject& parent, const std::string& name, const std::s
                        float size) {
     GameObject& o = place(parent.addChild(name), position, {size, size});
     o.addComponent<ui::Image>(resources::loadSprite(icon)).preserveAspect = true;
-    o.addComponent<ui::Button>();
+    // A back arrow or a close cross is also what the back key (Escape, a phone's back button) taps.
+    o.addComponent<ui::Button>().backKey = icon == "images/icon-back" || icon == "images/icon-close";
     return o;
 }
 

@@ -43,6 +43,8 @@ engine::GameObject& dimmer(engine::GameObject& parent, const std::string& name);
 engine::GameObject& button(engine::GameObject& parent, const std::string& name, const std::string& text,
                            engine::Vec2 position, engine::Vec2 size, ButtonStyle style = ButtonStyle::Green,
                            int fontSize = 32);
+// A picture that is a button; a back arrow ("images/icon-back") or a close cross ("images/icon-close")
+// is also the back key's (ui::Button::backKey).
 engine::GameObject& iconButton(engine::GameObject& parent, const std::string& name, const std::string& icon,
                                engine::Vec2 position, float size = 88);
 engine::GameObject& inputField(engine::GameObject& parent, const std::string& name, const std::string& placeholder,

@@ -17,6 +17,19 @@
 
 namespace talvine::wallet {
 
+namespace {
+// A refused deposit whose reply gives no readable reason still says it was refused.
+constexpr const char* kDepositRefused = "The payment could not be started. Please try again.";
+
+std::string refusalReason(const nlohmann::json& reply) {
+    try {
+        return core::reply::text(reply, "message");
+    } catch (const std::invalid_argument&) {
+        return "";
+    }
+}
+} // namespace
+
 void AddCash::onEnable() {
     showTexts();
     subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &AddCash::onUserVerificationDone);
@@ -48,9 +61,8 @@ void AddCash::getResponse(bool success, const std::string& body) {
     try {
         if (!core::reply::ok(*reply)) {
             // A refused deposit says why, so the button never seems dead.
-            std::string why = core::reply::text(*reply, "message");
-            if (why.empty()) why = "The payment could not be started. Please try again.";
-            service<core::MessageBox>().showMessage("Error", why);
+            const std::string why = refusalReason(*reply);
+            service<core::MessageBox>().showMessage("Error", why.empty() ? kDepositRefused : why);
             return;
         }
         const std::string orderId = core::reply::text(reply->at("data"), "order_id");

@@ -36,6 +36,9 @@ std::optional<long long> wholeAmount(const std::string& typed) {
     }
     return negative ? -value : value;
 }
+
+// A refused withdrawal whose reply gives no readable reason still says it was refused.
+constexpr const char* kWithdrawalRefused = "The withdrawal was not accepted. Please try again later.";
 } // namespace
 
 void RedeemPanel::onEnable() {
@@ -106,8 +109,7 @@ void RedeemPanel::ServerRequest(bool success, const std::string& body) {
         service<core::MessageBox>().showMessage("Success", message);
         closeAction();
     } else {
-        service<core::MessageBox>().showMessage(
-            "Error", message.empty() ? "The withdrawal could not be sent. Please try again." : message);
+        service<core::MessageBox>().showMessage("Error", message.empty() ? kWithdrawalRefused : message);
     }
 }
 

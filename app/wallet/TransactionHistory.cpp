@@ -1,5 +1,6 @@
 #include "wallet/TransactionHistory.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/BackendReply.h"
@@ -20,6 +21,10 @@ namespace talvine::wallet {
 
 namespace {
 const char* const kEmpty[] = {"No payments yet.", "No withdrawals yet.", "No games yet."};
+constexpr const char* kNoAnswer = "The server did not answer. Choose the tab to try again.";
+constexpr const char* kNotLoaded = "The history could not be loaded.";
+// After why a fetch failed, when the rows of an earlier one stay on the list.
+constexpr const char* kListKept = " The list shown is from before.";
 
 int userId() {
     return core::GameManager::getInstance()->match().CurrentUser->ID;
@@ -63,12 +68,20 @@ std::string TransactionHistory::getTag() const {
     }
 }
 
+void TransactionHistory::showTabs() {
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (!tabs[i]) continue;
+        const bool current = static_cast<int>(i) == ButtonCounter;
+        if (auto* picture = tabs[i]->getComponent<ui::Image>()) picture->setSprite(current ? currentTab : otherTab);
+        if (engine::GameObject* label = tabs[i]->find("Text"))
+            if (auto* caption = label->getComponent<ui::Text>())
+                caption->color = current ? currentCaption : otherCaption;
+    }
+}
+
 void TransactionHistory::LoadView() {
     if (getTag().empty()) return;
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (tabs[i])
-            if (auto* picture = tabs[i]->getComponent<ui::Image>())
-                picture->setSprite(static_cast<int>(i) == ButtonCounter ? currentTab : otherTab);
+    showTabs();
     setLoading(true);
     if (kept().empty() || !kept().is_array())
         LoadFormServer();
@@ -77,9 +90,9 @@ void TransactionHistory::LoadView() {
 }
 
 void TransactionHistory::LoadFormServer() {
-    // The list makes room for the tab being fetched: no rows of another tab stay under its name.
-    if (Container) Container->destroyChildren();
+    // The list shown stays until the reply replaces it: a failed fetch leaves it in place.
     notice("");
+    problem("");
     const std::uint64_t ticket = ++asked_;
     service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), getTag()}, {"user_id", std::to_string(userId())}},
@@ -90,8 +103,7 @@ void TransactionHistory::LoadFormServer() {
     patience_ = invoke(kPatienceSeconds, [this] {
         patience_ = 0;
         ++asked_;
-        setLoading(false);
-        notice("The server did not answer. Choose the tab to try again.");
+        fetchFailed(kNoAnswer);
     });
 }
 
@@ -100,8 +112,7 @@ void TransactionHistory::ServerRequest(bool success, const std::string& body) {
     patience_ = 0;
     const auto reply = core::reply::read(success, body);
     if (!reply) {
-        setLoading(false);
-        notice("The history could not be loaded.");
+        fetchFailed(kNotLoaded);
         return;
     }
     const auto data = reply->find("data");
@@ -109,11 +120,27 @@ void TransactionHistory::ServerRequest(bool success, const std::string& body) {
     updateCell();
 }
 
+void TransactionHistory::fetchFailed(const std::string& why) {
+    setLoading(false);
+    const bool rowsShown = Container && std::any_of(Container->children().begin(), Container->children().end(),
+                                                    [](const auto& row) { return !row->destroyed(); });
+    if (!rowsShown || shownTab_ < 0) {
+        notice(why);
+        return;
+    }
+    // The rows stay, so the tab they belong to is the one marked.
+    ButtonCounter = shownTab_;
+    showTabs();
+    problem(why + kListKept);
+}
+
 void TransactionHistory::updateCell() {
     if (Container) {
         Container->destroyChildren();
         if (auto* scroll = Container->getComponent<HistoryScroll>()) scroll->toTop();
     }
+    problem("");
+    shownTab_ = ButtonCounter;
     unreadable_ = 0;
     switch (ButtonCounter) {
     case 0:
@@ -182,6 +209,13 @@ void TransactionHistory::setLoading(bool on) {
 
 void TransactionHistory::notice(const std::string& text) {
     showLine(Notice, text);
+}
+
+void TransactionHistory::problem(const std::string& text) {
+    if (!Problem) return;
+    if (engine::GameObject* line = Problem->find("Text"))
+        if (auto* t = line->getComponent<ui::Text>()) t->text = text;
+    Problem->setActive(!text.empty());
 }
 
 void TransactionHistory::back() {

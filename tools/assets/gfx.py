@@ -85,7 +85,7 @@ def _radial_base():
 class Canvas:
     def __init__(self, w, h, scale=4):
         self.w, self.h, self.s = w, h, scale
-        self.W, self.H = w * scale, h * scale
+        self.W, self.H = int(round(w * scale)), int(round(h * scale))
         self.img = Image.new('RGBA', (self.W, self.H), (0, 0, 0, 0))
 
     # ---- helpers -------------------------------------------------------
@@ -269,6 +269,15 @@ class Canvas:
         layer = Image.new('RGBA', (self.W, self.H), (0, 0, 0, 0))
         layer.paste(big, (int(x * self.s), int(y * self.s)))
         self.img.alpha_composite(layer)
+
+
+def shape_mask(draw, w, h, width_px):
+    """The mask draw(canvas) makes in a w x h box, drawn straight at width_px pixels wide.
+
+    A shape shown larger than it was drawn must be drawn at that size: an enlarged mask turns each
+    of its pixels into a visible step along every edge.
+    """
+    return draw(Canvas(w, h, scale=width_px / w))
 
 
 def soften_corners(mask, radius):

@@ -6,7 +6,7 @@ from PIL import ImageFilter
 
 import palette as P
 import ui
-from gfx import Canvas, intersect, minus, mix, shade, union, with_alpha
+from gfx import Canvas, intersect, minus, mix, shade, shape_mask, union, with_alpha
 
 
 def _token_pattern(c, rng, count, rmin, rmax, alpha):
@@ -222,13 +222,9 @@ def advert(n):
         ui.draw_token(c, 300, 180, 30, P.RED, P.RED_LIGHT, P.RED_DARK)
     else:
         # a trophy on a pedestal with stars
-        tc = Canvas(96, 96, scale=c.s)
         from icons import _trophy
-        m = _trophy(tc)
         big = c.blank()
-        from PIL import Image
-        trophy = m.resize((int(96 * 2.3 * c.s), int(96 * 2.3 * c.s)), Image.LANCZOS)
-        big.paste(trophy, (int(340 * c.s), int(8 * c.s)))
+        big.paste(shape_mask(_trophy, 96, 96, 96 * 2.3 * c.s), (int(340 * c.s), int(8 * c.s)))
         c.shadow(big, 0, 6, 6, (0, 40, 20, 130))
         c.fill(big, c.vgrad([(0, P.GOLD_LIGHT), (0.4, P.GOLD), (1, P.GOLD_DARK)], 20, 220))
         for x, y, r in ((150, 80, 40), (240, 150, 28), (90, 170, 22), (600, 60, 20)):
@@ -301,13 +297,9 @@ def house_advert(kind):
             ui.draw_coin(c, x, y, r, True)
         ui.draw_coin(c, 300, 230, 130, True)
     elif kind == 'interstitial':
-        tc = Canvas(96, 96, scale=c.s)
         from icons import _trophy
-        m = _trophy(tc)
-        from PIL import Image
         big = c.blank()
-        size = int(96 * 4 * c.s)
-        big.paste(m.resize((size, size), Image.LANCZOS), (int((w / 2 - 192) * c.s), int(170 * c.s)))
+        big.paste(shape_mask(_trophy, 96, 96, 96 * 4 * c.s), (int((w / 2 - 192) * c.s), int(170 * c.s)))
         c.shadow(big, 0, 8, 8, (0, 40, 20, 130))
         c.fill(big, c.vgrad([(0, P.GOLD_LIGHT), (0.4, P.GOLD), (1, P.GOLD_DARK)], 170, 560))
         for x, y, r in ((120, 160, 44), (480, 190, 36), (100, 560, 30), (500, 600, 48), (300, 720, 40)):

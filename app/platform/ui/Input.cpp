@@ -1,7 +1,9 @@
 #include "platform/ui/Input.h"
 
 #include <cmath>
+#include <optional>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 
 namespace talvine::ui {
@@ -32,6 +34,36 @@ engine::GameObject* hitIn(engine::GameObject& o, engine::Vec2 point) {
         if (auto* hit = hitIn(**it, point)) return hit;
     return catches(o) && inside(o, point) ? &o : nullptr;
 }
+
+// The top-most shown back control (drawn last: searched in reverse, children before their parent).
+Button* backControlIn(engine::GameObject& o) {
+    if (o.destroyed() || !o.activeSelf()) return nullptr;
+    const auto& ch = o.children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+        if (auto* found = backControlIn(**it)) return found;
+    auto* button = o.getComponent<Button>();
+    return button && button->backKey ? button : nullptr;
+}
+
+// The object's centre, if the hit path reaches it there; the reason otherwise.
+std::optional<engine::Vec2> reachable(engine::Engine& engine, engine::GameObject& object, std::string& error) {
+    if (!object.activeInHierarchy()) {
+        error = "object is hidden: " + object.path();
+        return std::nullopt;
+    }
+    if (!tappable(object)) {
+        error = "object is not tappable: " + object.path();
+        return std::nullopt;
+    }
+    const engine::Vec2 centre = object.worldTransform().apply({0, 0});
+    engine::GameObject* hit = hitTest(engine, centre);
+    if (hit != &object) {
+        error =
+            "object is covered by " + (hit ? hit->path() : std::string("nothing at its centre")) + ": " + object.path();
+        return std::nullopt;
+    }
+    return centre;
+}
 } // namespace
 
 engine::GameObject* hitTest(engine::Engine& engine, engine::Vec2 point) {
@@ -41,7 +73,15 @@ engine::GameObject* hitTest(engine::Engine& engine, engine::Vec2 point) {
     return nullptr;
 }
 
+engine::GameObject* pressAt(engine::Engine& engine, engine::Vec2 point) {
+    if (Button* held = Button::held()) held->release();
+    engine::GameObject* hit = hitTest(engine, point);
+    if (auto* button = hit ? hit->getComponent<Button>() : nullptr) button->press();
+    return hit;
+}
+
 engine::GameObject* tapAt(engine::Engine& engine, engine::Vec2 point) {
+    if (Button* held = Button::held()) held->release();
     engine::GameObject* hit = hitTest(engine, point);
     if (!hit) {
         if (InputField* f = Keyboard::focused()) f->submit(); // tapping elsewhere closes the keyboard
@@ -58,23 +98,29 @@ engine::GameObject* tapAt(engine::Engine& engine, engine::Vec2 point) {
 }
 
 bool tapObject(engine::Engine& engine, engine::GameObject& object, std::string& error) {
-    if (!object.activeInHierarchy()) {
-        error = "object is hidden: " + object.path();
-        return false;
-    }
-    if (!tappable(object)) {
-        error = "object is not tappable: " + object.path();
-        return false;
-    }
-    const engine::Vec2 centre = object.worldTransform().apply({0, 0});
-    engine::GameObject* hit = hitTest(engine, centre);
-    if (hit != &object) {
-        error =
-            "object is covered by " + (hit ? hit->path() : std::string("nothing at its centre")) + ": " + object.path();
-        return false;
-    }
-    tapAt(engine, centre);
+    const auto centre = reachable(engine, object, error);
+    if (!centre) return false;
+    tapAt(engine, *centre);
     return true;
+}
+
+bool pressObject(engine::Engine& engine, engine::GameObject& object, std::string& error) {
+    const auto centre = reachable(engine, object, error);
+    if (!centre) return false;
+    pressAt(engine, *centre);
+    return true;
+}
+
+bool pressBack(engine::Engine& engine) {
+    if (InputField* f = Keyboard::focused()) { // first the keyboard, as a phone's back button does
+        f->submit();
+        return true;
+    }
+    Button* control = nullptr;
+    const auto roots = engine.roots();
+    for (auto it = roots.rbegin(); it != roots.rend() && !control; ++it) control = backControlIn(**it);
+    std::string covered;
+    return control && tapObject(engine, control->gameObject(), covered);
 }
 
 void typeText(const std::string& utf8) {

@@ -11,6 +11,10 @@ namespace talvine::ui {
 
 using engine::GameObject;
 
+void InputDispatch::press(engine::Vec2 point) {
+    pressAt(engine_, point);
+}
+
 void InputDispatch::tap(engine::Vec2 point) {
     tapAt(engine_, point);
 }
@@ -44,6 +48,10 @@ void InputDispatch::backspace() {
 
 void InputDispatch::enter() {
     pressEnter();
+}
+
+void InputDispatch::back() {
+    pressBack(engine_);
 }
 
 bool InputDispatch::wantsText() const {

@@ -1,6 +1,7 @@
 #pragma once
-// The window's input, dispatched to the shown objects: a tap through the hit path (ui/Input.h), a
-// wheel scroll to the list under the pointer, keys to the focused field.
+// The window's input, dispatched to the shown objects: a press and a tap through the hit path
+// (ui/Input.h), a wheel scroll to the list under the pointer, keys to the focused field, the back key
+// to the top-most back control.
 #include "platform/engine/Engine.h"
 #include "platform/engine/InputSink.h"
 
@@ -10,11 +11,13 @@ class InputDispatch final : public engine::InputSink {
 public:
     explicit InputDispatch(engine::Engine& engine) : engine_(engine) {}
 
+    void press(engine::Vec2 point) override;
     void tap(engine::Vec2 point) override;
     void scroll(engine::Vec2 point, float delta) override;
     void text(const std::string& utf8) override;
     void backspace() override;
     void enter() override;
+    void back() override;
     bool wantsText() const override;
 
 private:

@@ -21,6 +21,14 @@ std::size_t countChars(const std::string& s) {
         if (!isContinuation(c)) ++n;
     return n;
 }
+
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// What a number field says when it leaves a typed or pasted character out.
+constexpr const char* kDigitsOnly = "Only digits can be entered here";
+constexpr const char* kWholeNumbersOnly = "Only whole numbers can be entered here";
 } // namespace
 
 InputField* Keyboard::focused() {
@@ -33,11 +41,20 @@ void Keyboard::release(InputField* field) {
     if (g_focused == field) g_focused = nullptr;
 }
 
-std::string InputField::filter(const std::string& in) const {
+std::string InputField::filter(const std::string& in, bool& refused) const {
     std::string out;
+    refused = false;
     for (std::size_t i = 0; i < in.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
         if (c < 0x20 || c == 0x7f) continue; // no control characters in a one-line field
+        const bool number = contentType == ContentType::Phone || contentType == ContentType::IntegerNumber;
+        const bool sign = contentType == ContentType::IntegerNumber && c == '-' && out.empty();
+        if (number && !isDigit(c) && !sign) {
+            // A character of several bytes is refused whole: skip its continuation bytes too.
+            while (i + 1 < in.size() && isContinuation(static_cast<unsigned char>(in[i + 1]))) ++i;
+            refused = true;
+            continue;
+        }
         out.push_back(static_cast<char>(c));
     }
     if (characterLimit > 0) {
@@ -56,7 +73,7 @@ std::string InputField::filter(const std::string& in) const {
 }
 
 void InputField::setText(std::string t) {
-    std::string filtered = filter(t);
+    std::string filtered = filter(t, refused_);
     if (filtered == text_) return;
     text_ = std::move(filtered);
     if (onValueChanged) onValueChanged(text_);
@@ -73,6 +90,12 @@ bool InputField::atLimit() const {
 std::string InputField::limitText() const {
     if (!limitNote.empty()) return limitNote;
     return "At most " + std::to_string(characterLimit) + " characters";
+}
+
+std::string InputField::noteText() const {
+    if (!focused()) return "";
+    if (refused_) return contentType == ContentType::Phone ? kDigitsOnly : kWholeNumbersOnly;
+    return atLimit() ? limitText() : "";
 }
 
 std::string InputField::shownText() const {
@@ -93,6 +116,7 @@ void InputField::backspace() {
 }
 
 void InputField::submit() {
+    refused_ = false;
     Keyboard::release(this);
     if (onEndEdit) onEndEdit(text_);
 }
@@ -108,6 +132,7 @@ void InputField::tap() {
 }
 
 void InputField::onDisable() {
+    refused_ = false;
     if (focused()) Keyboard::release(this);
 }
 
@@ -128,12 +153,12 @@ void InputField::render(render::RenderList& out) const {
     c.halign = render::HAlign::Left;
     if (!c.text.empty()) out.commands.push_back(std::move(c));
 
-    if (focused() && atLimit()) { // why typing stopped, small along the field's lower edge
+    if (const std::string why = noteText(); !why.empty()) { // small along the field's lower edge
         render::DrawCommand note;
         note.kind = render::DrawCommand::Kind::Text;
         note.transform = o.worldTransform() * engine::Affine::make({0, o.size.y / 2 - 15}, {1, 1}, 0);
         note.size = {o.size.x - 2 * inset, 22};
-        note.text = limitText();
+        note.text = why;
         note.color = engine::Color::rgb(0xe5484d);
         note.fontSize = 17;
         note.minFontSize = 12;
@@ -149,7 +174,7 @@ void InputField::describe(nlohmann::json& out) const {
     out["placeholder"] = placeholder;
     if (focused()) out["focused"] = true;
     if (characterLimit > 0) out["limit"] = characterLimit;
-    if (focused() && atLimit()) out["note"] = limitText();
+    if (const std::string why = noteText(); !why.empty()) out["note"] = why;
 }
 
 } // namespace talvine::ui

@@ -1,9 +1,10 @@
 #pragma once
 // An editable text. Tapping it gives it the keyboard; typed text goes to the focused field.
-// The content type chooses the keyboard and the masking, never what is kept: the field holds what
-// was typed (only line breaks and other control characters are left out of a one-line field). A
-// character limit is shown to the player: at the limit the field takes no more and says so below
-// itself.
+// The content type chooses the keyboard, the masking and what is kept: a phone number keeps only
+// digits, a whole number digits and a leading minus sign, the others what was typed (only line
+// breaks and other control characters are left out of a one-line field). What a field refuses, it
+// says below itself while it has the keyboard: a character its type does not take, or one more
+// than its character limit.
 #include <functional>
 #include <string>
 
@@ -33,6 +34,9 @@ public:
     std::size_t length() const;    // in characters
     bool atLimit() const;          // the limit is reached: typing adds nothing
     std::string limitText() const; // the note shown at the limit
+    // The note under the field while it has the keyboard: why the last input was not all taken, or
+    // that the limit is reached; "" for none.
+    std::string noteText() const;
 
     // Keyboard input while focused.
     void typeText(const std::string& utf8);
@@ -47,8 +51,9 @@ public:
     void describe(nlohmann::json& out) const override;
 
 private:
-    std::string filter(const std::string& in) const;
+    std::string filter(const std::string& in, bool& refused) const;
     std::string text_;
+    bool refused_ = false; // the last input held characters this content type does not take
 };
 
 // The one field that has the keyboard (the on-screen keyboard on a phone).

@@ -28,6 +28,39 @@ engine::Color withOpacity(engine::Color c, float opacity) {
     c.a = static_cast<std::uint8_t>(std::clamp(c.a * opacity, 0.0f, 255.0f));
     return c;
 }
+
+// Held down: the colour darkened.
+engine::Color darkened(engine::Color c) {
+    constexpr float kPressed = 0.78f;
+    return {std::uint8_t(c.r * kPressed), std::uint8_t(c.g * kPressed), std::uint8_t(c.b * kPressed), c.a};
+}
+
+// Not usable: the colour mostly drained to its grey and faded, so it reads as switched off.
+engine::Color washedOut(engine::Color c) {
+    constexpr float kDrain = 0.6f, kFade = 0.6f;
+    const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    const auto mix = [&](std::uint8_t v) { return std::uint8_t(v + (grey - v) * kDrain); };
+    return {mix(c.r), mix(c.g), mix(c.b), std::uint8_t(c.a * kFade)};
+}
+
+Button* g_held = nullptr;
+
+// The button whose look an object's pictures and texts take: its own, or, for a caption or icon
+// that catches no taps of its own, its parent's.
+const Button* lookOf(const engine::GameObject& o) {
+    if (const auto* own = o.getComponent<Button>()) return own;
+    for (const auto& c : o.components())
+        if (c->catchesTaps()) return nullptr;
+    return o.parent() ? o.parent()->getComponent<Button>() : nullptr;
+}
+
+engine::Color buttonTint(const engine::GameObject& o, engine::Color c) {
+    const Button* button = lookOf(o);
+    if (!button) return c;
+    if (button->looksDisabled()) c = washedOut(c);
+    if (button->pressed()) c = darkened(c);
+    return c;
+}
 } // namespace
 
 // ---- Text ----
@@ -35,7 +68,7 @@ engine::Color withOpacity(engine::Color c, float opacity) {
 void Text::render(render::RenderList& out) const {
     if (text.empty() || color.a == 0) return;
     DrawCommand c = boxCommand(gameObject(), DrawCommand::Kind::Text);
-    c.color = color;
+    c.color = buttonTint(gameObject(), color);
     c.text = text;
     c.fontSize = fontSize;
     c.minFontSize = minFontSize;
@@ -53,12 +86,7 @@ void Text::describe(nlohmann::json& out) const {
 // ---- Image ----
 
 void Image::render(render::RenderList& out) const {
-    engine::Color tint = withOpacity(color, opacity);
-    // The picture of a button that cannot be pressed now is drawn dimmed.
-    if (const auto* button = gameObject().getComponent<Button>(); button && !button->interactable) {
-        tint = {std::uint8_t(tint.r * 0.55f), std::uint8_t(tint.g * 0.55f), std::uint8_t(tint.b * 0.55f),
-                std::uint8_t(tint.a * 0.85f)};
-    }
+    const engine::Color tint = buttonTint(gameObject(), withOpacity(color, opacity));
     if (tint.a == 0) return;
     DrawCommand c = boxCommand(gameObject(), sprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Rect);
     c.color = tint;
@@ -89,6 +117,30 @@ void Button::removeAllHandlers() {
     handlers_.clear();
 }
 
+Button::~Button() {
+    if (g_held == this) g_held = nullptr;
+}
+
+void Button::press() {
+    if (interactable) g_held = this;
+}
+
+void Button::release() {
+    if (g_held == this) g_held = nullptr;
+}
+
+bool Button::pressed() const {
+    return g_held == this;
+}
+
+Button* Button::held() {
+    return g_held;
+}
+
+void Button::onDisable() {
+    release();
+}
+
 void Button::tap() {
     if (!interactable) return;
     const auto snapshot = handlers_; // a handler may change the list or destroy this button
@@ -103,6 +155,7 @@ void Button::tap() {
 
 void Button::describe(nlohmann::json& out) const {
     out["interactable"] = interactable;
+    if (unavailable) out["unavailable"] = true;
 }
 
 // ---- Slider ----

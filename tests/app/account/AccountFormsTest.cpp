@@ -117,29 +117,29 @@ TEST_F(AccountForms, TheChosenAvatarGoesIntoTheRecord) {
 
 TEST_F(AccountForms, FieldsSendWhatWasTypedAndSayWhenTheyAreFull) {
     app->tap("Canvas/RegisterPanel/ShowLogin");
-    app->type("Canvas/LoginPanel/Mobile", "+91 98765-43210");
+    app->type("Canvas/LoginPanel/Mobile", "+91 98765-43210"); // pasted as written down: the digits go in
     app->type("Canvas/LoginPanel/Password", "pässwörd +%");
     app->tap("Canvas/LoginPanel/LoginButton");
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
     auto login = *protocol::formDecode(server.bodies().at(0));
-    EXPECT_EQ(login[1], (std::pair<std::string, std::string>{"mobile", "+91 98765-43210"}));
+    EXPECT_EQ(login[1], (std::pair<std::string, std::string>{"mobile", "919876543210"}));
     EXPECT_EQ(login[2], (std::pair<std::string, std::string>{"password", "pässwörd +%"}));
     lobby::MessagePanel::getInstance()->hidePanel();
 
     // A full field takes no more and says why, under itself.
-    app->type("Canvas/LoginPanel/Mobile", "+91 98765-43210 ext 7");
+    app->type("Canvas/LoginPanel/Mobile", "9198765432107777");
     auto dump = app->send({{"cmd", "dump"}}).dump();
-    EXPECT_NE(dump.find("\"text\":\"+91 98765-43210\""), std::string::npos);
+    EXPECT_NE(dump.find("\"text\":\"919876543210777\""), std::string::npos);
     EXPECT_NE(dump.find("Mobile numbers have at most 15 characters"), std::string::npos);
 
-    // Ten characters pass the length check whatever they are; the number goes out as typed.
+    // Ten digits pass the length check; the number goes out as typed.
     app->tap("Canvas/LoginPanel/ShowRegister");
-    fill("Asha", "abcdefghij", "pw");
+    fill("Asha", "0123456789", "pw");
     app->tap("Canvas/RegisterPanel/RegisterButton");
     ASSERT_TRUE(app->settle([&] { return server.bodies().size() == 2; }));
     auto userExist = *protocol::formDecode(server.bodies().at(1));
     EXPECT_EQ(userExist[0].second, "USER_EXIST");
-    EXPECT_EQ(userExist[1], (std::pair<std::string, std::string>{"mobile", "abcdefghij"}));
+    EXPECT_EQ(userExist[1], (std::pair<std::string, std::string>{"mobile", "0123456789"}));
 }
 
 TEST_F(AccountForms, ALoginWithEmptyFieldsStillAsksTheBackend) {

@@ -73,6 +73,8 @@ TEST_F(AddCash, ARefusalSaysWhyAndOtherRepliesOpenNothing) {
         {R"({"status":"NOT_OK","message":"Adding cash is not available at the moment.","data":[]})",
          {"Error", "Adding cash is not available at the moment."}},
         {R"({"status":"NOT_OK"})", {"Error", "The payment could not be started. Please try again."}},
+        {R"({"status":"NOT_OK","message":{"why":"no"}})",
+         {"Error", "The payment could not be started. Please try again."}},
         {R"({"status":"OK","data":[]})", {}},
         {R"({"status":"OK","data":{"order_id":""}})", {}},
         {R"({"status":"OK","data":{"order_id":["A17"]}})", {}},

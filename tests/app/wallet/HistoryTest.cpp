@@ -1,6 +1,15 @@
 // The history panel: each tab fetched once per showing, the rows drawn from each tab's records,
-// replies that cannot be read, a fetch that is never answered, and the list's scrolling.
+// replies that cannot be read, a fetch that is never answered or fails over a list already shown, the
+// tabs' labels, and the list's scrolling.
+#include <cmath>
+#include <set>
+
+#include <SDL_ttf.h>
+
 #include "WalletFixture.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "wallet/GameCell.h"
 #include "wallet/HistoryScroll.h"
 #include "wallet/PaymentCell.h"
@@ -111,6 +120,7 @@ TEST_F(History, WhileLoadingTheTabsCannotBeSwitched) {
     app.engine.frame(0);
     EXPECT_EQ(server.count("GAME_HISTORY"), 0u);
     EXPECT_TRUE(app.shown("Canvas/TransactionPanel/Card/ListFrame/Loading"));
+    app.screenshot("history-loading.png"); // the tabs look disabled
 }
 
 TEST_F(History, RowsShowEachRecordAsTheTabReadsIt) {
@@ -213,6 +223,98 @@ TEST_F(History, ATransportFailureHidesTheIndicator) {
     ASSERT_TRUE(settle([&] { return loaded(); }));
     EXPECT_EQ(notice(), "The history could not be loaded.");
     EXPECT_TRUE(settle([&] { return app.engine.activeSceneName() == "Offline"; }));
+}
+
+// A fetch that fails keeps the list that was there, says so over it, and marks the tab whose rows
+// those are.
+TEST_F(History, AFailedFetchKeepsTheListShownAndSaysTheFetchFailed) {
+    server.answer("PAYMENT_HISTORY", ok(json::array({payment("TV01", "500", "1"), payment("TV02", "50", "0")})));
+    server.answer("REDEEM_HISTORY", {WalletServer::never()});
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    const Rows payments = rows();
+    ASSERT_EQ(payments.size(), 2u);
+
+    tab("Withdrawals");
+    ASSERT_TRUE(settleRequests("REDEEM_HISTORY", 1));
+    EXPECT_EQ(rows(), payments) << "the list stays while the fetch is under way";
+    app.engine.advance(wallet::TransactionHistory::kPatienceSeconds + 0.1);
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(rows(), payments);
+    const std::string problem = "Canvas/TransactionPanel/Card/ListFrame/Problem";
+    ASSERT_TRUE(app.shown(problem));
+    EXPECT_EQ(app.text(problem + "/Text"),
+              "The server did not answer. Choose the tab to try again. The list shown is from before.");
+    EXPECT_EQ(notice(), "") << "the rows are not covered by the empty list's line";
+    EXPECT_EQ(panel().ButtonCounter, 0) << "the tab whose rows are shown";
+    EXPECT_EQ(app.sprite("Canvas/TransactionPanel/Card/Payments"), "images/button-blue");
+    EXPECT_EQ(app.sprite("Canvas/TransactionPanel/Card/Withdrawals"), "images/button-grey");
+    app.screenshot("history-fetch-failed.png");
+
+    // The next fetch that arrives replaces the list, and the problem goes.
+    server.answer("REDEEM_HISTORY", ok(json::array({withdrawal("200", "0")})));
+    tab("Withdrawals");
+    ASSERT_TRUE(settle([&] { return loaded() && rows().size() == 1; }));
+    EXPECT_FALSE(app.shown(problem));
+    EXPECT_EQ(panel().ButtonCounter, 1);
+}
+
+// WCAG's relative luminance and contrast ratio of two colours.
+double luminance(double r, double g, double b) {
+    const auto channel = [](double v) {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+double contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+// The luminance of a tab's middle, where its caption sits: its picture's pixels under its tint.
+double middleLuminance(const ui::Image& picture) {
+    const auto& s = *picture.sprite;
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = s.height / 3; y < s.height * 2 / 3; ++y)
+        for (int x = s.width / 3; x < s.width * 2 / 3; ++x) {
+            const auto* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+            r += p[0] * picture.color.r / 255.0;
+            g += p[1] * picture.color.g / 255.0;
+            b += p[2] * picture.color.b / 255.0;
+            ++n;
+        }
+    return luminance(r / n, g / n, b / n);
+}
+
+TEST_F(History, TheTabLabelsShareOneSizeThatFitsAndEveryTabReadsClearly) {
+    server.answer("PAYMENT_HISTORY", ok(json::array()));
+    open();
+    ASSERT_TRUE(settle([&] { return loaded(); }));
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(resources::fontPath(true).c_str(), 24);
+    ASSERT_NE(font, nullptr);
+    std::set<int> sizes;
+    for (const char* name : {"Payments", "Withdrawals", "Games"}) {
+        SCOPED_TRACE(name);
+        const engine::GameObject& tab = app.object(std::string("Canvas/TransactionPanel/Card/") + name);
+        const engine::GameObject& label = *tab.find("Text");
+        const ui::Text& caption = *label.getComponent<ui::Text>();
+        sizes.insert(caption.fontSize);
+        // Drawn at its own size: it fits its box without shrinking.
+        ASSERT_EQ(TTF_SetFontSize(font, caption.fontSize), 0);
+        int width = 0, height = 0;
+        ASSERT_EQ(TTF_SizeUTF8(font, caption.text.c_str(), &width, &height), 0);
+        EXPECT_LE(width, label.size.x) << caption.text << " at " << caption.fontSize;
+        // An unchosen tab's caption reads as large text needs: at least 3 to 1 (WCAG AA).
+        if (tab.getComponent<ui::Image>()->spriteName() != "images/button-blue") {
+            const double text = luminance(caption.color.r, caption.color.g, caption.color.b);
+            EXPECT_GE(contrast(text, middleLuminance(*tab.getComponent<ui::Image>())), 3.0);
+        }
+    }
+    EXPECT_EQ(sizes.size(), 1u) << "one size for all three";
+    TTF_CloseFont(font);
+    TTF_Quit();
+    app.screenshot("history-tabs.png");
 }
 
 TEST_F(History, ALongListScrollsByPagesAndShowsOnlyTheRowsInView) {

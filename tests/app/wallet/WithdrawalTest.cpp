@@ -63,8 +63,8 @@ TEST_F(Withdrawal, TheChecksRunInOrderAndTheFirstThatFailsStopsIt) {
         {500, 30, "-5", "9876543210", {"Error", minimum}, ""},
         {50, 30, "60", "", {"Error", notEnough}, ""}, // the balance comes before the number
         {500, 30, "100", "", {}, "Enter the mobile number of your wallet."},
-        {500, 30, "12.5", "9876543210", {}, "Enter the amount as a whole number of coins."},
-        {500, 30, "ten", "9876543210", {}, "Enter the amount as a whole number of coins."},
+        {500, 30, "-", "9876543210", {}, "Enter the amount as a whole number of coins."},
+        {500, 30, "ten", "9876543210", {}, "Enter the amount as a whole number of coins."}, // the field keeps ""
         {500, 30, "", "9876543210", {}, "Enter the amount as a whole number of coins."},
     };
     for (const Case& c : cases) {
@@ -89,14 +89,14 @@ TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefresh
                   {{200, R"({"status":"NOT_OK","message":"Enter the 10 digit mobile number of your wallet."})"},
                    {200, R"({"status":"NOT_OK"})"},
                    {200, R"({"status":"OK","message":"Your withdrawal request has been received."})"}});
-    fill("100", " 98 765 ");
+    fill("100", " 98 765 "); // the field keeps the digits
     app.tap(path("WithdrawButton"));
     EXPECT_FALSE(panel().withdrawButton->interactable) << "one request at a time";
     EXPECT_TRUE(app.shown(path("Loading")));
     ASSERT_TRUE(settle([&] { return !box().first.empty(); }));
     EXPECT_EQ(box(), (Box{"Error", "Enter the 10 digit mobile number of your wallet."}));
     EXPECT_TRUE(app.shown("Canvas/WithDrawPanel"));
-    EXPECT_EQ(panel().Number->text(), " 98 765 ");
+    EXPECT_EQ(panel().Number->text(), "98765");
     EXPECT_TRUE(panel().withdrawButton->interactable);
     EXPECT_FALSE(app.shown(path("Loading")));
     EXPECT_EQ(app.refreshes, 2);
@@ -104,13 +104,13 @@ TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefresh
     EXPECT_EQ(
         protocol::FormFields(form.begin(), form.begin() + 5),
         (protocol::FormFields{
-            {"TAG", "ACCOUNT"}, {"transfer_type", "1"}, {"user_id", "42"}, {"mobile", " 98 765 "}, {"amount", "100"}}))
+            {"TAG", "ACCOUNT"}, {"transfer_type", "1"}, {"user_id", "42"}, {"mobile", "98765"}, {"amount", "100"}}))
         << "the number and amount as typed, before the envelope";
 
     closeBox();
     app.tap(path("WithdrawButton"));
     ASSERT_TRUE(settle([&] { return !box().first.empty(); }));
-    EXPECT_EQ(box(), (Box{"Error", "The withdrawal could not be sent. Please try again."}));
+    EXPECT_EQ(box(), (Box{"Error", "The withdrawal was not accepted. Please try again later."}));
     EXPECT_EQ(app.refreshes, 3);
 
     closeBox();

@@ -69,6 +69,12 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
         if (!ui::tapObject(engine_, requireObject(engine_, r), error)) return fail(error);
         return ok();
     });
+    // The pointer held down on an object (its pressed look can be looked at); the next tap lifts it.
+    addCommand("press", [this](const json& r) {
+        std::string error;
+        if (!ui::pressObject(engine_, requireObject(engine_, r), error)) return fail(error);
+        return ok();
+    });
     addCommand("type", [this](const json& r) {
         engine::GameObject& object = requireObject(engine_, r);
         const std::string& text = requireString(r, "text");
@@ -79,12 +85,14 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
         field->setText(text);
         return ok();
     });
-    addCommand("key", [](const json& r) {
+    addCommand("key", [this](const json& r) {
         const std::string& key = requireString(r, "key");
         if (key == "backspace")
             ui::pressBackspace();
         else if (key == "enter")
             ui::pressEnter();
+        else if (key == "escape")
+            return json{{"ok", true}, {"closed", ui::pressBack(engine_)}};
         else
             return fail("unknown key: " + key);
         return ok();

@@ -4,8 +4,10 @@
 //
 //   {"cmd":"load","scene":"Lobby"}            load a scene at once
 //   {"cmd":"tap","path":"Canvas/Play"}        tap through the real hit path
+//   {"cmd":"press","path":"Canvas/Play"}      hold the pointer down there (the next tap lifts it)
 //   {"cmd":"type","path":"Canvas/Name","text":"Asha"}   focus a field and set its text
 //   {"cmd":"key","key":"backspace"|"enter"}   a key for the focused field
+//   {"cmd":"key","key":"escape"}              the back key; "closed": whether it closed or tapped anything
 //   {"cmd":"advance","seconds":1.5}           run frames on the hand clock
 //   {"cmd":"wait","seconds":3,"scene":"Lobby"} let real time pass (replies from servers arrive) while
 //                                             the clock runs; ends early once the scene is active

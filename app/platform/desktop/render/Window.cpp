@@ -39,6 +39,8 @@ int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& opt
         return 1;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive once, as finger events
+    // A phone's back button arrives as a key (SDLK_AC_BACK) instead of ending the app.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     // The software renderer draws into the window's own surface, without an OpenGL stack.
     if (!options.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window =
@@ -77,6 +79,12 @@ int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& opt
         case SDL_QUIT:
             running = false;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) input.press({float(e.button.x), float(e.button.y)});
+            break;
+        case SDL_FINGERDOWN:
+            input.press(fingerToDesign(window, e.tfinger.x, e.tfinger.y));
+            break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) input.tap({float(e.button.x), float(e.button.y)});
             break;
@@ -99,6 +107,8 @@ int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& opt
                 input.backspace();
             else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
                 input.enter();
+            else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                input.back();
             else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
                 if (char* clip = SDL_GetClipboardText()) {
                     input.text(clip);

@@ -1,16 +1,22 @@
-// Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, audio.
+// Widgets: slider clamping, grid fill order, field masking and filtering, the tap hit path, button
+// looks (held, disabled), the back key, audio.
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/render/Frame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 using namespace talvine;
 using namespace talvine::engine;
@@ -56,7 +62,7 @@ TEST(GridLayoutTest, FillsFromTheLowerLeftRowByRow) {
     EXPECT_EQ(pos(5), (engine::Vec2{10, -5}));
 }
 
-TEST(InputFieldTest, FieldsKeepWhatWasTypedAndMaskPasswords) {
+TEST(InputFieldTest, NumberFieldsKeepOnlyTheirCharactersOthersKeepWhatWasTypedPasswordsAreMasked) {
     Engine engine;
     GameObject& o = engine.createPersistent("Field");
     auto& f = o.addComponent<ui::InputField>();
@@ -67,9 +73,12 @@ TEST(InputFieldTest, FieldsKeepWhatWasTypedAndMaskPasswords) {
         const char* kept;
     };
     for (const Case& c :
-         {Case{Type::Phone, "+91 98765-43210", "+91 98765-43210"}, Case{Type::Phone, "abcdefghij", "abcdefghij"},
-          Case{Type::IntegerNumber, "12a4", "12a4"}, Case{Type::Standard, "two\nlines\t", "twolines"}}) {
+         {Case{Type::Phone, "+91 98765-43210", "919876543210"}, Case{Type::Phone, "abcdefghij", ""},
+          Case{Type::Phone, "98７6", "986"}, Case{Type::IntegerNumber, "12a4", "124"},
+          Case{Type::IntegerNumber, "-12", "-12"}, Case{Type::IntegerNumber, "1-2.5", "125"},
+          Case{Type::Standard, "two\nlines\t", "twolines"}, Case{Type::Standard, "+91 abc", "+91 abc"}}) {
         f.contentType = c.type;
+        f.setText("");
         f.setText(c.typed);
         EXPECT_EQ(f.text(), c.kept) << c.typed;
     }
@@ -77,6 +86,38 @@ TEST(InputFieldTest, FieldsKeepWhatWasTypedAndMaskPasswords) {
     f.setText("sécret");
     EXPECT_EQ(f.text(), "sécret");
     EXPECT_EQ(f.shownText(), "******") << "one mark per character, not per byte";
+}
+
+// A letter typed or pasted into a number field is not entered, and the field says why while it has
+// the keyboard, until the next keystroke it takes.
+TEST(InputFieldTest, ANumberFieldSaysWhyATypedLetterWasNotEntered) {
+    Engine engine;
+    GameObject& o = engine.createPersistent("Field");
+    auto& f = o.addComponent<ui::InputField>();
+    f.contentType = ui::InputField::ContentType::Phone;
+    const auto note = [&] {
+        nlohmann::json described;
+        f.describe(described);
+        return described.value("note", "");
+    };
+    f.tap();
+    f.typeText("98");
+    EXPECT_EQ(note(), "");
+    f.typeText("x");
+    EXPECT_EQ(f.text(), "98");
+    EXPECT_EQ(note(), "Only digits can be entered here");
+    render::RenderList shown;
+    f.render(shown);
+    ASSERT_EQ(shown.commands.size(), 2u);
+    EXPECT_EQ(shown.commands[1].text, "Only digits can be entered here");
+    f.typeText("7");
+    EXPECT_EQ(f.text(), "987");
+    EXPECT_EQ(note(), "") << "a digit is taken and the note goes";
+    f.typeText("6 5"); // pasted with a blank: the digits go in
+    EXPECT_EQ(f.text(), "98765");
+    EXPECT_EQ(note(), "Only digits can be entered here");
+    f.submit();
+    EXPECT_EQ(note(), "") << "only while the field has the keyboard";
 }
 
 TEST(InputFieldTest, AtItsLimitAFieldTakesNoMoreAndSaysWhy) {
@@ -110,17 +151,25 @@ TEST(InputFieldTest, AtItsLimitAFieldTakesNoMoreAndSaysWhy) {
     EXPECT_EQ(f.text(), "");
 }
 
+// One screen whose root "Root" fills the design canvas, built by fill and loaded.
+void oneScreen(Engine& engine, const std::function<void(GameObject& root)>& fill) {
+    log::setConsole(false);
+    engine.registerScene("Main", [fill](Scene& s) {
+        GameObject& root = s.createRoot("Root");
+        root.position = {360, 640};
+        root.size = {720, 1280};
+        fill(root);
+    });
+    engine.loadSceneNow("Main");
+}
+
 struct HitTest : ::testing::Test {
     Engine engine;
     int backTaps = 0, frontTaps = 0;
     GameObject* back = nullptr;
     GameObject* front = nullptr;
     void SetUp() override {
-        log::setConsole(false);
-        engine.registerScene("Main", [this](Scene& s) {
-            GameObject& root = s.createRoot("Root");
-            root.position = {360, 640};
-            root.size = {720, 1280};
+        oneScreen(engine, [this](GameObject& root) {
             back = &root.addChild("Back");
             back->size = {200, 200};
             back->addComponent<ui::Button>().onClick([this] { ++backTaps; });
@@ -128,7 +177,6 @@ struct HitTest : ::testing::Test {
             front->size = {100, 100};
             front->addComponent<ui::Button>().onClick([this] { ++frontTaps; });
         });
-        engine.loadSceneNow("Main");
     }
 };
 
@@ -161,6 +209,149 @@ TEST_F(HitTest, APanelThatBlocksTapsStopsThemFromFallingThrough) {
     cover.addComponent<ui::Image>().blocksTaps = true;
     ui::tapAt(engine, {360, 640});
     EXPECT_EQ(frontTaps + backTaps, 0);
+}
+
+// A button with its picture and caption, as the kit builds them, on a plain screen.
+struct ButtonLook : ::testing::Test {
+    Engine engine;
+    GameObject* button = nullptr;
+    int taps = 0;
+    const engine::Color kPicture = engine::Color::rgb(0x40c060), kCaption = engine::Color::rgb(0xffffff);
+    void SetUp() override {
+        oneScreen(engine, [this](GameObject& root) {
+            button = &root.addChild("Play");
+            button->size = {300, 100};
+            button->addComponent<ui::Image>(nullptr, kPicture);
+            button->addComponent<ui::Button>().onClick([this] { ++taps; });
+            GameObject& caption = button->addChild("Text");
+            caption.size = {280, 80};
+            caption.addComponent<ui::Text>("Play", 30, kCaption);
+        });
+    }
+    ui::Button& state() { return *button->getComponent<ui::Button>(); }
+    // The picture's and the caption's colours as drawn now.
+    std::pair<engine::Color, engine::Color> drawn() {
+        render::RenderList list;
+        render::collectFrame(engine, list);
+        std::pair<engine::Color, engine::Color> out;
+        for (const auto& c : list.commands)
+            (c.kind == render::DrawCommand::Kind::Text ? out.second : out.first) = c.color;
+        return out;
+    }
+    static bool darker(engine::Color a, engine::Color b) { return a.r + a.g + a.b < b.r + b.g + b.b && a.a == b.a; }
+    // Fainter and greyer: its channels closer together, its alpha lower.
+    static bool washedOut(engine::Color a, engine::Color b) {
+        const auto spread = [](engine::Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+        return a.a < b.a && spread(a) <= spread(b);
+    }
+};
+
+TEST_F(ButtonLook, APressedButtonLooksPressedUntilReleasedAndTheReleaseTapsIt) {
+    const auto idle = drawn();
+    EXPECT_EQ(idle, std::make_pair(kPicture, kCaption));
+    ui::pressAt(engine, {360, 640});
+    EXPECT_TRUE(state().pressed());
+    const auto held = drawn();
+    EXPECT_TRUE(darker(held.first, kPicture));
+    EXPECT_TRUE(darker(held.second, kCaption)) << "the caption goes with its button";
+    EXPECT_EQ(taps, 0) << "a press alone does nothing";
+    ui::tapAt(engine, {360, 640});
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(state().pressed());
+    EXPECT_EQ(drawn(), idle);
+
+    // Lifted elsewhere, hidden while held: the pressed look goes either way.
+    ui::pressAt(engine, {360, 640});
+    ui::tapAt(engine, {20, 20});
+    EXPECT_FALSE(state().pressed());
+    ui::pressAt(engine, {360, 640});
+    button->setActive(false);
+    button->setActive(true);
+    EXPECT_FALSE(state().pressed());
+    EXPECT_EQ(drawn(), idle);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ButtonLook, AButtonThatCannotBeUsedLooksDisabledAndOneThatSaysWhyStillAnswers) {
+    const auto idle = drawn();
+    state().interactable = false;
+    const auto disabled = drawn();
+    EXPECT_TRUE(washedOut(disabled.first, kPicture));
+    EXPECT_TRUE(washedOut(disabled.second, kCaption));
+    ui::pressAt(engine, {360, 640});
+    EXPECT_FALSE(state().pressed()) << "nothing to press";
+    ui::tapAt(engine, {360, 640});
+    EXPECT_EQ(taps, 0);
+
+    // Unavailable (a locked table): the same look, but a tap still reaches it so it can tell why.
+    state().interactable = true;
+    state().unavailable = true;
+    EXPECT_EQ(drawn(), disabled);
+    ui::tapAt(engine, {360, 640});
+    EXPECT_EQ(taps, 1);
+    state().unavailable = false;
+    EXPECT_EQ(drawn(), idle);
+}
+
+// Escape (a phone's back button) taps the close or back control of what is on top, as a tap would.
+struct BackKey : ::testing::Test {
+    Engine engine;
+    std::vector<std::string> closed;
+    void SetUp() override {
+        oneScreen(engine, [this](GameObject& root) {
+            for (const char* name : {"Lower", "Upper"}) panel(root, name);
+            GameObject& field = root.addChild("Field");
+            field.size = {300, 80};
+            field.position = {0, 500};
+            field.addComponent<ui::InputField>();
+        });
+    }
+    // A full-screen panel that blocks taps, with a close control in its corner.
+    void panel(GameObject& root, const std::string& name) {
+        GameObject& cover = root.addChild(name);
+        cover.size = {720, 1280};
+        cover.addComponent<ui::Image>().blocksTaps = true;
+        GameObject& close = cover.addChild("Close");
+        close.size = {80, 80};
+        close.position = {300, -580};
+        auto& button = close.addComponent<ui::Button>();
+        button.backKey = true;
+        button.onClick([this, name, &cover] {
+            closed.push_back(name);
+            cover.setActive(false);
+        });
+    }
+    GameObject& at(const std::string& path) { return *engine.findByPath("Root/" + path); }
+};
+
+TEST_F(BackKey, ClosesTheTopPanelThenTheOneBelowThenNothing) {
+    EXPECT_TRUE(ui::pressBack(engine));
+    EXPECT_EQ(closed, std::vector<std::string>{"Upper"});
+    EXPECT_TRUE(ui::pressBack(engine));
+    EXPECT_EQ(closed, (std::vector<std::string>{"Upper", "Lower"}));
+    EXPECT_FALSE(ui::pressBack(engine)) << "nothing left to close";
+    EXPECT_EQ(closed.size(), 2u);
+}
+
+TEST_F(BackKey, TheKeyboardGoesFirstAndAControlThatCannotBeTappedIsNotTapped) {
+    at("Upper").setActive(false);
+    GameObject& field = at("Field");
+    field.setParent(at("Lower"));
+    ui::tapAt(engine, field.worldTransform().apply({0, 0}));
+    ASSERT_TRUE(ui::Keyboard::visible());
+    EXPECT_TRUE(ui::pressBack(engine));
+    EXPECT_FALSE(ui::Keyboard::visible());
+    EXPECT_TRUE(closed.empty()) << "only the keyboard closed";
+
+    // A close control that is disabled, or covered by something without one, is left alone.
+    at("Lower/Close").getComponent<ui::Button>()->interactable = false;
+    EXPECT_FALSE(ui::pressBack(engine));
+    at("Lower/Close").getComponent<ui::Button>()->interactable = true;
+    GameObject& modal = at("Lower").addChild("Modal");
+    modal.size = {720, 1280};
+    modal.addComponent<ui::Image>().blocksTaps = true;
+    EXPECT_FALSE(ui::pressBack(engine));
+    EXPECT_TRUE(closed.empty());
 }
 
 TEST(AudioTest, HeadlessPlaybackIsRecorded) {
