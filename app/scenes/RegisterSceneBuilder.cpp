@@ -31,11 +31,12 @@ ui::InputField* field(GameObject& parent, const std::string& name, const std::st
     return f;
 }
 
-// A line of text that works as a button ("Already have an account? Login"), on the background or, in
-// the card's colour, on a card.
+// A line of text that works as a button ("Already have an account? Login"), on the background or,
+// smaller and in the card's colours, on a card.
 GameObject& link(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
-                 engine::Color color = kit::palette::textOnDark) {
-    GameObject& o = kit::label(parent, name, text, position, {620, 60}, 28, color, true);
+                 bool onCard = false) {
+    GameObject& o = onCard ? kit::label(parent, name, text, position, {540, 56}, 26, kit::palette::textOnLight, true)
+                           : kit::label(parent, name, text, position, {620, 60}, 28, kit::palette::textOnDark, true);
     o.addComponent<ui::Button>();
     return o;
 }
@@ -71,7 +72,7 @@ account::LoginScript& loginPanel(GameObject& root) {
     kit::label(card, "Title", "Welcome back", {0, -322}, {560, 60}, 40, kit::palette::textOnLight, true);
     login.mobile = field(card, "Mobile", "Mobile number", -222, Content::Phone, kMobileLimit);
     login.password = field(card, "Password", "Password", -124, Content::Password, kPasswordLimit);
-    kit::onTap(link(card, "ForgotPassword", "Forgot password?", {0, -52}, kit::palette::textMuted),
+    kit::onTap(link(card, "ForgotPassword", "Forgot password?", {0, -52}, true),
                [&login] { login.showForgotPassword(); });
     kit::onTap(kit::button(card, "LoginButton", "Login", {0, 36}, {420, 98}, kit::ButtonStyle::Green, 36),
                [&login] { login.login(); });
@@ -101,8 +102,7 @@ account::ForgotPassword& forgotPanel(GameObject& root) {
     forgot.mobile = field(number, "Mobile", "Mobile number (10 digits)", -62, Content::Phone, kMobileLimit);
     kit::onTap(kit::button(number, "SendCode", "Send code", {0, 56}, {420, 98}, kit::ButtonStyle::Green, 36),
                [&forgot] { forgot.sendCode(); });
-    kit::onTap(link(number, "BackToLogin", "Back to login", {0, 270}, kit::palette::textOnLight),
-               [&forgot] { forgot.backToLogin(); });
+    kit::onTap(link(number, "BackToLogin", "Back to login", {0, 270}, true), [&forgot] { forgot.backToLogin(); });
     forgot.numberStep = &number;
 
     GameObject& choose = card.addChild("PasswordStep");
@@ -116,7 +116,7 @@ account::ForgotPassword& forgotPanel(GameObject& root) {
     forgot.Confpassword = field(choose, "Confirm", "New password again", 36, Content::Password, kPasswordLimit);
     kit::onTap(kit::button(choose, "SetPassword", "Set password", {0, 154}, {420, 98}, kit::ButtonStyle::Green, 36),
                [&forgot] { forgot.setPassword(); });
-    kit::onTap(link(choose, "StartAgain", "Start again with a new code", {0, 270}, kit::palette::textOnLight),
+    kit::onTap(link(choose, "StartAgain", "Start again with a new code", {0, 270}, true),
                [&forgot] { forgot.startAgain(); });
     forgot.passwordStep = &choose;
     choose.setActive(false);
@@ -148,8 +148,7 @@ account::OTPManager& otpPanel(GameObject& root) {
     otp.Timer = resend.find("Text")->getComponent<ui::Text>();
     otp.resendReady = resources::loadSprite(kit::buttonSprite(kit::ButtonStyle::Orange));
     otp.resendWaiting = resources::loadSprite(kit::buttonSprite(kit::ButtonStyle::Grey));
-    kit::onTap(link(card, "ChangeNumber", "Wrong number? Go back and change it", {0, 252}, kit::palette::textOnLight),
-               [&otp] { otp.changeNumber(); });
+    kit::onTap(link(card, "ChangeNumber", "Wrong number? Change it", {0, 244}, true), [&otp] { otp.changeNumber(); });
     otp.UserOPTPanel = &cover;
     cover.setActive(false);
     return otp;
