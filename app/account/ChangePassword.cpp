@@ -54,13 +54,8 @@ void ChangePassword::sendData() {
 void ChangePassword::ServerRequest(bool e, const std::string& response) {
     sending_ = false;
     if (loading) loading->setActive(false);
-    const auto reply = reply::read(e, response);
-    if (!reply) return;
-    if (!reply::ok(*reply)) {
-        // The fields keep what was typed for another try.
-        service<core::MessageBox>().showMessage("Error", reply::text(*reply, "message"));
-        return;
-    }
+    // Refused, the fields keep what was typed for another try.
+    if (!acceptedOrTold(e, response, service<core::MessageBox>())) return;
     // Every login of the account has ended at the backend; only the token goes here, and the player
     // logs in again on the login panel with the number filled in.
     service<prefs::PrefsStore>().setString("TOKEN", "");

@@ -70,13 +70,8 @@ void ForgotPassword::setPassword() {
 
 void ForgotPassword::ServerRequest(bool e, const std::string& response) {
     if (loading) loading->setActive(false);
-    const auto reply = reply::read(e, response);
-    if (!reply) return;
-    if (!reply::ok(*reply)) {
-        // A code that no longer holds says so; "Start again" asks for a new one.
-        service<core::MessageBox>().showMessage("Error", reply::text(*reply, "message"));
-        return;
-    }
+    // A code that no longer holds says so, and "Start again" asks for a new one.
+    if (!acceptedOrTold(e, response, service<core::MessageBox>())) return;
     backToLogin();
     service<core::MessageBox>().showMessage("Success", kReset);
 }

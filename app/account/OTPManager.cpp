@@ -88,17 +88,9 @@ void OTPManager::sendOTP(bool e, const std::string& response) {
     requesting_ = false;
     const bool verify = verifyWanted_;
     verifyWanted_ = false;
-    const auto reply = reply::read(e, response);
-    if (!reply) {
-        showWaiting(false);
-        return;
-    }
-    if (!reply::ok(*reply)) {
-        // Nothing to verify: back to the form, told why.
-        close();
-        service<core::MessageBox>().showMessage("Error", reply::text(*reply, "message"));
-        return;
-    }
+    // Refused, there is nothing to verify: back to the form, told why.
+    const auto reply = acceptedOrTold(e, response, service<core::MessageBox>());
+    if (!reply) return close();
     try {
         const nlohmann::json& id = reply->at("data").at(0);
         otpRecordID = id.is_string() ? id.get<std::string>() : id.dump();
