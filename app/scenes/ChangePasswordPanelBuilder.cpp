@@ -35,6 +35,7 @@ GameObject& buildChangePasswordPanel(GameObject& parent) {
         ->onClick([&panel] { panel.SendAction(); });
     p.close.getComponent<ui::Button>()->onClick([&panel] { panel.CloseAction(); });
     panel.loading = &kit::picture(p.card, "Loading", "images/loading", {0, 298}, {96, 96});
+    panel.loading->setActive(false); // shown only while a change is under way
     p.cover.setActive(false);
     return p.cover;
 }

@@ -194,6 +194,7 @@ TEST_F(AccountFlow, APasswordChangeAsksForTheCurrentOneKeepsThePreferencesAndRet
         EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", c.message})) << c.message;
         closeMessage();
     }
+    app->screenshot("change-password.png");
     // The backend checks the current password: a login token alone does not change it.
     fill("not my pass", "brand new", "brand new");
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
