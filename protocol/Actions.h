@@ -16,6 +16,7 @@ inline constexpr std::string_view UserExist = "USER_EXIST";
 inline constexpr std::string_view Otp = "OTP";
 inline constexpr std::string_view VerifyOtp = "VERIFY_OTP";
 inline constexpr std::string_view NewPassword = "NEW_PASSWORD";
+inline constexpr std::string_view ResetPassword = "RESET_PASSWORD";
 inline constexpr std::string_view MakePaymentRequest = "MAKE_PAYMENT_REQUEST";
 inline constexpr std::string_view Account = "ACCOUNT";
 inline constexpr std::string_view PaymentHistory = "PAYMENT_HISTORY";
@@ -23,11 +24,20 @@ inline constexpr std::string_view RedeemHistory = "REDEEM_HISTORY";
 inline constexpr std::string_view GameHistory = "GAME_HISTORY";
 inline constexpr std::string_view VideoReward = "VIDEO_REWARD";
 
-inline constexpr std::array All = {
-    AddAction,   UserInfo,           Login,   LoginGoogle,    UserExist,     Otp,         VerifyOtp,
-    NewPassword, MakePaymentRequest, Account, PaymentHistory, RedeemHistory, GameHistory, VideoReward};
+inline constexpr std::array All = {AddAction, UserInfo,       Login,         LoginGoogle,   UserExist,
+                                   Otp,       VerifyOtp,      NewPassword,   ResetPassword, MakePaymentRequest,
+                                   Account,   PaymentHistory, RedeemHistory, GameHistory,   VideoReward};
 
 } // namespace action
+
+// What a one-time code is for: "type" of "OTP".
+namespace otp {
+
+inline constexpr std::string_view SignUp = "SIGN_UP";
+// A new password for the number's account ("RESET_PASSWORD" with the code sets it).
+inline constexpr std::string_view ResetPassword = "RESET_PASSWORD";
+
+} // namespace otp
 
 // Request fields: "TAG" names the action, the rest is the envelope the app adds to every request.
 namespace field {

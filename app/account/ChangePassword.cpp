@@ -1,14 +1,21 @@
 #include "account/ChangePassword.h"
 
+#include "account/FormChecks.h"
 #include "account/ReplyReader.h"
 #include "account/WebRequestManager.h"
 #include "core/GameManager.h"
+#include "core/MessageBox.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/InputField.h"
 #include "protocol/Actions.h"
 
 namespace talvine::account {
+
+namespace {
+constexpr const char* kEnterCurrent = "Enter your current password.";
+constexpr const char* kChanged = "Your password has been changed. Log in with your new password.";
+} // namespace
 
 void ChangePassword::start() {
     if (loading) loading->setActive(false);
@@ -19,31 +26,43 @@ void ChangePassword::update() {
     if (loading && loading->activeInHierarchy()) loading->rotation += 3;
 }
 
-bool ChangePassword::ValidateField() const {
-    if (!password || !Confpassword) return false;
-    return !password->text().empty() && !Confpassword->text().empty() && password->text() == Confpassword->text();
+std::string ChangePassword::ValidateField() const {
+    if (!currentPassword || currentPassword->text().empty()) return kEnterCurrent;
+    return checks::newPasswordProblem(password, Confpassword);
 }
 
 void ChangePassword::SendAction() {
-    if (ValidateField()) sendData();
+    if (sending_) return; // one change at a time
+    if (const std::string problem = ValidateField(); !problem.empty()) {
+        service<core::MessageBox>().showMessage("Error", problem);
+        return;
+    }
+    sendData();
 }
 
 void ChangePassword::sendData() {
     service<WebRequestManager>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::NewPassword)},
          {"mobile", core::GameManager::getInstance()->match().CurrentUser->Mobile},
-         {"password", password->text()}},
+         {"password", password->text()},
+         {"old_password", currentPassword->text()}},
         {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
+    sending_ = true;
     if (loading) loading->setActive(true);
 }
 
 void ChangePassword::ServerRequest(bool e, const std::string& response) {
+    sending_ = false;
     if (loading) loading->setActive(false);
-    const auto reply = reply::read(e, response);
-    if (reply && reply::ok(*reply)) {
-        service<prefs::PrefsStore>().deleteAll();
-        engine().loadSceneAsync("Register");
-    }
+    // Refused, the fields keep what was typed for another try.
+    if (!acceptedOrTold(e, response, service<core::MessageBox>())) return;
+    // Every login of the account has ended at the backend; only the token goes here, and the player
+    // logs in again on the login panel with the number filled in.
+    service<prefs::PrefsStore>().setString("TOKEN", "");
+    core::GameManager& gm = *core::GameManager::getInstance();
+    gm.accountEntryWriter() = {true, gm.match().CurrentUser->Mobile};
+    service<core::MessageBox>().showMessage("Success", kChanged);
+    engine().loadSceneAsync("Register");
 }
 
 void ChangePassword::CloseAction() {

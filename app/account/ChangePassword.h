@@ -1,5 +1,6 @@
 #pragma once
-// The password change panel: the new password twice; after a change the user logs in again.
+// The password change panel: the current password and the new one twice. The backend checks the
+// current one; after a change the player logs in again with the new one, every preference kept.
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -12,18 +13,23 @@ namespace talvine::account {
 
 class ChangePassword : public engine::Component {
 public:
+    ui::InputField* currentPassword = nullptr;
     ui::InputField* password = nullptr;
     ui::InputField* Confpassword = nullptr;
     engine::GameObject* loading = nullptr;
 
     void SendAction();
-    bool ValidateField() const;
+    // Why the fields cannot be sent (shown to the player); empty when they can.
+    std::string ValidateField() const;
     void sendData();
     void ServerRequest(bool e, const std::string& response);
     void CloseAction();
 
     void start() override;
     void update() override;
+
+private:
+    bool sending_ = false;
 };
 
 } // namespace talvine::account

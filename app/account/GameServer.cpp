@@ -169,6 +169,8 @@ void GameServer::logOut() {
     if (!found) return;
     core::GameManager& gm = *found;
     engine_.services().get<prefs::PrefsStore>().deleteAll();
+    // The first scene opens on the login panel now, with the number that was logged in.
+    gm.accountEntryWriter() = {true, gm.match().CurrentUser->Mobile};
     userRecord(gm).LogOut();
     if (gm.loginMethod().isGoogleLogin) engine_.services().get<signin::SignInSdk>().SignOut();
     if (engine_.activeSceneIndex() >= 1) engine_.loadSceneAsync("Register");

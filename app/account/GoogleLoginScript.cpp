@@ -5,9 +5,20 @@
 #include "account/LoginScript.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainQueue.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::account {
+
+namespace {
+// What the player reads on the card; the services' own codes and messages go to the log.
+constexpr const char* kSigningIn = "Signing in with Google\u2026";
+constexpr const char* kCancelled = "Sign-in was cancelled.";
+constexpr const char* kFailed = "Google sign-in did not work. Please try again.";
+constexpr const char* kNotChecked = "Your Google account could not be checked. Please try again.";
+constexpr const char* kUnavailable = "Google sign-in is not available on this device.";
+constexpr const char* kSignedOut = "Signed out of Google.";
+} // namespace
 
 template <class... Args, class F> std::function<void(Args...)> GoogleLoginScript::completion(F handler) {
     return engine::onMainThread(engine().mainQueue(), engine::Callback<void(Args...)>(*this, std::move(handler)));
@@ -17,17 +28,18 @@ void GoogleLoginScript::awake() {
     configuration = {webClientId, true, true, false};
     service<signin::AuthService>().CheckAuthDependencies(completion<bool, signin::DependencyStatus, std::string>(
         [this](bool completed, signin::DependencyStatus status, std::string failure) {
-            if (!completed)
-                AddToInformation("Dependency check was not completed. Error : " + failure);
-            else if (status == signin::DependencyStatus::Available)
+            if (completed && status == signin::DependencyStatus::Available) {
                 auth = &service<signin::AuthService>();
-            else
-                AddToInformation("Could not resolve all dependencies: " + signin::toText(status));
+                return;
+            }
+            log::warning(completed ? "Google sign-in: dependencies unavailable: " + signin::toText(status)
+                                   : "Google sign-in: the dependency check was not completed: " + failure);
+            showStatus(kUnavailable);
         }));
 }
 
-void GoogleLoginScript::AddToInformation(const std::string& str) {
-    if (infoText) infoText->text += "\n" + str;
+void GoogleLoginScript::showStatus(const std::string& line) {
+    if (infoText) infoText->text = line;
 }
 
 void GoogleLoginScript::OnSignIn() {
@@ -35,25 +47,25 @@ void GoogleLoginScript::OnSignIn() {
     configuration.requestIdToken = true;
     auto& sdk = service<signin::SignInSdk>();
     sdk.configure(configuration);
-    AddToInformation("Calling SignIn");
+    showStatus(kSigningIn);
     sdk.SignIn(completion<signin::SignInResult>([this](signin::SignInResult r) { OnAuthenticationFinished(r); }));
 }
 
 void GoogleLoginScript::OnSignInSilently() {
     auto& sdk = service<signin::SignInSdk>();
     sdk.configure(configuration);
-    AddToInformation("Calling SignIn Silently");
+    showStatus(kSigningIn);
     sdk.SignInSilently(
         completion<signin::SignInResult>([this](signin::SignInResult r) { OnAuthenticationFinished(r); }));
 }
 
 void GoogleLoginScript::OnSignOut() {
-    AddToInformation("Calling SignOut");
+    showStatus(kSignedOut);
     service<signin::SignInSdk>().SignOut();
 }
 
 void GoogleLoginScript::OnDisconnect() {
-    AddToInformation("Calling Disconnect");
+    showStatus(kSignedOut);
     service<signin::SignInSdk>().Disconnect();
 }
 
@@ -62,18 +74,18 @@ void GoogleLoginScript::OnAuthenticationFinished(const signin::SignInResult& res
     if (result.kind == Kind::Failed) {
         if (!result.innerFailures.empty()) {
             const auto& f = result.innerFailures.front();
-            AddToInformation("Got Error: " + std::to_string(f.statusCode) + " " + f.message);
+            log::warning("Google sign-in failed: " + std::to_string(f.statusCode) + " " + f.message);
         } else {
-            AddToInformation("Got Unexpected Exception?!?" + result.failure);
+            log::warning("Google sign-in failed: " + result.failure);
         }
+        showStatus(kFailed);
         return;
     }
     if (result.kind == Kind::Cancelled) {
-        AddToInformation("Canceled");
+        showStatus(kCancelled);
         return;
     }
-    AddToInformation("Welcome: " + result.account.displayName + "!");
-    AddToInformation("Email = " + result.account.email);
+    showStatus(kSigningIn);
     email = result.account.email;
     name = result.account.displayName;
     SignInWithGoogleOnAuth(result.account.idToken);
@@ -83,12 +95,12 @@ void GoogleLoginScript::SignInWithGoogleOnAuth(const std::string& idToken) {
     if (!auth) return;
     auth->SignInWithGoogleIdToken(idToken, completion<signin::AuthResult>([this, idToken](signin::AuthResult r) {
                                       if (!r.ok) {
-                                          if (r.authError && r.errorCode != 0)
-                                              AddToInformation("\nError code = " + std::to_string(r.errorCode) +
-                                                               " Message = " + r.message);
+                                          log::warning("Google sign-in: the credential was refused: " +
+                                                       std::to_string(r.errorCode) + " " + r.message);
+                                          showStatus(kNotChecked);
                                           return;
                                       }
-                                      AddToInformation("Sign In Successful.");
+                                      showStatus("Signed in with Google as " + name + (name.ends_with('.') ? "" : "."));
                                       if (loginAction) loginAction->loginWithGoogle(name, email, idToken);
                                   }));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Google button of the login panel: signs the account in on the device, has the authentication
-// service accept its ID token, then hands the account to the login panel. Status lines go to
-// infoText; the ID token never does.
+// service accept its ID token, then hands the account to the login panel. infoText shows one line of
+// where the sign-in stands, in plain words; the services' codes go to the log, the ID token nowhere.
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -30,7 +30,7 @@ public:
     void SignOutFromGoogle() { OnSignOut(); }
     void OnSignOut();
     void OnDisconnect();
-    void AddToInformation(const std::string& str);
+    void showStatus(const std::string& line);
 
     void awake() override;
 

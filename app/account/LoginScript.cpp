@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/ForgotPassword.h"
 #include "account/ReplyReader.h"
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"
@@ -20,6 +21,11 @@ void showLoading(engine::GameObject* loading, bool shown) {
     if (loading) loading->setActive(shown);
 }
 } // namespace
+
+void LoginScript::start() {
+    const std::string& number = core::GameManager::getInstance()->accountEntry().mobile;
+    if (mobile && mobile->text().empty()) mobile->setText(number);
+}
 
 void LoginScript::onEnable() {
     subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &LoginScript::onUserVerificationDone);
@@ -86,6 +92,18 @@ void LoginScript::onUserVerificationDone(std::string message, bool status) {
 void LoginScript::showResigter() {
     if (register_) register_->setActive(true);
     gameObject().setActive(false);
+}
+
+void LoginScript::showForgotPassword() {
+    if (!forgotPassword) return;
+    forgotPassword->open(mobile ? mobile->text() : "");
+    gameObject().setActive(false);
+}
+
+void LoginScript::showWithNumber(const std::string& number) {
+    if (mobile) mobile->setText(number);
+    if (password) password->setText("");
+    gameObject().setActive(true);
 }
 
 } // namespace talvine::account

@@ -1,6 +1,7 @@
 #pragma once
 // The login panel: mobile number and password ("LOGIN"), or a Google account ("LOGIN_GOOGLE"). A
-// successful reply stores the login token and runs the refresh; the lobby loads when it succeeds.
+// successful reply stores the login token and runs the refresh; the lobby loads when it succeeds. It
+// leads to the registration panel and to the reset of a forgotten password.
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,6 +13,7 @@ class InputField;
 } // namespace talvine::ui
 
 namespace talvine::account {
+class ForgotPassword;
 
 class LoginScript : public engine::Component {
 public:
@@ -19,6 +21,7 @@ public:
     ui::InputField* password = nullptr;
     engine::GameObject* register_ = nullptr; // the registration panel
     engine::GameObject* loading = nullptr;
+    ForgotPassword* forgotPassword = nullptr;
 
     void login();
     void loginWithGoogle(const std::string& name, const std::string& email, const std::string& idToken);
@@ -26,7 +29,11 @@ public:
     void moveToLobby(const nlohmann::json& data);
     void onUserVerificationDone(std::string message, bool status);
     void showResigter();
+    void showForgotPassword(); // with the number typed here
+    // Shown again with the number filled in and the password field empty (after a password reset).
+    void showWithNumber(const std::string& number);
 
+    void start() override; // fills in the number after a log-out or a password change
     void onEnable() override;
     void onDisable() override;
 };

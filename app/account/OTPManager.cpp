@@ -8,11 +8,24 @@
 #include "core/MessageBox.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "protocol/Actions.h"
 
 namespace talvine::account {
+
+namespace {
+constexpr const char* kEnterCode = "Enter the code we sent you.";
+constexpr const char* kWrongCode = "Invalid OTP! Please try again.";
+constexpr const char* kNoCodeYet = "The code could not be requested. Go back and try again.";
+
+// "+91 98765 43210" for a number of ten digits; anything else as typed.
+std::string shownNumber(const std::string& mobile) {
+    if (mobile.size() != 10 || mobile.find_first_not_of("0123456789") != std::string::npos) return mobile;
+    return "+91 " + mobile.substr(0, 5) + " " + mobile.substr(5);
+}
+} // namespace
 
 void OTPManager::onEnable() {
     subscribeUntilHidden(core::BoardDelegate::onOpenOTPContainer, &OTPManager::onOpenOTPContainer);
@@ -29,46 +42,67 @@ void OTPManager::onOpenOTPContainer(std::string user, std::string type, std::str
     description = std::move(desc);
     xtraa = std::move(extra);
     data = std::move(record);
+    if (UserPanel) UserPanel->setText("");
+    if (info) info->text = "Enter the code we sent by text message to " + shownNumber(userMobile) + ".";
     CreateOtp();
     if (UserOPTPanel) UserOPTPanel->setActive(true);
 }
 
 void OTPManager::CreateOtp() {
     otpRecordID.clear();
+    const int request = ++requests_;
+    requesting_ = true;
+    verifyWanted_ = verifying_ = false;
+    showWaiting(false);
     service<WebRequestManager>().startRequest({{std::string(protocol::field::Tag), std::string(protocol::action::Otp)},
                                                {"mobile", userMobile},
                                                {"type", otp_type},
                                                {"description", description},
                                                {"paytm", xtraa},
                                                {"data", data}},
-                                              {*this, [this](bool e, std::string r) { sendOTP(e, r); }});
+                                              {*this, [this, request](bool e, std::string r) {
+                                                   if (request == requests_) sendOTP(e, r);
+                                               }});
     if (countdown_) cancelInvoke(countdown_);
     time = 30;
     if (resendButton) resendButton->interactable = false;
+    if (resendImage) resendImage->setSprite(resendWaiting);
     UpdateTimer();
     countdown_ = invokeRepeating(1.0, 1.0, [this] { UpdateTimer(); });
 }
 
 void OTPManager::UpdateTimer() {
-    if (Timer) Timer->text = "Request new OTP in " + std::to_string(time) + " Sec.";
+    if (Timer) Timer->text = "Resend code in " + std::to_string(time) + " s";
     if (time <= 0) {
         if (countdown_) cancelInvoke(countdown_);
         countdown_ = 0;
-        if (Timer) Timer->text = "";
+        if (Timer) Timer->text = "Resend code";
         if (resendButton) resendButton->interactable = true;
+        if (resendImage) resendImage->setSprite(resendReady);
         return;
     }
     --time;
 }
 
 void OTPManager::sendOTP(bool e, const std::string& response) {
-    const auto reply = reply::read(e, response);
-    if (!reply || !reply::ok(*reply)) return;
+    requesting_ = false;
+    const bool verify = verifyWanted_;
+    verifyWanted_ = false;
+    // Refused, there is nothing to verify: back to the form, told why.
+    const auto reply = acceptedOrTold(e, response, service<core::MessageBox>());
+    if (!reply) return close();
     try {
         const nlohmann::json& id = reply->at("data").at(0);
         otpRecordID = id.is_string() ? id.get<std::string>() : id.dump();
     } catch (const std::exception&) {
     }
+    if (!verify) return;
+    if (otpRecordID.empty()) {
+        showWaiting(false);
+        service<core::MessageBox>().showMessage("Error", kNoCodeYet);
+        return;
+    }
+    sendVerify();
 }
 
 void OTPManager::resend_user_otp() {
@@ -76,22 +110,69 @@ void OTPManager::resend_user_otp() {
 }
 
 void OTPManager::UserAction() {
-    if (otpRecordID.empty()) return;
+    if (verifying_ || verifyWanted_) return;
+    if (typedCode().empty()) {
+        service<core::MessageBox>().showMessage("Error", kEnterCode);
+        return;
+    }
+    if (!otpRecordID.empty()) return sendVerify();
+    if (!requesting_) {
+        service<core::MessageBox>().showMessage("Error", kNoCodeYet);
+        return;
+    }
+    // The code request is not answered yet: the check follows its answer.
+    verifyWanted_ = true;
+    showWaiting(true);
+}
+
+void OTPManager::sendVerify() {
+    verifying_ = true;
+    showWaiting(true);
+    const int request = requests_;
     service<WebRequestManager>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::VerifyOtp)},
          {"record", otpRecordID},
-         {"otp", UserPanel ? UserPanel->text() : ""}},
-        {*this, [this](bool e, std::string r) { getOtpNumber(e, r); }});
+         {"otp", typedCode()}},
+        {*this, [this, request](bool e, std::string r) {
+             if (request == requests_) getOtpNumber(e, r);
+         }});
 }
 
 void OTPManager::getOtpNumber(bool e, const std::string& response) {
+    verifying_ = false;
+    showWaiting(false);
     const auto reply = reply::read(e, response);
     if (!reply) return;
     if (!reply::ok(*reply)) {
-        service<core::MessageBox>().showMessage("Error", "Invalid OTP! Please try again.");
+        // The backend says why (a wrong, expired or used-up code); the panel stays for another try.
+        const std::string why = reply::text(*reply, "message");
+        service<core::MessageBox>().showMessage("Error", why.empty() ? kWrongCode : why);
         return;
     }
     core::BoardDelegate::doneOTP();
+    if (UserOPTPanel) UserOPTPanel->setActive(false);
+}
+
+void OTPManager::changeNumber() {
+    close();
+}
+
+std::string OTPManager::typedCode() const {
+    return UserPanel ? UserPanel->text() : std::string();
+}
+
+void OTPManager::showWaiting(bool on) {
+    if (waiting) waiting->setActive(on);
+    if (verifyButton) verifyButton->interactable = !on;
+}
+
+void OTPManager::close() {
+    ++requests_; // what is still on its way belongs to a request no one waits for
+    otpRecordID.clear();
+    requesting_ = verifyWanted_ = verifying_ = false;
+    showWaiting(false);
+    if (countdown_) cancelInvoke(countdown_);
+    countdown_ = 0;
     if (UserOPTPanel) UserOPTPanel->setActive(false);
 }
 

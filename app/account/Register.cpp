@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/AvatarPanel.h"
+#include "account/FormChecks.h"
 #include "account/ReplyReader.h"
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"
@@ -23,9 +24,6 @@ namespace {
 std::string textOf(const ui::InputField* field) {
     return field ? field->text() : std::string();
 }
-std::size_t lengthOf(const ui::InputField* field) {
-    return field ? field->length() : 0;
-}
 } // namespace
 
 void Register::start() {
@@ -44,16 +42,9 @@ void Register::fail(const std::string& message) {
 }
 
 bool Register::Validation() {
-    const char* problem = nullptr;
-    if (textOf(Name).empty())
-        problem = "Enter your name.";
-    else if (textOf(mobile).empty())
-        problem = "Enter your mobile number.";
-    else if (lengthOf(mobile) != 10) // characters as typed, whatever they are
-        problem = "Enter 10 digit mobile number.";
-    else if (textOf(password).empty())
-        problem = "Enter your password.";
-    if (!problem) return true;
+    std::string problem = textOf(Name).empty() ? "Enter your name." : checks::mobileProblem(mobile);
+    if (problem.empty() && textOf(password).empty()) problem = "Enter your password.";
+    if (problem.empty()) return true;
     service<core::MessageBox>().showMessage("Error", problem);
     return false;
 }
@@ -86,8 +77,8 @@ void Register::userExistResponse(bool e, const std::string& response) {
     try {
         if (reply->value("status", "") == "NOT_OK") {
             core::GameManager::getInstance()->AddAction("OTP Waiting");
-            core::BoardDelegate::sendOTP(textOf(mobile), "SIGN_UP", textOf(Name) + " want to sign up", "",
-                                         getJSONRecord());
+            core::BoardDelegate::sendOTP(textOf(mobile), std::string(protocol::otp::SignUp),
+                                         textOf(Name) + " want to sign up", "", getJSONRecord());
             return;
         }
         fail(reply::text(*reply, "message"));

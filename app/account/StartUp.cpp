@@ -17,7 +17,8 @@ void StartUp::start() {
         token.clear();
     }
     if (token.empty()) {
-        if (Register) Register->setActive(true);
+        const bool loginFirst = core::GameManager::getInstance()->accountEntry().loginFirst;
+        if (engine::GameObject* panel = loginFirst && login ? login : Register) panel->setActive(true);
         if (loading) loading->setActive(false);
         gameObject().setActive(false);
         return;

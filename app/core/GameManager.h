@@ -2,13 +2,14 @@
 // The app-state record: one instance for the whole run, reached through getInstance. Its state comes
 // in groups, each written by one owner and read by everyone else through a const view: the match
 // (MatchState, changed through MatchWriter's steps), the backend's configuration and its adverts
-// (written by the account's refresh reader), the lobby's advert pictures, the push token and the
-// login method. The sound, music and vibration switches are read from and written to the stored
-// preferences on every access.
+// (written by the account's refresh reader), the lobby's advert pictures, the push token, the
+// login method and where the first scene opens after a log-out. The sound, music and vibration switches are read from
+// and written to the stored preferences on every access.
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/AccountEntry.h"
 #include "core/AdvertConfiguration.h"
 #include "core/AdvertPictures.h"
 #include "core/LoginMethod.h"
@@ -33,6 +34,8 @@ public:
     const PushRegistration& pushRegistration() const { return push_; }
     const LoginMethod& loginMethod() const { return login_; }
     LoginMethod& loginMethodWriter() { return login_; } // the login panel's alone
+    const AccountEntry& accountEntry() const { return entry_; }
+    AccountEntry& accountEntryWriter() { return entry_; } // the account layer's alone
 
     // Switches, stored as "1" (on) or "0" (off) under "SOUND", "MUSIC" and "VIBRATION".
     bool Sound() const;
@@ -72,6 +75,7 @@ private:
     AdvertPictures advertPictures_;
     PushRegistration push_;
     LoginMethod login_;
+    AccountEntry entry_;
 };
 
 } // namespace talvine::core

@@ -11,6 +11,7 @@ void SettingScript::showSwitch(ui::Image* image, bool on) const {
 }
 
 void SettingScript::onEnable() {
+    if (LogOutQuestion) LogOutQuestion->setActive(false);
     const core::GameManager& gm = *core::GameManager::getInstance();
     showSwitch(Sound, gm.Sound());
     showSwitch(Music, gm.Music());
@@ -42,8 +43,18 @@ void SettingScript::changeVibration() {
 }
 
 void SettingScript::LogOut() {
+    if (!LogOutQuestion) return confirmLogOut();
+    LogOutQuestion->setActive(true);
+}
+
+void SettingScript::confirmLogOut() {
+    if (LogOutQuestion) LogOutQuestion->setActive(false);
     core::GameManager::getInstance()->logOut();
     gameObject().setActive(false);
+}
+
+void SettingScript::cancelLogOut() {
+    if (LogOutQuestion) LogOutQuestion->setActive(false);
 }
 
 void SettingScript::closeAction() {

@@ -1,6 +1,6 @@
 #pragma once
 // The settings panel: switches for sound, music and vibration (stored at once, music heard at
-// once) and log-out.
+// once) and log-out, which asks first.
 #include "platform/engine/Component.h"
 #include "platform/resources/Sprite.h"
 #include "platform/ui/Image.h"
@@ -14,11 +14,14 @@ public:
     ui::Image* Vibration = nullptr;
     resources::Sprite On;
     resources::Sprite Off;
+    engine::GameObject* LogOutQuestion = nullptr; // "Log out?" with Log Out and Cancel
 
     void changeSound();
     void changeMusic();
     void changeVibration();
-    void LogOut();
+    void LogOut();        // asks first
+    void confirmLogOut(); // the question's Log Out
+    void cancelLogOut();
     void closeAction();
 
     void onEnable() override; // each switch shows its stored setting

@@ -1,5 +1,7 @@
-// The first scene: start screen, registration, login, one-time password and the avatar chooser.
+// The first scene: start screen, registration, login, the reset of a forgotten password, one-time
+// password and the avatar chooser.
 #include "account/AvatarPanel.h"
+#include "account/ForgotPassword.h"
 #include "account/GoogleLoginScript.h"
 #include "account/LoginScript.h"
 #include "account/OTPManager.h"
@@ -8,6 +10,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Layout.h"
+#include "protocol/Passwords.h"
 #include "scenes/FieldLimits.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
@@ -28,9 +31,12 @@ ui::InputField* field(GameObject& parent, const std::string& name, const std::st
     return f;
 }
 
-// A line of text that works as a button ("Already have an account? Login").
-GameObject& link(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position) {
-    GameObject& o = kit::label(parent, name, text, position, {620, 60}, 28, kit::palette::textOnDark, true);
+// A line of text that works as a button ("Already have an account? Login"), on the background or,
+// smaller and in the card's colours, on a card.
+GameObject& link(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                 bool onCard = false) {
+    GameObject& o = onCard ? kit::label(parent, name, text, position, {540, 56}, 26, kit::palette::textOnLight, true)
+                           : kit::label(parent, name, text, position, {620, 60}, 28, kit::palette::textOnDark, true);
     o.addComponent<ui::Button>();
     return o;
 }
@@ -61,43 +67,88 @@ account::Register& registrationPanel(GameObject& root) {
 }
 
 account::LoginScript& loginPanel(GameObject& root) {
-    GameObject& card = kit::panel(root, "LoginPanel", {0, 110}, {640, 700});
+    GameObject& card = kit::panel(root, "LoginPanel", {0, 140}, {640, 760});
     auto& login = card.addComponent<account::LoginScript>();
-    kit::label(card, "Title", "Welcome back", {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
-    login.mobile = field(card, "Mobile", "Mobile number", -160, Content::Phone, kMobileLimit);
-    login.password = field(card, "Password", "Password", -62, Content::Password, kPasswordLimit);
-    kit::onTap(kit::button(card, "LoginButton", "Login", {0, 48}, {420, 98}, kit::ButtonStyle::Green, 36),
+    kit::label(card, "Title", "Welcome back", {0, -322}, {560, 60}, 40, kit::palette::textOnLight, true);
+    login.mobile = field(card, "Mobile", "Mobile number", -222, Content::Phone, kMobileLimit);
+    login.password = field(card, "Password", "Password", -124, Content::Password, kPasswordLimit);
+    kit::onTap(link(card, "ForgotPassword", "Forgot password?", {0, -52}, true),
+               [&login] { login.showForgotPassword(); });
+    kit::onTap(kit::button(card, "LoginButton", "Login", {0, 36}, {420, 98}, kit::ButtonStyle::Green, 36),
                [&login] { login.login(); });
-    kit::label(card, "Or", "or", {0, 128}, {200, 40}, 26, kit::palette::textMuted);
+    kit::label(card, "Or", "or", {0, 116}, {200, 40}, 26, kit::palette::textMuted);
     GameObject& google =
-        kit::button(card, "GoogleButton", "Sign in with Google", {0, 212}, {420, 92}, kit::ButtonStyle::Blue, 30);
+        kit::button(card, "GoogleButton", "Sign in with Google", {0, 200}, {420, 92}, kit::ButtonStyle::Blue, 30);
     auto& googleScript = card.addComponent<account::GoogleLoginScript>();
     googleScript.webClientId = settings::Settings::current().googleWebClientId;
     googleScript.loginAction = &login;
     kit::onTap(google, [&googleScript] { googleScript.SignInWithGoogle(); });
-    GameObject& info = kit::label(card, "Info", "", {0, 298}, {580, 84}, 19, kit::palette::textMuted);
-    info.getComponent<ui::Text>()->valign = render::VAlign::Bottom;
+    // Where the Google sign-in stands, one line under its button.
+    GameObject& info = kit::label(card, "Info", "", {0, 290}, {560, 70}, 24, kit::palette::textOnLight);
     googleScript.infoText = info.getComponent<ui::Text>();
     return login;
+}
+
+// The reset of a forgotten password: the number step, then (the code accepted) the new password.
+account::ForgotPassword& forgotPanel(GameObject& root) {
+    GameObject& card = kit::panel(root, "ForgotPanel", {0, 110}, {640, 700});
+    auto& forgot = card.addComponent<account::ForgotPassword>();
+    kit::label(card, "Title", "Reset your password", {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
+
+    GameObject& number = card.addChild("NumberStep");
+    number.size = card.size;
+    kit::label(number, "Info", "Enter the mobile number of your account. We will send you a code by text message.",
+               {0, -168}, {540, 100}, 26, kit::palette::textMuted);
+    forgot.mobile = field(number, "Mobile", "Mobile number (10 digits)", -62, Content::Phone, kMobileLimit);
+    kit::onTap(kit::button(number, "SendCode", "Send code", {0, 56}, {420, 98}, kit::ButtonStyle::Green, 36),
+               [&forgot] { forgot.sendCode(); });
+    kit::onTap(link(number, "BackToLogin", "Back to login", {0, 270}, true), [&forgot] { forgot.backToLogin(); });
+    forgot.numberStep = &number;
+
+    GameObject& choose = card.addChild("PasswordStep");
+    choose.size = card.size;
+    kit::label(choose, "Info", "The code is right. Choose a new password and type it twice.", {0, -168}, {540, 100}, 26,
+               kit::palette::textMuted);
+    forgot.password =
+        field(choose, "Password",
+              "New password (at least " + std::to_string(protocol::kMinPasswordCharacters) + " characters)", -62,
+              Content::Password, kPasswordLimit);
+    forgot.Confpassword = field(choose, "Confirm", "New password again", 36, Content::Password, kPasswordLimit);
+    kit::onTap(kit::button(choose, "SetPassword", "Set password", {0, 154}, {420, 98}, kit::ButtonStyle::Green, 36),
+               [&forgot] { forgot.setPassword(); });
+    kit::onTap(link(choose, "StartAgain", "Start again with a new code", {0, 270}, true),
+               [&forgot] { forgot.startAgain(); });
+    forgot.passwordStep = &choose;
+    choose.setActive(false);
+    card.setActive(false);
+    return forgot;
 }
 
 account::OTPManager& otpPanel(GameObject& root) {
     GameObject& holder = root.addChild("OTP");
     auto& otp = holder.addComponent<account::OTPManager>();
     GameObject& cover = kit::dimmer(holder, "OTPPanel");
-    GameObject& card = kit::panel(cover, "Card", {0, 0}, {620, 600});
-    kit::label(card, "Title", "Verify your number", {0, -236}, {540, 60}, 38, kit::palette::textOnLight, true);
-    kit::label(card, "Info", "Enter the code we sent to your phone by text message.", {0, -160}, {520, 80}, 26,
-               kit::palette::textMuted);
-    otp.UserPanel = field(card, "Code", "One-time password", -56, Content::IntegerNumber, kCodeLimit);
-    kit::onTap(kit::button(card, "VerifyButton", "Verify", {0, 56}, {400, 96}, kit::ButtonStyle::Green, 34),
-               [&otp] { otp.UserAction(); });
-    otp.Timer =
-        kit::label(card, "Timer", "", {0, 140}, {520, 44}, 26, kit::palette::textMuted).getComponent<ui::Text>();
+    GameObject& card = kit::panel(cover, "Card", {0, 0}, {620, 640});
+    kit::label(card, "Title", "Verify your number", {0, -256}, {540, 60}, 38, kit::palette::textOnLight, true);
+    otp.info = kit::label(card, "Info", "", {0, -176}, {540, 84}, 26, kit::palette::textMuted).getComponent<ui::Text>();
+    otp.UserPanel = field(card, "Code", "One-time password", -76, Content::IntegerNumber, kCodeLimit);
+    GameObject& verify = kit::button(card, "VerifyButton", "Verify", {0, 36}, {400, 96}, kit::ButtonStyle::Green, 34);
+    kit::onTap(verify, [&otp] { otp.UserAction(); });
+    otp.verifyButton = verify.getComponent<ui::Button>();
+    GameObject& waiting = loadingIcon(verify, {150, -3}, 56);
+    waiting.setName("Waiting");
+    waiting.setActive(false);
+    otp.waiting = &waiting;
+    // The countdown is written on the resend button, grey until the button may be pressed.
     GameObject& resend =
-        kit::button(card, "ResendButton", "Resend code", {0, 222}, {360, 84}, kit::ButtonStyle::Orange, 30);
+        kit::button(card, "ResendButton", "Resend code", {0, 148}, {400, 84}, kit::ButtonStyle::Orange, 30);
     kit::onTap(resend, [&otp] { otp.resend_user_otp(); });
     otp.resendButton = resend.getComponent<ui::Button>();
+    otp.resendImage = resend.getComponent<ui::Image>();
+    otp.Timer = resend.find("Text")->getComponent<ui::Text>();
+    otp.resendReady = resources::loadSprite(kit::buttonSprite(kit::ButtonStyle::Orange));
+    otp.resendWaiting = resources::loadSprite(kit::buttonSprite(kit::ButtonStyle::Grey));
+    kit::onTap(link(card, "ChangeNumber", "Wrong number? Change it", {0, 244}, true), [&otp] { otp.changeNumber(); });
     otp.UserOPTPanel = &cover;
     cover.setActive(false);
     return otp;
@@ -152,15 +203,20 @@ void buildRegister(engine::Scene& scene) {
 
     kit::onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}),
                [&reg] { reg.showLogin(); });
-    kit::onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 400}),
+    kit::onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 436}),
                [&login] { login.showResigter(); });
+    account::ForgotPassword& forgot = forgotPanel(root);
+    login.forgotPassword = &forgot;
+    forgot.login = &login;
 
-    otpPanel(root);
+    forgot.codePanel = &otpPanel(root);
     reg.AvatarPage = &avatarChooser(root);
 
     reg.loading = &loadingCover(root, "RegisterLoading");
     login.loading = &loadingCover(root, "LoginLoading");
+    forgot.loading = &loadingCover(root, "ForgotLoading");
     startUp.Register = &reg.gameObject();
+    startUp.login = &login.gameObject();
     startUp.loading = &waiting;
 }
 

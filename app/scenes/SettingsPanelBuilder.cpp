@@ -1,5 +1,5 @@
-// The settings panel: sound, music and vibration switches, and log-out; an interstitial advert
-// comes up as it opens.
+// The settings panel: sound, music and vibration switches, and log-out (which asks first); an
+// interstitial advert comes up as it opens.
 #include "ads/InterstitialAdManager.h"
 #include "lobby/SettingScript.h"
 #include "platform/device/Device.h"
@@ -59,6 +59,18 @@ GameObject& buildSettingsPanel(GameObject& parent) {
                kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
+
+    // Log-out asks first: a tap by mistake would cost a login.
+    Popup question = popup(p.cover, "LogOutQuestion", "Log Out", {560, 440});
+    kit::label(question.card, "Text", "Log out? You will need to log in again to play online and use your coins.",
+               {0, -46}, {480, 150}, 30, kit::palette::textOnLight);
+    kit::onTap(kit::button(question.card, "Confirm", "Log Out", {-120, 124}, {220, 92}, kit::ButtonStyle::Red, 32),
+               [&script] { script.confirmLogOut(); });
+    kit::onTap(kit::button(question.card, "Cancel", "Cancel", {120, 124}, {220, 92}, kit::ButtonStyle::Grey, 32),
+               [&script] { script.cancelLogOut(); });
+    question.close.getComponent<ui::Button>()->onClick([&script] { script.cancelLogOut(); });
+    script.LogOutQuestion = &question.cover;
+    question.cover.setActive(false);
     p.cover.addComponent<ads::InterstitialAdManager>().adUnitId = settings::Settings::current().interstitialAdUnitId;
     p.cover.setActive(false);
     return p.cover;

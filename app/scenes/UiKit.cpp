@@ -7,10 +7,6 @@ namespace talvine::scenes::kit {
 
 using engine::GameObject;
 
-namespace {
-constexpr int kCardBorder = 32;
-constexpr int kFieldBorder = 24;
-
 const char* buttonSprite(ButtonStyle style) {
     switch (style) {
     case ButtonStyle::Green:
@@ -26,6 +22,10 @@ const char* buttonSprite(ButtonStyle style) {
     }
     return "images/button-green";
 }
+
+namespace {
+constexpr int kCardBorder = 32;
+constexpr int kFieldBorder = 24;
 
 GameObject& place(GameObject& o, engine::Vec2 position, engine::Vec2 size) {
     o.position = position;

@@ -24,6 +24,8 @@ constexpr engine::Color dim = engine::Color::rgb(0x000000, 150);
 } // namespace palette
 
 enum class ButtonStyle { Green, Blue, Red, Orange, Grey };
+// The picture of a button of that style (a button that changes its look takes it).
+const char* buttonSprite(ButtonStyle style);
 
 // The full-screen root of a scene, with its background picture.
 engine::GameObject& canvas(engine::Scene& scene, const std::string& background = "images/background");

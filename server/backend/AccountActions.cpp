@@ -1,5 +1,5 @@
 // The account actions of the form API: refresh, usage log, login, registration by one-time password,
-// password change.
+// password change, and a forgotten password reset by a code sent to the number.
 #include <algorithm>
 #include <cctype>
 
@@ -14,6 +14,7 @@
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "protocol/Actions.h"
+#include "protocol/Passwords.h"
 
 namespace talvine::backend {
 
@@ -56,28 +57,39 @@ std::string waitText(std::int64_t seconds) {
 
 } // namespace
 
+FormApi::Answer FormApi::checkedPassword(const std::string& mobile,
+                                         const std::optional<std::pair<std::int64_t, std::string>>& cred,
+                                         const std::string& password, const Context& ctx, Refusals refusal,
+                                         std::function<std::string(std::int64_t userId)> then) {
+    auto settings = LoginGate::Settings::from(ctx.cfg());
+    std::int64_t wait = 0;
+    bool knownDevice = cred && parts_.store.deviceKnown(cred->first, ctx.device);
+    // Reserved before the hash: guesses sent at once are counted as they arrive, not after their checks.
+    auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, knownDevice, ctx.now, settings, wait);
+    if (!ticket) return notOk(refusal.tooMany + waitText(wait) + ".");
+    return onHasher(
+        [this, cred, password, ticket = *ticket, settings, refusal, then = std::move(then)]() -> std::string {
+            bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
+            if (!good) return notOk(refusal.wrong);
+            limits_->login.succeeded(ticket, settings);
+            return then(cred->first);
+        },
+        [this, ticket = *ticket, settings] { limits_->login.release(ticket, settings); });
+}
+
 FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     std::string password = f.value("password");
     if (mobile.empty() || password.empty()) return notOk("Enter your mobile number and password.");
-    auto settings = LoginGate::Settings::from(ctx.cfg());
-    std::int64_t wait = 0;
-    auto cred = parts_.store.passwordOf(mobile);
-    bool knownDevice = cred && parts_.store.deviceKnown(cred->first, ctx.device);
-    // Reserved before the hash: guesses sent at once are counted as they arrive, not after their checks.
-    auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, knownDevice, ctx.now, settings, wait);
-    if (!ticket) return notOk("Too many failed logins. Please try again in " + waitText(wait) + ".");
-    return onHasher(
-        [this, ctx, cred, password, ticket = *ticket, settings]() -> std::string {
-            bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
-            if (!good) return notOk("Invalid mobile number or password.");
-            limits_->login.succeeded(ticket, settings);
-            std::string token = crypto::randomHex(32);
-            auto user = parts_.store.issueToken(cred->first, crypto::sha256Hex(token), ctx.device, ctx.now);
-            if (!user) return notOk("Invalid mobile number or password.");
-            return ok("Login successful.", json::array({userJson(*user, token)}));
-        },
-        [this, ticket = *ticket, settings] { limits_->login.release(ticket, settings); });
+    static constexpr Refusals refusal{"Invalid mobile number or password.",
+                                      "Too many failed logins. Please try again in "};
+    return checkedPassword(mobile, parts_.store.passwordOf(mobile), password, ctx, refusal,
+                           [this, device = ctx.device, now = ctx.now](std::int64_t userId) {
+                               std::string token = crypto::randomHex(32);
+                               auto user = parts_.store.issueToken(userId, crypto::sha256Hex(token), device, now);
+                               if (!user) return notOk(refusal.wrong);
+                               return ok("Login successful.", json::array({userJson(*user, token)}));
+                           });
 }
 
 FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
@@ -173,8 +185,8 @@ FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     std::string type = f.value("type");
     if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
-    // Registration is the only use of a code the app has.
-    if (type != "SIGN_UP") return notOk("Unknown code type.");
+    const bool reset = type == protocol::otp::ResetPassword;
+    if (type != protocol::otp::SignUp && !reset) return notOk("Unknown code type.");
     const auto settings = OtpSettings::from(ctx.cfg());
     const std::int64_t ttl = settings.ttlSeconds;
     const OtpLimits limits = settings.limits;
@@ -192,16 +204,29 @@ FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
     };
     // Refuse before hashing the password: a flood of requests must not buy a flood of argon2 runs.
     if (auto q = parts_.store.otpQuota(mobile, asker, limits, ctx.now); q != OtpQuota::Open) return refusal(q);
-    if (parts_.store.mobileRegistered(mobile)) return notOk("This mobile number is already registered.");
-    std::string error;
-    auto record = readRegistration(f.value("data"), mobile, parts_.secrets.apiKey, error);
-    if (!record) return notOk(error);
-    // Neither the password nor the API key rests in the table: the record keeps the password's hash
-    // until the account is made, and the key was checked here.
-    record->erase("key");
-    return onHasher([this, f, ctx, ttl, limits, asker, refusal, record = *record, mobile, type]() mutable {
-        record["password_hash"] = passwordHash(record["password"].get<std::string>());
-        record.erase("password");
+    json record;
+    if (reset) {
+        // Whether a number has an account is what the sign-up's number check answers, and at its rate.
+        if (!withinRate("user_exist", &RateSettings::userExist, ctx))
+            return notOk("Too many requests. Please try again in a minute.");
+        if (!parts_.store.passwordOf(mobile))
+            return notOk("No account uses this mobile number. Check the number, or create an account.");
+    } else {
+        if (parts_.store.mobileRegistered(mobile)) return notOk("This mobile number is already registered.");
+        std::string error;
+        auto registration = readRegistration(f.value("data"), mobile, parts_.secrets.apiKey, error);
+        if (!registration) return notOk(error);
+        // Neither the password nor the API key rests in the table: the record keeps the password's hash
+        // until the account is made, and the key was checked here.
+        registration->erase("key");
+        record = std::move(*registration);
+    }
+    return onHasher([this, f, ctx, ttl, limits, asker, refusal, record = std::move(record), mobile, type,
+                     reset]() mutable {
+        if (!reset) {
+            record["password_hash"] = passwordHash(record["password"].get<std::string>());
+            record.erase("password");
+        }
         std::string code = std::to_string(crypto::randomBelow(1'000'000));
         code.insert(0, 6 - code.size(), '0');
         NewOtp row;
@@ -211,19 +236,55 @@ FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
         row.codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, row.id + ":" + code);
         row.description = f.value("description");
         row.paytm = f.value("paytm");
-        row.data = record.dump();
+        row.data = reset ? "" : record.dump();
         row.expiresAt = ctx.now + ttl;
         if (auto q = parts_.store.createOtp(row, asker, limits, ctx.now); q != OtpQuota::Open) return refusal(q);
         TextMessage msg;
         msg.to = mobile;
         msg.code = code;
         msg.purpose = type;
-        msg.text = code + " is your Talvine verification code. It is valid for " +
-                   std::to_string(std::max<std::int64_t>(1, ttl / 60)) + " minutes.";
+        msg.text = code +
+                   (reset ? " is your Talvine code to reset your password." : " is your Talvine verification code.") +
+                   " It is valid for " + std::to_string(std::max<std::int64_t>(1, ttl / 60)) + " minutes.";
         if (!parts_.sms.send(msg)) return notOk("The code could not be sent. Please try again later.");
         return ok("The code has been sent to your mobile number.", json::array({row.id}));
     });
 }
+
+namespace {
+
+// What the app is told of a code that was not accepted.
+std::string codeRefusal(OtpVerify answer) {
+    switch (answer) {
+    case OtpVerify::Accepted:
+        break;
+    case OtpVerify::Wrong:
+        return "Invalid OTP! Please try again.";
+    case OtpVerify::Unknown:
+        return "This code is not known. Please request a new one.";
+    case OtpVerify::Expired:
+        return "This code has expired. Please request a new one.";
+    case OtpVerify::Used:
+        return "This code has already been used. Please request a new one.";
+    case OtpVerify::TooManyAttempts:
+        return "Too many wrong codes. Please request a new one.";
+    case OtpVerify::RecordInvalid:
+        return "The registration details are not valid.";
+    case OtpVerify::AlreadyRegistered:
+        return "This mobile number is already registered.";
+    }
+    return "The code could not be checked.";
+}
+
+// Why a new password is refused; empty when it will do.
+std::string newPasswordProblem(const std::string& password) {
+    if (password.empty()) return "Enter your new password.";
+    if (protocol::characters(password) < protocol::kMinPasswordCharacters)
+        return "The new password needs at least " + std::to_string(protocol::kMinPasswordCharacters) + " characters.";
+    return {};
+}
+
+} // namespace
 
 FormApi::Answer FormApi::verifyOtp(const Form& f, Context& ctx) {
     std::string record = trim(f.value("record"));
@@ -248,35 +309,52 @@ FormApi::Answer FormApi::verifyOtp(const Form& f, Context& ctx) {
         if (u.name.empty() || u.passwordHash.empty()) return std::nullopt;
         return u;
     };
-    switch (parts_.store.verifyOtp(record, codeHash, ctx.now, maxAttempts, makeUser, &created)) {
-    case OtpVerify::Accepted:
-        return ok("Your mobile number is verified.", created ? json::array({json{{"id", created}}}) : json::array());
-    case OtpVerify::Wrong:
-        return notOk("Invalid OTP! Please try again.");
-    case OtpVerify::Unknown:
-        return notOk("This code is not known. Please request a new one.");
-    case OtpVerify::Expired:
-        return notOk("This code has expired. Please request a new one.");
-    case OtpVerify::Used:
-        return notOk("This code has already been used. Please request a new one.");
-    case OtpVerify::TooManyAttempts:
-        return notOk("Too many wrong codes. Please request a new one.");
-    case OtpVerify::RecordInvalid:
-        return notOk("The registration details are not valid.");
-    case OtpVerify::AlreadyRegistered:
-        return notOk("This mobile number is already registered.");
-    }
-    return notOk("The code could not be checked.");
+    const OtpVerify answer = parts_.store.verifyOtp(record, codeHash, ctx.now, maxAttempts, makeUser, &created);
+    if (answer != OtpVerify::Accepted) return notOk(codeRefusal(answer));
+    return ok("Your mobile number is verified.", created ? json::array({json{{"id", created}}}) : json::array());
 }
 
 FormApi::Answer FormApi::newPassword(const Form& f, Context& ctx) {
-    std::string password = f.value("password");
-    if (password.empty()) return notOk("Enter your new password.");
-    if (trim(f.value("mobile")) != ctx.user->mobile) return notOk("The mobile number does not match your account.");
-    std::int64_t userId = ctx.user->id;
-    return onHasher([this, userId, password] {
+    const std::string current = f.value("old_password");
+    const std::string password = f.value("password");
+    // The token alone does not change a password: whoever holds it must know the current one too.
+    if (current.empty()) return notOk("Enter your current password.");
+    if (auto why = newPasswordProblem(password); !why.empty()) return notOk(why);
+    const UserRecord& user = *ctx.user;
+    if (trim(f.value("mobile")) != user.mobile) return notOk("The mobile number does not match your account.");
+    auto cred = user.mobile.empty() ? std::nullopt : parts_.store.passwordOf(user.mobile);
+    if (!cred || cred->first != user.id) return notOk("This account signs in with Google and has no password.");
+    static constexpr Refusals refusal{"Your current password is not correct.",
+                                      "Too many wrong passwords. Please try again in "};
+    return checkedPassword(user.mobile, cred, current, ctx, refusal, [this, password](std::int64_t userId) {
         parts_.store.changePassword(userId, passwordHash(password));
         return ok("Your password has been changed. Please log in again.");
+    });
+}
+
+FormApi::Answer FormApi::resetPassword(const Form& f, Context& ctx) {
+    const std::string record = trim(f.value("record"));
+    const std::string password = f.value("password");
+    if (record.empty()) return notOk("Request a code first.");
+    if (auto why = newPasswordProblem(password); !why.empty()) return notOk(why);
+    const int maxAttempts = OtpSettings::from(ctx.cfg()).maxAttempts;
+    const std::string codeHash = crypto::hmacSha256Hex(parts_.secrets.otpPepper, record + ":" + trim(f.value("otp")));
+    auto refused = [](OtpVerify answer) {
+        return notOk(answer == OtpVerify::RecordInvalid ? "No account uses this mobile number." : codeRefusal(answer));
+    };
+    // The code is checked before the new password is hashed, so wrong codes buy no hashing, and again
+    // when the password is set.
+    if (auto answer = parts_.store.resetPassword(record, codeHash, ctx.now, maxAttempts, std::nullopt, nullptr);
+        answer != OtpVerify::Accepted)
+        return refused(answer);
+    return onHasher([this, record, codeHash, password, maxAttempts, refused, ctx] {
+        std::string mobile;
+        auto answer =
+            parts_.store.resetPassword(record, codeHash, ctx.now, maxAttempts, passwordHash(password), &mobile);
+        if (answer != OtpVerify::Accepted) return refused(answer);
+        // The owner has just proved the number: earlier failed logins from here no longer hold them back.
+        limits_->login.forget(mobile, ctx.device, ctx.clientAddress);
+        return ok("Your password has been reset. Please log in with your new password.");
     });
 }
 

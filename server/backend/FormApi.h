@@ -69,6 +69,7 @@ private:
     Answer otp(const server::Form& f, Context& ctx);
     Answer verifyOtp(const server::Form& f, Context& ctx);
     Answer newPassword(const server::Form& f, Context& ctx);
+    Answer resetPassword(const server::Form& f, Context& ctx);
     // Wallet (WalletActions.cpp).
     Answer makePaymentRequest(const server::Form& f, Context& ctx);
     Answer account(const server::Form& f, Context& ctx);
@@ -82,6 +83,17 @@ private:
     // among the "rate" settings); false past a limit.
     bool withinRate(const char* action, RateSettings::PerAction RateSettings::*limits, const Context& ctx);
     std::string passwordHash(const std::string& password) const;
+    // A password guess for a number, under the login limits (LoginGate): the number's stored credential
+    // (none: the guess is checked against a dummy, at the same cost), checked on the hashing pool.
+    // Wrong: the reply is refusal.wrong; right: the guess no longer counts, and the reply is what
+    // `then` makes for the user id.
+    struct Refusals {
+        const char* wrong;
+        const char* tooMany; // followed by the wait and "."
+    };
+    Answer checkedPassword(const std::string& mobile, const std::optional<std::pair<std::int64_t, std::string>>& cred,
+                           const std::string& password, const Context& ctx, Refusals refusal,
+                           std::function<std::string(std::int64_t userId)> then);
     // Runs work (which hashes a password) on the hashing pool and replies with what it returns; when the
     // pool is full the reply says so at once and refused runs instead.
     Answer onHasher(std::function<std::string()> work, std::function<void()> refused = {});

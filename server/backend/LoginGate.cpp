@@ -12,6 +12,14 @@ void dropOne(LoginState& state, const std::string& key, std::int64_t at) {
     if (auto pos = std::find(it->second.begin(), it->second.end(), at); pos != it->second.end()) it->second.erase(pos);
 }
 
+// The keys a number's failures count under: from one device, and from one client address.
+std::string deviceKey(const std::string& mobile, const std::string& device) {
+    return "nd:" + mobile + "|" + device;
+}
+std::string addressKey(const std::string& mobile, const std::string& address) {
+    return "na:" + mobile + "|" + address;
+}
+
 } // namespace
 
 std::int64_t LoginGate::delayAfter(int failures, const Settings& s) {
@@ -25,8 +33,8 @@ std::optional<LoginGate::Ticket> LoginGate::reserve(const std::string& mobile, c
                                                     const Settings& s, std::int64_t& retryAfter) {
     Ticket t;
     t.at = now;
-    t.numberKeys.push_back("nd:" + mobile + "|" + device);
-    if (!address.empty() && !knownDevice) t.numberKeys.push_back("na:" + mobile + "|" + address);
+    t.numberKeys.push_back(deviceKey(mobile, device));
+    if (!address.empty() && !knownDevice) t.numberKeys.push_back(addressKey(mobile, address));
     std::vector<std::pair<std::string, int>> wide;
     if (!device.empty()) wide.emplace_back("d:" + device, s.perDevice);
     if (!address.empty()) wide.emplace_back("a:" + address, s.perAddress);
@@ -86,6 +94,14 @@ void LoginGate::release(const Ticket& t, const Settings& s) {
             it->second.nextAt = it->second.last + delayAfter(it->second.failures, s);
         }
         for (const auto& k : t.wideKeys) dropOne(state, k, t.at);
+    });
+}
+
+void LoginGate::forget(const std::string& mobile, const std::string& device, const std::string& address) {
+    std::vector<std::string> keys{deviceKey(mobile, device)};
+    if (!address.empty()) keys.push_back(addressKey(mobile, address));
+    store_.updateLoginState(keys, {}, 0, [&](LoginState& state) {
+        for (const auto& k : keys) state.numbers.erase(k);
     });
 }
 

@@ -40,6 +40,9 @@ public:
     void succeeded(const Ticket& t, const Settings& s);
     // The password was never checked (the service was busy): the attempt does not count.
     void release(const Ticket& t, const Settings& s);
+    // The number's owner proved it another way (a code sent to it): its failures from this device and
+    // address are forgotten.
+    void forget(const std::string& mobile, const std::string& device, const std::string& address);
 
 private:
     static std::int64_t delayAfter(int failures, const Settings& s);

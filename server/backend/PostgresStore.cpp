@@ -8,6 +8,7 @@
 #include "backend/StoreRules.h"
 #include "common/Crypto.h"
 #include "common/Postgres.h"
+#include "protocol/Actions.h"
 
 namespace talvine::backend {
 
@@ -73,6 +74,32 @@ void insertToken(Connection& c, std::int64_t userId, const std::string& tokenHas
                  std::int64_t now) {
     c.exec("INSERT INTO tokens (hash, user_id, device, created_at, last_used_at) VALUES ($1, $2, $3, $4, $4)",
            {tokenHash, userId, device, now});
+}
+
+// A new password hash for the user, every token of the user revoked with it.
+void setPassword(Connection& c, std::int64_t userId, const std::string& passwordHash) {
+    c.exec("UPDATE users SET password_hash = $1 WHERE id = $2", {passwordHash, userId});
+    c.exec("UPDATE tokens SET revoked = TRUE WHERE user_id = $1", {userId});
+}
+
+// Reads the code (of that purpose, when one is given) into row, locked, and checks it, counting a wrong
+// try or deleting the code as the rules say; Unknown when there is no such code.
+OtpVerify checkStoredOtp(Connection& c, const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                         int maxAttempts, std::string_view purpose, OtpRow& row) {
+    auto r = c.exec("SELECT id, mobile, type, data, code_hash, attempts, used::int, expires_at FROM otps "
+                    "WHERE id = $1 FOR UPDATE",
+                    {recordId});
+    if (r.rows() == 0) return OtpVerify::Unknown;
+    auto x = r.row(0);
+    row = {x.text(0),         x.text(1),   x.text(2), x.text(3), x.text(4), static_cast<int>(x.integer(5)),
+           x.integer(6) != 0, x.integer(7)};
+    if (!purpose.empty() && row.type != purpose) return OtpVerify::Unknown;
+    auto check = rules::checkOtp(row, codeHash, now, maxAttempts);
+    if (check.change == rules::OtpRowChange::CountTry)
+        c.exec("UPDATE otps SET attempts = attempts + 1 WHERE id = $1", {recordId});
+    else if (check.change != rules::OtpRowChange::Keep)
+        c.exec("DELETE FROM otps WHERE id = $1", {recordId});
+    return check.answer;
 }
 
 OtpQuota quotaOf(Connection& c, const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
@@ -263,8 +290,7 @@ bool PostgresStore::deviceKnown(std::int64_t userId, const std::string& device) 
 
 void PostgresStore::changePassword(std::int64_t userId, const std::string& passwordHash) {
     transact([&](Tx& t) {
-        t->exec("UPDATE users SET password_hash = $1 WHERE id = $2", {passwordHash, userId});
-        t->exec("UPDATE tokens SET revoked = TRUE WHERE user_id = $1", {userId});
+        setPassword(t.c, userId, passwordHash);
         return true;
     });
 }
@@ -310,25 +336,33 @@ OtpVerify PostgresStore::verifyOtp(const std::string& recordId, const std::strin
                                    const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
                                    std::int64_t* createdUserId) {
     return transact([&](Tx& t) {
-        auto r = t->exec("SELECT id, mobile, type, data, code_hash, attempts, used::int, expires_at FROM otps "
-                         "WHERE id = $1 FOR UPDATE",
-                         {recordId});
-        if (r.rows() == 0) return OtpVerify::Unknown;
-        auto x = r.row(0);
-        OtpRow row{x.text(0),         x.text(1),   x.text(2), x.text(3), x.text(4), static_cast<int>(x.integer(5)),
-                   x.integer(6) != 0, x.integer(7)};
-        auto check = rules::checkOtp(row, codeHash, now, maxAttempts);
-        if (check.change == rules::OtpRowChange::CountTry) {
-            t->exec("UPDATE otps SET attempts = attempts + 1 WHERE id = $1", {recordId});
-            return check.answer;
-        }
-        t->exec("DELETE FROM otps WHERE id = $1", {recordId});
-        if (check.answer != OtpVerify::Accepted || row.type != "SIGN_UP") return check.answer;
+        OtpRow row;
+        const OtpVerify answer = checkStoredOtp(t.c, recordId, codeHash, now, maxAttempts, {}, row);
+        if (answer != OtpVerify::Accepted || row.type != protocol::otp::SignUp) return answer;
         auto user = makeUser(row);
         if (!user) return OtpVerify::RecordInvalid;
         auto id = insertUser(t.c, *user, now);
         if (!id) return OtpVerify::AlreadyRegistered;
         if (createdUserId) *createdUserId = *id;
+        return OtpVerify::Accepted;
+    });
+}
+
+OtpVerify PostgresStore::resetPassword(const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                                       int maxAttempts, const std::optional<std::string>& newPasswordHash,
+                                       std::string* mobile) {
+    return transact([&](Tx& t) {
+        OtpRow row;
+        const OtpVerify answer =
+            checkStoredOtp(t.c, recordId, codeHash, now, maxAttempts, protocol::otp::ResetPassword, row);
+        if (answer != OtpVerify::Accepted || !newPasswordHash) return answer;
+        t->exec("DELETE FROM otps WHERE id = $1", {recordId});
+        if (mobile) *mobile = row.mobile;
+        auto userId =
+            t->exec("SELECT id FROM users WHERE mobile = $1 AND password_hash IS NOT NULL FOR UPDATE", {row.mobile})
+                .scalar();
+        if (!userId) return OtpVerify::RecordInvalid;
+        setPassword(t.c, *userId, *newPasswordHash);
         return OtpVerify::Accepted;
     });
 }

@@ -8,6 +8,7 @@
 #include "backend/Schema.h"
 #include "backend/StoreRules.h"
 #include "common/Sqlite.h"
+#include "protocol/Actions.h"
 
 namespace talvine::backend {
 
@@ -79,6 +80,34 @@ void insertToken(Database& db, std::int64_t userId, const std::string& tokenHash
     db.prepare("INSERT INTO tokens (hash, user_id, device, created_at, last_used_at) VALUES (?, ?, ?, ?, ?)")
         .bindAll(tokenHash, userId, device, now, now)
         .run();
+}
+
+// A new password hash for the user, every token of the user revoked with it.
+void setPassword(Database& db, std::int64_t userId, const std::string& passwordHash) {
+    db.prepare("UPDATE users SET password_hash = ? WHERE id = ?").bindAll(passwordHash, userId).run();
+    db.prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").bindAll(userId).run();
+}
+
+// Reads the code (of that purpose, when one is given) into row and checks it, counting a wrong try or
+// deleting the code as the rules say; Unknown when there is no such code.
+OtpVerify checkStoredOtp(Database& db, const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                         int maxAttempts, std::string_view purpose, OtpRow& row) {
+    {
+        auto s =
+            db.prepare("SELECT id, mobile, type, data, code_hash, attempts, used, expires_at FROM otps WHERE id = ?");
+        s.bind(1, recordId);
+        if (!s.step()) return OtpVerify::Unknown;
+        row = {s.text(0),         s.text(1),   s.text(2), s.text(3), s.text(4), static_cast<int>(s.integer(5)),
+               s.integer(6) != 0, s.integer(7)};
+        s.run();
+    }
+    if (!purpose.empty() && row.type != purpose) return OtpVerify::Unknown;
+    auto check = rules::checkOtp(row, codeHash, now, maxAttempts);
+    if (check.change == rules::OtpRowChange::CountTry)
+        db.prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
+    else if (check.change != rules::OtpRowChange::Keep)
+        db.prepare("DELETE FROM otps WHERE id = ?").bindAll(recordId).run();
+    return check.answer;
 }
 
 OtpQuota quotaOf(Database& db, const std::string& mobile, const OtpAsker& asker, const OtpLimits& limits,
@@ -230,8 +259,7 @@ std::optional<UserRecord> SqliteStore::userById(std::int64_t id) {
 void SqliteStore::changePassword(std::int64_t userId, const std::string& passwordHash) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
-    db->prepare("UPDATE users SET password_hash = ? WHERE id = ?").bindAll(passwordHash, userId).run();
-    db->prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").bindAll(userId).run();
+    setPassword(*db, userId, passwordHash);
     t.commit();
 }
 
@@ -283,25 +311,12 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
     OtpRow row;
-    {
-        auto s =
-            db->prepare("SELECT id, mobile, type, data, code_hash, attempts, used, expires_at FROM otps WHERE id = ?");
-        s.bind(1, recordId);
-        if (!s.step()) return OtpVerify::Unknown;
-        row = {s.text(0),         s.text(1),   s.text(2), s.text(3), s.text(4), static_cast<int>(s.integer(5)),
-               s.integer(6) != 0, s.integer(7)};
-        s.run();
-    }
-    auto check = rules::checkOtp(row, codeHash, now, maxAttempts);
-    if (check.change == rules::OtpRowChange::CountTry)
-        db->prepare("UPDATE otps SET attempts = attempts + 1 WHERE id = ?").bindAll(recordId).run();
-    else
-        db->prepare("DELETE FROM otps WHERE id = ?").bindAll(recordId).run();
-    if (check.answer != OtpVerify::Accepted) {
+    const OtpVerify answer = checkStoredOtp(*db, recordId, codeHash, now, maxAttempts, {}, row);
+    if (answer != OtpVerify::Accepted) {
         t.commit();
-        return check.answer;
+        return answer;
     }
-    if (row.type == "SIGN_UP") {
+    if (row.type == protocol::otp::SignUp) {
         auto user = makeUser(row);
         if (!user) {
             t.commit();
@@ -316,6 +331,26 @@ OtpVerify SqliteStore::verifyOtp(const std::string& recordId, const std::string&
     }
     t.commit();
     return OtpVerify::Accepted;
+}
+
+OtpVerify SqliteStore::resetPassword(const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                                     int maxAttempts, const std::optional<std::string>& newPasswordHash,
+                                     std::string* mobile) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    OtpRow row;
+    OtpVerify answer = checkStoredOtp(*db, recordId, codeHash, now, maxAttempts, protocol::otp::ResetPassword, row);
+    if (answer == OtpVerify::Accepted && newPasswordHash) {
+        db->prepare("DELETE FROM otps WHERE id = ?").bindAll(recordId).run();
+        auto userId = db->scalar("SELECT id FROM users WHERE mobile = ? AND password_hash IS NOT NULL", row.mobile);
+        if (userId)
+            setPassword(*db, *userId, *newPasswordHash);
+        else
+            answer = OtpVerify::RecordInvalid;
+        if (mobile) *mobile = row.mobile;
+    }
+    t.commit();
+    return answer;
 }
 
 void SqliteStore::addUsage(const std::vector<UsageRow>& rows) {

@@ -41,6 +41,8 @@ public:
     OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now, int maxAttempts,
                         const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
                         std::int64_t* createdUserId) override;
+    OtpVerify resetPassword(const std::string& recordId, const std::string& codeHash, std::int64_t now, int maxAttempts,
+                            const std::optional<std::string>& newPasswordHash, std::string* mobile) override;
 
     void addUsage(const std::vector<UsageRow>& rows) override;
 

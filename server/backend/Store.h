@@ -206,10 +206,18 @@ public:
     virtual OtpQuota createOtp(const NewOtp& otp, const OtpAsker& asker, const OtpLimits& limits, std::int64_t now) = 0;
     // Checks a code and, for a sign-up, creates the account in the same transaction. makeUser turns
     // the stored record into the account to create (nullopt: the record is not acceptable). A code is
-    // deleted once accepted, expired or out of tries.
+    // deleted once accepted, expired or out of tries; a password reset's code stays when accepted, for
+    // resetPassword.
     virtual OtpVerify verifyOtp(const std::string& recordId, const std::string& codeHash, std::int64_t now,
                                 int maxAttempts, const std::function<std::optional<NewUser>(const OtpRow&)>& makeUser,
                                 std::int64_t* createdUserId) = 0;
+    // Checks a password reset's code as verifyOtp does (a code of another purpose is Unknown). With a new
+    // hash, an accepted code is used up and its number's account takes the hash, every token of it
+    // revoked, in the same transaction (RecordInvalid: the number has no password account); mobile
+    // then names the number.
+    virtual OtpVerify resetPassword(const std::string& recordId, const std::string& codeHash, std::int64_t now,
+                                    int maxAttempts, const std::optional<std::string>& newPasswordHash,
+                                    std::string* mobile) = 0;
 
     // Usage log.
     // All rows in one transaction.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/Crypto.h"
+#include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
 
 namespace talvine::backend::rules {
@@ -53,6 +54,7 @@ OtpCheck checkOtp(const OtpRow& row, const std::string& codeHash, std::int64_t n
     if (row.attempts >= maxAttempts) return {OtpRowChange::Drop, OtpVerify::TooManyAttempts};
     if (!server::crypto::constantTimeEquals(row.codeHash, codeHash))
         return {row.attempts + 1 >= maxAttempts ? OtpRowChange::Drop : OtpRowChange::CountTry, OtpVerify::Wrong};
+    if (row.type == protocol::otp::ResetPassword) return {OtpRowChange::Keep, OtpVerify::Accepted};
     return {OtpRowChange::DropAndAccept, OtpVerify::Accepted};
 }
 

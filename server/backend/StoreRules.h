@@ -65,12 +65,13 @@ constexpr WithdrawalStatus settledAs(bool paid) {
 std::string newReferralCode();
 
 // What checking a code does to its row, and the answer.
-enum class OtpRowChange { Drop, CountTry, DropAndAccept };
+enum class OtpRowChange { Drop, CountTry, DropAndAccept, Keep };
 struct OtpCheck {
     OtpRowChange change;
     OtpVerify answer;
 };
-// A code goes once it is used, expired or out of tries: nothing of it stays longer than needed.
+// A code goes once it is used, expired or out of tries: nothing of it stays longer than needed. A
+// password reset's code is kept when accepted: the new password that follows uses it up.
 OtpCheck checkOtp(const OtpRow& row, const std::string& codeHash, std::int64_t now, int maxAttempts);
 
 // A stake is paid from the deposit first, the rest from the withdrawable coins: {fromDeposit, fromCoin}.

@@ -4,7 +4,9 @@
 #include "Eventually.h"
 #include "account/OTPManager.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "rules/ComputerLevel.h"
 #include "scenes/Scenes.h"
 
 namespace talvine::testing {
@@ -45,6 +47,19 @@ struct AccountFlow : ::testing::Test {
         return account;
     }
     account::OTPManager* otp() { return app->engine.findByPath("Canvas/OTP")->getComponent<account::OTPManager>(); }
+    std::string field(const std::string& path) { return app->object(path).getComponent<ui::InputField>()->text(); }
+    void fillRegistration(const std::string& name, const std::string& mobile, const std::string& password) {
+        app->type("Canvas/RegisterPanel/Name", name);
+        app->type("Canvas/RegisterPanel/Mobile", mobile);
+        app->type("Canvas/RegisterPanel/Password", password);
+    }
+    void closeMessage() { lobby::MessagePanel::getInstance()->hidePanel(); }
+    // The login panel after the first scene came back, with the message box over it.
+    bool backOnLoginWith(const std::pair<std::string, std::string>& message) {
+        return app->reachScene("Register") && app->settle([&] { return app->shown("Canvas/LoginPanel"); }) &&
+               !app->shown("Canvas/RegisterPanel") && app->messageBox() == message;
+    }
+    static constexpr const char* kCode = "Canvas/OTP/OTPPanel/Card/";
 };
 
 TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
@@ -87,6 +102,48 @@ TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
     }
 }
 
+TEST_F(AccountFlow, TheCodePanelSaysWhereTheCodeWentAndGoesBackToMendTheNumber) {
+    app->launch();
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
+    fillRegistration("Ravi", "9123456708", "ravi's pass"); // the last two digits swapped
+    app->tap("Canvas/RegisterPanel/RegisterButton");
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/OTP/OTPPanel"); }));
+    EXPECT_NE(app->text(std::string(kCode) + "Info").find("+91 91234 56708"), std::string::npos)
+        << app->text(std::string(kCode) + "Info");
+
+    // Back to the form, which keeps what was typed; the number mended, the code goes to it.
+    app->tap(std::string(kCode) + "ChangeNumber");
+    EXPECT_FALSE(app->shown("Canvas/OTP/OTPPanel"));
+    ASSERT_TRUE(app->shown("Canvas/RegisterPanel"));
+    EXPECT_EQ(field("Canvas/RegisterPanel/Name"), "Ravi");
+    app->type("Canvas/RegisterPanel/Mobile", "9123456780");
+    app->tap("Canvas/RegisterPanel/RegisterButton");
+    ASSERT_TRUE(app->settle([&] { return !otp()->otpRecordID.empty(); }));
+    EXPECT_NE(app->text(std::string(kCode) + "Info").find("+91 91234 56780"), std::string::npos);
+    app->type(std::string(kCode) + "Code", backend->lastCode("9123456780"));
+    app->tap(std::string(kCode) + "VerifyButton");
+    ASSERT_TRUE(app->reachScene("Lobby"));
+    EXPECT_EQ(app->gm().match().CurrentUser->Mobile, "9123456780");
+}
+
+TEST_F(AccountFlow, VerifyTappedBeforeTheCodeRequestIsAnsweredWaitsWithASpinnerThenGoesOn) {
+    app->launch();
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
+    fillRegistration("Meera", "9123456781", "meera's pass");
+    app->tap("Canvas/RegisterPanel/RegisterButton");
+    // The panel opens in the frame that asks for the code; the reply is handled in a later one.
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/OTP/OTPPanel"); }));
+    ASSERT_TRUE(otp()->otpRecordID.empty());
+    // The text message arrives first, and the player is quick.
+    ASSERT_TRUE(test::eventually([&] { return !backend->lastCode("9123456781").empty(); }));
+    app->type(std::string(kCode) + "Code", backend->lastCode("9123456781"));
+    app->tap(std::string(kCode) + "VerifyButton");
+    EXPECT_TRUE(app->shown(std::string(kCode) + "VerifyButton/Waiting"));
+    app->screenshot("otp-verify-waiting.png");
+    ASSERT_TRUE(app->reachScene("Lobby"));
+    EXPECT_EQ(app->gm().match().CurrentUser->Name, "Meera");
+}
+
 TEST_F(AccountFlow, ALoginWithAWrongPasswordShowsTheBackendsMessage) {
     auto account = backend->registerUser("9000012345", "right one");
     app->launch();
@@ -109,30 +166,120 @@ TEST_F(AccountFlow, ALoginWithAWrongPasswordShowsTheBackendsMessage) {
     EXPECT_TRUE(app->reachScene("Lobby"));
 }
 
-TEST_F(AccountFlow, APasswordChangeEndsAtTheRegistrationPanelWithTheSwitchesOff) {
+TEST_F(AccountFlow, APasswordChangeAsksForTheCurrentOneKeepsThePreferencesAndReturnsToLogin) {
     auto account = launchLoggedIn();
     ASSERT_TRUE(app->reachScene("Lobby"));
     app->gm().Sound(true);
-    app->gm().Music(true);
-    // The password panel as the lobby's menu opens it, on a screen that makes no requests of its own.
-    app->engine.loadSceneNow("Showcase");
-    engine::GameObject& panel = scenes::buildChangePasswordPanel(*app->engine.findByPath("Canvas"));
-    panel.setActive(true);
-    const std::string base = panel.path();
-    app->type(base + "/Card/Password", "brand new");
-    app->type(base + "/Card/Confirm", "brand neW");
-    app->tap(base + "/Card/Send");
-    app->settle([] { return false; }, 0.3);
-    EXPECT_EQ(app->engine.activeSceneName(), "Showcase") << "different texts: nothing is sent";
+    app->prefs().setString(board::ComputerLevelKey, "Hard");
+    app->tap("Canvas/TopBar/Menu");
+    app->tap("Canvas/MenuPanel/Card/ChangePassword");
+    const std::string card = "Canvas/ChangePasswordPanel/Card/";
+    auto fill = [&](const std::string& current, const std::string& password, const std::string& again) {
+        app->type(card + "Current", current);
+        app->type(card + "Password", password);
+        app->type(card + "Confirm", again);
+        app->tap(card + "Send");
+    };
+    // Told on the phone, without asking the backend.
+    struct Case {
+        const char *current, *password, *again, *message;
+    } told[] = {
+        {"", "brand new", "brand new", "Enter your current password."},
+        {"pass word", "", "", "Enter your new password."},
+        {"pass word", "brand new", "brand neW", "The new passwords do not match."},
+        {"pass word", "short", "short", "The new password needs at least 6 characters."},
+    };
+    for (const Case& c : told) {
+        fill(c.current, c.password, c.again);
+        EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", c.message})) << c.message;
+        closeMessage();
+    }
+    app->screenshot("change-password.png");
+    // The backend checks the current password: a login token alone does not change it.
+    fill("not my pass", "brand new", "brand new");
+    ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
+    EXPECT_EQ(app->messageBox(),
+              (std::pair<std::string, std::string>{"Error", "Your current password is not correct."}));
+    EXPECT_FALSE(app->shown(card + "Loading"));
+    EXPECT_EQ(app->engine.activeSceneName(), "Lobby");
+    closeMessage();
 
-    app->type(base + "/Card/Confirm", "brand new");
-    app->tap(base + "/Card/Send");
-    ASSERT_TRUE(app->reachScene("Register"));
-    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
-    EXPECT_FALSE(app->gm().Sound());
-    EXPECT_FALSE(app->gm().Music());
+    fill("pass word", "brand new", "brand new");
+    ASSERT_TRUE(backOnLoginWith({"Success", "Your password has been changed. Log in with your new password."}));
+    app->screenshot("password-changed.png");
+    EXPECT_TRUE(app->gm().Sound()) << "every preference stays";
+    EXPECT_EQ(app->prefs().getString(board::ComputerLevelKey), "Hard");
     EXPECT_EQ(app->prefs().getString("TOKEN"), "");
-    EXPECT_EQ(backend->action("LOGIN", {{"mobile", account.mobile}, {"password", "brand new"}})["status"], "OK");
+    EXPECT_EQ(field("Canvas/LoginPanel/Mobile"), account.mobile);
+    closeMessage();
+    app->type("Canvas/LoginPanel/Password", "brand new");
+    app->tap("Canvas/LoginPanel/LoginButton");
+    ASSERT_TRUE(app->reachScene("Lobby"));
+    EXPECT_EQ(app->gm().match().CurrentUser->ID, account.id);
+}
+
+TEST_F(AccountFlow, AForgottenPasswordIsResetByATextedCodeAndTheNewOneLogsIn) {
+    auto account = backend->registerUser("9000012399", "long forgotten");
+    app->launch();
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
+    app->tap("Canvas/RegisterPanel/ShowLogin");
+    app->type("Canvas/LoginPanel/Mobile", account.mobile);
+    app->tap("Canvas/LoginPanel/ForgotPassword");
+    ASSERT_TRUE(app->shown("Canvas/ForgotPanel"));
+    EXPECT_FALSE(app->shown("Canvas/LoginPanel"));
+    EXPECT_EQ(field("Canvas/ForgotPanel/NumberStep/Mobile"), account.mobile);
+    app->screenshot("forgot-password.png");
+    app->tap("Canvas/ForgotPanel/NumberStep/SendCode");
+    ASSERT_TRUE(app->settle([&] { return !otp()->otpRecordID.empty(); }));
+    EXPECT_NE(app->text(std::string(kCode) + "Info").find("+91 90000 12399"), std::string::npos);
+    app->type(std::string(kCode) + "Code", backend->lastCode(account.mobile));
+    app->tap(std::string(kCode) + "VerifyButton");
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/ForgotPanel/PasswordStep"); }));
+    EXPECT_FALSE(app->shown("Canvas/OTP/OTPPanel"));
+    app->screenshot("forgot-password-new.png");
+
+    const std::string step = "Canvas/ForgotPanel/PasswordStep/";
+    app->type(step + "Password", "fresh start");
+    app->type(step + "Confirm", "fresh Start");
+    app->tap(step + "SetPassword");
+    EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", "The new passwords do not match."}));
+    closeMessage();
+    app->type(step + "Confirm", "fresh start");
+    app->tap(step + "SetPassword");
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/LoginPanel") && !app->messageBox().second.empty(); }));
+    EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{
+                                     "Success", "Your password has been reset. Log in with your new password."}));
+    EXPECT_EQ(backend->action("USER_INFO", {{"token", account.token}}, account.token)["status"], "NOT_VALID")
+        << "the old logins end";
+    closeMessage();
+    EXPECT_EQ(field("Canvas/LoginPanel/Mobile"), account.mobile);
+    app->type("Canvas/LoginPanel/Password", "fresh start");
+    app->tap("Canvas/LoginPanel/LoginButton");
+    ASSERT_TRUE(app->reachScene("Lobby"));
+    EXPECT_EQ(app->gm().match().CurrentUser->ID, account.id);
+    for (const auto& line : app->logs.texts()) EXPECT_EQ(line.find("fresh start"), std::string::npos);
+}
+
+TEST_F(AccountFlow, LogOutAsksFirstAndLandsOnTheLoginPanel) {
+    launchLoggedIn();
+    ASSERT_TRUE(app->reachScene("Lobby"));
+    app->tap("Canvas/TopBar/Menu");
+    app->tap("Canvas/MenuPanel/Card/Settings");
+    app->tap("Canvas/SettingPanel/Card/LogOut");
+    ASSERT_TRUE(app->shown("Canvas/SettingPanel/LogOutQuestion"));
+    app->screenshot("logout-question.png");
+    app->tap("Canvas/SettingPanel/LogOutQuestion/Card/Cancel");
+    EXPECT_FALSE(app->shown("Canvas/SettingPanel/LogOutQuestion"));
+    app->engine.advance(0.1);
+    EXPECT_EQ(app->engine.activeSceneName(), "Lobby");
+    EXPECT_FALSE(app->prefs().getString("TOKEN").empty()) << "still logged in";
+
+    app->tap("Canvas/SettingPanel/Card/LogOut");
+    app->tap("Canvas/SettingPanel/LogOutQuestion/Card/Confirm");
+    ASSERT_TRUE(app->reachScene("Register"));
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/LoginPanel"); }));
+    EXPECT_FALSE(app->shown("Canvas/RegisterPanel"));
+    EXPECT_EQ(app->prefs().getString("TOKEN"), "");
 }
 
 TEST_F(AccountFlow, ARevokedTokenClearsTheStoreAndReturnsToRegistration) {
@@ -140,7 +287,8 @@ TEST_F(AccountFlow, ARevokedTokenClearsTheStoreAndReturnsToRegistration) {
     ASSERT_TRUE(app->reachScene("Lobby"));
     app->gm().Vibration(true);
     // The password is changed elsewhere: every token of the user is revoked.
-    ASSERT_EQ(backend->action("NEW_PASSWORD", {{"mobile", account.mobile}, {"password", "elsewhere"}},
+    ASSERT_EQ(backend->action("NEW_PASSWORD",
+                              {{"mobile", account.mobile}, {"password", "elsewhere"}, {"old_password", "pass word"}},
                               account.token)["status"],
               "OK");
     app->gm().RefreshGameServer();

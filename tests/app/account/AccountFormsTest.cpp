@@ -63,8 +63,9 @@ TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
     app->tap("Canvas/RegisterPanel/RegisterButton");
     ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/OTP/OTPPanel"); }));
     EXPECT_EQ(usage(), (std::vector<std::string>{"Register ", "OTP Waiting"}));
-    EXPECT_EQ(timer(), "Request new OTP in 30 Sec.");
+    EXPECT_EQ(timer(), "Resend code in 30 s");
     EXPECT_FALSE(otp().resendButton->interactable);
+    EXPECT_EQ(app->sprite("Canvas/OTP/OTPPanel/Card/ResendButton"), "images/button-grey");
 
     // The code request carries the registration record.
     ASSERT_TRUE(app->settle([&] { return server.bodies().size() >= 2; }));
@@ -81,22 +82,61 @@ TEST_F(AccountForms, ANewNumberGetsACodeWithACountdownBeforeResend) {
     const double start = app->engine.time();
     auto at = [&](double seconds) { app->engine.advance(start + seconds - app->engine.time()); };
     at(1.0);
-    EXPECT_EQ(timer(), "Request new OTP in 29 Sec.");
+    EXPECT_EQ(timer(), "Resend code in 29 s");
     at(29.0);
-    EXPECT_EQ(timer(), "Request new OTP in 1 Sec.");
+    EXPECT_EQ(timer(), "Resend code in 1 s");
     EXPECT_FALSE(otp().resendButton->interactable);
     at(30.0);
-    EXPECT_EQ(timer(), "");
+    EXPECT_EQ(timer(), "Resend code");
     EXPECT_TRUE(otp().resendButton->interactable);
+    EXPECT_EQ(app->sprite("Canvas/OTP/OTPPanel/Card/ResendButton"), "images/button-orange");
 
+    // Verify before the new code's reply waits for it, then checks the code against the new record.
     const std::size_t sent = server.bodies().size();
     app->tap("Canvas/OTP/OTPPanel/Card/ResendButton");
-    EXPECT_EQ(timer(), "Request new OTP in 30 Sec.") << "the countdown starts again";
-    EXPECT_EQ(otp().otpRecordID, "") << "until the new reply, verify sends nothing";
+    EXPECT_EQ(timer(), "Resend code in 30 s") << "the countdown starts again";
+    EXPECT_EQ(otp().otpRecordID, "");
     app->type("Canvas/OTP/OTPPanel/Card/Code", "123456");
     app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
-    ASSERT_TRUE(app->settle([&] { return otp().otpRecordID == "rec-2"; }));
-    EXPECT_EQ(server.bodies().size(), sent + 1) << "only the resend went out";
+    EXPECT_TRUE(app->shown("Canvas/OTP/OTPPanel/Card/VerifyButton/Waiting"));
+    EXPECT_FALSE(otp().verifyButton->interactable) << "one check at a time";
+    ASSERT_TRUE(app->settle([&] { return server.bodies().size() >= sent + 2; }));
+    EXPECT_EQ(protocol::formDecode(server.bodies()[sent])->at(0).second, "OTP");
+    auto verify = *protocol::formDecode(server.bodies()[sent + 1]);
+    EXPECT_EQ(verify[0].second, "VERIFY_OTP");
+    EXPECT_EQ(verify[1], (std::pair<std::string, std::string>{"record", "rec-2"}));
+    EXPECT_EQ(verify[2], (std::pair<std::string, std::string>{"otp", "123456"}));
+}
+
+TEST_F(AccountForms, VerifyWithoutACodeSaysSoAndSendsNothing) {
+    fill("Asha", "9123456780", "pw");
+    app->tap("Canvas/RegisterPanel/RegisterButton");
+    ASSERT_TRUE(app->settle([&] { return otp().otpRecordID == "rec-1"; }));
+    const std::size_t sent = server.bodies().size();
+    app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
+    EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", "Enter the code we sent you."}));
+    app->settle([] { return false; }, 0.1);
+    EXPECT_EQ(server.bodies().size(), sent);
+}
+
+// The backend refuses to send a code: the player is told why and is back on the form.
+TEST(CodeRequest, ARefusalSaysWhyAndLeavesThePanel) {
+    RecordingServer server{
+        {{200, R"({"status":"NOT_OK","message":"not registered"})"},
+         {200, R"({"status":"NOT_OK","message":"Too many codes were requested for this number."})"}}};
+    AppHarness app(server.url(), "k3y", AppHarness::scratch("refused-code"));
+    app.recordUsage = true;
+    app.launch();
+    ASSERT_TRUE(app.settle([&] { return app.shown("Canvas/RegisterPanel"); }));
+    app.type("Canvas/RegisterPanel/Name", "Asha");
+    app.type("Canvas/RegisterPanel/Mobile", "9123456780");
+    app.type("Canvas/RegisterPanel/Password", "pw");
+    app.tap("Canvas/RegisterPanel/RegisterButton");
+    ASSERT_TRUE(app.settle([&] { return !app.messageBox().second.empty(); }));
+    EXPECT_EQ(app.messageBox(),
+              (std::pair<std::string, std::string>{"Error", "Too many codes were requested for this number."}));
+    EXPECT_FALSE(app.shown("Canvas/OTP/OTPPanel"));
+    EXPECT_TRUE(app.shown("Canvas/RegisterPanel"));
 }
 
 TEST_F(AccountForms, TheChosenAvatarGoesIntoTheRecord) {

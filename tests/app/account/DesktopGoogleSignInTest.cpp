@@ -1,6 +1,7 @@
 // The Google login on the desktop end to end: the app opens the backend's local issuer in a real
 // headless Chromium, the person signs in there, the browser comes back to the app's loopback port,
 // and the app logs in through "LOGIN_GOOGLE" with the ID token the issuer signed.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -120,16 +121,15 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     }
     EXPECT_EQ(backend->log().find(jwt), std::string::npos);
 
-    // Logged out, the same account logs into the same user.
+    // Logged out (back on the login panel), the same account logs into the same user.
     app->gm().logOut();
     ASSERT_TRUE(app->reachScene("Register"));
-    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
-    app->tap("Canvas/RegisterPanel/ShowLogin");
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/LoginPanel"); }));
     const std::string again = startSignIn();
+    EXPECT_EQ(info(), "Signing in with Google\u2026");
     signInAs(web, again, "Asha R.", "asha@example.org");
-    ASSERT_TRUE(app->settleWithoutTime([&] { return info().find("Sign In Successful.") != std::string::npos; }));
-    EXPECT_NE(info().find("Welcome: Asha R.!"), std::string::npos) << info();
-    EXPECT_NE(info().find("Email = asha@example.org"), std::string::npos) << info();
+    // A name that ends its sentence gets no second full stop.
+    ASSERT_TRUE(app->settleWithoutTime([&] { return info() == "Signed in with Google as Asha R."; })) << info();
     app->screenshot("google-login-info.png");
     ASSERT_TRUE(app->reachScene("Lobby")) << info();
     EXPECT_EQ(app->gm().match().CurrentUser->ID, id);
@@ -141,7 +141,7 @@ TEST_F(DesktopGoogle, CancelOnThePageIsCanceledAndAForgedStateIsRefused) {
     ASSERT_TRUE(web.ready());
     web.open(startSignIn());
     web.click("#cancel");
-    ASSERT_TRUE(app->settleWithoutTime([&] { return info().find("Canceled") != std::string::npos; })) << info();
+    ASSERT_TRUE(app->settleWithoutTime([&] { return info() == "Sign-in was cancelled."; })) << info();
 
     // An answer on the app's port that does not carry this sign-in's state is refused.
     const std::string url = startSignIn();
@@ -149,22 +149,20 @@ TEST_F(DesktopGoogle, CancelOnThePageIsCanceledAndAForgedStateIsRefused) {
     const auto port = static_cast<unsigned short>(std::stoi(redirect.substr(redirect.rfind(':') + 1)));
     server::LoopbackClient forger("127.0.0.1", port);
     forger.request("GET", "/callback?code=stolen&state=forged");
-    ASSERT_TRUE(app->settleWithoutTime([&] { return info().find("Got Error: 12500") != std::string::npos; })) << info();
+    ASSERT_TRUE(app->settleWithoutTime([&] { return info() == "Google sign-in did not work. Please try again."; }))
+        << info();
+    const auto lines = app->logs.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
+        return l.text.rfind("Google sign-in failed: 12500", 0) == 0;
+    })) << "the service's code goes to the log";
     EXPECT_EQ(app->engine.activeSceneName(), "Register");
 
     // A tab closed without an answer never comes back: the sign-in ends as cancelled after its wait.
     startSignIn();
-    const auto cancels = [&] {
-        std::size_t n = 0;
-        for (std::size_t at = info().find("Canceled"); at != std::string::npos; at = info().find("Canceled", at + 1))
-            ++n;
-        return n;
-    };
-    const std::size_t before = cancels();
     app->engine.advance(signin::DesktopSignInSettings{}.timeoutSeconds - 1);
-    EXPECT_EQ(cancels(), before);
+    EXPECT_EQ(info(), "Signing in with Google\u2026");
     app->engine.advance(2);
-    ASSERT_TRUE(app->settleWithoutTime([&] { return cancels() == before + 1; })) << info();
+    ASSERT_TRUE(app->settleWithoutTime([&] { return info() == "Sign-in was cancelled."; })) << info();
 }
 
 TEST_F(DesktopGoogle, TheIssuerRefusesAWrongVerifierAndTheBackendATokenForAnotherClient) {

@@ -1,5 +1,5 @@
-// The Google login over scripted sign-in and authentication services: every status line, and what
-// reaches the backend.
+// The Google login over scripted sign-in and authentication services: the line the card shows at
+// each end, and what reaches the backend.
 #include "account/GoogleLoginScript.h"
 
 #include "AppHarness.h"
@@ -69,7 +69,7 @@ TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackend
     sdk->next.account = {"Asha Rao", "asha@example.org", "eyJ.secret.token"};
     openLogin();
     pressGoogle();
-    EXPECT_EQ(info(), "\nCalling SignIn\nWelcome: Asha Rao!\nEmail = asha@example.org\nSign In Successful.");
+    EXPECT_EQ(info(), "Signed in with Google as Asha Rao.");
     EXPECT_TRUE(sdk->configured.requestEmail && sdk->configured.requestIdToken && !sdk->configured.useGameSignIn);
     EXPECT_EQ(auth->seenToken, "eyJ.secret.token");
     EXPECT_TRUE(app->gm().loginMethod().isGoogleLogin);
@@ -94,40 +94,43 @@ TEST_F(GoogleLogin, ASuccessfulSignInSendsTheAccountAndIdTokenAndShowsTheBackend
     EXPECT_EQ(sdk->signOuts, 1);
 }
 
-TEST_F(GoogleLogin, FailuresAndCancellationsOnlyWriteStatusLines) {
+TEST_F(GoogleLogin, FailuresAndCancellationsAreToldInPlainWordsAndTheDetailsLogged) {
     struct Case {
         const char* name;
         std::function<void()> script;
-        std::string lastLine;
+        std::string shown;
+        std::string logged; // the services' own words, for the developer
     } cases[] = {
         {"cancelled",
          [&] {
              sdk->next = {signin::SignInResult::Kind::Cancelled, {}, {}, ""};
          },
-         "Canceled"},
+         "Sign-in was cancelled.", ""},
         {"failed with a cause",
          [&] {
              sdk->next = {signin::SignInResult::Kind::Failed, {}, {{12501, "user left"}, {7, "net"}}, "x"};
          },
-         "Got Error: 12501 user left"},
+         "Google sign-in did not work. Please try again.", "Google sign-in failed: 12501 user left"},
         {"failed without a cause",
          [&] {
              sdk->next = {signin::SignInResult::Kind::Failed, {}, {}, "boom"};
          },
-         "Got Unexpected Exception?!?boom"},
+         "Google sign-in did not work. Please try again.", "Google sign-in failed: boom"},
         {"credential refused",
          [&] {
              sdk->next = {signin::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
              auth->result = {false, true, 17020, "network"};
          },
-         "Error code = 17020 Message = network"},
+         "Your Google account could not be checked. Please try again.",
+         "Google sign-in: the credential was refused: 17020 network"},
     };
     openLogin();
     for (auto& c : cases) {
         c.script();
         pressGoogle();
-        const std::string text = info();
-        EXPECT_EQ(text.substr(text.size() - c.lastLine.size()), c.lastLine) << c.name;
+        EXPECT_EQ(info(), c.shown) << c.name;
+        if (!c.logged.empty()) EXPECT_TRUE(app->logs.contains(c.logged)) << c.name;
+        if (c.shown == "Sign-in was cancelled.") app->screenshot("login-google-cancelled.png");
     }
     EXPECT_FALSE(app->gm().loginMethod().isGoogleLogin);
     for (auto& b : server.bodies()) EXPECT_NE(b.rfind("TAG=LOGIN_GOOGLE", 0), 0u) << "nothing reached the backend";
@@ -137,7 +140,8 @@ TEST_F(GoogleLogin, WithoutTheAuthenticationServiceTheLoginStopsAfterTheSignIn) 
     auth->status = signin::DependencyStatus::UnavailableMissing;
     sdk->next = {signin::SignInResult::Kind::Succeeded, {"A", "a@example.org", "tok"}, {}, ""};
     openLogin();
-    EXPECT_EQ(info(), "\nCould not resolve all dependencies: UnavailableMissing");
+    EXPECT_EQ(info(), "Google sign-in is not available on this device.");
+    EXPECT_TRUE(app->logs.contains("Google sign-in: dependencies unavailable: UnavailableMissing"));
     pressGoogle();
     EXPECT_EQ(auth->seenToken, "") << "no credential is made";
     EXPECT_FALSE(app->gm().loginMethod().isGoogleLogin);

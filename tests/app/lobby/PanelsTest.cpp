@@ -142,12 +142,18 @@ TEST_F(Settings, SwitchingMusicOnPlaysItAtOnceAndOffStopsIt) {
     EXPECT_EQ(audio::playedClips().size(), 1u);
 }
 
-TEST_F(Settings, LogOutClearsTheStoreHidesThePanelAndLeavesForRegistration) {
+TEST_F(Settings, LogOutAsksThenClearsTheStoreHidesThePanelAndLeavesForTheLogin) {
     prefs().setString("TOKEN", "t0k3n");
     gm().Sound(true);
     user().ID = 42;
+    user().Mobile = "9876543210";
     tap("Canvas/SettingPanel/Card/LogOut");
+    EXPECT_TRUE(shown("Canvas/SettingPanel/LogOutQuestion"));
+    EXPECT_EQ(stored("TOKEN"), "t0k3n") << "nothing happens before the answer";
+    tap("Canvas/SettingPanel/LogOutQuestion/Card/Confirm");
     EXPECT_FALSE(shown("Canvas/SettingPanel"));
+    EXPECT_EQ(gm().accountEntry().loginFirst, true);
+    EXPECT_EQ(gm().accountEntry().mobile, "9876543210");
     EXPECT_EQ(stored("TOKEN"), "");
     EXPECT_FALSE(gm().Sound());
     EXPECT_EQ(gm().match().CurrentUser->ID, -1);

@@ -1,4 +1,5 @@
 // The account actions of the form API over real HTTP against the real program and a real SQLite file.
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -145,27 +146,175 @@ TEST_F(FormApi, LoginRefusalsAndRateLimit) {
               std::string::npos);
 }
 
-TEST_F(FormApi, PasswordChangeRevokesEveryTokenOfTheUser) {
+TEST_F(FormApi, APasswordChangeNeedsTheCurrentPasswordAndRevokesEveryTokenOfTheUser) {
     auto a = b.registerUser("9000000030", "old pass");
     auto second = b.action("LOGIN", {{"mobile", a.mobile}, {"password", "old pass"}}, "", "device-2");
     std::string otherToken = second["data"][0]["token"];
-    EXPECT_EQ(b.action("NEW_PASSWORD", {{"mobile", "9999999999"}, {"password", "new pass"}}, a.token)["status"],
-              "NOT_OK");
-    EXPECT_EQ(b.action("NEW_PASSWORD", {{"mobile", a.mobile}, {"password", ""}}, a.token)["status"], "NOT_OK");
-    auto changed = b.action("NEW_PASSWORD", {{"mobile", a.mobile}, {"password", "new pass"}}, a.token);
-    ASSERT_EQ(changed["status"], "OK");
+    auto change = [&](const std::string& mobile, const std::string& current, const std::string& password,
+                      const std::string& device = "device-1") {
+        return b.action("NEW_PASSWORD", {{"mobile", mobile}, {"password", password}, {"old_password", current}},
+                        a.token, device);
+    };
+    struct Case {
+        std::string mobile, current, password, message;
+    } refused[] = {
+        {a.mobile, "", "new pass", "Enter your current password."},
+        {a.mobile, "old pass", "", "Enter your new password."},
+        {a.mobile, "old pass", "five5", "The new password needs at least 6 characters."},
+        {a.mobile, "old pass", "\u00e9\u00e9\u00e9\u00e9\u00e9", "The new password needs at least 6 characters."},
+        {"9999999999", "old pass", "new pass", "The mobile number does not match your account."},
+        {a.mobile, "not it", "new pass", "Your current password is not correct."},
+    };
+    for (const Case& c : refused) {
+        auto r = change(c.mobile, c.current, c.password);
+        EXPECT_EQ(r["status"], "NOT_OK") << c.message;
+        EXPECT_EQ(r["message"], c.message);
+    }
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "old pass"}})["status"], "OK") << "unchanged";
+
+    // Characters count, not bytes: six letters of two bytes each will do.
+    auto changed = change(a.mobile, "old pass", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9");
+    ASSERT_EQ(changed["status"], "OK") << changed.dump();
     for (const auto& t : {a.token, otherToken}) {
         EXPECT_EQ(b.action("USER_INFO", {{"token", t}}, t)["status"], "NOT_VALID");
         EXPECT_EQ(b.action("VIDEO_REWARD", {{"user_id", uid(a)}}, t)["status"], "NOT_VALID");
     }
     EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "old pass"}})["status"], "NOT_OK");
-    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "new pass"}})["status"], "OK");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}})["status"],
+              "OK");
+}
+
+TEST_F(FormApi, GuessingTheCurrentPasswordMeetsTheLoginLimits) {
+    auto a = b.registerUser("9000000031", "the right one");
+    auto login = b.action("LOGIN", {{"mobile", a.mobile}, {"password", "the right one"}}, "", "thief-phone");
+    const std::string stolen = login["data"][0]["token"];
+    auto guess = [&](const std::string& current) {
+        return b.action("NEW_PASSWORD", {{"mobile", a.mobile}, {"password", "taken over"}, {"old_password", current}},
+                        stolen, "thief-phone");
+    };
+    // Three free failures (login.free_failures), then the device waits, even with the right password.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(guess("guess " + std::to_string(i))["status"], "NOT_OK");
+    auto waiting = guess("the right one");
+    EXPECT_EQ(waiting["status"], "NOT_OK");
+    EXPECT_EQ(waiting["message"].get<std::string>().rfind("Too many wrong passwords. Please try again in ", 0), 0u)
+        << waiting.dump();
+    // The guesses counted as failed logins of the number from that device; the owner elsewhere is not held back.
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "the right one"}}, "", "thief-phone")["status"],
+              "NOT_OK");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "the right one"}}, "", "owner-phone")["status"],
+              "OK");
+}
+
+TEST_F(FormApi, AGoogleAccountHasNoPasswordToChange) {
+    // A token of an account without a number or password: made as a Google sign-in makes one.
+    auto a = b.registerUser("9000000032", "pass word");
+    b.db().rows("UPDATE users SET mobile = NULL, password_hash = NULL WHERE id = $1", {uid(a)});
+    auto r =
+        b.action("NEW_PASSWORD", {{"mobile", ""}, {"password", "new pass"}, {"old_password", "pass word"}}, a.token);
+    EXPECT_EQ(r["message"], "This account signs in with Google and has no password.");
+}
+
+// A forgotten password: a code to the number ("OTP" of type "RESET_PASSWORD"), checked by "VERIFY_OTP",
+// then "RESET_PASSWORD" with the code and the new password.
+struct PasswordReset : talvine::test::WithBackend {
+    json askCode(const std::string& mobile, const std::string& device = "device-1") {
+        return b.action(
+            "OTP", {{"mobile", mobile}, {"type", "RESET_PASSWORD"}, {"description", ""}, {"paytm", ""}, {"data", ""}},
+            "", device);
+    }
+    json reset(const std::string& record, const std::string& code, const std::string& password) {
+        return b.action("RESET_PASSWORD", {{"record", record}, {"otp", code}, {"password", password}});
+    }
+    static std::string other(const std::string& code) { return code == "000000" ? "111111" : "000000"; }
+};
+
+TEST_F(PasswordReset, ACodeToTheNumberSetsANewPasswordAndEndsEveryLogin) {
+    auto a = b.registerUser("9000000040", "forgotten");
+    auto sent = askCode(a.mobile);
+    ASSERT_EQ(sent["status"], "OK") << sent.dump();
+    const std::string record = sent["data"][0];
+    const std::string code = b.lastCode(a.mobile);
+    ASSERT_EQ(code.size(), 6u);
+    std::ifstream outbox(b.dataDir() / "sms-outbox.jsonl");
+    std::string line, last;
+    while (std::getline(outbox, line)) last = line;
+    EXPECT_EQ(json::parse(last)["purpose"], "RESET_PASSWORD");
+    EXPECT_NE(json::parse(last)["text"].get<std::string>().find("reset your password"), std::string::npos);
+
+    // The code panel checks the code; it stays for the new password.
+    EXPECT_EQ(b.action("VERIFY_OTP", {{"record", record}, {"otp", other(code)}})["status"], "NOT_OK");
+    EXPECT_EQ(b.action("VERIFY_OTP", {{"record", record}, {"otp", code}})["status"], "OK");
+    EXPECT_EQ(reset(record, code, "short")["message"], "The new password needs at least 6 characters.");
+    EXPECT_EQ(reset(record, other(code), "remembered")["message"], "Invalid OTP! Please try again.");
+    auto done = reset(record, code, "remembered");
+    ASSERT_EQ(done["status"], "OK") << done.dump();
+
+    EXPECT_EQ(b.action("USER_INFO", {{"token", a.token}}, a.token)["status"], "NOT_VALID");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "forgotten"}})["status"], "NOT_OK");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "remembered"}})["status"], "OK");
+    // Used up: the code sets no second password.
+    EXPECT_EQ(reset(record, code, "once more")["status"], "NOT_OK");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "remembered"}})["status"], "OK");
+    for (const std::string& secret : {code, std::string("remembered"), std::string("forgotten")})
+        EXPECT_EQ(b.log().find(secret), std::string::npos);
+}
+
+TEST_F(PasswordReset, ResetCodesKeepTheSignUpLimitsAndRevealNoMoreThanTheNumberCheck) {
+    auto a = b.registerUser("9000000041", "forgotten");
+    // An unknown number is told so, as the sign-up's number check ("USER_EXIST") tells anyone.
+    auto unknown = askCode("9000000049");
+    EXPECT_EQ(unknown["status"], "NOT_OK");
+    EXPECT_EQ(unknown["message"], "No account uses this mobile number. Check the number, or create an account.");
+    EXPECT_EQ(b.lastCode("9000000049"), "");
+    EXPECT_EQ(b.action("USER_EXIST", {{"mobile", "9000000049"}})["status"], "NOT_OK");
+    EXPECT_EQ(askCode("12345")["status"], "NOT_OK");
+
+    // Five codes a number an hour, sign-up and reset codes together (one went with the registration).
+    int accepted = 0;
+    for (int i = 0; i < 6; ++i)
+        if (askCode(a.mobile, "device-" + std::to_string(i))["status"] == "OK") ++accepted;
+    EXPECT_EQ(accepted, 4);
+    EXPECT_EQ(askCode(a.mobile)["message"], "Too many codes were requested for this number. Please try again later.");
+
+    // Five wrong tries use a code up, in either action.
+    auto owner = b.registerUser("9000000042", "forgotten too");
+    const std::string record = askCode(owner.mobile)["data"][0];
+    const std::string code = b.lastCode(owner.mobile);
+    for (int i = 0; i < 3; ++i) b.action("VERIFY_OTP", {{"record", record}, {"otp", other(code)}});
+    for (int i = 0; i < 2; ++i) reset(record, other(code), "new password");
+    EXPECT_EQ(reset(record, code, "new password")["status"], "NOT_OK");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", owner.mobile}, {"password", "forgotten too"}})["status"], "OK");
+}
+
+TEST_F(PasswordReset, ASignUpCodeSetsNoPassword) {
+    auto a = b.registerUser("9000000043", "mine");
+    // Someone else's sign-up code for a new number: known to its asker, but no reset code.
+    auto otp = b.action("OTP", {{"mobile", "9000000044"},
+                                {"type", "SIGN_UP"},
+                                {"description", ""},
+                                {"paytm", ""},
+                                {"data", talvine::test::registrationRecord("B", "9000000044", "pw", "")}});
+    const std::string record = otp["data"][0];
+    EXPECT_EQ(reset(record, b.lastCode("9000000044"), "new password")["message"],
+              "This code is not known. Please request a new one.");
+    EXPECT_EQ(b.action("VERIFY_OTP", {{"record", record}, {"otp", b.lastCode("9000000044")}})["status"], "OK")
+        << "and the sign-up code still works";
+    EXPECT_EQ(reset("", "123456", "new password")["message"], "Request a code first.");
+}
+
+TEST_F(PasswordReset, AResetForgetsTheOwnersFailedLoginsFromThatPhone) {
+    auto a = b.registerUser("9000000045", "forgotten");
+    for (int i = 0; i < 4; ++i) b.action("LOGIN", {{"mobile", a.mobile}, {"password", "was it this"}});
+    ASSERT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "forgotten"}})["status"], "NOT_OK") << "waiting";
+    const std::string record = askCode(a.mobile)["data"][0];
+    ASSERT_EQ(reset(record, b.lastCode(a.mobile), "remembered")["status"], "OK");
+    EXPECT_EQ(b.action("LOGIN", {{"mobile", a.mobile}, {"password", "remembered"}})["status"], "OK");
 }
 
 TEST_F(FormApi, EveryLoggedInActionAnswersNotValidForAnUnknownToken) {
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> actions = {
         {"USER_INFO", {{"token", "bogus"}}},
-        {"NEW_PASSWORD", {{"mobile", "9000000000"}, {"password", "x"}}},
+        {"NEW_PASSWORD", {{"mobile", "9000000000"}, {"password", "new pass"}, {"old_password", "old pass"}}},
         {"MAKE_PAYMENT_REQUEST", {{"user_id", "1"}, {"coin", "100"}}},
         {"ACCOUNT", {{"transfer_type", "1"}, {"user_id", "1"}, {"mobile", "9000000000"}, {"amount", "100"}}},
         {"PAYMENT_HISTORY", {{"user_id", "1"}}},
