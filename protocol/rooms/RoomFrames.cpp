@@ -240,6 +240,18 @@ std::string frameBody(const ServiceFrame& f) {
         out += std::to_string(f.room->maxUsers);
         out += ",\"name\":";
         appendQuoted(out, f.room->name);
+        if (!f.room->properties.empty()) {
+            out += ",\"properties\":{";
+            const char* comma = "";
+            for (const auto& [key, value] : f.room->properties) {
+                out += comma;
+                appendQuoted(out, key);
+                out += ':';
+                out += std::to_string(value);
+                comma = ",";
+            }
+            out += '}';
+        }
         out += '}';
     }
     if (!f.session.empty()) {
@@ -318,6 +330,14 @@ std::optional<ServiceFrame> decodeServiceFrame(std::string_view frame) try {
         info.name = room->value("name", "");
         auto users = room->find("max_users");
         if (users != room->end() && users->is_number_integer()) info.maxUsers = users->get<std::int32_t>();
+        // Properties that are not whole numbers of 32 bits are not the service's: they are left out.
+        if (auto props = room->find("properties"); props != room->end() && props->is_object())
+            for (const auto& [key, value] : props->items())
+                if (value.is_number_integer() &&
+                    value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                    value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max() &&
+                    info.properties.size() < MaxProperties)
+                    info.properties[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
         f.room = info;
     }
     f.session = text("session");

@@ -10,7 +10,7 @@
 //   {"op":"unsubscribe","room"} {"op":"leave","room"} {"op":"chat","room","text"} {"op":"disconnect"}
 //   {"op":"ack","seq":n}: every numbered frame up to n has arrived (no id, no reply)
 // Service to client:
-//   replies {"re":<request id>,"code":c,...} with "room":{"id","owner","max_users","name"}, "session",
+//   replies {"re":<request id>,"code":c,...} with "room":{"id","owner","max_users","name","properties"}, "session",
 //   "last_request" or "error"; events {"ev":"chat","room","sender","text"} and
 //   {"ev":"room_closed","room","reason"}.
 // After a successful connect every frame of the session carries "seq" (1, 2, ...) and is kept until
@@ -77,6 +77,7 @@ struct RoomInfo {
     std::string owner;
     std::int32_t maxUsers = 0;
     std::string name;
+    Properties properties; // as the room was created (a joiner learns the stake from them)
     bool operator==(const RoomInfo&) const = default;
 };
 

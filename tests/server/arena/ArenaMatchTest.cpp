@@ -80,6 +80,12 @@ TEST_F(ArenaFixture, AStakeMatchIsPlayedToAWinnerAndSettledOnceInBothHistories) 
         for (const auto& cell : won->cells) EXPECT_EQ(cell.column, 0);
         EXPECT_EQ(won->cells[0].row, 5) << "rows are counted from the top";
     }
+    // Once the backend has settled the game, both are told what the winner was paid.
+    for (Player* p : {&a, &b}) {
+        auto settled = read<messages::StakeSettled>((*p)->waitTag(tags::StakeSettled));
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(*settled, (messages::StakeSettled{50, first.account.id, 90}));
+    }
     ASSERT_TRUE(waitForHistory(first));
     EXPECT_EQ(balance(first)["coin"], 90) << "the pot less 10 % commission, once";
     EXPECT_EQ(balance(second)["coin"], 0);
@@ -113,6 +119,9 @@ TEST_F(ArenaFixture, AFullBoardWithoutALineIsADrawAndReturnsTheStakes) {
         ASSERT_TRUE(drawn);
         EXPECT_EQ(drawn->reason, EndReason::Played);
     }
+    auto settled = read<messages::StakeSettled>(a->waitTag(tags::StakeSettled));
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(*settled, (messages::StakeSettled{50, 0, 0})) << "no winner: every stake went back";
     ASSERT_TRUE(waitForHistory(a));
     EXPECT_EQ(balance(a)["deposit_coin"], 60);
     EXPECT_EQ(balance(b)["deposit_coin"], 60);
@@ -138,6 +147,31 @@ TEST_F(ArenaFixture, LeavingDuringAGameForfeitsIt) {
     auto refused = second->replyTo(
         second->chat(room, R"({"TAG":"CHAT", "player":"x", "message":"hi", "player_id":")" + second.id() + "\"}"));
     EXPECT_EQ(refused.code, rooms::code::NotFound);
+}
+
+// A friend joining a private table by its code learns its stake from the join and pays only by asking for
+// the game.
+TEST_F(ArenaFixture, AFriendAtAPrivateTableLearnsItsStakeAndPaysNothingBeforeAskingForTheGame) {
+    Player host = player(100, "Asha"), friendly = player(100, "Ravi");
+    auto created = host->create(30, 2);
+    ASSERT_TRUE(created.room);
+    const std::string room = created.room->id;
+    EXPECT_EQ(created.room->properties, (rooms::Properties{{"FEE", 30}, {"ROOM_TYPE", 2}}));
+    host->roomOp(rooms::op::Join, room);
+    host->roomOp(rooms::op::Subscribe, room);
+    host->chat(room, gameRequest("Asha"));
+    auto joined = friendly->roomOp(rooms::op::Join, room);
+    ASSERT_EQ(joined.code, 0) << joined.error;
+    ASSERT_TRUE(joined.room);
+    EXPECT_EQ(joined.room->properties.at("FEE"), 30);
+    EXPECT_EQ(friendly->roomOp(rooms::op::Subscribe, room).room->properties.at("FEE"), 30);
+    hall->advance(5000);
+    EXPECT_EQ(balance(friendly)["deposit_coin"], 100) << "seated, not yet agreed";
+    EXPECT_EQ(balance(host)["deposit_coin"], 100);
+    friendly->chat(room, gameRequest("Ravi"));
+    EXPECT_NE(friendly->waitTag(tags::StartDeal), "");
+    EXPECT_EQ(balance(friendly)["deposit_coin"], 70);
+    EXPECT_EQ(balance(host)["deposit_coin"], 70);
 }
 
 TEST_F(ArenaFixture, APlayerWhoCannotPayIsToldAndNoGameStarts) {
