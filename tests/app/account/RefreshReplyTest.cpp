@@ -92,7 +92,8 @@ TEST_F(RefreshReply, RequiredMembersVersionsAndTheServiceStateDecideTheRoute) {
         {"user list empty", [](json& r) { r["data"]["user"] = json::array(); }, ReplyCase::LoggedOut},
         {"coin as text with a blank", [](json& r) { r["data"]["user"][0]["coin"] = " 12"; }, ReplyCase::LoggedOut},
         {"status NOT_OK", [](json& r) { r["status"] = "NOT_OK"; }, ReplyCase::LoggedOut},
-        {"version 1.50 equals 1.5", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.50"; }, ReplyCase::Fine},
+        {"version 1.50 equals 1.5", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.50"; },
+         ReplyCase::Fine},
         {"newer version, update forced",
          [](json& r) {
              r["data"]["game_constrains"]["app_version"] = "1.6";
@@ -105,7 +106,8 @@ TEST_F(RefreshReply, RequiredMembersVersionsAndTheServiceStateDecideTheRoute) {
              r["data"]["FORCE_UPDATE"] = "2";
          },
          ReplyCase::Update},
-        {"newer version, not forced", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.6"; }, ReplyCase::Fine},
+        {"newer version, not forced", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.6"; },
+         ReplyCase::Fine},
         {"version 1.2.3 is unreadable", [](json& r) { r["data"]["game_constrains"]["app_version"] = "1.2.3"; },
          ReplyCase::LoggedOut},
         {"service closed", [](json& r) { r["data"]["game_constrains"]["game_running"] = "0"; }, ReplyCase::Maintenance},
