@@ -174,6 +174,34 @@ TEST_F(ArenaFixture, AFriendAtAPrivateTableLearnsItsStakeAndPaysNothingBeforeAsk
     EXPECT_EQ(balance(host)["deposit_coin"], 70);
 }
 
+// The one moment a stake is taken while a player still waits: both have asked, the backend is taking the
+// stakes. Who leaves then gets theirs back, and so does the one left waiting.
+TEST_F(ArenaFixture, APlayerWhoLeavesWhileTheStakesAreBeingTakenGetsThemBack) {
+    Player a = player(100, "Asha"), b = player(100, "Ravi");
+    auto created = a->create(40, 1);
+    ASSERT_TRUE(created.room);
+    const std::string room = created.room->id;
+    a->roomOp(rooms::op::Join, room);
+    a->roomOp(rooms::op::Subscribe, room);
+    a->chat(room, gameRequest("Asha"));
+    ASSERT_EQ(b->joinByProperties(40, 1).code, 0);
+    b->roomOp(rooms::op::Subscribe, room);
+    backend.pause(); // the stakes' call waits unanswered
+    b->chat(room, gameRequest("Ravi"));
+    std::optional<messages::RoomInfo> both;
+    while (!both || both->players.size() < 2) {
+        both = read<messages::RoomInfo>(b->waitTag(tags::RoomInfo));
+        ASSERT_TRUE(both);
+    }
+    a->chat(room, R"({"TAG":"LEAVE_GAME"})");
+    EXPECT_EQ(a->roomOp(rooms::op::Leave, room).code, rooms::code::NotFound) << "out of the room already";
+    backend.resume();
+    ASSERT_TRUE(waitForHistory(a));
+    EXPECT_EQ(history(a)[0]["result"], "abandoned");
+    EXPECT_EQ(balance(a)["deposit_coin"], 100);
+    EXPECT_EQ(balance(b)["deposit_coin"], 100);
+}
+
 TEST_F(ArenaFixture, APlayerWhoCannotPayIsToldAndNoGameStarts) {
     Player a = player(100), poor = player(0);
     auto created = a->create(50, 1);
