@@ -218,12 +218,6 @@ TEST_F(OnlineBoard, TheResultPanelLowersToShowTheBoardAndRaisesAgain) {
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
 }
 
-TEST_F(OnlineBoard, ZZLeakProbe) {
-    serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":9,"CELL":[]})");
-    engine.advance(4.6);
-    tap("Canvas/ResultPanel/Card/Lobby");
-}
-
 TEST_F(OnlineBoard, TheLoadingCoverWaitsWhileNoOpponentIsKnown) {
     gm().matchWriter().prepareBoard(); // no opponent known yet
     engine.loadSceneNow("Board");
