@@ -303,7 +303,7 @@ TEST_F(Tables, TheWaitingWindowCountsTheWaitAndOffersAWayOutEachMinute) {
     EXPECT_FALSE(shown(window + "/TimeOut"));
     engine.advance(0.2);
     ASSERT_TRUE(shown(window + "/TimeOut"));
-    screenshot("waiting-window-time-out.png");
+    screenshot("tables-waiting-offer.png");
     tap(window + "/TimeOut/KeepWaiting");
     EXPECT_FALSE(shown(window + "/TimeOut"));
     engine.advance(59.8);
@@ -457,7 +457,7 @@ TEST_F(JoinByCode, AFriendsTableShowsItsStakeAndAsksForTheGameOnlyOnceTheUserAgr
     EXPECT_EQ(text(question + "/Stake"), "Stake 50 \xC2\xB7 the winner takes 90");
     EXPECT_EQ(text(question + "/Coins"), "Your coins: 100");
     EXPECT_EQ(text(question + "/Pay/Text"), "Pay 50 and play");
-    screenshot("join-by-code-confirm.png");
+    screenshot("tables-join-confirm.png");
     tap(question + "/Pay");
     EXPECT_EQ(sent, std::vector<std::string>{kGameRequest});
     EXPECT_EQ(gm().match().RoomFee, 50) << "the stake of the match is the table's";
