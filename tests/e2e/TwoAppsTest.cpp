@@ -217,6 +217,24 @@ protected:
         }
         expectBoards(a, b);
     }
+    // The host's private table at `stake`, made and waiting for a friend: its code.
+    std::string privateTable(Seat& host, const std::string& stake = "10") {
+        openStakePanel(host, "PrivateTable");
+        tap(host, kTables + "/Prices/Price " + stake);
+        tap(host, kTables + "/PlayButton");
+        EXPECT_TRUE(until([&] { return look(host).shown(kOnlinePanel + "/ShareCodePanel"); }));
+        return host.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+    }
+    // The friend at the host's table by its code, asked about its stake.
+    void joinByCode(Seat& guest, const std::string& code) {
+        if (!look(guest).shown(kJoinPanel + "/Code")) {
+            openStakePanel(guest, "PrivateTable");
+            tap(guest, kStakePanel + "/Card/PrivatePanel/JoinButton");
+        }
+        type(guest, kJoinPanel + "/Code", code);
+        tap(guest, kJoinPanel + "/JoinButton");
+        EXPECT_TRUE(until([&] { return look(guest).shown(kJoinPanel + "/Confirm/Pay"); }));
+    }
     // Both apps from the lobby to the stake panel of their kind of table.
     void openStakePanel(Seat& s, const std::string& mode) {
         tap(s, "Canvas/Modes/" + mode);
@@ -658,15 +676,7 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
 TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsToldBeforeAskingAndTheTableStaysOpen) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 0);
-    openStakePanel(asha, "PrivateTable");
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }));
-    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
-    openStakePanel(ravi, "PrivateTable");
-    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
-    type(ravi, kJoinPanel + "/Code", code);
-    tap(ravi, kJoinPanel + "/JoinButton");
-    ASSERT_TRUE(until([&] { return look(ravi).shown(kJoinPanel + "/Confirm/Pay"); }));
+    joinByCode(ravi, privateTable(asha));
     tap(ravi, kJoinPanel + "/Confirm/Pay");
     EXPECT_EQ(look(ravi).text(kJoinPanel + "/RoomMessage"), "You need 10 coins for this table and have 0.");
     screenshot(ravi, "private-table-stake-refused.png");
@@ -721,26 +731,15 @@ TEST_F(TwoApps, AStakeResultSaysTheCoinsWonOrLostAndTheBalanceTheBackendHoldsAft
 TEST_F(TwoApps, AFriendIsShownAPrivateTablesStakeAndPaysOnlyOnceTheyConfirm) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 100);
-    openStakePanel(asha, "PrivateTable");
-    tap(asha, kTables + "/Prices/Price 50");
-    tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }));
+    const std::string code = privateTable(asha, "50");
     EXPECT_EQ(asha.text(kOnlinePanel + "/ShareCodePanel/Stake"), "Stake 50 \xC2\xB7 the winner takes 90");
     screenshot(asha, "private-table-code-stake.png");
-    const std::string code = asha.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
 
     const auto coins = [&](Seat& s) {
         const json user = backend.userInfo(s.account);
         return user["coin"].get<long long>() + user["deposit_coin"].get<long long>();
     };
-    openStakePanel(ravi, "PrivateTable");
-    tap(ravi, kStakePanel + "/Card/PrivatePanel/JoinButton");
-    const auto joinByCode = [&] {
-        type(ravi, kJoinPanel + "/Code", code);
-        tap(ravi, kJoinPanel + "/JoinButton");
-        ASSERT_TRUE(until([&] { return look(ravi).shown(kJoinPanel + "/Confirm/Pay"); }));
-    };
-    joinByCode();
+    joinByCode(ravi, code);
     EXPECT_EQ(ravi.text(kJoinPanel + "/Confirm/Stake"), "Stake 50 \xC2\xB7 the winner takes 90");
     EXPECT_EQ(ravi.text(kJoinPanel + "/Confirm/Pay/Text"), "Pay 50 and play");
     screenshot(ravi, "join-by-code-confirm.png");
@@ -755,7 +754,7 @@ TEST_F(TwoApps, AFriendIsShownAPrivateTablesStakeAndPaysOnlyOnceTheyConfirm) {
     EXPECT_EQ(coins(ravi), 100);
 
     // Agreeing pays the stake and the game starts.
-    joinByCode();
+    joinByCode(ravi, code);
     tap(ravi, kJoinPanel + "/Confirm/Pay");
     expectBoards(asha, ravi);
     EXPECT_EQ(coins(ravi), 50);

@@ -153,17 +153,11 @@ TEST_F(ArenaFixture, LeavingDuringAGameForfeitsIt) {
 // the game.
 TEST_F(ArenaFixture, AFriendAtAPrivateTableLearnsItsStakeAndPaysNothingBeforeAskingForTheGame) {
     Player host = player(100, "Asha"), friendly = player(100, "Ravi");
-    auto created = host->create(30, 2);
-    ASSERT_TRUE(created.room);
-    const std::string room = created.room->id;
-    EXPECT_EQ(created.room->properties, (rooms::Properties{{"FEE", 30}, {"ROOM_TYPE", 2}}));
-    host->roomOp(rooms::op::Join, room);
-    host->roomOp(rooms::op::Subscribe, room);
-    host->chat(room, gameRequest("Asha"));
-    auto joined = friendly->roomOp(rooms::op::Join, room);
-    ASSERT_EQ(joined.code, 0) << joined.error;
-    ASSERT_TRUE(joined.room);
-    EXPECT_EQ(joined.room->properties.at("FEE"), 30);
+    const std::string room = joinedNotAsked(host, friendly, 30, 2);
+    // Each reply names the room's properties, the join's included (the fixture checked it went through).
+    auto again = friendly->roomOp(rooms::op::Join, room);
+    ASSERT_TRUE(again.room);
+    EXPECT_EQ(again.room->properties, (rooms::Properties{{"FEE", 30}, {"ROOM_TYPE", 2}}));
     EXPECT_EQ(friendly->roomOp(rooms::op::Subscribe, room).room->properties.at("FEE"), 30);
     hall->advance(5000);
     EXPECT_EQ(balance(friendly)["deposit_coin"], 100) << "seated, not yet agreed";
@@ -178,14 +172,7 @@ TEST_F(ArenaFixture, AFriendAtAPrivateTableLearnsItsStakeAndPaysNothingBeforeAsk
 // stakes. Who leaves then gets theirs back, and so does the one left waiting.
 TEST_F(ArenaFixture, APlayerWhoLeavesWhileTheStakesAreBeingTakenGetsThemBack) {
     Player a = player(100, "Asha"), b = player(100, "Ravi");
-    auto created = a->create(40, 1);
-    ASSERT_TRUE(created.room);
-    const std::string room = created.room->id;
-    a->roomOp(rooms::op::Join, room);
-    a->roomOp(rooms::op::Subscribe, room);
-    a->chat(room, gameRequest("Asha"));
-    ASSERT_EQ(b->joinByProperties(40, 1).code, 0);
-    b->roomOp(rooms::op::Subscribe, room);
+    const std::string room = joinedNotAsked(a, b, 40);
     backend.pause(); // the stakes' call waits unanswered
     b->chat(room, gameRequest("Ravi"));
     std::optional<messages::RoomInfo> both;
@@ -204,13 +191,7 @@ TEST_F(ArenaFixture, APlayerWhoLeavesWhileTheStakesAreBeingTakenGetsThemBack) {
 
 TEST_F(ArenaFixture, APlayerWhoCannotPayIsToldAndNoGameStarts) {
     Player a = player(100), poor = player(0);
-    auto created = a->create(50, 1);
-    const std::string room = created.room->id;
-    a->roomOp(rooms::op::Join, room);
-    a->roomOp(rooms::op::Subscribe, room);
-    a->chat(room, gameRequest("Asha"));
-    ASSERT_EQ(poor->joinByProperties(50, 1).code, 0);
-    poor->roomOp(rooms::op::Subscribe, room);
+    const std::string room = joinedNotAsked(a, poor);
     poor->chat(room, gameRequest("Poor"));
     for (Player* p : {&a, &poor}) {
         std::optional<rooms::ServiceFrame> f;
