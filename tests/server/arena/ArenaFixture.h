@@ -96,7 +96,7 @@ public:
     // Two players in one stake room, both subscribed and announced; returns the room id. Both have seen
     // "START_DEAL"; the first "TURN" is one clock step away.
     std::string seat(Player& a, Player& b, int fee = 50, int type = 1) {
-        const std::string room = joinedNotAsked(a, b, fee, type);
+        std::string room = joinedNotAsked(a, b, fee, type);
         b->chat(room, gameRequest("Ravi"));
         EXPECT_NE(a->waitTag(tags::StartDeal), "");
         EXPECT_NE(b->waitTag(tags::StartDeal), "");
