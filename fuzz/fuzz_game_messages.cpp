@@ -22,9 +22,9 @@ using talvine::protocol::rooms::cleanUtf8;
 
 namespace {
 
-const std::vector<std::string> kKeys = {"TAG",    "VALUE",     "PLAYER", "PLAYER_ID",   "player_id", "REASON",
-                                        "WINNER", "GAME_OVER", "CELL",   "ROOM_DATA",   "message",   "player",
-                                        "row",    "column",    "PIC",    "DISPLAY_NAME"};
+const std::vector<std::string> kKeys = {"TAG",    "VALUE",     "PLAYER", "PLAYER_ID",    "player_id", "REASON",
+                                        "WINNER", "GAME_OVER", "CELL",   "ROOM_DATA",    "message",   "player",
+                                        "row",    "column",    "PIC",    "DISPLAY_NAME", "STAKE",     "PRIZE"};
 
 // Every way a reader asks a record for a value.
 void readAll(const MessageRecord& record, int depth) {
@@ -99,6 +99,7 @@ void roundTrips(FuzzedDataProvider& in) {
                                      MoveDone{column, id},
                                      won,
                                      DrawGame{static_cast<EndReason>(in.ConsumeIntegralInRange(0, 3))},
+                                     StakeSettled{column, id, in.ConsumeIntegral<int>()},
                                      Chat{name, line, id}};
     for (const ServerMessage& m : servers) {
         const auto read = readServerMessage(write(m));

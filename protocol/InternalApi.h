@@ -13,7 +13,8 @@ namespace op {
 inline constexpr std::string_view Token = "token";
 // {"game_id", "room_id", "stake", "players"} -> takes the stake from every player, all or nothing.
 inline constexpr std::string_view GameStart = "game/start";
-// {"game_id", "result", "winner"} -> settles a running game.
+// {"game_id", "result", "winner"} -> settles a running game. Both game operations answer with the game's
+// record: {"game_id", "room_id", "stake", "status", "winner", "winning_amount", "commission", "players"}.
 inline constexpr std::string_view GameFinish = "game/finish";
 
 } // namespace op
@@ -26,5 +27,8 @@ inline constexpr std::string_view Draw = "draw";
 inline constexpr std::string_view Abandoned = "abandoned";
 
 } // namespace result
+
+// The "status" of a game record that was won (its winner was paid "winning_amount").
+inline constexpr std::string_view WonStatus = "won";
 
 } // namespace talvine::protocol::internal

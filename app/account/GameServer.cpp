@@ -88,6 +88,9 @@ void GameServer::ServerRequest(bool e, const std::string& response) {
         config.Message = data.contains("Text_MSG") ? data["Text_MSG"] : json();
         config.Youtube = reply::whole(data.at("feature"), "YOUTUBE") == 1;
         config.TablePrice = data.contains("Game_Price") ? data["Game_Price"] : json();
+        // A backend that does not tell its share (or tells one out of range) leaves it unknown.
+        const int commission = data.contains("COMMISSION_PERCENT") ? reply::whole(data, "COMMISSION_PERCENT") : -1;
+        config.CommissionPercent = commission >= 0 && commission <= 100 ? commission : -1;
         config.ReferralText = reply::text(data, "ReferralText");
         config.Notice = reply::whole(data, "NOTICE") == 1;
         config.NoticeText = reply::text(data, "NOTICE_TEXT");

@@ -1,5 +1,6 @@
 #include "board/BoardScene.h"
 
+#include "board/LeaveQuestion.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/OnlineMatch.h"
@@ -30,7 +31,10 @@ void BoardScene::ShowWinner() {
 }
 
 void BoardScene::backAction() {
-    leaveBoardForLobby("Load 5");
+    if (Question && LeaveQuestion::needed())
+        Question->ask();
+    else
+        leaveBoardForLobby("Load 5");
 }
 
 } // namespace talvine::board

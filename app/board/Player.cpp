@@ -20,9 +20,9 @@ void Player::start() {
     findParts();
 }
 
-void Player::initPlayer(const core::UserController& user) {
+void Player::initPlayer(const core::UserController& user, const std::string& name) {
     if (!Avatar) findParts(); // the game may start before this seat's first frame
-    if (Name) Name->text = user.Name;
+    if (Name) Name->text = name;
     if (Avatar)
         // An online opponent may have no picture (or one this app does not have): the default one shows.
         if (core::GameManager* gm = core::GameManager::getInstance())

@@ -1,5 +1,7 @@
 #pragma once
 // One seat: the participant's avatar, name, token colour and turn marker.
+#include <string>
+
 #include "core/UserController.h"
 #include "platform/engine/Component.h"
 
@@ -17,7 +19,8 @@ public:
     ui::Image* TokenHolder = nullptr;
     ui::Image* TurnHolder = nullptr;
 
-    void initPlayer(const core::UserController& user);
+    // The seat shows the user's picture and token under the name the seat goes by (MatchState::seatName).
+    void initPlayer(const core::UserController& user, const std::string& name);
     void StartTurn();
     void StopTurn();
 

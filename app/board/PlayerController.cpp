@@ -24,8 +24,9 @@ void PlayerController::onStartGame() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     giveTokens();
-    if (CurrentPlayer) CurrentPlayer->initPlayer(*gm->match().CurrentUser);
-    if (Opponent) Opponent->initPlayer(*gm->match().Opponent);
+    const core::MatchState& match = gm->match();
+    if (CurrentPlayer) CurrentPlayer->initPlayer(*match.CurrentUser, match.seatName(match.CurrentUser));
+    if (Opponent) Opponent->initPlayer(*match.Opponent, match.seatName(match.Opponent));
     // A turn the game server gave while the board was still loading (a slow device) keeps its marker.
     if (gm->match().TurnPlayer && !gm->match().GameOver) markTurn();
 }

@@ -18,6 +18,7 @@ void ResultPanel::awake() {
 }
 
 void ResultPanel::onEnable() {
+    showLowered(false);
     if (TitleText) TitleText->text = "";
     if (MessageText) MessageText->text = "";
     for (ui::Image* star : Stars)
@@ -29,6 +30,12 @@ void ResultPanel::onEnable() {
 }
 
 namespace {
+// A win is the seat's on one device, where nothing is staked.
+constexpr const char* kSeatWins = " wins!";
+constexpr const char* kRedLine = "Four in a row with the red tokens.";
+constexpr const char* kYellowLine = "Four in a row with the yellow tokens.";
+constexpr const char* kYouWon = "You won the match";
+
 void playIfSoundOn(audio::AudioSource* source) {
     if (!source || !core::GameManager::getInstance()->Sound()) return;
     try {
@@ -51,7 +58,10 @@ engine::Routine ResultPanel::startAnimation() {
         gm.AddAction("Game Draw");
         co_return;
     }
-    if (gm.match().Winner != gm.match().CurrentUser->ID) {
+    const core::MatchState& match = gm.match();
+    const bool userWon = match.Winner == match.CurrentUser->ID;
+    const bool twoPlayers = !match.Multiplayer && match.Opponent && !match.Opponent->Bot;
+    if (!userWon && !twoPlayers) {
         playIfSoundOn(LoseSound);
         if (Banner) Banner->setSprite(lossBanner);
         if (TitleText) TitleText->text = "You Loss!";
@@ -67,12 +77,30 @@ engine::Routine ResultPanel::startAnimation() {
         co_await engine::WaitSeconds{kStep};
         if (star) star->setSprite(lightStar);
     }
-    if (TitleText) TitleText->text = "You Won";
+    const core::Seat winner = userWon ? match.CurrentUser : match.Opponent;
+    if (TitleText) TitleText->text = twoPlayers ? match.seatName(winner) + kSeatWins : std::string("You Won");
     co_await engine::WaitSeconds{kStep};
-    if (CoinImage) CoinImage->setSprite(lightCoin);
+    // Nothing is won on one device: the winner's token stands where the coin would light.
+    if (CoinImage) CoinImage->setSprite(twoPlayers ? winner->TokenHolder : lightCoin);
     co_await engine::WaitSeconds{kStep};
-    if (MessageText) MessageText->text = gm.match().Opponent->Bot ? "You won the match" : "Please take your reward";
-    gm.AddAction("Game Win");
+    // The coins of a stake game are told under the message (StakeSettlement); nothing is left to take.
+    if (MessageText) MessageText->text = twoPlayers ? (userWon ? kRedLine : kYellowLine) : kYouWon;
+    gm.AddAction(userWon ? "Game Win" : "Game Loss");
+}
+
+void ResultPanel::toggleLowered() {
+    showLowered(!lowered_);
+}
+
+void ResultPanel::showLowered(bool lowered) {
+    lowered_ = lowered;
+    if (Card) Card->position.y = lowered ? LoweredY : RaisedY;
+    // Lowered, the dimmed cover neither hides the board nor stops taps on it (the way back is one).
+    if (auto* cover = gameObject().getComponent<ui::Image>()) {
+        cover->opacity = lowered ? 0.0f : 1.0f;
+        cover->blocksTaps = !lowered;
+    }
+    if (LowerArrow) LowerArrow->rotation = lowered ? 90.0f : -90.0f; // the way the card will go
 }
 
 void ResultPanel::OnVideoAdsReady(const std::string& placement) {

@@ -1,6 +1,7 @@
 #pragma once
 // Tells the user the outcome with a short animation, records it as a usage action, shows one video
-// advert per showing and leads back to the lobby.
+// advert per showing and leads back to the lobby. Two players on one device are told which seat won. The
+// panel can be lowered, to look at the final position, and raised again.
 #include <string>
 #include <vector>
 
@@ -41,10 +42,18 @@ public:
     // The banner behind the title and its three pictures (win, loss, draw).
     ui::Image* Banner = nullptr;
     resources::Sprite winBanner, lossBanner, drawBanner;
+    // The card, moved down so only its top shows while lowered, and the arrow of the control that does it.
+    engine::GameObject* Card = nullptr;
+    engine::GameObject* LowerArrow = nullptr;
+    static constexpr float RaisedY = 20;
+    static constexpr float LoweredY = 800;
 
     void backToLobby();
     // Another game against the same opponent, the other side starting; offline only.
     void playAgain();
+    // Lowers a raised panel, raises a lowered one.
+    void toggleLowered();
+    bool lowered() const { return lowered_; }
 
     void awake() override;
     void onEnable() override;
@@ -56,6 +65,8 @@ public:
 
 private:
     engine::Routine startAnimation();
+    void showLowered(bool lowered);
+    bool lowered_ = false;
 };
 
 } // namespace talvine::board

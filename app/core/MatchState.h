@@ -4,13 +4,16 @@
 // steps of MatchWriter, each taken by one component:
 //   the lobby (and the offline screen)  prepareBoard, clearGameOver, seatOfflineOpponent,
 //                                       seatPlaceholderUser, chooseTable, playOnline
+//   the two players' panel              seatTwoPlayers
 //   the stake panel                     setStake
+//   the private-join panel              setStake (the stake of the friend's table, once agreed to)
 //   the table and room panels           awaitOpponent, seatOnlineOpponent
 //   the board screen                    beginBoard, opponentFound (offline games), dealTokens,
 //                                       giveTurn, endWon, endDrawn
 // The user's record in CurrentUser is otherwise the account's: its refresh reader fills it and its
 // log-out empties it (AccountService::userRecord).
 #include <memory>
+#include <string>
 
 #include "core/Board.h"
 #include "core/Seat.h"
@@ -31,6 +34,13 @@ struct MatchState {
     int Winner = 0;
     int TableType = 0; // 1 = stake table, 2 = private table
     int RoomFee = 0;
+    // The name the user's seat goes by in a game of two players on one device; empty: the user's own.
+    std::string UserSeatName;
+
+    // The name a seat shows.
+    const std::string& seatName(const Seat& seat) const {
+        return seat == CurrentUser && !UserSeatName.empty() ? UserSeatName : seat->Name;
+    }
 };
 
 } // namespace talvine::core

@@ -22,6 +22,13 @@ void MatchWriter::seatOfflineOpponent(const std::string& name, const std::string
     record->Bot = bot;
     match_.Opponent = Seat(std::move(record));
     match_.Multiplayer = false;
+    match_.UserSeatName.clear();
+}
+
+void MatchWriter::seatTwoPlayers(const std::string& redName, const std::string& yellowName,
+                                 const std::string& yellowAvatar) {
+    seatOfflineOpponent(yellowName, yellowAvatar, false);
+    match_.UserSeatName = redName;
 }
 
 void MatchWriter::seatPlaceholderUser(const std::string& name, const std::string& avatar, const std::string& mobile) {
@@ -38,6 +45,7 @@ void MatchWriter::chooseTable(int type) {
 
 void MatchWriter::playOnline() {
     match_.Multiplayer = true;
+    match_.UserSeatName.clear();
     if (match_.Opponent) match_.Opponent.record().Bot = false;
 }
 

@@ -17,6 +17,8 @@ public:
     void clearGameOver();
     // A new record for the other seat of a game on this device (ID 0); the match is not online.
     void seatOfflineOpponent(const std::string& name, const std::string& avatar, bool bot);
+    // Two players on one device, each seat under its own name (the user's seat keeps the user's record).
+    void seatTwoPlayers(const std::string& redName, const std::string& yellowName, const std::string& yellowAvatar);
     // Placeholder values in the user's own record (ID -1: no user), for play without the backend.
     void seatPlaceholderUser(const std::string& name, const std::string& avatar, const std::string& mobile);
     void chooseTable(int type);

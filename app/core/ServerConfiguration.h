@@ -25,8 +25,9 @@ struct ServerConfiguration {
     bool Youtube = false;          // the lobby shows its video icon
     bool Notice = false;           // the lobby shows its notice
     std::string NoticeText;
-    nlohmann::json TablePrice; // "Game_Price": the stake tables under "ONLINE"
-    nlohmann::json Message;    // "Text_MSG": display texts by key
+    nlohmann::json TablePrice;  // "Game_Price": the stake tables under "ONLINE"
+    int CommissionPercent = -1; // the house's share of a won game's pot ("COMMISSION_PERCENT"); -1: not told
+    nlohmann::json Message;     // "Text_MSG": display texts by key
 };
 
 } // namespace talvine::core

@@ -146,7 +146,7 @@ void LobbyController::LoadGameOffline() {
 
 void LobbyController::LoadGameOfflineTwoPlayer() {
     core::GameManager::getInstance()->AddAction("Two Player Practice");
-    prepareTwoPlayerGame();
+    // The two players' panel has seated them under their names.
     engine().loadSceneAsync("Board");
 }
 

@@ -27,7 +27,7 @@ public:
     engine::GameObject* youtubeIcon = nullptr;
 
     void LoadGameOffline();
-    void LoadGameOfflineTwoPlayer();
+    void LoadGameOfflineTwoPlayer(); // once the two players' panel has seated them
     void LoadGameMultiplayerOnline();
     void LoadGameMultiplayerPrivate();
     void LoadMultiplayerGame();

@@ -19,9 +19,6 @@ void offlineOpponent(const char* name, const char* avatar, bool bot) {
 void prepareComputerGame() {
     offlineOpponent("Computer", "Avatar (1)", true);
 }
-void prepareTwoPlayerGame() {
-    offlineOpponent("Player1", "Avatar (2)", false);
-}
 
 void OfflineScript::start() {
     core::MatchWriter match = core::GameManager::getInstance()->matchWriter();
@@ -81,7 +78,7 @@ void OfflineScript::LoadGameOffline() {
 }
 
 void OfflineScript::LoadGameOfflineTwoPlayer() {
-    prepareTwoPlayerGame();
+    // The two players' panel has seated them under their names.
     engine().loadSceneAsync("Board");
 }
 

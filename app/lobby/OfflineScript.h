@@ -21,7 +21,7 @@ public:
     engine::GameObject* waiting = nullptr; // shown while a retry is under way
 
     void LoadGameOffline();          // practice against the computer
-    void LoadGameOfflineTwoPlayer(); // two players on one device
+    void LoadGameOfflineTwoPlayer(); // two players on one device, once their panel has seated them
     void tryConnection();
     bool trying() const { return trying_; }
 
@@ -40,8 +40,7 @@ private:
     unsigned attempt_ = 0;
 };
 
-// Seats for the two offline games (the lobby launches them the same way).
+// The computer's seat of a practice game (the lobby launches it the same way).
 void prepareComputerGame();
-void prepareTwoPlayerGame();
 
 } // namespace talvine::lobby

@@ -5,6 +5,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "online/MultiplayerController.h"
+#include "online/StakeTerms.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/share/Share.h"
@@ -80,6 +81,9 @@ void CreateTable::onRoomSubscribe(core::RoomResult result) {
     mc->MakeGameRequest();
     if (privateTable()) {
         if (RoomID) RoomID->text = RoomNumber;
+        if (CodeStake)
+            if (core::GameManager* gm = core::GameManager::getInstance())
+                CodeStake->text = stakeTerms(gm->match().RoomFee);
         if (ShareCodePanel) ShareCodePanel->setActive(true);
         return;
     }

@@ -15,6 +15,7 @@ public:
     engine::GameObject* OpponentFind = nullptr;   // the waiting window (OpponentSearchingWindow)
     ui::Text* Heading = nullptr;                  // the panel's title: a stake table or a private one
     engine::GameObject* CopiedNote = nullptr;     // shown once the code is on the clipboard
+    ui::Text* CodeStake = nullptr;                // the private table's stake, beside its code
 
     // The close action.
     void leaveRoom();

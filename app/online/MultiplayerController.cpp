@@ -26,6 +26,7 @@ core::RoomResult toResult(const rooms::RoomOutcome& o) {
     r.data.owner = o.room.owner;
     r.data.maxUsers = o.room.maxUsers;
     r.data.name = o.room.name;
+    r.data.properties = o.room.properties;
     return r;
 }
 

@@ -1,22 +1,57 @@
 #include "online/OpponentSearchingWindow.h"
 
+#include <cmath>
+
 #include "core/GameManager.h"
+#include "online/StakeTerms.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/random/Random.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::online {
 
+namespace {
+// "Waiting 1:05".
+std::string waited(double seconds) {
+    const auto whole = static_cast<long long>(std::floor(seconds));
+    const long long s = whole % 60;
+    return "Waiting " + std::to_string(whole / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+} // namespace
+
 void OpponentSearchingWindow::onEnable() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     if (PlayerImage) PlayerImage->setSprite(gm->getUserImageOrDefault(gm->match().CurrentUser->Avatar));
     if (PlayerName) PlayerName->text = gm->match().CurrentUser->Name;
-    if (Stake) Stake->text = "Stake " + std::to_string(gm->match().RoomFee);
+    if (Stake) Stake->text = stakeTerms(gm->match().RoomFee);
+    shownAt_ = engine().time();
+    offerAt_ = shownAt_ + WaitSeconds;
+    if (TimeOut) TimeOut->setActive(false);
     // Timers end when the window is hidden, so none is left from an earlier showing.
     cancelAllInvokes();
     refresh();
     invokeRepeating(RefreshSeconds, RefreshSeconds, [this] { refresh(); });
+}
+
+void OpponentSearchingWindow::update() {
+    const double now = engine().time();
+    if (Elapsed) {
+        std::string text = waited(now - shownAt_);
+        if (Elapsed->text != text) Elapsed->text = std::move(text);
+    }
+    core::GameManager* gm = core::GameManager::getInstance();
+    const bool found = gm && gm->match().OpponentFind;
+    // Once an opponent is found the game is starting: there is nothing left to give up.
+    const bool offer = !found && now >= offerAt_;
+    if (TimeOut && TimeOut->activeSelf() != offer) TimeOut->setActive(offer);
+}
+
+void OpponentSearchingWindow::keepWaiting() {
+    offerAt_ = engine().time() + WaitSeconds;
+    if (TimeOut) TimeOut->setActive(false);
 }
 
 void OpponentSearchingWindow::refresh() {

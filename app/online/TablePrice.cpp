@@ -9,6 +9,7 @@
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
 #include "online/MultiplayerController.h"
+#include "online/StakeTerms.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -36,6 +37,13 @@ std::optional<int> whole(const json& entry, const char* key) {
 std::string textOf(const json& entry, const char* key) {
     auto it = entry.find(key);
     return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+constexpr const char* kNoteHead = "You meet a player who chose the same stake. The winner takes both stakes, less ";
+
+std::string stakeNote(int percent) {
+    return kNoteHead +
+           (percent < 0 ? std::string("the house's share.") : "the house's " + std::to_string(percent) + " %.");
 }
 
 ui::Text* labelText(engine::GameObject* label) {
@@ -106,7 +114,11 @@ void TablePrice::onEnable() {
     const bool stakeTable = !gm || gm->match().TableType == 1;
     if (PlayButtonCaption) PlayButtonCaption->text = stakeTable ? "Play Now" : "Create Board";
     if (PrivatePanel) PrivatePanel->setActive(!stakeTable);
-    if (StakeNote) StakeNote->setActive(stakeTable && any);
+    if (StakeNote) {
+        StakeNote->setActive(stakeTable && any);
+        if (auto* note = StakeNote->getComponent<ui::Text>(); note && gm)
+            note->text = stakeNote(gm->config().CommissionPercent);
+    }
     if (Heading) Heading->text = stakeTable ? "Online Tables" : "Private Table";
     if (Balance && gm) Balance->text = "Your coins: " + std::to_string(gm->match().CurrentUser->allCoins());
 }
@@ -122,6 +134,7 @@ void TablePrice::changeSilderValue() {
     const float value = priceSlider ? priceSlider->value() : 0.0f;
     const int i = std::clamp(static_cast<int>(std::lround(value)), 0, n - 1);
     if (TitlePrice) TitlePrice->text = std::to_string(priceArray[i]);
+    if (Share) Share->text = stakeTerms(priceArray[i]);
     if (Detail) Detail->text = textOf(PriceTable[i], "TimingLabel");
     isOpen = whole(PriceTable[i], "ON") == 1;
     if (gm) gm->matchWriter().setStake(isOpen ? priceArray[i] : 0);

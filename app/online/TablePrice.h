@@ -1,7 +1,8 @@
 #pragma once
 // The stake panel: the tables the backend offers ("ONLINE" of the price list), one picked with the slider
-// (or by tapping its label, or with the step controls), whether it is open and what it is about, the coin
-// check, and the way on to the room panel; for private tables also the way to join one by its code.
+// (or by tapping its label, or with the step controls), whether it is open and what it is about, what its
+// winner takes, the coin check, and the way on to the room panel; for private tables also the way to join
+// one by its code.
 // A list that is empty or unreadable shows a message in place of the tables.
 #include <vector>
 
@@ -42,7 +43,8 @@ public:
     engine::GameObject* Tables = nullptr;    // slider, labels, stake and play button
     engine::GameObject* NoTables = nullptr;  // shown instead when the list has no readable table
     engine::GameObject* Knob = nullptr;      // drawn on the slider where it stands
-    engine::GameObject* StakeNote = nullptr; // how a stake table works, for stake tables
+    engine::GameObject* StakeNote = nullptr; // how a stake table works, for stake tables (its first text)
+    ui::Text* Share = nullptr;               // the chosen stake and what its winner takes
 
     static constexpr float ChosenOpacity = 1.0f;
     static constexpr float OtherOpacity = 0.5f;

@@ -3,10 +3,12 @@
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "board/BoardTimer.h"
+#include "board/LeaveQuestion.h"
 #include "board/LoadScreen.h"
 #include "board/Player.h"
 #include "board/PlayerController.h"
 #include "board/ResultPanel.h"
+#include "board/StakeSettlement.h"
 #include "board/TokenCell.h"
 #include "platform/audio/Audio.h"
 #include "platform/resources/Resources.h"
@@ -72,9 +74,10 @@ engine::Template cellTemplate(resources::Sprite blank) {
 
 board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     GameObject& cover = kit::dimmer(root, "ResultPanel");
-    GameObject& card = kit::panel(cover, "Card", {0, 20}, {600, 720});
+    GameObject& card = kit::panel(cover, "Card", {0, board::ResultPanel::RaisedY}, {600, 720});
     auto& panel = cover.addComponent<board::ResultPanel>();
     panel.board = &board;
+    panel.Card = &card;
     panel.gameId = settings::Settings::current().videoAdsGameId;
     panel.winBanner = resources::loadSprite("images/win-banner");
     panel.lossBanner = resources::loadSprite("images/lose-banner");
@@ -92,8 +95,20 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     panel.lightCoin = resources::loadSprite("images/coin-on");
     panel.DarkCoin = resources::loadSprite("images/coin-off");
     panel.CoinImage = kit::picture(card, "Coin", "images/coin-off", {0, -10}, {130, 130}).getComponent<ui::Image>();
-    panel.MessageText = kit::label(card, "Message", "", {0, 100}, {540, 76}, 30, kit::palette::textOnLight, true)
+    panel.MessageText = kit::label(card, "Message", "", {0, 86}, {540, 64}, 30, kit::palette::textOnLight, true)
                             .getComponent<ui::Text>();
+    // The coins of a stake game (online only, where there is no "Play again"), told from the game on.
+    GameObject& settlement = root.addChild("StakeSettlement");
+    settlement.size = {0, 0};
+    auto& stakes = settlement.addComponent<board::StakeSettlement>();
+    stakes.Outcome = kit::label(card, "StakeResult", "", {0, 134}, {540, 44}, 30, kit::palette::textOnLight, true)
+                         .getComponent<ui::Text>();
+    stakes.Balance = kit::label(card, "Balance", "", {0, 174}, {540, 40}, 26, kit::palette::textMuted, true)
+                         .getComponent<ui::Text>();
+    // Lowers the card to show the final position, and raises it again.
+    GameObject& lower = kit::button(card, "Lower", "", {250, -212}, {68, 68}, kit::ButtonStyle::Blue);
+    panel.LowerArrow = &kit::picture(lower, "Arrow", "images/icon-back", {0, -3}, {42, 42});
+    lower.getComponent<ui::Button>()->onClick([&panel] { panel.toggleLowered(); });
     GameObject& again = kit::button(card, "PlayAgain", "Play again", {0, 198}, {400, 96}, kit::ButtonStyle::Orange, 34);
     again.getComponent<ui::Button>()->onClick([&panel] { panel.playAgain(); });
     panel.PlayAgainButton = &again;
@@ -102,6 +117,24 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     panel.WinSound = &card.addChild("WinSound").addComponent<audio::AudioSource>("sounds/win");
     panel.LoseSound = &card.addChild("LoseSound").addComponent<audio::AudioSource>("sounds/lose");
     return panel;
+}
+// The question the way back asks while a game is under way (hidden when built).
+board::LeaveQuestion& leaveQuestion(GameObject& root) {
+    GameObject& cover = kit::dimmer(root, "LeaveQuestion");
+    auto& question = cover.addComponent<board::LeaveQuestion>();
+    GameObject& card = kit::panel(cover, "Card", {0, 0}, {580, 440});
+    question.Title = kit::label(card, "Title", "", {0, -140}, {520, 60}, 40, kit::palette::textOnLight, true)
+                         .getComponent<ui::Text>();
+    question.Detail =
+        kit::label(card, "Text", "", {0, -40}, {500, 110}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
+    kit::button(card, "Stay", "Stay", {-130, 120}, {220, 96}, kit::ButtonStyle::Green, 34)
+        .getComponent<ui::Button>()
+        ->onClick([&question] { question.stay(); });
+    kit::button(card, "Leave", "Leave", {130, 120}, {220, 96}, kit::ButtonStyle::Red, 34)
+        .getComponent<ui::Button>()
+        ->onClick([&question] { question.leave(); });
+    cover.setActive(false);
+    return question;
 }
 } // namespace
 
@@ -156,6 +189,7 @@ void buildBoard(engine::Scene& scene) {
 
     frame.ResultPanel = &resultPanel(root, manager).gameObject();
     buildMatchNotices(root, *frame.ResultPanel->find("Card"));
+    frame.Question = &leaveQuestion(root);
 }
 
 } // namespace talvine::scenes

@@ -7,6 +7,7 @@
 #include "scenes/LevelPanel.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
+#include "scenes/TwoPlayerPanel.h"
 #include "scenes/UiKit.h"
 #include "wallet/AddCash.h"
 
@@ -123,7 +124,9 @@ void gameModes(GameObject& root, lobby::LobbyController& lobby) {
                  if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
              });
     modeTile(modes, "TwoPlayers", "Two Players", "Share one device", "images/icon-two-players", {170, 146},
-             kit::ButtonStyle::Red, [&lobby] { lobby.LoadGameOfflineTwoPlayer(); });
+             kit::ButtonStyle::Red, [&root] {
+                 if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
+             });
 }
 } // namespace
 
@@ -139,6 +142,7 @@ void buildLobby(engine::Scene& scene) {
 
     // Panels, above the lobby in the order they stack.
     buildLevelPanel(root, [&lobby] { lobby.LoadGameOffline(); });
+    buildTwoPlayerPanel(root, [&lobby] { lobby.LoadGameOfflineTwoPlayer(); });
     lobby.TablePricePanel = &buildTablePricePanel(root);
     lobby::MenuPanel& menu = buildMenuPanel(root);
     lobby.MenuPanelObject = &menu.gameObject();

@@ -3,6 +3,7 @@
 #include "scenes/LevelPanel.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
+#include "scenes/TwoPlayerPanel.h"
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
@@ -40,7 +41,9 @@ void buildOffline(engine::Scene& scene) {
     GameObject& twoPlayers =
         kit::button(card, "PlayTwoPlayers", "Two Players", {0, 50}, {480, 110}, kit::ButtonStyle::Blue, 34);
     withIcon(twoPlayers, "images/icon-two-players");
-    twoPlayers.getComponent<ui::Button>()->onClick([&script] { script.LoadGameOfflineTwoPlayer(); });
+    twoPlayers.getComponent<ui::Button>()->onClick([&root] {
+        if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
+    });
 
     // Back online: the start-up refresh again, with what it found under the button.
     GameObject& retry =
@@ -53,6 +56,7 @@ void buildOffline(engine::Scene& scene) {
     script.status =
         kit::label(card, "Status", "", {0, 158}, {540, 60}, 22, kit::palette::error).getComponent<ui::Text>();
     buildLevelPanel(root, [&script] { script.LoadGameOffline(); });
+    buildTwoPlayerPanel(root, [&script] { script.LoadGameOfflineTwoPlayer(); });
 }
 
 } // namespace talvine::scenes

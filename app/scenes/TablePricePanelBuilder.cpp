@@ -65,15 +65,16 @@ GameObject& buildTablePricePanel(GameObject& parent) {
     panel.PriceTxtContainer = &labels;
     panel.PriceTxt = priceLabel;
 
-    panel.Balance = kit::label(tables, "Balance", "", {0, 40}, {560, 44}, 28, kit::palette::textMuted, true)
+    panel.Share = kit::label(tables, "Share", "", {0, 32}, {580, 40}, 27, kit::palette::textOnLight, true)
+                      .getComponent<ui::Text>();
+    panel.Balance = kit::label(tables, "Balance", "", {0, 74}, {560, 40}, 26, kit::palette::textMuted, true)
                         .getComponent<ui::Text>();
-    GameObject& play = kit::button(tables, "PlayButton", "Play Now", {0, 140}, {420, 110}, kit::ButtonStyle::Green, 40);
+    GameObject& play = kit::button(tables, "PlayButton", "Play Now", {0, 162}, {420, 110}, kit::ButtonStyle::Green, 40);
     panel.PlayButtonCaption = play.find("Text")->getComponent<ui::Text>();
     play.getComponent<ui::Button>()->onClick([&panel] { panel.playNowAction(); });
     panel.PlayButton = play.getComponent<ui::Button>();
-    GameObject& note = kit::label(
-        tables, "StakeNote", "You meet a player who chose the same stake. The winner takes the coins of the table.",
-        {0, 300}, {520, 110}, 26, kit::palette::textMuted);
+    // Its text, with the house's share, comes from the panel.
+    GameObject& note = kit::label(tables, "StakeNote", "", {0, 310}, {520, 110}, 26, kit::palette::textMuted);
     panel.StakeNote = &note;
 
     GameObject& none = kit::label(p.card, "NoTables", "No tables are open right now. Please come back later.",

@@ -18,6 +18,8 @@ inline constexpr std::string_view Column = "column";
 inline constexpr std::string_view Reason = "REASON";
 inline constexpr std::string_view GameOver = "GAME_OVER";
 inline constexpr std::string_view Winner = "WINNER";
+inline constexpr std::string_view Stake = "STAKE";
+inline constexpr std::string_view Prize = "PRIZE";
 // A chat line.
 inline constexpr std::string_view ChatPlayer = "player";
 inline constexpr std::string_view ChatMessage = "message";

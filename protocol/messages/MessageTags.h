@@ -22,6 +22,7 @@ inline constexpr std::string_view TimeValue = "TIME_VALUE";
 inline constexpr std::string_view MoveDone = "MOVE_DONE";
 inline constexpr std::string_view WinnerPlayer = "WINNER_PLAYER";
 inline constexpr std::string_view DrawGame = "DRAW_GAME";
+inline constexpr std::string_view StakeSettled = "STAKE_SETTLED";
 
 // The messages a player may send: the room service takes no other from a room's members, so the game
 // server's own messages come only from the game server.

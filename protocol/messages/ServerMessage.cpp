@@ -127,6 +127,12 @@ std::string write(const DrawGame& m) {
     return writeMessage(tags::DrawGame, {{keys::Reason, reasonText(m.reason)}});
 }
 
+std::string write(const StakeSettled& m) {
+    return writeMessage(tags::StakeSettled, {{keys::Stake, std::to_string(m.stake)},
+                                             {keys::Winner, std::to_string(m.winner)},
+                                             {keys::Prize, std::to_string(m.prize)}});
+}
+
 std::string write(const ServerMessage& message) {
     return std::visit([](const auto& m) { return write(m); }, message);
 }
@@ -149,6 +155,11 @@ std::optional<ServerMessage> readServerMessage(const TaggedRecord& r) {
     }
     if (r.is(tags::WinnerPlayer)) return readWinner(r);
     if (r.is(tags::DrawGame)) return DrawGame{readReason(r)};
+    if (r.is(tags::StakeSettled)) {
+        const auto stake = r.integer(keys::Stake), winner = r.integer(keys::Winner), prize = r.integer(keys::Prize);
+        if (stake && winner && prize) return StakeSettled{*stake, *winner, *prize};
+        return std::nullopt;
+    }
     if (r.is(tags::Chat)) {
         if (auto chat = readPlayerMessage(r)) return std::get<Chat>(*chat);
         return std::nullopt;

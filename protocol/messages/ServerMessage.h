@@ -82,7 +82,18 @@ struct DrawGame {
     bool operator==(const DrawGame&) const = default;
 };
 
-using ServerMessage = std::variant<RoomInfo, StartDeal, Turn, TimeValue, MoveDone, WinnerPlayer, DrawGame, Chat>;
+// {"TAG":"STAKE_SETTLED", "STAKE":stake, "WINNER":id, "PRIZE":coins}: after the end of a game, once the
+// backend has settled its stakes: the winner was paid PRIZE coins; with no winner (0: a draw, or a game
+// that did not finish) every stake went back.
+struct StakeSettled {
+    int stake = 0;
+    std::int64_t winner = 0;
+    int prize = 0;
+    bool operator==(const StakeSettled&) const = default;
+};
+
+using ServerMessage =
+    std::variant<RoomInfo, StartDeal, Turn, TimeValue, MoveDone, WinnerPlayer, DrawGame, StakeSettled, Chat>;
 
 std::string write(const RoomInfo& message);
 std::string write(const StartDeal& message);
@@ -91,6 +102,7 @@ std::string write(const TimeValue& message);
 std::string write(const MoveDone& message);
 std::string write(const WinnerPlayer& message);
 std::string write(const DrawGame& message);
+std::string write(const StakeSettled& message);
 std::string write(const ServerMessage& message);
 
 // The message of a tag the game server sends (or "CHAT"); empty when it is another tag or what it holds

@@ -224,6 +224,8 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why) {
 
 namespace {
 
+void appendProperties(std::string& out, const Properties& properties);
+
 void appendRoom(std::string& out, const RoomInfo& room) {
     using jsontext::appendQuoted;
     out += "{\"id\":";
@@ -234,6 +236,10 @@ void appendRoom(std::string& out, const RoomInfo& room) {
     out += std::to_string(room.maxUsers);
     out += ",\"name\":";
     appendQuoted(out, room.name);
+    if (!room.properties.empty()) {
+        out += ",\"properties\":";
+        appendProperties(out, room.properties);
+    }
     out += '}';
 }
 
@@ -336,6 +342,13 @@ RoomInfo readRoom(const json& room) {
     info.name = room.value("name", "");
     auto users = room.find("max_users");
     if (users != room.end() && users->is_number_integer()) info.maxUsers = users->get<std::int32_t>();
+    // Properties that are not whole numbers of 32 bits are not the service's: they are left out.
+    if (auto props = room.find("properties"); props != room.end() && props->is_object())
+        for (const auto& [key, value] : props->items())
+            if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max() &&
+                info.properties.size() < MaxProperties)
+                info.properties[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
     return info;
 }
 

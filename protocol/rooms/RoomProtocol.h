@@ -10,11 +10,11 @@
 //   {"op":"unsubscribe","room"} {"op":"leave","room"} {"op":"chat","room","text"} {"op":"disconnect"}
 //   {"op":"ack","seq":n}: every numbered frame up to n has arrived (no id, no reply)
 // Service to client:
-//   replies {"re":<request id>,"code":c,...} with "room":{"id","owner","max_users","name"}, "session",
-//   "last_request" or "error"; events {"ev":"chat","room","sender","text"},
+//   replies {"re":<request id>,"code":c,...} with "room":{"id","owner","max_users","name","properties"},
+//   "session", "last_request" or "error"; events {"ev":"chat","room","sender","text"},
 //   {"ev":"room_closed","room","reason"}, and when a room's properties change (this arena never changes
 //   them once the room is made) {"ev":"properties_updated" or "properties_changed" (by the user "sender"),
-//   "room":{"id","owner","max_users","name"},"sender","properties":{...},"locked":{...}}.
+//   "room":{"id","owner","max_users","name","properties"},"sender","properties":{...},"locked":{...}}.
 // After a successful connect every frame of the session carries "seq" (1, 2, ...) and is kept until
 // acknowledged; a recover resends, in order, each one after "last", so nothing is lost or doubled across
 // a dropped link. The replies to connect and recover, and to frames before a session exists, carry no
@@ -81,6 +81,7 @@ struct RoomInfo {
     std::string owner;
     std::int32_t maxUsers = 0;
     std::string name;
+    Properties properties; // as the room was created (a joiner learns the stake from them)
     bool operator==(const RoomInfo&) const = default;
 };
 

@@ -196,7 +196,7 @@ void GameTable::win(int seat, std::vector<messages::Cell> cells, EndReason why) 
     host_.scheduler().cancel(timer_);
     phase_ = Phase::Finished;
     say(messages::WinnerPlayer{std::move(cells), seats_[seat].user, why});
-    host_.settlements().settle(gameId_, result::Win, seats_[seat].user);
+    settle(result::Win, seats_[seat].user);
     host_.roomChanged(room_);
 }
 
@@ -205,8 +205,24 @@ void GameTable::draw(EndReason why) {
     phase_ = Phase::Finished;
     say(messages::DrawGame{why});
     // A game stopped before its end is abandoned: the stakes go back as in a draw, and its record says so.
-    host_.settlements().settle(gameId_, why == EndReason::Stopped ? result::Abandoned : result::Draw, 0);
+    settle(why == EndReason::Stopped ? result::Abandoned : result::Draw, 0);
     host_.roomChanged(room_);
+}
+
+void GameTable::settle(std::string_view result, std::int64_t winner) {
+    RoomRegistry& host = host_;
+    const std::string roomId = room_.info.id;
+    host_.settlements().settle(gameId_, result, winner, [&host, roomId, gameId = gameId_](const nlohmann::json& game) {
+        GameTable* table = host.tableOf(roomId);
+        if (!table || table->gameId_ != gameId) return; // the room closed meanwhile
+        const auto whole = [&](const char* key) {
+            auto it = game.find(key);
+            return it != game.end() && it->is_number_integer() ? it->get<std::int64_t>() : std::int64_t{0};
+        };
+        const bool won = game.value("status", "") == protocol::internal::WonStatus;
+        table->say(messages::StakeSettled{static_cast<int>(whole("stake")), won ? whole("winner") : 0,
+                                          won ? static_cast<int>(whole("winning_amount")) : 0});
+    });
 }
 
 void GameTable::left(std::int64_t user) {

@@ -7,7 +7,9 @@
 // (who moves first is drawn at random). Each turn: "TURN", "TIME_VALUE" once a second from the turn's
 // length down to 0, one "Move" accepted from the turn player (a legal column, once), "MOVE_DONE" to both,
 // then the next "TURN" or "WINNER_PLAYER" (the four cells, rows from the top) or "DRAW_GAME". A game that
-// ends otherwise says why in the end message's "REASON" (protocol::messages::EndReason).
+// ends otherwise says why in the end message's "REASON" (protocol::messages::EndReason). Once the backend
+// has settled the stakes, "STAKE_SETTLED" says what the winner was paid, so the players' apps can show the
+// coins and the balances after it.
 //
 // Policies:
 // - A turn that runs out: the server drops a token for the absent player in the free column nearest the
@@ -74,6 +76,8 @@ private:
     // The game ends: a win for the seat (cells: its line), or a draw.
     void win(int seat, std::vector<protocol::messages::Cell> cells, protocol::messages::EndReason why);
     void draw(protocol::messages::EndReason why);
+    // Settles the game with the backend and tells the room once it is done.
+    void settle(std::string_view result, std::int64_t winner);
     int seatOf(std::int64_t user) const;
     void say(const protocol::messages::ServerMessage& message);
 

@@ -20,8 +20,7 @@ struct Room {
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
-    protocol::rooms::RoomInfo info;
-    protocol::rooms::Properties properties;
+    protocol::rooms::RoomInfo info; // with its properties, told to whoever joins
     std::int64_t fee = 0;
     int type = 0;                      // 1 stake table (matched by properties), 2 private table (by id only)
     std::string creatorSession;        // until its first member joins or its creator's session ends

@@ -60,7 +60,7 @@ void RoomRegistry::create(Session& s, Link& link, const Request& r) {
     room->info.name = r.name;
     room->info.owner = r.owner;
     room->info.maxUsers = r.maxUsers;
-    room->properties = r.properties;
+    room->info.properties = r.properties;
     room->fee = fee->second;
     room->type = type->second;
     room->creatorSession = s.id;
@@ -109,8 +109,8 @@ void RoomRegistry::joinByProperties(Session& s, Link& link, const Request& r) {
         if (found || rm->full() || rm->has(s.user)) continue;
         bool match = true;
         for (const auto& [k, v] : r.properties) {
-            auto p = rm->properties.find(k);
-            if (p == rm->properties.end() || p->second != v) match = false;
+            auto p = rm->info.properties.find(k);
+            if (p == rm->info.properties.end() || p->second != v) match = false;
         }
         if (match) found = rm;
     }

@@ -27,9 +27,9 @@ nlohmann::json Settlements::body(const std::string& gameId, const Waiting& w) {
     return out;
 }
 
-void Settlements::settle(const std::string& gameId, std::string_view result, std::int64_t winner) {
+void Settlements::settle(const std::string& gameId, std::string_view result, std::int64_t winner, Settled settled) {
     if (gameId.empty() || waiting_.count(gameId)) return;
-    waiting_[gameId] = Waiting{std::string(result), winner, 0, 0};
+    waiting_[gameId] = Waiting{std::string(result), winner, 0, 0, std::move(settled)};
     if (!stopping_) send(gameId);
 }
 
@@ -40,8 +40,12 @@ void Settlements::send(const std::string& gameId) {
         auto w = waiting_.find(gameId);
         if (w == waiting_.end()) return;
         if (a.reached) {
-            if (a.status != "OK") spdlog::error("game {} was not settled: the backend refused it", gameId);
+            Settled settled = std::move(w->second.settled);
             waiting_.erase(w);
+            if (a.status != "OK")
+                spdlog::error("game {} was not settled: the backend refused it", gameId);
+            else if (settled)
+                settled(a.data);
             return;
         }
         // Not reached: the game id makes a repeat safe, so try again, less and less often.

@@ -4,6 +4,7 @@
 // when the arena stops, sent one last time while it waits.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,8 +23,11 @@ public:
     Settlements(const Settlements&) = delete;
     Settlements& operator=(const Settlements&) = delete;
 
-    // result: protocol::internal::result; winner: the winning user of a win. A game settles once.
-    void settle(const std::string& gameId, std::string_view result, std::int64_t winner);
+    // The backend's record of a game it settled (protocol/InternalApi.h's GameFinish reply data).
+    using Settled = std::function<void(const nlohmann::json& game)>;
+    // result: protocol::internal::result; winner: the winning user of a win. A game settles once; settled is
+    // called when the backend has taken it (not for what the arena sends while it stops).
+    void settle(const std::string& gameId, std::string_view result, std::int64_t winner, Settled settled = {});
     // The arena stops: what is settled from now on waits for flush().
     void stop() { stopping_ = true; }
     // Sends every settlement still waiting, waiting for each answer (a few tries each).
@@ -36,6 +40,7 @@ private:
         std::int64_t winner = 0;
         int tries = 0;
         TimerId retry = 0;
+        Settled settled;
     };
     static nlohmann::json body(const std::string& gameId, const Waiting& w);
     void send(const std::string& gameId);

@@ -231,6 +231,9 @@ const std::string& FormApi::publicConfigJson(Context& ctx) {
             s.push_back(':');
             s += it->dump();
         }
+        // The house's share of a won game's pot, so the app can tell the winner's share before a game.
+        if (!s.empty()) s.push_back(',');
+        s += "\"COMMISSION_PERCENT\":" + std::to_string(WalletSettings::from(ctx.cfg()).commissionPercent);
         cachedPublic_ = std::make_shared<const std::string>(std::move(s));
         cachedRevision_ = ctx.cfgSnap.revision;
     }

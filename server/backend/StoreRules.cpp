@@ -6,6 +6,7 @@
 #include "common/Crypto.h"
 #include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
+#include "protocol/Stakes.h"
 
 namespace talvine::backend::rules {
 
@@ -71,11 +72,11 @@ bool sameStart(const GameRow& existing, const std::string& roomId, std::int64_t 
 }
 
 std::string finishStatus(const std::string& result) {
-    return result == protocol::internal::result::Win ? "won" : result;
+    return result == protocol::internal::result::Win ? std::string(protocol::internal::WonStatus) : result;
 }
 
 bool sameFinish(const GameRow& g, const std::string& status, std::int64_t winnerId) {
-    return g.status == status && (status != "won" || g.winnerId == winnerId);
+    return g.status == status && (status != protocol::internal::WonStatus || g.winnerId == winnerId);
 }
 
 bool isPlayer(const GameRow& g, std::int64_t userId) {
@@ -83,10 +84,10 @@ bool isPlayer(const GameRow& g, std::int64_t userId) {
 }
 
 Settlement settleWin(const GameRow& g, int commissionPercent) {
-    std::int64_t pot = g.stake * static_cast<std::int64_t>(g.players.size());
+    const auto players = static_cast<std::int64_t>(g.players.size());
     Settlement s;
-    s.commission = pot * commissionPercent / 100;
-    s.winning = pot - s.commission;
+    s.winning = protocol::stakes::winnerTakes(g.stake, players, commissionPercent);
+    s.commission = g.stake * players - s.winning;
     return s;
 }
 

@@ -217,16 +217,23 @@ protected:
         }
         expectBoards(a, b);
     }
-    // The host makes a private table at the first stake and the guest joins it by the code it shows.
-    void joinByCode(Seat& host, Seat& guest) {
+    // The host's private table at `stake`, made and waiting for a friend: its code.
+    std::string privateTable(Seat& host, const std::string& stake = "10") {
         openStakePanel(host, "PrivateTable");
+        tap(host, kTables + "/Prices/Price " + stake);
         tap(host, kTables + "/PlayButton");
-        ASSERT_TRUE(until([&] { return look(host).shown(kOnlinePanel + "/ShareCodePanel"); }));
-        const std::string code = host.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
-        openStakePanel(guest, "PrivateTable");
-        tap(guest, kStakePanel + "/Card/PrivatePanel/JoinButton");
+        EXPECT_TRUE(until([&] { return look(host).shown(kOnlinePanel + "/ShareCodePanel"); }));
+        return host.text(kOnlinePanel + "/ShareCodePanel/CodeBox/RoomID");
+    }
+    // The friend at the host's table by its code, asked about its stake.
+    void joinByCode(Seat& guest, const std::string& code) {
+        if (!look(guest).shown(kJoinPanel + "/Code")) {
+            openStakePanel(guest, "PrivateTable");
+            tap(guest, kStakePanel + "/Card/PrivatePanel/JoinButton");
+        }
         type(guest, kJoinPanel + "/Code", code);
         tap(guest, kJoinPanel + "/JoinButton");
+        EXPECT_TRUE(until([&] { return look(guest).shown(kJoinPanel + "/Confirm/Pay"); }));
     }
     // Both apps from the lobby to the stake panel of their kind of table.
     void openStakePanel(Seat& s, const std::string& mode) {
@@ -371,7 +378,7 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     tap(asha, kTables + "/PlayButton");
     ASSERT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
     EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/PlayerName"), "Asha");
-    EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/Stake"), "Stake 10");
+    EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/Stake"), "Stake 10 \xC2\xB7 the winner takes 18");
     std::set<std::string> flicker;
     until([&] {
         flicker.insert(look(asha).sprite(kOnlinePanel + "/OpponentFind/OpponentImage"));
@@ -408,7 +415,7 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
                look(*second).text(kResult + "/Title") == "You Loss!";
     }));
     EXPECT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Message") == "Please take your reward" &&
+        return look(*first).text(kResult + "/Message") == "You won the match" &&
                look(*second).text(kResult + "/Message") == "Practice makes a man perfect.";
     }));
     for (int row = 0; row < 4; ++row)
@@ -478,6 +485,8 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     type(ravi, kJoinPanel + "/Code", code);
     screenshot(ravi, "join-by-code.png");
     tap(ravi, kJoinPanel + "/JoinButton");
+    ASSERT_TRUE(until([&] { return look(ravi).shown(kJoinPanel + "/Confirm/Pay"); }));
+    tap(ravi, kJoinPanel + "/Confirm/Pay");
     expectBoards(asha, ravi);
 
     // A whole board without four in a line: "DRAW_GAME" on both.
@@ -514,6 +523,7 @@ TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldW
     // The board's way back lies over its loading cover.
     EXPECT_TRUE(look(ravi).shown("Canvas/LoadScreen"));
     tap(ravi, "Canvas/Back");
+    tap(ravi, "Canvas/LeaveQuestion/Card/Leave"); // the stakes are taken: leaving forfeits
     EXPECT_TRUE(until([&] { return look(ravi).scene() == "Lobby"; }));
     ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won"; }));
     EXPECT_EQ(asha.text(kResult + "/Reason"), "Your opponent has left the game.");
@@ -672,29 +682,171 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
     EXPECT_EQ(second->lobbyCoins(), 90);
 }
 
-TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsRefusedAndBothAreToldWhy) {
+// A friend short of the stake is told so before anything is asked of the game server, so the host's table
+// stays open for someone who can pay.
+TEST_F(TwoApps, AFriendWithoutCoinsForAPrivateTablesStakeIsToldBeforeAskingAndTheTableStaysOpen) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 0);
-    // Joining by code asks for no coins; the game server takes the stakes and cannot take Ravi's.
-    joinByCode(asha, ravi);
-    const std::string why = "A player does not have enough coins for the stake of 10.";
-    ASSERT_TRUE(until([&] { return look(ravi).shown(kMessage + "/Ok"); }));
+    joinByCode(ravi, privateTable(asha));
+    tap(ravi, kJoinPanel + "/Confirm/Pay");
+    EXPECT_EQ(look(ravi).text(kJoinPanel + "/RoomMessage"), "You need 10 coins for this table and have 0.");
     screenshot(ravi, "private-table-stake-refused.png");
-    EXPECT_EQ(takeMessage(ravi), why);
-    EXPECT_EQ(takeMessage(asha), why);
-    for (Seat* s : {&asha, &ravi}) {
-        EXPECT_EQ(look(*s).scene(), "Lobby") << s->name;
-        EXPECT_FALSE(s->shown(kStakePanel + "/OnlinePanel")) << s->name;
-        EXPECT_FALSE(s->shown(kStakePanel + "/JoinGamePanel")) << s->name;
-        EXPECT_TRUE(s->shown(kStakePanel + "/Card")) << s->name << ": back on the stake panel";
-    }
-    EXPECT_EQ(backend.userInfo(asha.account)["deposit_coin"].get<long long>(), 100) << "no stake was kept";
+    tap(ravi, kJoinPanel + "/Confirm/Cancel");
+    EXPECT_TRUE(throughout(1, [&] { return look(asha).shown(kOnlinePanel + "/ShareCodePanel"); }))
+        << "the host's table stays";
+    EXPECT_FALSE(asha.shown(kMessage + "/Ok"));
+    EXPECT_EQ(backend.userInfo(asha.account)["deposit_coin"].get<long long>(), 100) << "nothing was taken";
+}
+
+// The house's share is the backend's setting, and what the stake panel promises is what the result panel and
+// the backend pay.
+TEST_F(TwoApps, AStakeResultSaysTheCoinsWonOrLostAndTheBalanceTheBackendHoldsAfterSettling) {
+    ASSERT_EQ(
+        backend.command({"config", "--data", backend.dataDir().string(), "set", "wallet.commission_percent", "20"}), 0);
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    openStakePanel(asha, "PlayOnline");
+    tap(asha, kTables + "/Prices/Price 10");
+    EXPECT_EQ(look(asha).text(kTables + "/Share"), "Stake 10 \xC2\xB7 the winner takes 16");
+    tap(asha, kStakePanel + "/Card/Close");
+    meet(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
+    std::vector<int> heights(7, 0);
+    play(*first, *second, {0, 1, 0, 1, 0, 1, 0}, heights);
+
+    ASSERT_TRUE(until([&] {
+        return look(*first).text(kResult + "/Balance") == "Your coins now: 106" &&
+               look(*second).text(kResult + "/Balance") == "Your coins now: 90" &&
+               !first->text(kResult + "/Message").empty() && !second->text(kResult + "/Message").empty();
+    })) << first->text(kResult + "/Balance")
+        << " / " << second->text(kResult + "/Balance");
+    EXPECT_EQ(first->text(kResult + "/StakeResult"), "You won 16 coins.");
+    EXPECT_EQ(second->text(kResult + "/StakeResult"), "You lost your stake of 10 coins.");
+    EXPECT_EQ(first->text(kResult + "/Message"), "You won the match") << "nothing is left to take";
+    screenshot(*first, "result-stake-won.png");
+    screenshot(*second, "result-stake-lost.png");
+
+    // The final position can be looked at: the panel goes down and comes back up.
+    tap(*first, kResult + "/Lower");
+    EXPECT_TRUE(look(*first).shown(kResult + "/Title"));
+    screenshot(*first, "result-lowered.png");
+    tap(*first, kResult + "/Lower");
+    screenshot(*first, "result-raised.png");
+    backToLobby(*first);
+    backToLobby(*second);
+    EXPECT_EQ(first->lobbyCoins(), 106);
+}
+
+TEST_F(TwoApps, AFriendIsShownAPrivateTablesStakeAndPaysOnlyOnceTheyConfirm) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    const std::string code = privateTable(asha, "50");
+    EXPECT_EQ(asha.text(kOnlinePanel + "/ShareCodePanel/Stake"), "Stake 50 \xC2\xB7 the winner takes 90");
+    screenshot(asha, "private-table-code-stake.png");
+
+    const auto coins = [&](Seat& s) {
+        const json user = backend.userInfo(s.account);
+        return user["coin"].get<long long>() + user["deposit_coin"].get<long long>();
+    };
+    joinByCode(ravi, code);
+    EXPECT_EQ(ravi.text(kJoinPanel + "/Confirm/Stake"), "Stake 50 \xC2\xB7 the winner takes 90");
+    EXPECT_EQ(ravi.text(kJoinPanel + "/Confirm/Pay/Text"), "Pay 50 and play");
+    screenshot(ravi, "join-by-code-confirm.png");
+    // Seated at the table but not yet agreed: nothing is taken, from either player, and no game starts.
+    EXPECT_TRUE(
+        throughout(2, [&] { return look(ravi).scene() == "Lobby" && coins(ravi) == 100 && coins(asha) == 100; }));
+
+    // Declining leaves the table, still paying nothing; the host keeps waiting.
+    tap(ravi, kJoinPanel + "/Confirm/Cancel");
+    EXPECT_TRUE(until([&] { return look(ravi).shown(kJoinPanel + "/Code"); }));
+    EXPECT_TRUE(look(asha).shown(kOnlinePanel + "/ShareCodePanel"));
+    EXPECT_EQ(coins(ravi), 100);
+
+    // Agreeing pays the stake and the game starts.
+    joinByCode(ravi, code);
+    tap(ravi, kJoinPanel + "/Confirm/Pay");
+    expectBoards(asha, ravi);
+    EXPECT_EQ(coins(ravi), 50);
+    EXPECT_EQ(coins(asha), 50);
+}
+
+TEST_F(TwoApps, WaitingForAnOpponentShowsTheTimeOffersAWayOutAfterAMinuteAndLeavingCostsNothing) {
+    Seat& asha = join("Asha", 100);
+    openStakePanel(asha, "PlayOnline");
+    tap(asha, kTables + "/PlayButton");
+    const std::string window = kOnlinePanel + "/OpponentFind";
+    ASSERT_TRUE(until([&] { return look(asha).shown(window + "/Elapsed"); }));
+    // The app's clock alone goes on (the arena's is real time, and nobody else is looking for a table).
+    const auto advance = [&](double seconds) { asha.app->send({{"cmd", "advance"}, {"seconds", seconds}}); };
+    advance(58);
+    EXPECT_EQ(look(asha).text(window + "/Elapsed").rfind("Waiting 0:5", 0), 0u) << asha.text(window + "/Elapsed");
+    EXPECT_FALSE(asha.shown(window + "/TimeOut"));
+    advance(3);
+    ASSERT_TRUE(look(asha).shown(window + "/TimeOut/KeepWaiting"));
+    screenshot(asha, "waiting-window-time-out.png");
+    // Waiting on: the offer comes again a minute later.
+    tap(asha, window + "/TimeOut/KeepWaiting");
+    EXPECT_FALSE(look(asha).shown(window + "/TimeOut"));
+    EXPECT_TRUE(asha.shown(window));
+    advance(60);
+    EXPECT_EQ(look(asha).text(window + "/Elapsed").rfind("Waiting 2:0", 0), 0u) << asha.text(window + "/Elapsed");
+    ASSERT_TRUE(asha.shown(window + "/TimeOut/Leave"));
+    // While waiting alone no stake is taken, so leaving has nothing to give back.
+    tap(asha, window + "/TimeOut/Leave");
+    EXPECT_TRUE(until([&] { return look(asha).shown(kTables + "/PlayButton"); }));
+    EXPECT_FALSE(asha.shown(kStakePanel + "/OnlinePanel"));
+    const json user = backend.userInfo(asha.account);
+    EXPECT_EQ(user["coin"].get<long long>() + user["deposit_coin"].get<long long>(), 100);
+    // The table was left: the next player at that stake waits in a room of their own.
+    Seat& ravi = join("Ravi", 100);
+    openStakePanel(ravi, "PlayOnline");
+    tap(ravi, kTables + "/PlayButton");
+    EXPECT_TRUE(throughout(2, [&] { return look(ravi).scene() == "Lobby"; }));
+    EXPECT_TRUE(ravi.shown(window));
+}
+
+TEST_F(TwoApps, TheBackArrowInAStakedMatchAsksFirstWhileTheTurnTimerRunsOn) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    meet(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat& mover = *movers.first;
+    Seat& other = *movers.second;
+    const std::string question = "Canvas/LeaveQuestion/Card";
+    tap(mover, "Canvas/Back");
+    ASSERT_TRUE(look(mover).shown(question + "/Stay"));
+    EXPECT_EQ(mover.text(question + "/Text"), "You will lose this match and your stake of 10 coins.");
+    screenshot(mover, "board-leave-question.png");
+    // The game goes on meanwhile: the turn's time keeps running down.
+    const auto timer = [&] {
+        const json* slider = nodeAt(look(mover).view, "Canvas/TimerSlider");
+        return slider ? slider->value("value", 30.0) : 30.0;
+    };
+    const double before = timer();
+    EXPECT_TRUE(until([&] { return timer() <= before - 2; }));
+    EXPECT_TRUE(mover.shown(question));
+    // Staying keeps the game: the move is played.
+    tap(mover, question + "/Stay");
+    EXPECT_FALSE(look(mover).shown(question));
+    std::vector<int> heights(7, 0);
+    play(mover, other, {3}, heights);
+    // Leaving, once confirmed, forfeits.
+    tap(mover, "Canvas/Back");
+    tap(mover, question + "/Leave");
+    EXPECT_TRUE(until([&] { return look(mover).scene() == "Lobby"; }));
+    ASSERT_TRUE(until([&] { return look(other).text(kResult + "/Title") == "You Won"; }));
+    backToLobby(other);
+    EXPECT_EQ(other.lobbyCoins(), 108);
+    EXPECT_TRUE(until([&] { return look(mover).lobbyCoins() == 90; }));
 }
 
 TEST_F(TwoApps, ChatLinesSentBeforeThePlayerFirstOpensTheChatAreCountedAndShownWhenItOpens) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 100);
-    joinByCode(asha, ravi);
+    joinByCode(ravi, privateTable(asha));
+    tap(ravi, kJoinPanel + "/Confirm/Pay");
     expectBoards(asha, ravi);
 
     // Ravi opens his chat and speaks first; Asha has never opened hers in this match.

@@ -363,5 +363,20 @@ TEST(JsonText, RequestsKeepTheirMeaning) {
     }
 }
 
+// A reply's room carries its properties (a friend joining by code learns the stake from them); a value that
+// is not a 32-bit whole number is not the service's and is left out.
+TEST(JsonText, AReplysRoomCarriesItsPropertiesAndOnlyWholeNumbersAreRead) {
+    rooms::ServiceFrame reply;
+    reply.re = 4;
+    reply.room = rooms::RoomInfo{"AC3DE4", "Connect", 2, "Match", {{"FEE", 50}, {"ROOM_TYPE", 2}}};
+    const auto back = rooms::decodeServiceFrame("{" + rooms::frameBody(reply));
+    ASSERT_TRUE(back && back->room);
+    EXPECT_EQ(*back->room, *reply.room);
+    const auto odd = rooms::decodeServiceFrame(
+        R"({"re":1,"code":0,"room":{"id":"R","properties":{"FEE":1.5,"A":"2","B":4294967296,"ROOM_TYPE":1}}})");
+    ASSERT_TRUE(odd && odd->room);
+    EXPECT_EQ(odd->room->properties, (rooms::Properties{{"ROOM_TYPE", 1}}));
+}
+
 } // namespace
 } // namespace talvine::test

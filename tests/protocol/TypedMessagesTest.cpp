@@ -82,6 +82,8 @@ TEST(ProtocolTypedMessages, EveryServerMessageIsWrittenExactlyAndReadsBackEqual)
          R"({"CELL":[],"PLAYER":"7","REASON":"OUT_OF_TIME","TAG":"WINNER_PLAYER"})"},
         {DrawGame{R::Played}, R"({"TAG":"DRAW_GAME"})"},
         {DrawGame{R::Stopped}, R"({"TAG":"DRAW_GAME", "REASON":"STOPPED"})"},
+        {StakeSettled{100, 42, 180}, R"({"TAG":"STAKE_SETTLED", "STAKE":"100", "WINNER":"42", "PRIZE":"180"})"},
+        {StakeSettled{50, 0, 0}, R"({"TAG":"STAKE_SETTLED", "STAKE":"50", "WINNER":"0", "PRIZE":"0"})"},
         {Chat{"Ravi", "gg", 13}, R"({"TAG":"CHAT", "player":"Ravi", "message":"gg", "player_id":"13"})"},
     };
     for (const Case& c : cases) {
@@ -109,7 +111,8 @@ TEST(ProtocolTypedMessages, FieldsReadAsTextOrNumbersAndAMessageThatDoesNotReadI
           R"({"TAG":"MOVE_DONE","VALUE":"12abc","PLAYER":"7"})", R"({"TAG":"MOVE_DONE","VALUE":"3"})",
           R"({"TAG":"TIME_VALUE","VALUE":"soon"})", R"({"TAG":"CHAT","message":"x"})", R"({"TAG":"ROOM_INFO"})",
           R"({"TAG":"ROOM_INFO","ROOM_DATA":{}})", R"({"TAG":"WINNER_PLAYER","PLAYER":"7"})",
-          R"({"TAG":"SOMETHING_ELSE"})", "not json", R"(["TAG","TURN"])", R"({"TAG":"Move"})"})
+          R"({"TAG":"SOMETHING_ELSE"})", R"({"TAG":"STAKE_SETTLED","STAKE":"10","WINNER":"4"})", "not json",
+          R"(["TAG","TURN"])", R"({"TAG":"Move"})"})
         EXPECT_FALSE(readServerMessage(text).has_value()) << text;
     for (const char* text : {R"({"TAG":"Move","VALUE":"x"})", R"({"TAG":"Move","VALUE":3.5})",
                              R"({"TAG":"CHAT","player":"p","message":"m","player_id":"4x"})",

@@ -97,6 +97,14 @@ void BackendProcess::stop(int signal) {
     client_.reset();
 }
 
+void BackendProcess::pause() {
+    child_.signal(SIGSTOP);
+}
+
+void BackendProcess::resume() {
+    child_.signal(SIGCONT);
+}
+
 int BackendProcess::waitExit() {
     return status_;
 }

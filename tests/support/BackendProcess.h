@@ -35,6 +35,9 @@ public:
     void start();
     void stop(int signal = 15); // waits for the exit
     int waitExit();             // exit status of the last stop
+    // Holds the program still (what is sent to it waits unanswered) and lets it go on.
+    void pause();
+    void resume();
     void restart() {
         stop();
         start();

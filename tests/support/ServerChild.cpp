@@ -65,6 +65,10 @@ int ServerChild::stop(int signal) {
     return status;
 }
 
+void ServerChild::signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
 std::string ServerChild::output() {
     std::lock_guard lock(mutex_);
     return output_;

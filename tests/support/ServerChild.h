@@ -21,6 +21,8 @@ public:
     // Sends signal (0: none, for a program that ends by itself), waits for the exit and the end of the
     // output: the wait status, or -1 when nothing was running.
     int stop(int signal);
+    // Sends signal and goes on (SIGSTOP and SIGCONT hold the program still and let it go on).
+    void signal(int signal);
     bool running() const { return pid_ > 0; }
     std::string output();
 

@@ -31,6 +31,20 @@ bool readApiKeyFile(const std::filesystem::path& file, std::string& key, std::st
     return true;
 }
 
+// A whole number from low to high, into out; otherwise false with the key's rule in error.
+bool readWhole(std::string_view key, std::string_view value, long low, long high, int& out, std::string& error) {
+    const std::string v(value);
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n < low || n > high) {
+        error =
+            std::string(key) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+}
+
 Settings& processSettings() {
     static Settings settings;
     return settings;
@@ -48,6 +62,7 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "app_version",
                                       "data_dir",
                                       "max_fps",
+                                      "opponent_wait_seconds",
                                       "renderer",
                                       "google_issuer",
                                       "google_scopes",
@@ -113,17 +128,8 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
         renderer = value;
         return true;
     }
-    if (key == "max_fps") {
-        const std::string v(value);
-        char* end = nullptr;
-        const long fps = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || fps < 1 || fps > 1000) {
-            error = "max_fps must be a whole number from 1 to 1000";
-            return false;
-        }
-        maxFps = static_cast<int>(fps);
-        return true;
-    }
+    if (key == "max_fps") return readWhole(key, value, 1, 1000, maxFps, error);
+    if (key == "opponent_wait_seconds") return readWhole(key, value, 1, 86400, opponentWaitSeconds, error);
     error = "unknown setting \"" + std::string(key) + "\"";
     return false;
 }

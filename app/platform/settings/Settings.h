@@ -5,7 +5,7 @@
 // Settings file keys (all texts): backend_url, api_key, api_key_file, google_web_client_id,
 // google_issuer, google_scopes, google_client_secret, video_ads_game_id, banner_ad_unit_id,
 // interstitial_ad_unit_id, rewarded_ad_unit_id, store_link, app_version, data_dir, max_fps,
-// renderer. A relative api_key_file or data_dir in the file is taken relative to the file's
+// renderer, opponent_wait_seconds. A relative api_key_file or data_dir in the file is taken relative to the file's
 // folder. Unknown keys are ignored with a warning.
 //
 // Command line: --settings FILE, --set key=value (repeatable, same keys), --backend-url URL,
@@ -38,6 +38,8 @@ struct Settings {
     int maxFps = 60;
     // "software" (SDL's own renderer: small, and every frame is 2D) or "accelerated" (the GPU's).
     std::string renderer = "software";
+    // How long the search for an opponent at a stake table runs before the player is offered to leave.
+    int opponentWaitSeconds = 60;
     // Where the preferences, the device id and the analytics file live.
     std::filesystem::path dataDir = defaultDataDir();
 

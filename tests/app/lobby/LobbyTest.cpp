@@ -151,7 +151,7 @@ TEST_F(Lobby, TheOfflineLaunchesSeatAFreshOpponentAndLoadTheBoard) {
         bool bot;
     };
     for (const Case& c : {Case{"VsComputer", "Practice Game", "Computer", "Avatar (1)", true},
-                          Case{"TwoPlayers", "Two Player Practice", "Player1", "Avatar (2)", false},
+                          Case{"TwoPlayers", "Two Player Practice", "Yellow", "Avatar (2)", false},
                           Case{"VsComputer", "Practice Game", "Computer", "Avatar (1)", true}}) {
         SCOPED_TRACE(c.button);
         openLobby();
@@ -159,7 +159,10 @@ TEST_F(Lobby, TheOfflineLaunchesSeatAFreshOpponentAndLoadTheBoard) {
         const auto previous = gm().match().Opponent;
         usage.clear();
         tap(std::string("Canvas/Modes/") + c.button);
-        if (c.bot) tap("Canvas/LevelPanel/Card/Easy"); // the level choice comes first
+        if (c.bot)
+            tap("Canvas/LevelPanel/Card/Easy"); // the level choice comes first
+        else
+            tap("Canvas/TwoPlayerPanel/Card/Play"); // and the seats' names
         EXPECT_EQ(usage, std::vector<std::string>{c.action});
         EXPECT_NE(gm().match().Opponent, previous);
         EXPECT_EQ(gm().match().Opponent->ID, 0);

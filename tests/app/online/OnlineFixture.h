@@ -30,6 +30,7 @@ struct OnlineFixture : AppTest {
             {"price":"10","TimingLabel":"Open all day","ON":"1"},
             {"price":"50","TimingLabel":"Open in the evening","ON":"1"},
             {"price":"100","TimingLabel":"Opens soon","ON":"0"}]})");
+        config().CommissionPercent = 10;
         engine.advance(0.05);
         connection(0);
     }
@@ -43,15 +44,17 @@ struct OnlineFixture : AppTest {
         engine.advance(0.05);
     }
     // The room service's answers, handed over at the next frame as the real client does.
-    static rooms::RoomOutcome outcome(std::uint8_t code, const std::string& room) {
+    static rooms::RoomOutcome outcome(std::uint8_t code, const std::string& room,
+                                      const rooms::Properties& properties = {}) {
         rooms::RoomOutcome o;
         o.result = code;
         o.room.id = room;
         o.room.maxUsers = 2;
+        o.room.properties = properties;
         return o;
     }
-    void joined(std::uint8_t code, const std::string& room = "AC3DE4") {
-        client().reportJoined(outcome(code, room));
+    void joined(std::uint8_t code, const std::string& room = "AC3DE4", const rooms::Properties& properties = {}) {
+        client().reportJoined(outcome(code, room, properties));
         engine.advance(0.02);
     }
     void created(std::uint8_t code, const std::string& room = "AC3DE4") {

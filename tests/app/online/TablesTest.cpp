@@ -87,6 +87,31 @@ TEST_F(Tables, TheLabelsFollowTheListAndTheSliderPicksTheStakeWithItsNoteAndLock
     EXPECT_EQ(calls(), std::vector<std::string>{}) << "no room is asked for before the play button";
 }
 
+// What the winner takes is the pot of both stakes less the house's share, as the backend tells it.
+TEST_F(Tables, TheStakePanelSaysWhatTheWinnerTakes) {
+    struct Case {
+        int percent; // -1: the backend does not tell
+        const char* price;
+        const char* share;
+        const char* note; // the end of the stake note
+    };
+    for (const Case& c : {Case{10, "10", "Stake 10 \xC2\xB7 the winner takes 18", "less the house's 10 %."},
+                          Case{10, "50", "Stake 50 \xC2\xB7 the winner takes 90", "less the house's 10 %."},
+                          Case{25, "50", "Stake 50 \xC2\xB7 the winner takes 75", "less the house's 25 %."},
+                          Case{0, "100", "Stake 100 \xC2\xB7 the winner takes 200", "less the house's 0 %."},
+                          Case{-1, "10", "Stake 10 \xC2\xB7 the winner takes both stakes, less the house's share",
+                               "less the house's share."}}) {
+        SCOPED_TRACE(c.share);
+        config().CommissionPercent = c.percent;
+        tap("Canvas/Modes/PlayOnline");
+        tap(kTables + "/Prices/Price " + std::string(c.price));
+        EXPECT_EQ(text(kTables + "/Share"), c.share);
+        const std::string note = text(kTables + "/StakeNote");
+        EXPECT_EQ(note.substr(note.size() - std::string(c.note).size()), c.note) << note;
+        tap(kPanel + "/Card/Close");
+    }
+}
+
 TEST_F(Tables, TheCoinsCoverAStakeWhenWinningsAndDepositsTogetherReachIt) {
     config().TablePrice = nlohmann::json::parse(R"({"ONLINE":[{"price":"50","ON":"1"},{"price":51,"ON":1}]})");
     user().Coin = 30;
@@ -254,7 +279,7 @@ TEST_F(Tables, TheWaitingWindowShowsTheUserAndARandomAvatarEveryHalfSecond) {
     EXPECT_EQ(text(kRoom + "/Card/OpponentFind/PlayerName"), "Asha");
     EXPECT_EQ(sprite(kRoom + "/Card/OpponentFind/PlayerImage"), "Avatar/Avatar (3)");
     EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), "Seaching");
-    EXPECT_EQ(text(kRoom + "/Card/OpponentFind/Stake"), "Stake 10");
+    EXPECT_EQ(text(kRoom + "/Card/OpponentFind/Stake"), "Stake 10 \xC2\xB7 the winner takes 18");
     std::set<std::string> seen;
     for (int i = 0; i < 12; ++i) {
         const std::string shown = sprite(kRoom + "/Card/OpponentFind/OpponentImage");
@@ -266,6 +291,43 @@ TEST_F(Tables, TheWaitingWindowShowsTheUserAndARandomAvatarEveryHalfSecond) {
     }
     EXPECT_GE(seen.size(), 4u);
     EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), "Seaching");
+}
+
+// The search shows how long it has run, and every minute without an opponent offers to wait on or leave.
+TEST_F(Tables, TheWaitingWindowCountsTheWaitAndOffersAWayOutEachMinute) {
+    const std::string window = kRoom + "/Card/OpponentFind";
+    seatedAtStakeTable();
+    EXPECT_EQ(text(window + "/Elapsed"), "Waiting 0:00");
+    engine.advance(59.9);
+    EXPECT_EQ(text(window + "/Elapsed"), "Waiting 0:59");
+    EXPECT_FALSE(shown(window + "/TimeOut"));
+    engine.advance(0.2);
+    ASSERT_TRUE(shown(window + "/TimeOut"));
+    screenshot("tables-waiting-offer.png");
+    tap(window + "/TimeOut/KeepWaiting");
+    EXPECT_FALSE(shown(window + "/TimeOut"));
+    engine.advance(59.8);
+    EXPECT_FALSE(shown(window + "/TimeOut")) << "a minute from the answer";
+    engine.advance(0.3);
+    EXPECT_EQ(text(window + "/Elapsed"), "Waiting 2:00");
+    ASSERT_TRUE(shown(window + "/TimeOut"));
+    // Leaving from the offer leaves the table; no stake was taken while waiting alone.
+    tap(window + "/TimeOut/Leave");
+    EXPECT_EQ(sent, std::vector<std::string>{kLeaveGame});
+    EXPECT_EQ(calls(), std::vector<std::string>{"leave AC3DE4"});
+    EXPECT_FALSE(shown(kRoom));
+
+    // Shown again, the count starts over; an opponent found takes the offer away for good.
+    tap(kTables + "/PlayButton");
+    joined(0);
+    subscribed(0);
+    EXPECT_EQ(text(window + "/Elapsed"), "Waiting 0:00");
+    engine.advance(60.1);
+    ASSERT_TRUE(shown(window + "/TimeOut"));
+    server(R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"42"},{"PLAYER_ID":"77","DISPLAY_NAME":"Ravi"}]})x");
+    EXPECT_FALSE(shown(window + "/TimeOut"));
+    engine.advance(120);
+    EXPECT_FALSE(shown(window + "/TimeOut"));
 }
 
 TEST_F(Tables, APrivateTableShowsTheCreatedRoomsIdAsItsCodeAndCopiesIt) {
@@ -281,6 +343,7 @@ TEST_F(Tables, APrivateTableShowsTheCreatedRoomsIdAsItsCodeAndCopiesIt) {
     EXPECT_TRUE(shown(kRoom + "/Card/ShareCodePanel"));
     EXPECT_FALSE(shown(kRoom + "/Card/OpponentFind"));
     EXPECT_EQ(text(kRoom + "/Card/ShareCodePanel/CodeBox/RoomID"), "QX7M4P");
+    EXPECT_EQ(text(kRoom + "/Card/ShareCodePanel/Stake"), "Stake 10 \xC2\xB7 the winner takes 18");
     EXPECT_FALSE(shown(kRoom + "/Card/ShareCodePanel/Copied"));
     tap(kRoom + "/Card/ShareCodePanel/Copy");
     EXPECT_EQ(share::lastClipboardText(), "QX7M4P");
@@ -338,6 +401,14 @@ struct JoinByCode : Tables {
     }
     online::PrivateJoinGame& panel() { return *object(kJoin).getComponent<online::PrivateJoinGame>(); }
     bool joinTappable() { return object(kJoin + "/Card/JoinButton").getComponent<ui::Button>()->interactable; }
+    // Seated at a friend's table of that stake, the question about it asked.
+    void seatedAtFriendsTable(int fee = 50) {
+        type(kJoin + "/Card/Code", "AC3DE4");
+        tap(kJoin + "/Card/JoinButton");
+        joined(0, "AC3DE4", {{"FEE", fee}, {"ROOM_TYPE", 2}});
+        subscribed(0);
+        calls();
+    }
 };
 
 TEST_F(JoinByCode, TheTypedCodeIsJoinedAsTypedAndAWrongOneIsSaidSo) {
@@ -376,13 +447,21 @@ TEST_F(JoinByCode, TheTypedCodeIsJoinedAsTypedAndAWrongOneIsSaidSo) {
     EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "") << "a new showing starts without the old line";
 }
 
-TEST_F(JoinByCode, AJoinedTableAsksForTheGameAndOpensTheBoardWithTheFriend) {
-    type(kJoin + "/Card/Code", "AC3DE4");
-    tap(kJoin + "/Card/JoinButton");
-    joined(0);
-    subscribed(0);
+TEST_F(JoinByCode, AFriendsTableShowsItsStakeAndAsksForTheGameOnlyOnceTheUserAgreesToPay) {
+    const std::string question = kJoin + "/Card/Confirm";
+    seatedAtFriendsTable(50);
     EXPECT_EQ(panel().roomStatus, 2);
+    EXPECT_TRUE(sent.empty()) << "seated, and nothing asked for: the stakes are taken once both have asked";
+    ASSERT_TRUE(shown(question));
+    EXPECT_FALSE(shown(kJoin + "/Card/Code"));
+    EXPECT_EQ(text(question + "/Stake"), "Stake 50 \xC2\xB7 the winner takes 90");
+    EXPECT_EQ(text(question + "/Coins"), "Your coins: 100");
+    EXPECT_EQ(text(question + "/Pay/Text"), "Pay 50 and play");
+    screenshot("tables-join-confirm.png");
+    tap(question + "/Pay");
     EXPECT_EQ(sent, std::vector<std::string>{kGameRequest});
+    EXPECT_EQ(gm().match().RoomFee, 50) << "the stake of the match is the table's";
+    EXPECT_FALSE(object(question + "/Pay").getComponent<ui::Button>()->interactable) << "asked for once";
     const auto record = gm().match().Opponent;
     server(
         R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"77","DISPLAY_NAME":"Ravi","PIC":"Avatar (5)"},{"PLAYER_ID":"42"}]})x");
@@ -393,12 +472,36 @@ TEST_F(JoinByCode, AJoinedTableAsksForTheGameAndOpensTheBoardWithTheFriend) {
     EXPECT_EQ(engine.activeSceneName(), "Board");
 }
 
-TEST_F(JoinByCode, ATableItsCreatorHasLeftIsToldAndLeftAndAnotherCodeCanBeTried) {
-    type(kJoin + "/Card/Code", "AC3DE4");
+TEST_F(JoinByCode, TooFewCoinsAreSaidDecliningLeavesAndAStakeThatCannotBeReadIsNotJoined) {
+    const std::string question = kJoin + "/Card/Confirm";
+    user().DepositCoin = 30;
+    seatedAtFriendsTable(50);
+    tap(question + "/Pay");
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "You need 50 coins for this table and have 30.");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(shown(question));
+    // Declining leaves the table and offers the code again.
+    tap(question + "/Cancel");
+    EXPECT_EQ(sent, std::vector<std::string>{kLeaveGame});
+    EXPECT_EQ(calls(), std::vector<std::string>{"leave AC3DE4"});
+    EXPECT_FALSE(shown(question));
+    EXPECT_TRUE(shown(kJoin + "/Card/Code"));
+    EXPECT_TRUE(joinTappable());
+    EXPECT_EQ(panel().roomStatus, 0);
+    // A table without a readable stake: nobody is asked to pay an amount they cannot be told.
+    sent.clear();
     tap(kJoin + "/Card/JoinButton");
+    calls();
     joined(0);
     subscribed(0);
-    calls();
+    EXPECT_FALSE(shown(question));
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "This table's stake cannot be read, so it cannot be joined.");
+    EXPECT_EQ(sent, std::vector<std::string>{kLeaveGame});
+    EXPECT_EQ(calls(), (std::vector<std::string>{"subscribe AC3DE4", "leave AC3DE4"}));
+}
+
+TEST_F(JoinByCode, ATableItsCreatorHasLeftIsToldAndLeftAndAnotherCodeCanBeTried) {
+    seatedAtFriendsTable();
     sent.clear();
     const std::string aloneInTheRoom =
         R"x({"TAG":"ROOM_INFO","ROOM_DATA":[{"PLAYER_ID":"42","DISPLAY_NAME":"Asha"}]})x";
@@ -409,6 +512,7 @@ TEST_F(JoinByCode, ATableItsCreatorHasLeftIsToldAndLeftAndAnotherCodeCanBeTried)
     EXPECT_EQ(calls(), std::vector<std::string>{"leave AC3DE4"});
     EXPECT_EQ(panel().roomStatus, 0);
     EXPECT_TRUE(joinTappable());
+    EXPECT_FALSE(shown(kJoin + "/Card/Confirm"));
     server(aloneInTheRoom); // nothing more to leave
     EXPECT_EQ(calls(), std::vector<std::string>{});
     type(kJoin + "/Card/Code", "BB1234");

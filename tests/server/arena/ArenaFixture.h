@@ -77,9 +77,9 @@ public:
         return messages::write(messages::GameRequest{name, "Avatar (2)"});
     }
 
-    // Two players in one stake room, both subscribed and announced; returns the room id. Both have seen
-    // "START_DEAL"; the first "TURN" is one clock step away.
-    std::string seat(Player& a, Player& b, int fee = 50, int type = 1) {
+    // A room a made, joined, subscribed and asked the game in, and b joined (by its properties, or by its
+    // id for a private table) and subscribed without asking yet; returns the room id.
+    std::string joinedNotAsked(Player& a, Player& b, int fee = 50, int type = 1) {
         auto created = a->create(fee, type);
         EXPECT_EQ(created.code, 0) << created.error;
         std::string room = created.room ? created.room->id : "";
@@ -90,6 +90,13 @@ public:
         EXPECT_EQ(joined.code, 0) << joined.error;
         EXPECT_EQ(joined.room ? joined.room->id : "", room);
         EXPECT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+        return room;
+    }
+
+    // Two players in one stake room, both subscribed and announced; returns the room id. Both have seen
+    // "START_DEAL"; the first "TURN" is one clock step away.
+    std::string seat(Player& a, Player& b, int fee = 50, int type = 1) {
+        std::string room = joinedNotAsked(a, b, fee, type);
         b->chat(room, gameRequest("Ravi"));
         EXPECT_NE(a->waitTag(tags::StartDeal), "");
         EXPECT_NE(b->waitTag(tags::StartDeal), "");

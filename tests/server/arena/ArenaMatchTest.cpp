@@ -80,6 +80,12 @@ TEST_F(ArenaFixture, AStakeMatchIsPlayedToAWinnerAndSettledOnceInBothHistories) 
         for (const auto& cell : won->cells) EXPECT_EQ(cell.column, 0);
         EXPECT_EQ(won->cells[0].row, 5) << "rows are counted from the top";
     }
+    // Once the backend has settled the game, both are told what the winner was paid.
+    for (Player* p : {&a, &b}) {
+        auto settled = read<messages::StakeSettled>((*p)->waitTag(tags::StakeSettled));
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(*settled, (messages::StakeSettled{50, first.account.id, 90}));
+    }
     ASSERT_TRUE(waitForHistory(first));
     EXPECT_EQ(balance(first)["coin"], 90) << "the pot less 10 % commission, once";
     EXPECT_EQ(balance(second)["coin"], 0);
@@ -113,6 +119,9 @@ TEST_F(ArenaFixture, AFullBoardWithoutALineIsADrawAndReturnsTheStakes) {
         ASSERT_TRUE(drawn);
         EXPECT_EQ(drawn->reason, EndReason::Played);
     }
+    auto settled = read<messages::StakeSettled>(a->waitTag(tags::StakeSettled));
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(*settled, (messages::StakeSettled{50, 0, 0})) << "no winner: every stake went back";
     ASSERT_TRUE(waitForHistory(a));
     EXPECT_EQ(balance(a)["deposit_coin"], 60);
     EXPECT_EQ(balance(b)["deposit_coin"], 60);
@@ -140,15 +149,49 @@ TEST_F(ArenaFixture, LeavingDuringAGameForfeitsIt) {
     EXPECT_EQ(refused.code, rooms::code::NotFound);
 }
 
+// A friend joining a private table by its code learns its stake from the join and pays only by asking for
+// the game.
+TEST_F(ArenaFixture, AFriendAtAPrivateTableLearnsItsStakeAndPaysNothingBeforeAskingForTheGame) {
+    Player host = player(100, "Asha"), friendly = player(100, "Ravi");
+    const std::string room = joinedNotAsked(host, friendly, 30, 2);
+    // Each reply names the room's properties, the join's included (the fixture checked it went through).
+    auto again = friendly->roomOp(rooms::op::Join, room);
+    ASSERT_TRUE(again.room);
+    EXPECT_EQ(again.room->properties, (rooms::Properties{{"FEE", 30}, {"ROOM_TYPE", 2}}));
+    EXPECT_EQ(friendly->roomOp(rooms::op::Subscribe, room).room->properties.at("FEE"), 30);
+    hall->advance(5000);
+    EXPECT_EQ(balance(friendly)["deposit_coin"], 100) << "seated, not yet agreed";
+    EXPECT_EQ(balance(host)["deposit_coin"], 100);
+    friendly->chat(room, gameRequest("Ravi"));
+    EXPECT_NE(friendly->waitTag(tags::StartDeal), "");
+    EXPECT_EQ(balance(friendly)["deposit_coin"], 70);
+    EXPECT_EQ(balance(host)["deposit_coin"], 70);
+}
+
+// The one moment a stake is taken while a player still waits: both have asked, the backend is taking the
+// stakes. Who leaves then gets theirs back, and so does the one left waiting.
+TEST_F(ArenaFixture, APlayerWhoLeavesWhileTheStakesAreBeingTakenGetsThemBack) {
+    Player a = player(100, "Asha"), b = player(100, "Ravi");
+    const std::string room = joinedNotAsked(a, b, 40);
+    backend.pause(); // the stakes' call waits unanswered
+    b->chat(room, gameRequest("Ravi"));
+    std::optional<messages::RoomInfo> both;
+    while (!both || both->players.size() < 2) {
+        both = read<messages::RoomInfo>(b->waitTag(tags::RoomInfo));
+        ASSERT_TRUE(both);
+    }
+    a->chat(room, R"({"TAG":"LEAVE_GAME"})");
+    EXPECT_EQ(a->roomOp(rooms::op::Leave, room).code, rooms::code::NotFound) << "out of the room already";
+    backend.resume();
+    ASSERT_TRUE(waitForHistory(a));
+    EXPECT_EQ(history(a)[0]["result"], "abandoned");
+    EXPECT_EQ(balance(a)["deposit_coin"], 100);
+    EXPECT_EQ(balance(b)["deposit_coin"], 100);
+}
+
 TEST_F(ArenaFixture, APlayerWhoCannotPayIsToldAndNoGameStarts) {
     Player a = player(100), poor = player(0);
-    auto created = a->create(50, 1);
-    const std::string room = created.room->id;
-    a->roomOp(rooms::op::Join, room);
-    a->roomOp(rooms::op::Subscribe, room);
-    a->chat(room, gameRequest("Asha"));
-    ASSERT_EQ(poor->joinByProperties(50, 1).code, 0);
-    poor->roomOp(rooms::op::Subscribe, room);
+    const std::string room = joinedNotAsked(a, poor);
     poor->chat(room, gameRequest("Poor"));
     for (Player* p : {&a, &poor}) {
         std::optional<rooms::ServiceFrame> f;

@@ -339,6 +339,7 @@ TEST_F(FormApi, ConfigurationChangesWithoutRestart) {
     ASSERT_EQ(b.command({"config", "--data", dir, "set", "game_constrains.game_running", "0"}), 0);
     ASSERT_EQ(b.command({"config", "--data", dir, "set", "game_constrains.app_version", "1.5"}), 0);
     ASSERT_EQ(b.command({"config", "--data", dir, "set", "NOTICE_TEXT", "Maintenance at 10"}), 0);
+    ASSERT_EQ(b.command({"config", "--data", dir, "set", "wallet.commission_percent", "15"}), 0);
     ASSERT_EQ(b.command({"config", "--data", dir, "set", "Game_Price.ONLINE.3.ON", "1"}), 0);
     EXPECT_NE(b.command({"config", "--data", dir, "set", "PORT", "not a number"}, &out), 0);
     EXPECT_NE(b.command({"config", "--data", dir, "get", "no.such.key"}), 0);
@@ -356,6 +357,7 @@ TEST_F(FormApi, ConfigurationChangesWithoutRestart) {
     EXPECT_EQ(d["NOTICE_TEXT"], "Maintenance at 10");
     EXPECT_EQ(d["Game_Price"]["ONLINE"][3]["ON"], "1");
     EXPECT_EQ(d["Game_Price"]["ONLINE"].size(), 4u);
+    EXPECT_EQ(d["COMMISSION_PERCENT"], 15) << "the app tells a winner's share with the house's setting";
 }
 
 // protocol/Actions.h lists the tags the app sends (action::All): each has its row in the route table,

@@ -26,7 +26,7 @@ TEST_F(BoardController, TheUserGetsTheFirstTurnTwoSecondsAfterTheGridIsBuiltAndN
 }
 
 TEST_F(BoardController, ATokenFallsThroughEveryRowAboveItsLandingCell) {
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     engine.advance(2.0);
     tapColumn(3);
     // Each row above the landing row shows the token for 0.01 s after a pause of 0.01 s.
@@ -57,7 +57,7 @@ TEST_F(BoardController, ATokenFallsThroughEveryRowAboveItsLandingCell) {
 }
 
 TEST_F(BoardController, ATokenIntoAColumnWithFiveTokensLandsAtOnceAndAFullColumnIsIgnored) {
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     engine.advance(2.0);
     for (int i = 0; i < 5; ++i) {
         tapColumn(0);
@@ -158,7 +158,7 @@ struct Outcome {
 TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeSequence) {
     usage.clear();
     // First player (red) wins a column: the device user's win in a two-player game.
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     engine.advance(2.0);
     for (int col : {0, 1, 0, 1, 0, 1}) {
         tapColumn(col);
@@ -173,15 +173,16 @@ TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeS
     engine.advance(0.01);
     ASSERT_TRUE(shown("Canvas/ResultPanel"));
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "");
-    // Three stars, then the coin, then the message: five waits of 0.1 s.
+    // Three stars, then the coin's turn, then the message: five waits of 0.1 s. On one device the winning
+    // seat is named and no coin lights, as nothing is won.
     engine.advance(0.49);
     EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "");
-    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "You Won");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Red wins!");
     engine.advance(0.01);
-    EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "Please take your reward");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "Four in a row with the red tokens.");
     auto sprite = [&](const char* p) { return engine.findByPath(p)->getComponent<ui::Image>()->spriteName(); };
     EXPECT_EQ(sprite("Canvas/ResultPanel/Card/Star3"), "images/star-on");
-    EXPECT_EQ(sprite("Canvas/ResultPanel/Card/Coin"), "images/coin-on");
+    EXPECT_EQ(sprite("Canvas/ResultPanel/Card/Coin"), "Token/Red") << "the winner's token, as no coin is won";
     EXPECT_EQ(usage, std::vector<std::string>{"Game Win"});
 
     logs.clear();
@@ -193,23 +194,24 @@ TEST_F(BoardController, TheResultPanelComesFourSecondsAfterTheEndWithTheOutcomeS
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
 }
 
-TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
+TEST_F(BoardController, ASecondPlayerWinNamesYellowAndAFullBoardShowsADraw) {
     usage.clear();
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     engine.advance(2.0);
     for (int col : {0, 1, 2, 1, 2, 1, 3, 1}) {
         tapColumn(col);
         engine.advance(0.2);
     }
     ASSERT_TRUE(gm().match().GameOver);
-    engine.advance(4.0);
-    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "You Loss!");
-    engine.advance(0.1);
-    EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "Practice makes a man perfect.");
-    EXPECT_EQ(usage, std::vector<std::string>{"Game Loss"});
+    engine.advance(4.5);
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Yellow wins!");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "Four in a row with the yellow tokens.");
+    EXPECT_EQ(engine.findByPath("Canvas/ResultPanel/Card/Banner")->getComponent<ui::Image>()->spriteName(),
+              "images/win-banner");
+    EXPECT_EQ(usage, std::vector<std::string>{"Game Loss"}) << "the device user's side lost";
 
     // A drawn board: columns filled in an order that never makes four.
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     engine.advance(2.0);
     const std::vector<int> order = {0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3,
                                     2, 3, 2, 4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6, 6, 6, 6, 6, 6};
@@ -226,8 +228,34 @@ TEST_F(BoardController, ASecondPlayerWinShowsTheLossAndAFullBoardShowsADraw) {
     EXPECT_EQ(usage, (std::vector<std::string>{"Game Loss", "Game Draw"})) << "a draw is recorded as a win or loss is";
 }
 
+TEST_F(BoardController, LeavingAGameUnderWayAsksFirstAndTheGamePlaysOnMeanwhile) {
+    const std::string question = "Canvas/LeaveQuestion/Card";
+    openBoard(lobby::prepareComputerGame);
+    engine.advance(2.0);
+    tapColumn(3);
+    engine.advance(0.2);
+    tap("Canvas/Back");
+    ASSERT_TRUE(shown(question));
+    EXPECT_EQ(text(question + "/Title"), "Leave the game?");
+    EXPECT_EQ(text(question + "/Text"), "This game will end and cannot be picked up again.");
+    // The computer answers under the question; staying keeps the game as it is.
+    engine.advance(1.2);
+    int tokens = 0;
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 7; ++column) tokens += cell(row, column).isBlank ? 0 : 1;
+    EXPECT_EQ(tokens, 2);
+    tap(question + "/Stay");
+    EXPECT_FALSE(shown(question));
+    engine.advance(0.01);
+    EXPECT_EQ(engine.activeSceneName(), "Board");
+    tap("Canvas/Back");
+    tap(question + "/Leave");
+    engine.advance(0.01);
+    EXPECT_EQ(engine.activeSceneName(), "Lobby");
+}
+
 TEST_F(BoardController, TheLandingSoundPlaysOnlyWhenSoundIsOn) {
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     engine.advance(2.0);
     tapColumn(0);
     engine.advance(0.2);

@@ -17,6 +17,11 @@
 
 namespace talvine::testing {
 
+// Two players on one device, as their panel seats them when nobody names the seats.
+inline void seatTwoPlayers() {
+    core::GameManager::getInstance()->matchWriter().seatTwoPlayers("Red", "Yellow", "Avatar (2)");
+}
+
 struct BoardFixture : AppTest {
     int turnChanges = 0;
     engine::Scoped countTurns =

@@ -65,6 +65,7 @@ TEST_F(OnlineBoardOrder, TheWayBackStaysOpenWhileTheLoadingCoverWaitsForAnOppone
     screenshot("board-waiting-for-opponent.png");
     sent.clear();
     tap("Canvas/Back");
+    tap("Canvas/LeaveQuestion/Card/Leave"); // the stakes are taken once the board opens
     EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"LEAVE_GAME"})"});
     engine.advance(0.02);
     EXPECT_EQ(engine.activeSceneName(), "Lobby");

@@ -1,6 +1,7 @@
 // The board's side of online matches: game-server messages in, board state out; messages out.
 #include "BoardFixture.h"
 #include "board/BoardTimer.h"
+#include "board/ResultPanel.h"
 
 namespace talvine::testing {
 namespace {
@@ -123,12 +124,99 @@ TEST_F(OnlineBoard, TheTimerSliderFollowsTimeValueWithinItsRange) {
         EXPECT_EQ(line.find("12.5"), std::string::npos) << "a tick is not logged";
 }
 
-TEST_F(OnlineBoard, LeavingDuringAMatchTellsTheGameServerBeforeTheLobbyLoads) {
-    std::string error;
-    ASSERT_TRUE(ui::tapObject(engine, *engine.findByPath("Canvas/Back"), error)) << error;
+// Leaving mid-match forfeits it with its stake: the way back asks first, and the match goes on meanwhile.
+TEST_F(OnlineBoard, TheWayBackAsksBeforeForfeitingAStakeWhileTheMatchGoesOn) {
+    const std::string question = "Canvas/LeaveQuestion/Card";
+    gm().matchWriter().setStake(50);
+    serverSays(R"({"TAG":"TURN","PLAYER":"7"})");
+    sent.clear();
+    tap("Canvas/Back");
+    ASSERT_TRUE(shown(question));
+    EXPECT_EQ(text(question + "/Title"), "Leave the match?");
+    EXPECT_EQ(text(question + "/Text"), "You will lose this match and your stake of 50 coins.");
+    EXPECT_TRUE(sent.empty()) << "nothing is given up yet";
+    screenshot("board-leave-question-online.png");
+    serverSays(R"({"TAG":"TIME_VALUE","VALUE":"12"})");
+    EXPECT_FLOAT_EQ(slider(), 12) << "the turn's time runs on under the question";
+    tap(question + "/Stay");
+    EXPECT_FALSE(shown(question));
+    EXPECT_TRUE(sent.empty());
+    engine.advance(0.01);
+    EXPECT_EQ(engine.activeSceneName(), "Board");
+
+    // A match that ends while the question is up leaves nothing to forfeit: the question goes, and the way
+    // back then leaves at once, telling the game server before the lobby loads.
+    tap("Canvas/Back");
+    serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":9,"CELL":[]})");
+    EXPECT_FALSE(shown(question));
+    tap("Canvas/Back");
     EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"LEAVE_GAME"})"});
     EXPECT_TRUE(logs.contains("Load 5"));
-    EXPECT_EQ(engine.activeSceneName(), "Board");
+    engine.advance(0.01);
+    EXPECT_EQ(engine.activeSceneName(), "Lobby");
+}
+
+// A stake game's result tells the coins once the game server says the backend settled them, and the balance
+// once the user's record has been fetched after that; each line says so while it is still to come.
+TEST_F(OnlineBoard, AStakeResultTellsTheCoinsOnceSettledAndTheBalanceOnceFetched) {
+    const std::string card = "Canvas/ResultPanel/Card";
+    gm().matchWriter().setStake(10);
+    serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":7,"CELL":[]})");
+    engine.advance(4.6);
+    ASSERT_TRUE(shown(card));
+    EXPECT_EQ(text(card + "/StakeResult"), "Settling the stakes...");
+    EXPECT_EQ(text(card + "/Balance"), "");
+    refreshes = 0;
+    serverSays(R"({"TAG":"STAKE_SETTLED","STAKE":"10","WINNER":"7","PRIZE":"18"})");
+    EXPECT_EQ(text(card + "/StakeResult"), "You won 18 coins.");
+    EXPECT_EQ(text(card + "/Balance"), "Updating your balance...");
+    EXPECT_EQ(refreshes, 1) << "the user's record is fetched again after the settlement";
+    user().DepositCoin = 108; // what the refresh reader writes
+    core::BoardDelegate::refreshDone("Move To Lobby", true);
+    EXPECT_EQ(text(card + "/Balance"), "Your coins now: 108");
+    serverSays(R"({"TAG":"STAKE_SETTLED","STAKE":"10","WINNER":"9","PRIZE":"18"})");
+    EXPECT_EQ(text(card + "/StakeResult"), "You won 18 coins.") << "a game settles once";
+}
+
+TEST_F(OnlineBoard, TheSettlementSaysWhatWasLostOrGivenBackAndAFreeGameHasNoCoinLines) {
+    struct Case {
+        int stake;
+        const char* settled;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{10, R"({"TAG":"STAKE_SETTLED","STAKE":"10","WINNER":"9","PRIZE":"18"})",
+               "You lost your stake of 10 coins."},
+          Case{1, R"({"TAG":"STAKE_SETTLED","STAKE":"1","WINNER":"0","PRIZE":"0"})", "Your stake of 1 coin is back."},
+          Case{0, R"({"TAG":"STAKE_SETTLED","STAKE":"0","WINNER":"9","PRIZE":"0"})", ""}}) {
+        SCOPED_TRACE(c.settled);
+        openOnline(7, 9);
+        gm().matchWriter().setStake(c.stake);
+        serverSays(R"({"TAG":"DRAW_GAME"})");
+        serverSays(c.settled);
+        engine.advance(4.6);
+        EXPECT_EQ(text("Canvas/ResultPanel/Card/StakeResult"), c.line);
+    }
+}
+
+// The final position can be looked at: the panel goes down, leaving the board and the way back free, and up.
+TEST_F(OnlineBoard, TheResultPanelLowersToShowTheBoardAndRaisesAgain) {
+    const std::string card = "Canvas/ResultPanel/Card";
+    serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":9,"CELL":[{"row":"5","column":"0"}]})");
+    engine.advance(4.6);
+    const auto& panel = *object("Canvas/ResultPanel").getComponent<board::ResultPanel>();
+    tap(card + "/Lower");
+    EXPECT_TRUE(panel.lowered());
+    EXPECT_FLOAT_EQ(object(card).position.y, board::ResultPanel::LoweredY);
+    EXPECT_TRUE(shown(card + "/Title")) << "the outcome stays in view";
+    tap(card + "/Lower");
+    EXPECT_FALSE(panel.lowered());
+    EXPECT_FLOAT_EQ(object(card).position.y, board::ResultPanel::RaisedY);
+    // Lowered, nothing covers the way back (the game is over: it leaves at once).
+    tap(card + "/Lower");
+    sent.clear();
+    tap("Canvas/Back");
+    EXPECT_EQ(sent, std::vector<std::string>{R"({"TAG":"LEAVE_GAME"})"});
     engine.advance(0.01);
     EXPECT_EQ(engine.activeSceneName(), "Lobby");
 }

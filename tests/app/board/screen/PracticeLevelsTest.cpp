@@ -66,7 +66,7 @@ TEST_F(Practice, TheBoardPlaysTheStoredLevelAndAnUnknownOneIsEasy) {
     }
     // Two players on one device have no computer level at all.
     store().setString(board::ComputerLevelKey, "Hard");
-    openBoard(lobby::prepareTwoPlayerGame);
+    openBoard(seatTwoPlayers);
     EXPECT_EQ(board().level(), ComputerLevel::Easy);
 }
 
@@ -121,11 +121,10 @@ TEST_F(Practice, TheResultSoundPlaysWithTheOutcomeWhenSoundIsOn) {
         std::vector<int> columns;
         const char* clip; // "" for none
     };
-    for (const Case& c :
-         {Case{true, {0, 1, 0, 1, 0, 1, 0}, "sounds/win"}, Case{true, {0, 1, 2, 1, 2, 1, 3, 1}, "sounds/lose"},
-          Case{false, {0, 1, 0, 1, 0, 1, 0}, ""}}) {
+    for (const Case& c : {Case{true, {0, 1, 0, 1, 0, 1, 0}, "sounds/win"},
+                          Case{true, {0, 1, 2, 1, 2, 1, 3, 1}, "sounds/win"}, Case{false, {0, 1, 0, 1, 0, 1, 0}, ""}}) {
         gm().Sound(c.sound);
-        openBoard(lobby::prepareTwoPlayerGame);
+        openBoard(seatTwoPlayers);
         engine.advance(2.0);
         playColumns(c.columns);
         ASSERT_TRUE(gm().match().GameOver);
@@ -138,6 +137,14 @@ TEST_F(Practice, TheResultSoundPlaysWithTheOutcomeWhenSoundIsOn) {
         // Two players on one device may play again too; the second player starts.
         EXPECT_TRUE(shown("Canvas/ResultPanel/Card/PlayAgain"));
     }
+    // A game the user loses (on one device a seat always wins).
+    gm().Sound(true);
+    openOnline(7, 9);
+    serverSays(R"({"TAG":"WINNER_PLAYER","PLAYER":9,"CELL":[]})");
+    audio::clearPlayed();
+    engine.advance(4.3);
+    ASSERT_EQ(audio::playedClips().size(), 1u);
+    EXPECT_EQ(audio::playedClips()[0].clip, "sounds/lose");
 }
 
 TEST_F(Practice, AnOnlineResultHasNoPlayAgain) {

@@ -4,6 +4,7 @@
 
 #include "BoardFixture.h"
 #include "platform/desktop/automation/Automation.h"
+#include "platform/ui/InputField.h"
 
 namespace talvine::testing {
 namespace {
@@ -69,24 +70,64 @@ TEST_F(WholeGame, APracticeGameAgainstTheComputer) {
     EXPECT_EQ(send({{"cmd", "advance"}, {"seconds", 0.01}})["scene"], "Lobby");
 }
 
-TEST_F(WholeGame, TwoPlayersOnOneDevice) {
+// The seats are named before the game (and remembered); the result names the winner by seat and promises
+// nothing, as nothing is staked on one device.
+TEST_F(WholeGame, TwoPlayersOnOneDeviceNameTheirSeatsAndTheResultNamesTheWinner) {
+    const std::string names = "Canvas/TwoPlayerPanel/Card";
+    const auto field = [&](const std::string& name) {
+        return object(names + "/" + name).getComponent<ui::InputField>();
+    };
     send({{"cmd", "load"}, {"scene", "Offline"}});
     send({{"cmd", "tap"}, {"path", "Canvas/Card/PlayTwoPlayers"}});
+    ASSERT_TRUE(shown(names + "/RedName"));
+    // Unnamed seats go by their colours.
+    EXPECT_EQ(field("RedName")->text(), "");
+    EXPECT_EQ(field("RedName")->placeholder, "Red");
+    EXPECT_EQ(field("YellowName")->placeholder, "Yellow");
+    screenshot("two-player-names.png");
+    send({{"cmd", "tap"}, {"path", names + "/Play"}});
     send({{"cmd", "advance"}, {"seconds", 2.2}});
-    EXPECT_EQ(text("Canvas/Seats/OpponentSeat/Text"), "Player1");
-    const int columns[] = {3, 4, 3, 4, 2, 4, 1, 5, 0};
-    for (int i = 0; i < 9; ++i) {
+    ASSERT_EQ(engine.activeSceneName(), "Board");
+    EXPECT_EQ(text("Canvas/Seats/PlayerSeat/Text"), "Red");
+    EXPECT_EQ(text("Canvas/Seats/OpponentSeat/Text"), "Yellow");
+
+    // Yellow completes the bottom row from the right.
+    const int columns[] = {0, 3, 0, 4, 1, 5, 1, 6};
+    for (int i = 0; i < 8; ++i) {
         tapCell(columns[i]);
         send({{"cmd", "advance"}, {"seconds", 0.2}});
         if (i == 5) screenshot("board-two-players.png");
     }
-    ASSERT_TRUE(gm().match().GameOver) << "red completes the bottom row";
-    EXPECT_EQ(gm().match().Winner, gm().match().CurrentUser->ID);
+    ASSERT_TRUE(gm().match().GameOver);
     send({{"cmd", "advance"}, {"seconds", 4.6}});
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Yellow wins!");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "Four in a row with the yellow tokens.");
+    EXPECT_EQ(sprite("Canvas/ResultPanel/Card/Banner"), "images/win-banner");
+    EXPECT_EQ(sprite("Canvas/ResultPanel/Card/Coin"), "Token/Yellow") << "no coin is won on one device";
     screenshot("result-two-players.png");
-    json dump = send({{"cmd", "dump"}});
-    EXPECT_NE(dump.dump().find("Please take your reward"), std::string::npos);
     finishAndReturn();
+
+    // Named seats: the names are on the board, in the result, and offered again next time.
+    send({{"cmd", "load"}, {"scene", "Offline"}});
+    send({{"cmd", "tap"}, {"path", "Canvas/Card/PlayTwoPlayers"}});
+    send({{"cmd", "type"}, {"path", names + "/RedName"}, {"text", "Asha"}});
+    send({{"cmd", "type"}, {"path", names + "/YellowName"}, {"text", "Ravi"}});
+    send({{"cmd", "tap"}, {"path", names + "/Play"}});
+    send({{"cmd", "advance"}, {"seconds", 2.2}});
+    EXPECT_EQ(text("Canvas/Seats/PlayerSeat/Text"), "Asha");
+    EXPECT_EQ(text("Canvas/Seats/OpponentSeat/Text"), "Ravi");
+    for (const int column : {3, 4, 3, 4, 3, 4, 3}) {
+        tapCell(column);
+        send({{"cmd", "advance"}, {"seconds", 0.2}});
+    }
+    send({{"cmd", "advance"}, {"seconds", 4.6}});
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Asha wins!");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Message"), "Four in a row with the red tokens.");
+    finishAndReturn();
+    send({{"cmd", "load"}, {"scene", "Offline"}});
+    send({{"cmd", "tap"}, {"path", "Canvas/Card/PlayTwoPlayers"}});
+    EXPECT_EQ(field("RedName")->text(), "Asha");
+    EXPECT_EQ(field("YellowName")->text(), "Ravi");
 }
 
 } // namespace

@@ -128,6 +128,7 @@ TEST_F(SettingsTest, BadInputIsAClearErrorNotAnException) {
         {"unknown setting \"colour\"", {"--set", "colour=blue"}},
         {"max_fps must be a whole number from 1 to 1000", {"--set", "max_fps=0"}},
         {"max_fps must be a whole number from 1 to 1000", {"--set", "max_fps=60fps"}},
+        {"opponent_wait_seconds must be a whole number from 1 to 86400", {"--set", "opponent_wait_seconds=0"}},
         {"renderer must be", {"--set", "renderer=opengl"}},
     };
     for (const auto& [expected, argv] : args) {
@@ -145,6 +146,13 @@ TEST_F(SettingsTest, TheWindowDrawsSixtyFramesInSoftwareUnlessTold) {
     ASSERT_TRUE(told) << error;
     EXPECT_EQ(told->maxFps, 30);
     EXPECT_EQ(told->renderer, "accelerated");
+}
+
+TEST_F(SettingsTest, TheSearchForAnOpponentRunsAsLongAsTheFileSaysBeforeAWayOutIsOffered) {
+    writeText(dir.path() / "s.json", R"({"opponent_wait_seconds": "90"})");
+    auto told = parse({"--settings", (dir.path() / "s.json").string()});
+    ASSERT_TRUE(told) << error;
+    EXPECT_EQ(told->opponentWaitSeconds, 90);
 }
 
 TEST_F(SettingsTest, ArgvFormSkipsTheProgramName) {
