@@ -1,7 +1,8 @@
-// The settings panel: sound, music and vibration switches, and log-out; an interstitial advert
-// comes up as it opens.
+// The settings panel: sound, music and vibration switches, and log-out; its interstitial placement
+// asks for an advert as it opens, which the frequency caps never fill there.
 #include "ads/InterstitialAdManager.h"
 #include "lobby/SettingScript.h"
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -59,7 +60,9 @@ GameObject& buildSettingsPanel(GameObject& parent) {
                kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
-    p.cover.addComponent<ads::InterstitialAdManager>().adUnitId = settings::Settings::current().interstitialAdUnitId;
+    auto& interstitial = p.cover.addComponent<ads::InterstitialAdManager>();
+    interstitial.adUnitId = settings::Settings::current().interstitialAdUnitId;
+    interstitial.slot = ads::slot::Settings;
     p.cover.setActive(false);
     return p.cover;
 }

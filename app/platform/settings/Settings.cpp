@@ -44,6 +44,9 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "banner_ad_unit_id",
                                       "interstitial_ad_unit_id",
                                       "rewarded_ad_unit_id",
+                                      "ad_interval_seconds",
+                                      "ad_quiet_after_sign_up_seconds",
+                                      "ad_result_every_matches",
                                       "store_link",
                                       "app_version",
                                       "data_dir",
@@ -52,6 +55,20 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "google_issuer",
                                       "google_scopes",
                                       "google_client_secret"};
+
+// A whole number from low to high, for the setting named key.
+bool readWhole(std::string_view key, std::string_view value, long low, long high, int& out, std::string& error) {
+    const std::string v(value);
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n < low || n > high) {
+        error =
+            std::string(key) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+}
 
 bool isKnownKey(std::string_view key) {
     for (std::string_view k : kKeys)
@@ -113,17 +130,12 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
         renderer = value;
         return true;
     }
-    if (key == "max_fps") {
-        const std::string v(value);
-        char* end = nullptr;
-        const long fps = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || fps < 1 || fps > 1000) {
-            error = "max_fps must be a whole number from 1 to 1000";
-            return false;
-        }
-        maxFps = static_cast<int>(fps);
-        return true;
-    }
+    if (key == "max_fps") return readWhole(key, value, 1, 1000, maxFps, error);
+    constexpr long kDay = 24 * 60 * 60;
+    if (key == "ad_interval_seconds") return readWhole(key, value, 0, kDay, adIntervalSeconds, error);
+    if (key == "ad_quiet_after_sign_up_seconds")
+        return readWhole(key, value, 0, kDay, adQuietAfterSignUpSeconds, error);
+    if (key == "ad_result_every_matches") return readWhole(key, value, 1, 100, adResultEveryMatches, error);
     error = "unknown setting \"" + std::string(key) + "\"";
     return false;
 }
