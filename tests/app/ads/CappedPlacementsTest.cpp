@@ -1,9 +1,12 @@
 // How often the placements fill, with the default caps (180 s between two full-screen adverts the
 // player did not ask for, none for 5 minutes after sign-up, the result's video every third match,
 // none on the settings panel or the share page), on the hand-advanced clock; a rewarded video the
-// player asks for is never held back.
+// player asks for is never held back; and the tap that closes an advert stays with it.
+#include <cmath>
+
 #include "AdsFixture.h"
 #include "board/BoardScene.h"
+#include "platform/ui/Input.h"
 
 namespace talvine::testing {
 namespace {
@@ -29,7 +32,7 @@ struct CappedPlacements : AdsFixture {
         app->engine.frame(0); // the panel hears that "video" is ready
         return videos().showing() == "video";
     }
-    // The player closes what is on the screen.
+    // The player closes what is on the screen; the next frame takes the guard of its closing tap away.
     void closeAdvert() {
         app->tap("HouseAdvert/Close");
         app->engine.frame(0);
@@ -101,6 +104,37 @@ TEST_F(CappedPlacements, TheResultVideoComesAtMostEveryThirdMatch) {
     EXPECT_FALSE(finishMatch()) << "the third, 100 s after the last advert";
     app->engine.advance(81);
     EXPECT_TRUE(finishMatch());
+}
+
+TEST_F(CappedPlacements, TheTapThatClosesAnAdvertNeverReachesTheMenuBeneath) {
+    ASSERT_TRUE(arriveAtLobby());
+    const engine::Vec2 x = app->object("HouseAdvert/Close").worldTransform().apply({0, 0});
+    ASSERT_EQ(ui::hitTest(app->engine, x), app->engine.findByPath("HouseAdvert/Close"));
+    engine::GameObject& menu = app->object("Canvas/TopBar/Menu");
+    const engine::Vec2 onMenu = menu.worldTransform().applyInverse(x);
+    ASSERT_TRUE(std::abs(onMenu.x) < menu.size.x / 2 && std::abs(onMenu.y) < menu.size.y / 2) << "right beneath the X";
+
+    // The close control's tap, and the same touch once more in that frame (a window may hand over
+    // one tap as a touch and as a mouse button).
+    ui::tapAt(app->engine, x);
+    EXPECT_FALSE(advertShown());
+    app->screenshot("lobby-advert-just-closed.png"); // the cover that takes the taps is clear
+    ui::tapAt(app->engine, x);
+    app->engine.frame(0);
+    EXPECT_FALSE(app->shown("Canvas/MenuPanel"));
+    // The frame after, the menu takes taps again.
+    app->engine.frame(0);
+    app->tap("Canvas/TopBar/Menu");
+    EXPECT_TRUE(app->shown("Canvas/MenuPanel"));
+    app->tap("Canvas/MenuPanel/Card/Close");
+
+    // A video that ends by itself as the player taps its X: that tap goes nowhere either.
+    app->engine.advance(181);
+    ASSERT_TRUE(arriveAtLobby());
+    while (advertShown()) app->engine.advance(0.01);
+    ui::tapAt(app->engine, x);
+    app->engine.frame(0);
+    EXPECT_FALSE(app->shown("Canvas/MenuPanel"));
 }
 
 TEST_F(CappedPlacements, ARewardedVideoThePlayerAsksForIsNeverHeldBack) {

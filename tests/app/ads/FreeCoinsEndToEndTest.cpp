@@ -57,6 +57,7 @@ struct FreeCoinsEndToEnd : ::testing::Test {
         ASSERT_EQ(videos().showing(), "rewardedVideo");
         app->engine.advance(seconds);
         if (app->shown("HouseAdvert")) app->tap("HouseAdvert/Close");
+        app->engine.frame(0); // what lies beneath takes taps again
     }
 };
 
