@@ -16,7 +16,7 @@ namespace {
 
 struct Sighting {
     double at = 0;         // seconds after the code of the sign-up was verified
-    std::string placement; // "video", "rewardedVideo", or "" (an interstitial)
+    std::string placement; // "video", "rewardedVideo" or "interstitial"
     std::string where;     // the scene, or "Settings" with the settings panel open
 };
 
@@ -56,7 +56,7 @@ struct AdvertSession : ::testing::Test {
     // An advert on the screen is counted and taken off it, as the player does.
     void dealWithAdvert() {
         if (!app->shown("HouseAdvert")) return;
-        const std::string placement = videos().showing();
+        const std::string placement = videos().showing().empty() ? "interstitial" : videos().showing();
         seen.push_back(
             {now(), placement, app->shown("Canvas/SettingPanel") ? "Settings" : app->engine.activeSceneName()});
         if (placement == "rewardedVideo") {
@@ -179,8 +179,8 @@ TEST_F(AdvertSession, TwentyMinutesOfANewPlayerBringAtMostSixAdvertsTheyDidNotAs
     for (const Sighting& s : seen) log += std::to_string(int(s.at)) + " s " + s.placement + " in " + s.where + "\n";
     SCOPED_TRACE(log);
     // None in the first 5 minutes, then at most one per 180 s over the 15 minutes left: at most
-    // 1 + 15 * 60 / 180 = 6 in the 20 minutes, fewer where a rewarded video (which starts the
-    // interval again) or a result between its every-third turns left the next one later.
+    // 1 + 15 * 60 / 180 = 6 in the 20 minutes, fewer as each comes only at the first arrival at the
+    // lobby (or third result) after its interval has run out.
     const auto shown = unasked();
     EXPECT_LE(std::count_if(shown.begin(), shown.end(), [](const Sighting& s) { return s.at <= 20 * 60; }), 6);
     EXPECT_GE(shown.size(), 2u) << "the caps hold adverts back; they do not switch them off";
