@@ -131,7 +131,7 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
         return true;
     }
     if (key == "max_fps") return readWhole(key, value, 1, 1000, maxFps, error);
-    constexpr long kDay = 24 * 60 * 60;
+    constexpr long kDay = 24L * 60 * 60;
     if (key == "ad_interval_seconds") return readWhole(key, value, 0, kDay, adIntervalSeconds, error);
     if (key == "ad_quiet_after_sign_up_seconds")
         return readWhole(key, value, 0, kDay, adQuietAfterSignUpSeconds, error);
