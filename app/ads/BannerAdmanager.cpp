@@ -22,7 +22,7 @@ void BannerAdmanager::OnVideoAdsReady(const std::string& placement) {
     log::info("Show Ad");
     if (!ShowAds) return;
     ShowAds = false;
-    service<VideoAdsService>().show(myPlacementId);
+    service<VideoAdsService>().show(myPlacementId, slot);
 }
 
 void BannerAdmanager::OnVideoAdsDidFinish(const std::string& placement, ShowResult result) {

@@ -1,7 +1,9 @@
 #pragma once
-// A screen's own "video" advert: shown by itself once per showing of its object, the first time
-// the video-ads service reports the placement ready.
+// A screen's own "video" advert: asked for by itself once per showing of its object, the first time
+// the video-ads service reports the placement ready; the service's frequency caps for its slot
+// decide whether it comes.
 #include <string>
+#include <string_view>
 
 #include "platform/ads/VideoAds.h"
 #include "platform/engine/Component.h"
@@ -12,6 +14,7 @@ class BannerAdmanager : public engine::Component, public VideoAdsListener {
 public:
     std::string gameId;
     std::string myPlacementId = "video";
+    std::string_view slot; // where it stands (platform/ads/FrequencyCaps.h)
     bool ShowAds = false;
 
     void awake() override;

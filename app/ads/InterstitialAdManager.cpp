@@ -11,7 +11,7 @@ void InterstitialAdManager::onEnable() {
                              .opening = {*this, &InterstitialAdManager::HandleOnAdOpened},
                              .closed = {*this, &InterstitialAdManager::HandleOnAdClosed},
                              .leavingApplication = {*this, &InterstitialAdManager::HandleOnAdLeavingApplication}});
-    interstitial->loadAd(AdRequest{});
+    interstitial->loadAd(AdRequest{.slot = slot});
 }
 
 void InterstitialAdManager::HandleOnAdLoaded() {

@@ -1,5 +1,7 @@
 #include "ads/VideoAdManager.h"
 
+#include "core/BoardDelegate.h"
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/log/Log.h"
 
 namespace talvine::ads {
@@ -11,22 +13,28 @@ void VideoAdManager::awake() {
     auto& adverts = service<VideoAdsService>();
     holdUntilDestroyed(adverts.addListener(*this));
     adverts.initialize(gameId, false);
+    subscribeUntilDestroyed(core::BoardDelegate::onVarifyOTP, &VideoAdManager::onVarifyOTP);
 }
 
-void VideoAdManager::showIfReady(const std::string& placement) {
+void VideoAdManager::showIfReady(const std::string& placement, std::string_view slot) {
     auto& adverts = service<VideoAdsService>();
     if (adverts.isReady(""))
-        adverts.show(placement);
+        adverts.show(placement, slot);
     else
         log::info(kAdNotReady);
 }
 
 void VideoAdManager::showVideoAds() {
-    showIfReady(VideoId);
+    showIfReady(VideoId, slot::Lobby);
 }
 
 void VideoAdManager::showRewardVideo() {
-    showIfReady(rewardVideoId);
+    showIfReady(rewardVideoId, {});
+}
+
+void VideoAdManager::onVarifyOTP() {
+    // A verified code is a new account: its first minutes go without adverts it did not ask for.
+    if (auto* caps = findService<FrequencyCaps>()) caps->signedUp();
 }
 
 void VideoAdManager::OnVideoAdsReady(const std::string&) {

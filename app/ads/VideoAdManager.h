@@ -1,10 +1,12 @@
 #pragma once
-// The app's one video-ads listener for the whole run: it shows the full-screen "video" advert each
-// time the lobby is shown and the "rewardedVideo" behind the lobby's video button. It requests no
-// reward itself: a finished rewarded showing is rewarded by the screens' FreeCoin.
+// The app's one video-ads listener for the whole run: it asks for the full-screen "video" advert each
+// time the lobby is shown (the service's frequency caps decide whether it comes) and shows the
+// "rewardedVideo" behind the lobby's video button. It requests no reward itself: a finished rewarded
+// showing is rewarded by the screens' FreeCoin. It tells the caps when the player has signed up.
 //
 // Other layers reach it as the run's core::VideoAdverts (unless a test put its own there).
 #include <string>
+#include <string_view>
 
 #include "core/VideoAdverts.h"
 #include "platform/ads/VideoAds.h"
@@ -31,7 +33,8 @@ public:
     void OnVideoAdsDidFinish(const std::string& placement, ShowResult result) override;
 
 private:
-    void showIfReady(const std::string& placement);
+    void showIfReady(const std::string& placement, std::string_view slot);
+    void onVarifyOTP();
 };
 
 // The log lines the advert components share.

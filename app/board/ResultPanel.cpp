@@ -3,6 +3,7 @@
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "core/GameManager.h"
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -106,7 +107,7 @@ void ResultPanel::showLowered(bool lowered) {
 void ResultPanel::OnVideoAdsReady(const std::string& placement) {
     if (placement != myPlacementId || !ShowAds) return;
     ShowAds = false;
-    service<ads::VideoAdsService>().show(myPlacementId);
+    service<ads::VideoAdsService>().show(myPlacementId, ads::slot::MatchEnd);
 }
 
 void ResultPanel::OnVideoAdsDidFinish(const std::string&, ads::ShowResult result) {

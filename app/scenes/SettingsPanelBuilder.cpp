@@ -1,7 +1,8 @@
-// The settings panel: sound, music and vibration switches, and log-out (which asks first); an
-// interstitial advert comes up as it opens.
+// The settings panel: sound, music and vibration switches, and log-out (which asks first); its
+// interstitial placement asks for an advert as it opens, which the frequency caps never fill there.
 #include "ads/InterstitialAdManager.h"
 #include "lobby/SettingScript.h"
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -71,7 +72,9 @@ GameObject& buildSettingsPanel(GameObject& parent) {
     question.close.getComponent<ui::Button>()->onClick([&script] { script.cancelLogOut(); });
     script.LogOutQuestion = &question.cover;
     question.cover.setActive(false);
-    p.cover.addComponent<ads::InterstitialAdManager>().adUnitId = settings::Settings::current().interstitialAdUnitId;
+    auto& interstitial = p.cover.addComponent<ads::InterstitialAdManager>();
+    interstitial.adUnitId = settings::Settings::current().interstitialAdUnitId;
+    interstitial.slot = ads::slot::Settings;
     p.cover.setActive(false);
     return p.cover;
 }

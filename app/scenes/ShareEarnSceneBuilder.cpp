@@ -1,8 +1,9 @@
 // The share-and-earn page: the referral text, the player's code, the share button and the way back,
-// with a banner at the bottom and a video advert once per visit.
+// with a banner at the bottom and the page's video placement, which the frequency caps never fill.
 #include "ads/AdManager.h"
 #include "ads/BannerAdmanager.h"
 #include "lobby/ShareEarnScript.h"
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "scenes/Scenes.h"
@@ -52,7 +53,9 @@ void buildShareEarn(engine::Scene& scene) {
 
     const settings::Settings& settings = settings::Settings::current();
     root.addChild("BannerAd").addComponent<ads::AdManager>().adUnitId = settings.bannerAdUnitId;
-    root.addChild("VideoAd").addComponent<ads::BannerAdmanager>().gameId = settings.videoAdsGameId;
+    auto& video = root.addChild("VideoAd").addComponent<ads::BannerAdmanager>();
+    video.gameId = settings.videoAdsGameId;
+    video.slot = ads::slot::SharePage;
 }
 
 } // namespace talvine::scenes

@@ -11,13 +11,17 @@
 // Destroying an advert object takes it off the screen and drops its events still to come.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Lifetime.h"
 
 namespace talvine::ads {
 
-// A default request: no targeting, no keywords.
-struct AdRequest {};
+// A default request: no targeting, no keywords; only where in the app the advert would come up
+// (FrequencyCaps.h), which the service's frequency caps may hold back.
+struct AdRequest {
+    std::string_view slot;
+};
 
 struct AdSize {
     int width = 320; // density-independent pixels

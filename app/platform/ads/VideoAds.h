@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Scoped.h"
@@ -34,7 +35,10 @@ public:
     virtual void initialize(const std::string& gameId, bool testMode) = 0;
     // An empty placement asks whether the service can show anything at all.
     virtual bool isReady(const std::string& placement) const = 0;
-    virtual void show(const std::string& placement) = 0;
+    // slot: where in the app the request comes from (FrequencyCaps.h), which the service's frequency
+    // caps may hold back; "" for none in particular.
+    virtual void show(const std::string& placement, std::string_view slot) = 0;
+    void show(const std::string& placement) { show(placement, {}); }
 
     // Listeners are told about every placement, until the returned Scoped goes (a component keeps
     // it with holdUntilDestroyed, so no listener outlives its registration). The Scoped may outlive
@@ -70,9 +74,10 @@ private:
 
 class NoVideoAds final : public VideoAdsService {
 public:
+    using VideoAdsService::show;
     void initialize(const std::string&, bool) override {}
     bool isReady(const std::string&) const override { return false; }
-    void show(const std::string&) override {}
+    void show(const std::string&, std::string_view) override {}
 };
 
 } // namespace talvine::ads

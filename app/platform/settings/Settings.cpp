@@ -58,6 +58,9 @@ constexpr std::string_view kKeys[] = {"backend_url",
                                       "banner_ad_unit_id",
                                       "interstitial_ad_unit_id",
                                       "rewarded_ad_unit_id",
+                                      "ad_interval_seconds",
+                                      "ad_quiet_after_sign_up_seconds",
+                                      "ad_result_every_matches",
                                       "store_link",
                                       "app_version",
                                       "data_dir",
@@ -130,6 +133,11 @@ bool Settings::apply(std::string_view key, std::string_view value, const std::fi
     }
     if (key == "max_fps") return readWhole(key, value, 1, 1000, maxFps, error);
     if (key == "opponent_wait_seconds") return readWhole(key, value, 1, 86400, opponentWaitSeconds, error);
+    constexpr long kDay = 24L * 60 * 60;
+    if (key == "ad_interval_seconds") return readWhole(key, value, 0, kDay, adIntervalSeconds, error);
+    if (key == "ad_quiet_after_sign_up_seconds")
+        return readWhole(key, value, 0, kDay, adQuietAfterSignUpSeconds, error);
+    if (key == "ad_result_every_matches") return readWhole(key, value, 1, 100, adResultEveryMatches, error);
     error = "unknown setting \"" + std::string(key) + "\"";
     return false;
 }

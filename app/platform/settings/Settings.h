@@ -4,9 +4,10 @@
 //
 // Settings file keys (all texts): backend_url, api_key, api_key_file, google_web_client_id,
 // google_issuer, google_scopes, google_client_secret, video_ads_game_id, banner_ad_unit_id,
-// interstitial_ad_unit_id, rewarded_ad_unit_id, store_link, app_version, data_dir, max_fps,
-// renderer, opponent_wait_seconds. A relative api_key_file or data_dir in the file is taken relative to the file's
-// folder. Unknown keys are ignored with a warning.
+// interstitial_ad_unit_id, rewarded_ad_unit_id, ad_interval_seconds, ad_quiet_after_sign_up_seconds,
+// ad_result_every_matches, store_link, app_version, data_dir, max_fps, renderer, opponent_wait_seconds. A
+// relative api_key_file or data_dir in the file is taken relative to the file's folder. Unknown keys are
+// ignored with a warning.
 //
 // Command line: --settings FILE, --set key=value (repeatable, same keys), --backend-url URL,
 // --api-key-file FILE, --data DIR. Later arguments win over earlier ones and over the file.
@@ -31,6 +32,12 @@ struct Settings {
     std::string bannerAdUnitId;
     std::string interstitialAdUnitId;
     std::string rewardedAdUnitId;
+    // The frequency caps of the full-screen adverts the player did not ask for (interstitials, the
+    // "video" placement; platform/ads/FrequencyCaps.h): at most one per adIntervalSeconds, none for
+    // adQuietAfterSignUpSeconds after sign-up, a match's result at most every adResultEveryMatches.
+    int adIntervalSeconds = 180;
+    int adQuietAfterSignUpSeconds = 300;
+    int adResultEveryMatches = 3;
     std::string storeLink;
     // Compared with the backend's "app_version" as a decimal number, so it must look like one.
     std::string appVersion = "1.0";

@@ -29,12 +29,17 @@ struct AdsFixture : ::testing::Test {
                  {{{"image", "house-reward.png"}, {"seconds", 10}, {"reward_amount", 5}, {"reward_type", "coins"}}}}};
     }
 
+    // The frequency caps the advert services follow: the app's defaults unless a suite changes them.
+    virtual void caps(settings::Settings&) {}
+
     void SetUp() override {
         server.setList(houseList());
         app = std::make_unique<AppHarness>(server.backendUrl(), "test-api-key", AppHarness::scratch("ads"));
         app->recordUsage = app->recordRefreshes = true;
         // The real advert services, and the app's own VideoAdManager in the slot the harness's counter holds.
-        scenes::provideAdverts(app->engine, settings::Settings::current());
+        settings::Settings settings = settings::Settings::current();
+        caps(settings);
+        scenes::provideAdverts(app->engine, settings);
         app->engine.services().remove<core::VideoAdverts>();
     }
     void TearDown() override { app.reset(); }

@@ -1,6 +1,7 @@
 // End to end: the real app (automation commands, in-process) against the real talvine-backend with
-// its house adverts: free coins for watched videos up to the daily cap, the result panel's video,
-// the share page's banner and the settings panel's interstitial, with screenshots of each.
+// its house adverts: free coins for watched videos up to the daily cap; a finished game, the share
+// page with its banner and the settings panel, which the frequency caps leave without a full-screen
+// advert; with screenshots of each.
 #include "AdsFixture.h"
 #include "BackendProcess.h"
 #include "board/BoardManager.h"
@@ -56,11 +57,13 @@ struct FreeCoinsEndToEnd : ::testing::Test {
         ASSERT_EQ(videos().showing(), "rewardedVideo");
         app->engine.advance(seconds);
         if (app->shown("HouseAdvert")) app->tap("HouseAdvert/Close");
+        app->engine.frame(0); // what lies beneath takes taps again
     }
 };
 
 TEST_F(FreeCoinsEndToEnd, WatchedVideosEarnTheConfiguredCoinsUntilTheDailyCapAndSkippedOnesNothing) {
-    // The lobby's full-screen video, with its countdown.
+    // The lobby's full-screen video, with its countdown, the interval after the first of the run.
+    app->engine.advance(180);
     app->engine.loadSceneNow("Lobby");
     app->engine.frame(0);
     ASSERT_EQ(videos().showing(), "video");
@@ -98,8 +101,9 @@ TEST_F(FreeCoinsEndToEnd, WatchedVideosEarnTheConfiguredCoinsUntilTheDailyCapAnd
     EXPECT_EQ(balance(), std::to_string(2 * kCoinsPerVideo));
 }
 
-TEST_F(FreeCoinsEndToEnd, AFinishedGameShowsOneVideoAndThePagesShowTheirBannerAndInterstitial) {
-    // A practice game to its end: the result panel shows one video.
+TEST_F(FreeCoinsEndToEnd, AFirstGameTheSharePageAndTheSettingsComeWithoutAFullScreenAdvert) {
+    // A practice game to its end: the first match's result has no video (every third has one).
+    app->engine.advance(180); // not the interval that holds it back
     app->tap("Canvas/Modes/VsComputer");
     if (app->shown("Canvas/LevelPanel")) app->tap("Canvas/LevelPanel/Card/Easy");
     ASSERT_TRUE(app->reachScene("Board"));
@@ -116,21 +120,20 @@ TEST_F(FreeCoinsEndToEnd, AFinishedGameShowsOneVideoAndThePagesShowTheirBannerAn
     ASSERT_TRUE(app->gm().match().GameOver);
     app->engine.advance(4.1);
     ASSERT_TRUE(app->shown("Canvas/ResultPanel"));
-    ASSERT_EQ(videos().showing(), "video");
-    app->tap("HouseAdvert/Close");
     app->engine.advance(2);
-    EXPECT_FALSE(app->shown("HouseAdvert")) << "one advert for the showing";
+    EXPECT_FALSE(app->shown("HouseAdvert"));
     app->tap("Canvas/ResultPanel/Card/Lobby");
     ASSERT_TRUE(app->reachScene("Lobby"));
-    if (app->shown("HouseAdvert")) app->tap("HouseAdvert/Close");
+    ASSERT_EQ(videos().showing(), "video") << "the lobby's, the interval being over";
+    app->tap("HouseAdvert/Close");
+    app->engine.frame(0);
 
-    // The share page: its video once, then the banner at the bottom.
+    // The share page: the banner at the bottom, no video.
     app->tap("Canvas/TopBar/Menu");
     app->tap("Canvas/MenuPanel/Card/Share");
     ASSERT_TRUE(app->reachScene("ShareEarn"));
-    ASSERT_TRUE(app->settle([&] { return videos().showing() == "video"; }));
-    app->tap("HouseAdvert/Close");
     ASSERT_TRUE(app->settle([&] { return app->shown("HouseBanner"); }));
+    EXPECT_FALSE(app->shown("HouseAdvert"));
     EXPECT_EQ(app->text("Canvas/Card/ReferralText"), "Invite friends and win coins together.");
     app->tap("Canvas/Card/Share");
     EXPECT_TRUE(app->shown("Canvas/Card/Copied"));
@@ -141,16 +144,14 @@ TEST_F(FreeCoinsEndToEnd, AFinishedGameShowsOneVideoAndThePagesShowTheirBannerAn
     app->tap("Canvas/Back");
     ASSERT_TRUE(app->reachScene("Lobby"));
     EXPECT_FALSE(app->engine.findByPath("HouseBanner")) << "the banner went with its page";
-    if (app->shown("HouseAdvert")) app->tap("HouseAdvert/Close");
+    EXPECT_FALSE(app->shown("HouseAdvert")) << "back inside the interval";
 
-    // The settings panel: its interstitial comes up as soon as it has loaded.
+    // The settings panel: its interstitial is never filled.
     app->tap("Canvas/TopBar/Menu");
     app->tap("Canvas/MenuPanel/Card/Settings");
-    ASSERT_TRUE(app->settle([&] { return app->shown("HouseAdvert"); }));
-    app->screenshot("house-interstitial.png");
-    app->tap("HouseAdvert/Close");
-    app->engine.frame(0);
+    EXPECT_FALSE(app->settle([&] { return app->shown("HouseAdvert"); }, 0.5));
     EXPECT_TRUE(app->shown("Canvas/SettingPanel"));
+    app->screenshot("settings-without-advert.png");
 }
 
 } // namespace

@@ -1,16 +1,26 @@
 // Every advert placement in the app, with the log lines and reactions each one owes: the lobby's
 // video adverts and video button, the free-coins card (rewarded video and rewarded advert), the
-// result panel's video, the share page's banner and video, and the settings panel's interstitial.
+// result panel's video, the share page's banner and video, and the interstitial. The frequency caps
+// are out of the way where they allow it (CappedPlacementsTest.cpp holds them); the share page and
+// the settings panel they never fill, so the video and the interstitial show their own ways on a
+// probe of their own.
 #include "AdsFixture.h"
 #include "ads/BannerAdmanager.h"
 #include "ads/FreeCoin.h"
+#include "ads/InterstitialAdManager.h"
 #include "board/BoardScene.h"
 #include "board/ResultPanel.h"
 
 namespace talvine::testing {
 namespace {
 
-using Placements = AdsFixture;
+struct Placements : AdsFixture {
+    void caps(settings::Settings& settings) override {
+        settings.adIntervalSeconds = 0;
+        settings.adQuietAfterSignUpSeconds = 0;
+        settings.adResultEveryMatches = 1;
+    }
+};
 
 TEST_F(Placements, TheLobbyShowsAVideoAdvertEachShowingOnceOneIsReady) {
     openLobby();
@@ -165,9 +175,8 @@ TEST_F(Placements, TheSharePageBannerLoadsShowsAndHidesWithItsObject) {
     app->engine.loadSceneNow("ShareEarn");
     EXPECT_TRUE(app->logs.contains("Init banner"));
     app->engine.frame(0);
-    EXPECT_TRUE(app->logs.contains("Show Ad"));
-    EXPECT_EQ(videos().showing(), "video") << "the page's video, once";
-    app->tap("HouseAdvert/Close");
+    EXPECT_TRUE(app->logs.contains("Show Ad")) << "the page's video asked for";
+    EXPECT_FALSE(advertShown()) << "and not filled on this page";
     ASSERT_TRUE(settle([&] { return app->shown("HouseBanner"); }));
     EXPECT_TRUE(app->logs.contains("HandleAdLoaded event received"));
 
@@ -211,19 +220,15 @@ TEST_F(Placements, AnAdvertThatLoadsAfterItsScreenWasLeftIsNotShown) {
     ASSERT_TRUE(advertsLoaded());
     // Hidden while loading: the banner stays hidden with its object, the interstitial is not shown.
     app->engine.loadSceneNow("ShareEarn");
-    app->engine.frame(0);
-    if (advertShown()) app->tap("HouseAdvert/Close");
     app->object("Canvas/BannerAd").setActive(false);
-    ASSERT_TRUE(settle([&] { return app->logs.contains("HandleAdLoaded event received"); }));
+    engine::GameObject& probe = app->engine.createPersistent("Probe");
+    auto& interstitial = probe.addComponent<ads::InterstitialAdManager>();
+    probe.setActive(false);
+    ASSERT_TRUE(settle(
+        [&] { return app->logs.contains("HandleAdLoaded event received") && interstitial.interstitial->isLoaded(); }));
     EXPECT_FALSE(app->shown("HouseBanner"));
-    app->engine.loadSceneNow("Lobby");
-    app->engine.frame(0);
-    if (advertShown()) app->tap("HouseAdvert/Close");
-    app->tap("Canvas/TopBar/Menu");
-    app->tap("Canvas/MenuPanel/Card/Settings");
-    app->tap("Canvas/SettingPanel/Card/Close");
-    app->settleWithoutTime([] { return false; }, 0.5);
-    EXPECT_FALSE(advertShown()) << "the settings were closed before their interstitial came";
+    EXPECT_FALSE(advertShown()) << "the interstitial's screen was left before it came";
+    probe.destroyImmediate();
     // Left before it loaded: its reply goes nowhere.
     const int lists = server.listRequests();
     app->engine.loadSceneNow("ShareEarn");
@@ -234,17 +239,17 @@ TEST_F(Placements, AnAdvertThatLoadsAfterItsScreenWasLeftIsNotShown) {
     EXPECT_FALSE(app->engine.findByPath("HouseBanner"));
 }
 
-TEST_F(Placements, TheSettingsPanelShowsItsInterstitialAsSoonAsItHasLoaded) {
+TEST_F(Placements, TheInterstitialIsShownAsSoonAsItHasLoaded) {
     openLobby();
     ASSERT_TRUE(advertsLoaded());
-    app->tap("Canvas/TopBar/Menu");
-    app->tap("Canvas/MenuPanel/Card/Settings");
+    engine::GameObject& probe = app->engine.createPersistent("Probe");
+    probe.addComponent<ads::InterstitialAdManager>();
     ASSERT_TRUE(settle([&] { return advertShown(); }));
-    EXPECT_FALSE(app->engine.findByPath("HouseAdvert/Countdown"));
+    EXPECT_FALSE(app->engine.findByPath("HouseAdvert/Countdown")) << "it can be closed at once";
     app->tap("HouseAdvert/Close");
     app->engine.frame(0);
     EXPECT_FALSE(advertShown());
-    EXPECT_TRUE(app->shown("Canvas/SettingPanel"));
+    probe.destroyImmediate();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/render/Frame.h"
 #include "platform/resources/Resources.h"
@@ -38,6 +39,26 @@ ui::Text& text(GameObject& parent, const std::string& name, const std::string& c
     t.bold = true;
     t.wrap = false;
     return t;
+}
+
+// What a full-screen advert leaves behind until the next frame has run: a clear cover that takes the
+// taps queued behind the one that closed it (a window may hand one touch over twice, as a touch and as
+// a mouse button; a video may end by itself under a finger), so none reaches the screen beneath.
+class TapGuard final : public engine::Component {
+public:
+    std::uint64_t madeIn = 0; // the engine's frame
+
+    void update() override {
+        if (engine().frameCount() > madeIn) gameObject().destroy();
+    }
+};
+
+void guardTaps(engine::Engine& engine) {
+    GameObject& cover = engine.createPersistent("HouseAdvertGuard");
+    cover.position = {kWidth / 2, kHeight / 2};
+    cover.size = {kWidth, kHeight};
+    cover.addComponent<ui::Image>(nullptr, Color::rgb(0, 0)).blocksTaps = true;
+    cover.addComponent<TapGuard>().madeIn = engine.frameCount();
 }
 
 // The small "Ad" mark every advert carries.
@@ -141,6 +162,7 @@ void AdScreen::onApplicationFocus(bool focused) {
 void AdScreen::end(bool watched) {
     if (ended_) return;
     ended_ = true;
+    guardTaps(engine());
     gameObject().destroy();
     full_.ended(watched);
 }

@@ -4,7 +4,9 @@
 // countdown while it runs, a close control) or a banner strip at the top or bottom.
 //
 // The adapter that opens one keeps an AdScreenHandle: the advert may end by itself (its countdown
-// ran out, the player closed it) or with the engine, and the handle then finds nothing.
+// ran out, the player closed it) or with the engine, and the handle then finds nothing. A full-screen
+// advert that ends takes the taps of the rest of that frame and the next one with it: the tap that
+// closed it never reaches what was beneath.
 #include <memory>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "platform/desktop/ads/HouseMobileAds.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/browser/Browser.h"
@@ -26,27 +27,30 @@ public:
 
     void subscribe(Events events) override { events_ = std::move(events); }
     // The list, then the picture of this kind's next advert.
-    void loadAd(const AdRequest&) override {
-        source_->fetchList({*this, [this](bool ok, HouseList list, std::string error) {
-                                if (!ok) return failed("The advert server could not be reached: " + error);
-                                auto it = list.find(kind_);
-                                if (it == list.end() || it->second.empty())
-                                    return failed("No fill: there is no " + kind_ + " advert.");
-                                HouseAdvert ad = it->second[source_->nextIndex(kind_, it->second.size())];
-                                const std::string image = ad.image;
-                                source_->fetchPicture(
-                                    image,
-                                    {*this, [this, ad = std::move(ad)](resources::Sprite picture, std::string why) {
-                                         if (!picture) return failed("The advert could not be loaded: " + why);
-                                         advert_ = ad;
-                                         picture_ = std::move(picture);
-                                         loaded_ = true;
-                                         arrived();
-                                     }});
-                            }});
+    void loadAd(const AdRequest& request) override {
+        source_->fetchList(
+            {*this, [this, slot = std::string(request.slot)](bool ok, HouseList list, std::string error) {
+                 if (!ok) return failed("The advert server could not be reached: " + error);
+                 auto it = list.find(kind_);
+                 if (it == list.end() || it->second.empty())
+                     return failed("No fill: there is no " + kind_ + " advert.");
+                 if (!mayFill(slot)) return failed("No fill: the frequency caps hold the " + kind_ + " back.");
+                 HouseAdvert ad = it->second[source_->nextIndex(kind_, it->second.size())];
+                 const std::string image = ad.image;
+                 source_->fetchPicture(image,
+                                       {*this, [this, ad = std::move(ad)](resources::Sprite picture, std::string why) {
+                                            if (!picture) return failed("The advert could not be loaded: " + why);
+                                            advert_ = ad;
+                                            picture_ = std::move(picture);
+                                            loaded_ = true;
+                                            arrived();
+                                        }});
+             }});
     }
 
 protected:
+    // Whether the frequency caps let a request from slot be filled.
+    virtual bool mayFill(std::string_view /*slot*/) { return true; }
     virtual void arrived() { events_.loaded(); }
     void failed(std::string message) { events_.failedToLoad(std::move(message)); }
     void openLink() const {
@@ -111,8 +115,8 @@ private:
 
 class HouseInterstitial final : public HouseAd<InterstitialAd> {
 public:
-    HouseInterstitial(engine::Engine& engine, std::shared_ptr<HouseAdverts> source)
-        : HouseAd(engine, std::move(source), placement::Interstitial) {}
+    HouseInterstitial(engine::Engine& engine, std::shared_ptr<HouseAdverts> source, std::shared_ptr<FrequencyCaps> caps)
+        : HouseAd(engine, std::move(source), placement::Interstitial), caps_(std::move(caps)) {}
 
     bool isLoaded() const override { return loaded_; }
     void show() override {
@@ -129,6 +133,11 @@ public:
                        }};
         openFullScreen(std::move(full));
     }
+
+private:
+    // Full screen without the player asking for it.
+    bool mayFill(std::string_view slot) override { return !caps_ || caps_->fill(slot); }
+    std::shared_ptr<FrequencyCaps> caps_;
 };
 
 class HouseRewarded final : public HouseAd<RewardedAd> {
@@ -154,15 +163,16 @@ public:
 
 } // namespace
 
-HouseMobileAds::HouseMobileAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source)
-    : engine_(engine), source_(std::move(source)) {}
+HouseMobileAds::HouseMobileAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source,
+                               std::shared_ptr<FrequencyCaps> caps)
+    : engine_(engine), source_(std::move(source)), caps_(std::move(caps)) {}
 
 std::unique_ptr<BannerView> HouseMobileAds::createBanner(const std::string&, AdSize size, AdPosition position) {
     return std::make_unique<HouseBanner>(engine_, source_, size, position);
 }
 
 std::unique_ptr<InterstitialAd> HouseMobileAds::createInterstitial(const std::string&) {
-    return std::make_unique<HouseInterstitial>(engine_, source_);
+    return std::make_unique<HouseInterstitial>(engine_, source_, caps_);
 }
 
 std::unique_ptr<RewardedAd> HouseMobileAds::createRewarded(const std::string&) {

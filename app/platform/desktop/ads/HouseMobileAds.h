@@ -3,10 +3,12 @@
 // at once by its close control) and a rewarded advert with a countdown, which reports the reward
 // only when watched to the end. Each load fetches the list again (so a change of the backend's list
 // shows at the next load) and takes the next advert of its kind; a failed load reports its failure
-// and is not tried again.
+// and is not tried again. An interstitial is filled only as the frequency caps allow (a load they
+// hold back fails as a no fill); a rewarded advert, which the player asks for, always is.
 #include <memory>
 #include <string>
 
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/desktop/ads/HouseAdverts.h"
 
@@ -21,7 +23,9 @@ public:
     // How long a rewarded advert runs when the list does not say.
     static constexpr int kRewardedSeconds = 15;
 
-    HouseMobileAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source);
+    // caps: the frequency caps the interstitials follow; none: every request is filled.
+    HouseMobileAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source,
+                   std::shared_ptr<FrequencyCaps> caps = nullptr);
 
     std::unique_ptr<BannerView> createBanner(const std::string& unitId, AdSize size, AdPosition position) override;
     std::unique_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
@@ -30,6 +34,7 @@ public:
 private:
     engine::Engine& engine_;
     std::shared_ptr<HouseAdverts> source_;
+    std::shared_ptr<FrequencyCaps> caps_;
 };
 
 } // namespace talvine::ads

@@ -15,8 +15,9 @@ const std::vector<std::string>& placementNames() {
 }
 } // namespace
 
-HouseVideoAds::HouseVideoAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source)
-    : engine_(engine), source_(std::move(source)) {}
+HouseVideoAds::HouseVideoAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source,
+                             std::shared_ptr<FrequencyCaps> caps)
+    : engine_(engine), source_(std::move(source)), caps_(std::move(caps)) {}
 
 void HouseVideoAds::initialize(const std::string& gameId, bool) {
     // The first call starts the service; later ones (every screen with a placement makes one) find it running.
@@ -94,10 +95,12 @@ void HouseVideoAds::refuse(const std::string& placement, const std::string& why)
     notifyFinish(placement, ShowResult::Failed);
 }
 
-void HouseVideoAds::show(const std::string& placement) {
+void HouseVideoAds::show(const std::string& placement, std::string_view slot) {
     if (onScreen()) return refuse(placement, "Another advert is being shown.");
     if (state_ != State::Loaded || !loaded(placement))
         return refuse(placement, "No advert is ready for " + placement + ".");
+    if (placement != placement::RewardedVideo && caps_ && !caps_->fill(slot))
+        return refuse(placement, "No fill for " + placement + " now: the frequency caps hold it back.");
     Placement& p = placements_[placement];
     // The next advert of the placement that has its picture.
     std::size_t index = source_->nextIndex(placement, p.adverts.size());

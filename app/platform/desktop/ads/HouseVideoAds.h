@@ -8,12 +8,15 @@
 // listener that joins later hears of the placements already ready on the next frame (unless an
 // advert is on the screen then), so a screen made after the adverts loaded can still start its own.
 // Nothing is fetched again: a failed load stays failed. Every show() ends in one finish: a showing
-// that cannot start (nothing loaded for it, another advert on the screen) finishes as failed.
+// that cannot start (nothing loaded for it, another advert on the screen, or a "video" the frequency
+// caps hold back: no fill) finishes as failed. A "rewardedVideo" is the player's choice: never held
+// back.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/ads/VideoAds.h"
 #include "platform/desktop/ads/AdScreen.h"
 #include "platform/desktop/ads/HouseAdverts.h"
@@ -31,11 +34,14 @@ public:
     static constexpr int kVideoSeconds = 5;
     static constexpr int kRewardedVideoSeconds = 15;
 
-    HouseVideoAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source);
+    // caps: the frequency caps the showings follow; none: every request is filled.
+    HouseVideoAds(engine::Engine& engine, std::shared_ptr<HouseAdverts> source,
+                  std::shared_ptr<FrequencyCaps> caps = nullptr);
 
+    using VideoAdsService::show;
     void initialize(const std::string& gameId, bool testMode) override;
     bool isReady(const std::string& placement) const override;
-    void show(const std::string& placement) override;
+    void show(const std::string& placement, std::string_view slot) override;
 
     // The placement on the screen, or "".
     const std::string& showing() const { return showing_; }
@@ -61,6 +67,7 @@ private:
 
     engine::Engine& engine_;
     std::shared_ptr<HouseAdverts> source_;
+    std::shared_ptr<FrequencyCaps> caps_;
     enum class State { New, Loading, Loaded, Failed } state_ = State::New;
     std::string gameId_;
     std::map<std::string, Placement> placements_;

@@ -38,8 +38,11 @@ void provideAdverts(engine::Engine& engine, const settings::Settings& settings) 
     auto house =
         std::make_shared<ads::HouseAdverts>(std::make_shared<http::CurlHttpClient>(options),
                                             ads::HouseAdverts::listUrlFor(settings.backendUrl), engine.mainQueue());
-    services.provide<ads::VideoAdsService>(std::make_shared<ads::HouseVideoAds>(engine, house));
-    services.provide<ads::MobileAdsService>(std::make_shared<ads::HouseMobileAds>(engine, house));
+    // One set of frequency caps for both, as a network keeps them for its whole app.
+    auto caps = std::make_shared<ads::FrequencyCaps>(engine, settings);
+    services.provide(caps);
+    services.provide<ads::VideoAdsService>(std::make_shared<ads::HouseVideoAds>(engine, house, caps));
+    services.provide<ads::MobileAdsService>(std::make_shared<ads::HouseMobileAds>(engine, house, caps));
 }
 
 void provideServices(engine::Engine& engine, const settings::Settings& settings) {

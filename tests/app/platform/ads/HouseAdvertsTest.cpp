@@ -1,6 +1,6 @@
 // The house adverts: reading the backend's list, and both advert services built on it (readiness,
 // showings with their countdown and close control, refusals, failed loads, banner, interstitial,
-// rewarded advert), on the engine's hand-advanced clock.
+// rewarded advert, what the frequency caps hold back), on the engine's hand-advanced clock.
 #include <algorithm>
 #include <chrono>
 
@@ -8,6 +8,7 @@
 
 #include "AdvertServer.h"
 #include "Eventually.h"
+#include "platform/ads/FrequencyCaps.h"
 #include "platform/browser/Browser.h"
 #include "platform/desktop/ads/AdScreen.h"
 #include "platform/desktop/ads/HouseMobileAds.h"
@@ -376,6 +377,43 @@ TEST_F(HouseAds, TheRewardedAdvertRewardsOnlyWhenWatchedToTheEnd) {
     EXPECT_EQ(heard.take(), (std::vector<std::string>{"loaded", "opening", "closed"}));
     engine.frame(0);
     EXPECT_FALSE(advert());
+}
+
+TEST_F(HouseAds, WhatTheFrequencyCapsHoldBackEndsAsANoFillAndWhatThePlayerAsksForNeverIs) {
+    // One set of caps for both services, with the app's defaults (180 s between unasked adverts).
+    auto caps = std::make_shared<ads::FrequencyCaps>(engine, settings::Settings{});
+    ads::HouseVideoAds videos(engine, source, caps);
+    ads::HouseMobileAds adverts(engine, source, caps);
+    Heard heard;
+    auto held = videos.addListener(heard);
+    videos.initialize("1", false);
+    ASSERT_TRUE(settle([&] { return videos.isReady("video") && videos.isReady("rewardedVideo"); }));
+    heard.take();
+
+    videos.show("video", ads::slot::Lobby);
+    engine.advance(5.1);
+    videos.show("video", ads::slot::Lobby);
+    videos.show("rewardedVideo");
+    EXPECT_EQ(heard.take(), (std::vector<std::string>{"start video", "finish video finished",
+                                                      "error No fill for video now: the frequency caps hold it back.",
+                                                      "finish video failed", "start rewardedVideo"}));
+    tap("HouseAdvert/Close");
+    engine.frame(0);
+
+    MobileHeard mobile;
+    auto interstitial = adverts.createInterstitial("unit");
+    interstitial->subscribe({.loaded = mobile.note("loaded"), .failedToLoad = mobile.noteWith("failed")});
+    interstitial->loadAd({});
+    auto rewarded = adverts.createRewarded("unit");
+    rewarded->subscribe({.loaded = mobile.note("rewarded loaded"), .opening = mobile.note("rewarded opening")});
+    rewarded->loadAd({});
+    ASSERT_TRUE(settle([&] { return mobile.events.size() == 2; }));
+    rewarded->show();
+    std::vector<std::string> events = mobile.take();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"failed No fill: the frequency caps hold the interstitial back.",
+                                                "rewarded loaded", "rewarded opening"}))
+        << "the interval since the video holds the interstitial back; the rewarded advert comes";
 }
 
 } // namespace

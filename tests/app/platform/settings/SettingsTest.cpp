@@ -67,6 +67,9 @@ TEST_F(SettingsTest, FileThenCommandLineOverridesAndTheRestIsHandedBack) {
         "banner_ad_unit_id": "b",
         "interstitial_ad_unit_id": "i",
         "rewarded_ad_unit_id": "r",
+        "ad_interval_seconds": "120",
+        "ad_quiet_after_sign_up_seconds": "0",
+        "ad_result_every_matches": "1",
         "store_link": "https://store.example/app",
         "app_version": "2.1",
         "data_dir": "data",
@@ -84,6 +87,9 @@ TEST_F(SettingsTest, FileThenCommandLineOverridesAndTheRestIsHandedBack) {
     EXPECT_EQ(s->bannerAdUnitId, "b");
     EXPECT_EQ(s->interstitialAdUnitId, "i");
     EXPECT_EQ(s->rewardedAdUnitId, "r");
+    EXPECT_EQ(s->adIntervalSeconds, 120);
+    EXPECT_EQ(s->adQuietAfterSignUpSeconds, 0);
+    EXPECT_EQ(s->adResultEveryMatches, 1);
     EXPECT_EQ(s->storeLink, "a=b");
     EXPECT_EQ(s->appVersion, "2.1");
     EXPECT_EQ(s->dataDir, fs::path("/tmp/elsewhere"));
@@ -130,6 +136,9 @@ TEST_F(SettingsTest, BadInputIsAClearErrorNotAnException) {
         {"max_fps must be a whole number from 1 to 1000", {"--set", "max_fps=60fps"}},
         {"opponent_wait_seconds must be a whole number from 1 to 86400", {"--set", "opponent_wait_seconds=0"}},
         {"renderer must be", {"--set", "renderer=opengl"}},
+        {"ad_interval_seconds must be a whole number from 0 to 86400", {"--set", "ad_interval_seconds=-1"}},
+        {"ad_quiet_after_sign_up_seconds must be a whole number", {"--set", "ad_quiet_after_sign_up_seconds=5m"}},
+        {"ad_result_every_matches must be a whole number from 1 to 100", {"--set", "ad_result_every_matches=0"}},
     };
     for (const auto& [expected, argv] : args) {
         EXPECT_FALSE(parse(argv)) << argv[0];
