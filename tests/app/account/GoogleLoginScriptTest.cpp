@@ -129,7 +129,9 @@ TEST_F(GoogleLogin, FailuresAndCancellationsAreToldInPlainWordsAndTheDetailsLogg
         c.script();
         pressGoogle();
         EXPECT_EQ(info(), c.shown) << c.name;
-        if (!c.logged.empty()) EXPECT_TRUE(app->logs.contains(c.logged)) << c.name;
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(app->logs.contains(c.logged)) << c.name;
+        }
         if (c.shown == "Sign-in was cancelled.") app->screenshot("login-google-cancelled.png");
     }
     EXPECT_FALSE(app->gm().loginMethod().isGoogleLogin);

@@ -400,16 +400,17 @@ TEST_F(HouseAds, WhatTheFrequencyCapsHoldBackEndsAsANoFillAndWhatThePlayerAsksFo
     tap("HouseAdvert/Close");
     engine.frame(0);
 
-    MobileHeard mobile;
+    MobileHeard heardMobile;
     auto interstitial = adverts.createInterstitial("unit");
-    interstitial->subscribe({.loaded = mobile.note("loaded"), .failedToLoad = mobile.noteWith("failed")});
+    interstitial->subscribe({.loaded = heardMobile.note("loaded"), .failedToLoad = heardMobile.noteWith("failed")});
     interstitial->loadAd({});
     auto rewarded = adverts.createRewarded("unit");
-    rewarded->subscribe({.loaded = mobile.note("rewarded loaded"), .opening = mobile.note("rewarded opening")});
+    rewarded->subscribe(
+        {.loaded = heardMobile.note("rewarded loaded"), .opening = heardMobile.note("rewarded opening")});
     rewarded->loadAd({});
-    ASSERT_TRUE(settle([&] { return mobile.events.size() == 2; }));
+    ASSERT_TRUE(settle([&] { return heardMobile.events.size() == 2; }));
     rewarded->show();
-    std::vector<std::string> events = mobile.take();
+    std::vector<std::string> events = heardMobile.take();
     std::sort(events.begin(), events.end());
     EXPECT_EQ(events, (std::vector<std::string>{"failed No fill: the frequency caps hold the interstitial back.",
                                                 "rewarded loaded", "rewarded opening"}))
