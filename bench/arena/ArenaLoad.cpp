@@ -19,12 +19,17 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <utility> // before Boost 1.74's awaitable.hpp, which uses std::exchange without it
 #include <vector>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
+#include <sched.h>
 
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
@@ -141,57 +146,63 @@ int users(const std::map<std::string, std::string>& o) {
 
 // ---------------------------------------------------------------- a room-service client
 
+template <class T> using Task = asio::awaitable<T>;
+constexpr auto use_awaitable = asio::use_awaitable;
+
+// One link to the service. Its operations are coroutines on the event loop that owns the link; a room's
+// two links are driven by one coroutine, one operation at a time, as a client's single thread would.
 class Client {
 public:
     Client(asio::io_context& io, unsigned short port) : ws_(io) {
+        // Connected and upgraded at once, in the order made: the relays pair links as they arrive.
         beast::get_lowest_layer(ws_).connect({asio::ip::make_address("127.0.0.1"), port});
         beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true));
         ws_.handshake("127.0.0.1", "/");
         ws_.text(true);
     }
-    void raw(const std::string& text) { ws_.write(asio::buffer(text)); }
-    std::string readRaw() {
+    Task<void> raw(const std::string& text) { co_await ws_.async_write(asio::buffer(text), use_awaitable); }
+    Task<std::string> readRaw() {
         buffer_.clear();
-        ws_.read(buffer_);
-        return beast::buffers_to_string(buffer_.data());
+        co_await ws_.async_read(buffer_, use_awaitable);
+        co_return beast::buffers_to_string(buffer_.data());
     }
-    std::uint64_t send(rooms::Request r) {
+    Task<std::uint64_t> send(rooms::Request r) {
         r.id = ++ids_;
-        raw(rooms::encode(r));
-        return r.id;
+        co_await raw(rooms::encode(r));
+        co_return r.id;
     }
     // The next frame of the service (numbered ones acknowledged now and then).
-    rooms::ServiceFrame next() {
+    Task<rooms::ServiceFrame> next() {
         for (;;) {
-            auto f = rooms::decodeServiceFrame(readRaw());
+            auto f = rooms::decodeServiceFrame(co_await readRaw());
             if (!f) continue;
             if (f->seq && ++unacked_ >= 64) {
                 rooms::Request a;
                 a.op = std::string(rooms::op::Ack);
                 a.seq = f->seq;
-                raw(rooms::encode(a));
+                co_await raw(rooms::encode(a));
                 unacked_ = 0;
             }
-            return *f;
+            co_return *f;
         }
     }
-    rooms::ServiceFrame reply(std::uint64_t id) {
+    Task<rooms::ServiceFrame> reply(std::uint64_t id) {
         for (;;) {
-            auto f = next();
-            if (f.isReply() && f.re == id) return f;
+            auto f = co_await next();
+            if (f.isReply() && f.re == id) co_return f;
         }
     }
     // The next game-server message (or chat line) of the room.
-    std::string chat() {
+    Task<std::string> chat() {
         for (;;) {
-            auto f = next();
-            if (f.ev == rooms::event::Chat) return f.text;
+            auto f = co_await next();
+            if (f.ev == rooms::event::Chat) co_return f.text;
         }
     }
-    std::string waitTag(const std::string& tag) {
+    Task<void> waitTag(const std::string& tag) {
         for (;;) {
-            auto m = talvine::protocol::messages::TaggedRecord::read(chat());
-            if (m && m->tag() == tag) return m->tag();
+            auto m = talvine::protocol::messages::TaggedRecord::read(co_await chat());
+            if (m && m->tag() == tag) co_return;
         }
     }
 
@@ -213,84 +224,77 @@ std::string gameRequest(const User& u) {
     return R"({"TAG":"GAME_REQUEST", "DISPLAY_NAME":"P)" + u.id + R"(", "PIC":""})";
 }
 
+Task<void> sendChat(Client& p, const std::string& room, std::string text) {
+    rooms::Request r = request(rooms::op::Chat, room);
+    r.text = std::move(text);
+    co_await p.send(r);
+}
+
 // Both players in a new private room, the game dealt; returns the room id.
-std::string openRoom(Client& a, Client& b, const User& ua, const User& ub) {
+Task<std::string> openRoom(Client& a, Client& b, const User& ua, const User& ub) {
     rooms::Request c = request(rooms::op::Create);
     c.name = "Match";
     c.owner = "Connect";
     c.maxUsers = 2;
     c.properties = {{"FEE", 10}, {"ROOM_TYPE", 2}};
     c.hasProperties = true;
-    auto created = a.reply(a.send(c));
+    auto created = co_await a.reply(co_await a.send(c));
     if (!created.room) throw std::runtime_error("create refused: " + created.error);
     std::string room = created.room->id;
     for (Client* p : {&a, &b}) {
-        p->reply(p->send(request(rooms::op::Join, room)));
-        p->reply(p->send(request(rooms::op::Subscribe, room)));
+        co_await p->reply(co_await p->send(request(rooms::op::Join, room)));
+        co_await p->reply(co_await p->send(request(rooms::op::Subscribe, room)));
     }
-    auto chat = [&](Client& p, const std::string& text) {
-        rooms::Request r = request(rooms::op::Chat, room);
-        r.text = text;
-        p.send(r);
-    };
-    chat(a, gameRequest(ua));
-    chat(b, gameRequest(ub));
-    a.waitTag("START_DEAL");
-    b.waitTag("START_DEAL");
-    return room;
+    co_await sendChat(a, room, gameRequest(ua));
+    co_await sendChat(b, room, gameRequest(ub));
+    co_await a.waitTag("START_DEAL");
+    co_await b.waitTag("START_DEAL");
+    co_return room;
 }
 
-struct Result {
-    std::mutex mutex;
-    std::vector<double> latencies;
-    std::atomic<int> errors{0};
-};
+double microsSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
 
-void chatRooms(Client& a, Client& b, const std::string& room, const User& ua, const User& ub, int rounds,
-               std::vector<double>& lat) {
+Task<void> chatRounds(Client& a, Client& b, const std::string& room, const User& ua, const User& ub, int rounds,
+                      std::vector<double>& lat) {
     for (int i = 0; i < rounds; ++i) {
         const bool first = i % 2 == 0;
-        Client& from = first ? a : b;
-        const User& who = first ? ua : ub;
-        rooms::Request r = request(rooms::op::Chat, room);
-        r.text = R"({"TAG":"CHAT", "player":"P", "message":"hello )" + std::to_string(i) + R"(", "player_id":")" +
-                 who.id + "\"}";
         const auto t0 = Clock::now();
-        from.send(r);
+        co_await sendChat(first ? a : b, room,
+                          R"({"TAG":"CHAT", "player":"P", "message":"hello )" + std::to_string(i) +
+                              R"(", "player_id":")" + (first ? ua : ub).id + "\"}");
         // Game-server messages may come in between (the turn timer): a round ends at the chat line.
         for (Client* p : {&a, &b})
-            while (p->chat().find("\"CHAT\"") == std::string::npos) {
+            while ((co_await p->chat()).find("\"CHAT\"") == std::string::npos) {
             }
-        lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        lat.push_back(microsSince(t0));
     }
 }
 
-void gameRooms(Client& a, Client& b, std::string room, const User& ua, const User& ub, int rounds,
-               std::vector<double>& lat, std::mt19937& rng) {
+Task<std::string> nextTurn(Client& c) {
+    using talvine::protocol::messages::TaggedRecord;
+    for (;;) {
+        auto m = TaggedRecord::read(co_await c.chat());
+        if (!m) continue;
+        if (m->is("TURN")) co_return m->text("PLAYER");
+        if (m->is("WINNER_PLAYER") || m->is("DRAW_GAME")) co_return "";
+    }
+}
+
+Task<void> gameRounds(Client& a, Client& b, std::string room, const User& ua, const User& ub, int rounds,
+                      std::vector<double>& lat, std::mt19937& rng) {
     using talvine::protocol::messages::TaggedRecord;
     talvine::board::State state;
-    std::string turn;
-    auto nextTurn = [&](Client& c) -> std::string {
-        for (;;) {
-            auto m = TaggedRecord::read(c.chat());
-            if (!m) continue;
-            if (m->is("TURN")) return m->text("PLAYER");
-            if (m->is("WINNER_PLAYER") || m->is("DRAW_GAME")) return "";
-        }
-    };
-    turn = nextTurn(a);
-    nextTurn(b);
+    std::string turn = co_await nextTurn(a);
+    co_await nextTurn(b);
     for (int i = 0; i < rounds;) {
         if (turn.empty()) { // the game ended: a new room, a new game
-            for (Client* p : {&a, &b}) {
-                rooms::Request r = request(rooms::op::Chat, room);
-                r.text = R"({"TAG":"LEAVE_GAME"})";
-                p->send(r);
-            }
-            room = openRoom(a, b, ua, ub);
+            for (Client* p : {&a, &b}) co_await sendChat(*p, room, R"({"TAG":"LEAVE_GAME"})");
+            room = co_await openRoom(a, b, ua, ub);
             state = talvine::board::State();
-            turn = nextTurn(a);
-            nextTurn(b);
+            turn = co_await nextTurn(a);
+            co_await nextTurn(b);
             continue;
         }
         Client& mover = turn == ua.id ? a : b;
@@ -298,31 +302,95 @@ void gameRooms(Client& a, Client& b, std::string room, const User& ua, const Use
         for (int c = 0; c < 7; ++c)
             if (state.isValidMove(c)) free.push_back(c);
         const int column = free[std::uniform_int_distribution<std::size_t>(0, free.size() - 1)(rng)];
-        rooms::Request r = request(rooms::op::Chat, room);
-        r.text = R"({"TAG":"Move", "VALUE":")" + std::to_string(column) + "\"}";
         const auto t0 = Clock::now();
-        mover.send(r);
+        co_await sendChat(mover, room, R"({"TAG":"Move", "VALUE":")" + std::to_string(column) + "\"}");
         for (Client* p : {&a, &b})
             for (;;) {
-                auto m = TaggedRecord::read(p->chat());
+                auto m = TaggedRecord::read(co_await p->chat());
                 if (m && m->is("MOVE_DONE")) break;
             }
-        lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        lat.push_back(microsSince(t0));
         ++i;
         state.makeMove(column, turn == ua.id ? talvine::board::State::X : talvine::board::State::O);
-        turn = nextTurn(a);
-        nextTurn(b);
+        turn = co_await nextTurn(a);
+        co_await nextTurn(b);
     }
 }
 
-void rawRooms(Client& a, Client& b, int rounds, std::vector<double>& lat) {
+Task<void> rawRounds(Client& a, Client& b, int rounds, std::vector<double>& lat) {
     for (int i = 0; i < rounds; ++i) {
         Client& from = i % 2 == 0 ? a : b;
         const auto t0 = Clock::now();
-        from.raw(R"({"TAG":"CHAT", "player":"P", "message":"hello", "player_id":"1"})");
-        a.readRaw();
-        b.readRaw();
-        lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        co_await from.raw(R"({"TAG":"CHAT", "player":"P", "message":"hello", "player_id":"1"})");
+        co_await a.readRaw();
+        co_await b.readRaw();
+        lat.push_back(microsSince(t0));
+    }
+}
+
+// A room of the run: its two links, its players and what its rounds measured.
+struct Room {
+    Client* a = nullptr;
+    Client* b = nullptr;
+    User ua, ub;
+    std::string id;
+    std::vector<double> latencies;
+    std::mt19937 rng;
+    bool failed = false;
+};
+
+Task<void> seat(Room& r) {
+    for (auto [c, u] : {std::pair{r.a, &r.ua}, std::pair{r.b, &r.ub}}) {
+        rooms::Request q = request(rooms::op::Connect);
+        q.user = u->id;
+        q.auth = u->token;
+        if ((co_await c->reply(co_await c->send(q))).code != 0) throw std::runtime_error("connect refused");
+    }
+    r.id = co_await openRoom(*r.a, *r.b, r.ua, r.ub);
+}
+
+// The event loops: one per core the generator may run on (its affinity, so LOAD_CPUS sets it), each
+// on one thread, as an event-driven client runs. Each runs what was spawned on it to the end.
+class Loops {
+public:
+    explicit Loops(int count) {
+        for (int i = 0; i < count; ++i) loops_.push_back(std::make_unique<asio::io_context>(1));
+    }
+    static int cores() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+    }
+    std::size_t size() const { return loops_.size(); }
+    asio::io_context& operator[](std::size_t i) { return *loops_[i % loops_.size()]; }
+    void run() {
+        std::vector<std::thread> threads;
+        for (auto& io : loops_)
+            threads.emplace_back([&io] {
+                io->restart();
+                io->run();
+            });
+        for (auto& t : threads) t.join();
+    }
+
+private:
+    std::vector<std::unique_ptr<asio::io_context>> loops_;
+};
+
+// Spawns step(room) for every room on its link's loop; a room whose step throws is marked failed.
+template <class Step> void spawnAll(Loops& loops, std::vector<Room>& all, Step step) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Room& r = all[i];
+        if (r.failed) continue;
+        asio::co_spawn(loops[i], step(r), [&r, i](const std::exception_ptr& e) {
+            if (!e) return;
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& x) {
+                std::cerr << "room " << i << ": " << x.what() << "\n";
+            }
+            r.failed = true;
+        });
     }
 }
 
@@ -332,88 +400,71 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
     const int rounds = std::stoi(get(o, "rounds", "1000"));
     const std::string mode = raw ? "raw" : get(o, "mode", "chat");
     const int pid = std::stoi(get(o, "pid"));
-    std::vector<User> all;
+    std::vector<User> users;
     if (!raw) {
         std::ifstream in(get(o, "users"));
-        for (User u; in >> u.id >> u.token;) all.push_back(u);
-        if (all.size() < 2 * static_cast<std::size_t>(roomCount)) {
-            std::cerr << "need " << 2 * roomCount << " users, have " << all.size() << "\n";
+        for (User u; in >> u.id >> u.token;) users.push_back(u);
+        if (users.size() < 2 * static_cast<std::size_t>(roomCount)) {
+            std::cerr << "need " << 2 * roomCount << " users, have " << users.size() << "\n";
             return 1;
         }
     }
-    Result result;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    // The links open one pair at a time, so the relay (which pairs links as they arrive) pairs them alike.
-    std::vector<std::unique_ptr<asio::io_context>> ios;
+    Loops loops(std::stoi(get(o, "loops", std::to_string(Loops::cores()))));
     std::vector<std::unique_ptr<Client>> links;
-    for (int r = 0; r < 2 * roomCount; ++r) {
-        if (r % 2 == 0) ios.push_back(std::make_unique<asio::io_context>());
-        links.push_back(std::make_unique<Client>(*ios.back(), port));
+    std::vector<Room> all(static_cast<std::size_t>(roomCount));
+    for (std::size_t r = 0; r < all.size(); ++r) {
+        links.push_back(std::make_unique<Client>(loops[r], port));
+        links.push_back(std::make_unique<Client>(loops[r], port));
+        all[r].a = links[2 * r].get();
+        all[r].b = links[2 * r + 1].get();
+        all[r].rng.seed(static_cast<unsigned>(r));
+        all[r].latencies.reserve(static_cast<std::size_t>(rounds));
+        if (!raw) {
+            all[r].ua = users[2 * r];
+            all[r].ub = users[2 * r + 1];
+        }
     }
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(roomCount));
-    for (int r = 0; r < roomCount; ++r)
-        threads.emplace_back([&, r] {
-            try {
-                Client& a = *links[2 * static_cast<std::size_t>(r)];
-                Client& b = *links[2 * static_cast<std::size_t>(r) + 1];
-                std::string room;
-                User ua, ub;
-                if (!raw) {
-                    ua = all[2 * static_cast<std::size_t>(r)];
-                    ub = all[2 * static_cast<std::size_t>(r) + 1];
-                    for (auto [c, u] : {std::pair{&a, &ua}, std::pair{&b, &ub}}) {
-                        rooms::Request q = request(rooms::op::Connect);
-                        q.user = u->id;
-                        q.auth = u->token;
-                        if (c->reply(c->send(q)).code != 0) throw std::runtime_error("connect refused");
-                    }
-                    room = openRoom(a, b, ua, ub);
-                }
-                std::vector<double> lat;
-                lat.reserve(static_cast<std::size_t>(rounds));
-                std::mt19937 rng(static_cast<unsigned>(r));
-                ++ready;
-                while (!go) std::this_thread::yield();
-                if (raw)
-                    rawRooms(a, b, rounds, lat);
-                else if (mode == "game")
-                    gameRooms(a, b, room, ua, ub, rounds, lat, rng);
-                else
-                    chatRooms(a, b, room, ua, ub, rounds, lat);
-                std::lock_guard lock(result.mutex);
-                result.latencies.insert(result.latencies.end(), lat.begin(), lat.end());
-            } catch (const std::exception& e) {
-                std::cerr << "room " << r << ": " << e.what() << "\n";
-                ++result.errors;
-                ++ready;
-            }
-        });
-    while (ready < roomCount) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!raw) {
+        spawnAll(loops, all, [](Room& r) { return seat(r); });
+        loops.run();
+    }
     const CpuTime cpu0 = cpuSeconds(pid);
+    const CpuTime load0 = cpuSeconds(getpid());
     const auto t0 = Clock::now();
-    go = true;
-    for (auto& t : threads) t.join();
+    spawnAll(loops, all, [&](Room& r) -> Task<void> {
+        if (raw) return rawRounds(*r.a, *r.b, rounds, r.latencies);
+        if (mode == "game") return gameRounds(*r.a, *r.b, r.id, r.ua, r.ub, rounds, r.latencies, r.rng);
+        return chatRounds(*r.a, *r.b, r.id, r.ua, r.ub, rounds, r.latencies);
+    });
+    loops.run();
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     const CpuTime cpu1 = cpuSeconds(pid);
+    const CpuTime load1 = cpuSeconds(getpid());
     const double cpu = cpu1.total() - cpu0.total();
-    auto& lat = result.latencies;
+    const double loadCpu = load1.total() - load0.total();
+    std::vector<double> lat;
+    int errors = 0;
+    for (const auto& r : all) {
+        errors += r.failed ? 1 : 0;
+        lat.insert(lat.end(), r.latencies.begin(), r.latencies.end());
+    }
     std::sort(lat.begin(), lat.end());
     auto pct = [&](double p) {
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * double(lat.size())))];
     };
+    const auto perRound = [&](double s) { return lat.empty() ? 0.0 : s * 1e6 / double(lat.size()); };
     // The server's time in the kernel is mostly the loopback: its sends carry each frame through the
-    // receiver's TCP stack and wake the receiving thread.
+    // receiver's TCP stack and wake the receiving loop.
     std::fprintf(stderr,
-                 "%s: %zu rounds in %.2f s, %.0f rounds per server CPU-second (user %.2f s, system %.2f s), %d rooms "
-                 "failed\n",
-                 mode.c_str(), lat.size(), elapsed, cpu > 0 ? double(lat.size()) / cpu : 0.0, cpu1.user - cpu0.user,
-                 cpu1.system - cpu0.system, result.errors.load());
-    json out = {{"mode", mode},        {"rooms", roomCount},  {"rounds", rounds},   {"elapsed_s", elapsed},
-                {"p50_us", pct(0.50)}, {"p99_us", pct(0.99)}, {"server_cpu_s", cpu}};
+                 "%s: %zu rounds in %.2f s on %zu loops, %.0f rounds per server CPU-second (user %.2f s, system "
+                 "%.2f s); CPU per round: server %.1f us, generator %.1f us; %d rooms failed\n",
+                 mode.c_str(), lat.size(), elapsed, loops.size(), cpu > 0 ? double(lat.size()) / cpu : 0.0,
+                 cpu1.user - cpu0.user, cpu1.system - cpu0.system, perRound(cpu), perRound(loadCpu), errors);
+    json out = {{"mode", mode},         {"rooms", roomCount},    {"rounds", rounds},
+                {"elapsed_s", elapsed}, {"p50_us", pct(0.50)},   {"p99_us", pct(0.99)},
+                {"server_cpu_s", cpu},  {"load_cpu_s", loadCpu}, {"loops", loops.size()}};
     std::cout << out.dump() << std::endl;
-    return result.errors ? 1 : 0;
+    return errors ? 1 : 0;
 }
 
 } // namespace

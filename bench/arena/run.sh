@@ -6,8 +6,10 @@
 # The chat mode also runs the same rounds against two relays on loopback, for comparison: a plain Beast
 # WebSocket relay (no rooms, sessions, numbering or JSON) and a bare-socket one (one epoll thread, one
 # receive and two sends a round: what the kernel alone takes for a round here). The last line is the arena's result as one JSON object:
-# {"mode","rooms","rounds","elapsed_s","p50_us","p99_us","server_cpu_s"}; server_cpu_s is the arena's
-# user and system CPU time during the rounds.
+# {"mode","rooms","rounds","elapsed_s","p50_us","p99_us","server_cpu_s","load_cpu_s","loops"}; server_cpu_s
+# is the arena's user and system CPU time during the rounds, load_cpu_s the generator's own. The generator
+# drives every link from one event loop per core it may run on (LOAD_CPUS), as an event-driven client does,
+# for the arena and both relays alike.
 # Usage: bench/arena/run.sh MODE ROOMS ROUNDS     (for example: bench/arena/run.sh chat 200 500)
 # On a shared machine, SERVER_CPUS and LOAD_CPUS (taskset lists, e.g. 12 and 13-14) pin the servers
 # under test (the arena and the relay) and the load generator to cores of their own.
@@ -110,6 +112,11 @@ print(f"arena: {per_cpu(arena):,.0f} chat rounds per CPU-second; plain relay: {p
       f"bare-socket relay: {per_cpu(bare):,.0f}; arena / plain relay: {per_cpu(arena) / per_cpu(peer):.2f}; "
       f"p99 {arena['p99_us']:.0f} us vs {peer.get('p99_us', float('nan')):.0f} us (plain) and "
       f"{bare.get('p99_us', float('nan')):.0f} us (bare)")
+per_round = lambda r, k: r.get(k, float("nan")) * 1e6 / total
+print(f"CPU per round, server / generator: arena {per_round(arena, 'server_cpu_s'):.1f} / "
+      f"{per_round(arena, 'load_cpu_s'):.1f} us; plain relay {per_round(peer, 'server_cpu_s'):.1f} / "
+      f"{per_round(peer, 'load_cpu_s'):.1f} us; bare-socket relay {per_round(bare, 'server_cpu_s'):.1f} / "
+      f"{per_round(bare, 'load_cpu_s'):.1f} us")
 PY
 fi
 echo "$result"
