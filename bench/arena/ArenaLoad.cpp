@@ -6,6 +6,8 @@
 //       opens R rooms of two players and runs N rounds in each; the last line is the JSON result
 //   talvine-arena-load raw --rooms R --rounds N --port RELAY_PORT --pid PID
 //       the same chat rounds against the plain WebSocket relay (no room protocol)
+//   talvine-arena-load pace --games G --seconds S --port ARENA_PORT --pid PID [--addresses N]
+//       G games at a player's pace (users "pace-N" of the backend stand-in), measured for S seconds
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +21,15 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <utility> // before Boost 1.74's awaitable.hpp, which uses std::exchange without it
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -160,6 +165,17 @@ public:
         ws_.handshake("127.0.0.1", "/");
         ws_.text(true);
     }
+    // Not yet connected: connect() opens it from a source address of the loopback.
+    explicit Client(asio::io_context& io) : ws_(io) {}
+    Task<void> connect(unsigned short port, const asio::ip::address& source) {
+        auto& socket = beast::get_lowest_layer(ws_).socket();
+        socket.open(asio::ip::tcp::v4());
+        socket.bind({source, 0});
+        co_await socket.async_connect({asio::ip::make_address("127.0.0.1"), port}, use_awaitable);
+        socket.set_option(asio::ip::tcp::no_delay(true));
+        co_await ws_.async_handshake("127.0.0.1", "/", use_awaitable);
+        ws_.text(true);
+    }
     Task<void> raw(const std::string& text) { co_await ws_.async_write(asio::buffer(text), use_awaitable); }
     Task<std::string> readRaw() {
         buffer_.clear();
@@ -176,15 +192,19 @@ public:
         for (;;) {
             auto f = rooms::decodeServiceFrame(co_await readRaw());
             if (!f) continue;
-            if (f->seq && ++unacked_ >= 64) {
-                rooms::Request a;
-                a.op = std::string(rooms::op::Ack);
-                a.seq = f->seq;
-                co_await raw(rooms::encode(a));
-                unacked_ = 0;
-            }
+            if (f->seq) lastSeq_ = f->seq;
+            if (f->seq && ++unacked_ >= 64) co_await acknowledge();
             co_return *f;
         }
+    }
+    // Acknowledges every numbered frame read so far (the app does so within 100 ms of one arriving).
+    Task<void> acknowledge() {
+        if (!unacked_) co_return;
+        rooms::Request a;
+        a.op = std::string(rooms::op::Ack);
+        a.seq = lastSeq_;
+        unacked_ = 0;
+        co_await raw(rooms::encode(a));
     }
     Task<rooms::ServiceFrame> reply(std::uint64_t id) {
         for (;;) {
@@ -209,7 +229,7 @@ public:
 private:
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer buffer_;
-    std::uint64_t ids_ = 0;
+    std::uint64_t ids_ = 0, lastSeq_ = 0;
     int unacked_ = 0;
 };
 
@@ -467,6 +487,173 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
     return errors ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- pace: games at a player's speed
+
+// What every game of a pace run shares on its loop (one per loop: a loop is one thread).
+struct PaceLoop {
+    int seating = 0; // games connecting and opening their room now, bounded so the arena is not flooded
+};
+
+struct PaceRun {
+    unsigned short port = 0;
+    int addresses = 8;
+    std::atomic<int> seated{0};
+    std::atomic<bool> measuring{false}, stopping{false};
+    std::atomic<int> failed{0};
+};
+
+// One game after another between two players: a move every 2 to 4 s, a chat line before one move in
+// ten, a new room when a game ends. Latencies are kept only while the run is measuring.
+Task<void> paceGame(PaceRun& run, PaceLoop& loop, std::size_t index, std::vector<double>& lat) {
+    auto executor = co_await asio::this_coro::executor;
+    asio::steady_timer timer(executor);
+    auto pause = [&](int ms) -> Task<void> {
+        timer.expires_after(std::chrono::milliseconds(ms));
+        co_await timer.async_wait(use_awaitable);
+    };
+    auto& io = static_cast<asio::io_context&>(executor.context());
+    Client a(io), b(io);
+    const User ua{std::to_string(2 * index + 1), "pace-" + std::to_string(2 * index + 1)};
+    const User ub{std::to_string(2 * index + 2), "pace-" + std::to_string(2 * index + 2)};
+    while (loop.seating >= 64) co_await pause(5);
+    ++loop.seating;
+    std::string room;
+    try {
+        for (auto [c, u, n] : {std::tuple{&a, &ua, 2 * index}, std::tuple{&b, &ub, 2 * index + 1}}) {
+            // Spread over several source addresses: one address's ports would not hold every link.
+            const auto source = asio::ip::make_address_v4(0x7f000001u + 1u + static_cast<unsigned>(n % run.addresses));
+            co_await c->connect(run.port, source);
+            rooms::Request q = request(rooms::op::Connect);
+            q.user = u->id;
+            q.auth = u->token;
+            if ((co_await c->reply(co_await c->send(q))).code != 0) throw std::runtime_error("connect refused");
+        }
+        room = co_await openRoom(a, b, ua, ub);
+    } catch (...) {
+        --loop.seating;
+        throw;
+    }
+    --loop.seating;
+    ++run.seated;
+    std::mt19937 rng(static_cast<unsigned>(index));
+    auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    using talvine::protocol::messages::TaggedRecord;
+    talvine::board::State state;
+    std::string turn = co_await nextTurn(a);
+    co_await nextTurn(b);
+    while (!run.stopping) {
+        if (turn.empty()) {
+            for (Client* p : {&a, &b}) co_await sendChat(*p, room, R"({"TAG":"LEAVE_GAME"})");
+            room = co_await openRoom(a, b, ua, ub);
+            state = talvine::board::State();
+            turn = co_await nextTurn(a);
+            co_await nextTurn(b);
+            continue;
+        }
+        Client& mover = turn == ua.id ? a : b;
+        co_await a.acknowledge();
+        co_await b.acknowledge();
+        co_await pause(between(2000, 4000));
+        if (run.stopping) break;
+        if (between(0, 9) == 0) {
+            co_await sendChat(mover, room,
+                              R"({"TAG":"CHAT", "player":"P", "message":"good luck", "player_id":")" + turn + "\"}");
+            for (Client* p : {&a, &b})
+                while ((co_await p->chat()).find("\"CHAT\"") == std::string::npos) {
+                }
+        }
+        std::vector<int> free;
+        for (int c = 0; c < 7; ++c)
+            if (state.isValidMove(c)) free.push_back(c);
+        const int column = free[static_cast<std::size_t>(between(0, static_cast<int>(free.size()) - 1))];
+        const bool kept = run.measuring;
+        const auto t0 = Clock::now();
+        co_await sendChat(mover, room, R"({"TAG":"Move", "VALUE":")" + std::to_string(column) + "\"}");
+        for (Client* p : {&a, &b})
+            for (;;) {
+                auto m = TaggedRecord::read(co_await p->chat());
+                if (m && m->is("MOVE_DONE")) break;
+            }
+        if (kept && run.measuring) lat.push_back(microsSince(t0));
+        state.makeMove(column, turn == ua.id ? talvine::board::State::X : talvine::board::State::O);
+        turn = co_await nextTurn(a);
+        co_await nextTurn(b);
+    }
+}
+
+long long residentKib(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
+    return 0;
+}
+
+int pace(const std::map<std::string, std::string>& o) {
+    PaceRun run;
+    run.port = static_cast<unsigned short>(std::stoi(get(o, "port")));
+    run.addresses = std::max(1, std::stoi(get(o, "addresses", "8")));
+    const int games = std::stoi(get(o, "games", "100"));
+    const int seconds = std::stoi(get(o, "seconds", "30"));
+    const int pid = std::stoi(get(o, "pid"));
+    const long long rss0 = residentKib(pid);
+    Loops loops(std::stoi(get(o, "loops", std::to_string(Loops::cores()))));
+    std::vector<PaceLoop> shared(loops.size());
+    std::vector<std::vector<double>> lat(static_cast<std::size_t>(games));
+    for (std::size_t g = 0; g < lat.size(); ++g)
+        asio::co_spawn(loops[g], paceGame(run, shared[g % shared.size()], g, lat[g]),
+                       [&run, g](const std::exception_ptr& e) {
+                           if (!e || run.stopping) return;
+                           try {
+                               std::rethrow_exception(e);
+                           } catch (const std::exception& x) {
+                               if (run.failed++ < 5) std::cerr << "game " << g << ": " << x.what() << "\n";
+                           }
+                       });
+    std::thread driver([&] { loops.run(); });
+    const auto seatStart = Clock::now();
+    while (run.seated + run.failed < games) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::fprintf(stderr, "pace: %d games seated in %.1f s (%d failed)\n", run.seated.load(),
+                 std::chrono::duration<double>(Clock::now() - seatStart).count(), run.failed.load());
+    const CpuTime cpu0 = cpuSeconds(pid);
+    const CpuTime load0 = cpuSeconds(getpid());
+    run.measuring = true;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    run.measuring = false;
+    const CpuTime cpu1 = cpuSeconds(pid);
+    const CpuTime load1 = cpuSeconds(getpid());
+    const long long rss = residentKib(pid);
+    run.stopping = true;
+    // The games end at their next pause; their links close with the loops.
+    driver.join();
+    std::vector<double> all;
+    for (const auto& l : lat) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    auto pct = [&](double p) {
+        return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<std::size_t>(p * double(all.size())))];
+    };
+    const int links = 2 * run.seated.load();
+    // What the links added to the arena's memory, over what it held before the first one.
+    const double perLink = links ? double(rss - rss0) / links : 0.0;
+    std::fprintf(stderr, "pace: move to MOVE_DONE p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms\n",
+                 pct(0.5) / 1000, pct(0.9) / 1000, pct(0.99) / 1000, pct(0.999) / 1000);
+    std::fprintf(stderr,
+                 "pace: %zu moves in %d s, %.1f %% of the arena's core, the generator %.1f %% of its %zu loops' cores, "
+                 "%.1f KiB per link\n",
+                 all.size(), seconds, 100 * (cpu1.total() - cpu0.total()) / seconds,
+                 100 * (load1.total() - load0.total()) / seconds / double(loops.size()), loops.size(), perLink);
+    json out = {{"mode", "pace"},
+                {"games", run.seated.load()},
+                {"seconds", seconds},
+                {"links", links},
+                {"p50_us", pct(0.50)},
+                {"p99_us", pct(0.99)},
+                {"server_cpu_s", cpu1.total() - cpu0.total()},
+                {"rss_kib", rss},
+                {"kib_per_link", perLink}};
+    std::cout << out.dump() << std::endl;
+    return run.failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -481,6 +668,7 @@ int main(int argc, char** argv) {
         if (cmd == "users") return users(o);
         if (cmd == "run") return run(o, false);
         if (cmd == "raw") return run(o, true);
+        if (cmd == "pace") return pace(o);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

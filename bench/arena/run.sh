@@ -10,7 +10,13 @@
 # is the arena's user and system CPU time during the rounds, load_cpu_s the generator's own. The generator
 # drives every link from one event loop per core it may run on (LOAD_CPUS), as an event-driven client does,
 # for the arena and both relays alike.
+#   pace: GAMES games at a player's pace (a move every 2-4 s, a chat line before one move in ten, the turn
+#         timer ticking, a new game as one ends) over links from several loopback addresses, measured for
+#         SECONDS once every game is seated, against a stand-in backend (bench/arena/BackendStandIn.cpp)
+#         so that only the arena is measured. Its last line: {"mode":"pace","games","seconds","links",
+#         "p50_us","p99_us","server_cpu_s","rss_kib"}, p50/p99 from a move sent to its MOVE_DONE received.
 # Usage: bench/arena/run.sh MODE ROOMS ROUNDS     (for example: bench/arena/run.sh chat 200 500)
+#        bench/arena/run.sh pace GAMES SECONDS    (for example: bench/arena/run.sh pace 5000 60)
 # On a shared machine, SERVER_CPUS and LOAD_CPUS (taskset lists, e.g. 12 and 13-14) pin the servers
 # under test (the arena and the relay) and the load generator to cores of their own.
 set -euo pipefail
@@ -19,14 +25,15 @@ build="${TALVINE_BUILD_DIR:-$root/build}"
 mode="${1:?MODE: chat or game}"
 rooms="${2:?ROOMS}"
 rounds="${3:?ROUNDS}"
-[[ $mode == chat || $mode == game ]] || { echo "MODE is chat or game" >&2; exit 2; }
+[[ $mode == chat || $mode == game || $mode == pace ]] || { echo "MODE is chat, game or pace" >&2; exit 2; }
 load="$build/bench/talvine-arena-load"
 relay="$build/bench/talvine-echo-relay"
 floor="$build/bench/talvine-socket-relay"
+standin="$build/bench/talvine-backend-standin"
 pin_server=() pin_load=()
 [[ -n ${SERVER_CPUS:-} ]] && pin_server=(taskset -c "$SERVER_CPUS")
 [[ -n ${LOAD_CPUS:-} ]] && pin_load=(taskset -c "$LOAD_CPUS")
-for program in "$build/bin/talvine-backend" "$build/bin/talvine-arena" "$load" "$relay" "$floor"; do
+for program in "$build/bin/talvine-backend" "$build/bin/talvine-arena" "$load" "$relay" "$floor" "$standin"; do
     [[ -x $program ]] || { echo "build first: cmake --build --preset release ($program)" >&2; exit 1; }
 done
 
@@ -49,6 +56,27 @@ ready() { # LOG PID: waits for "listening on", prints the port
     done
     grep -o 'listening on [0-9.]*:[0-9]*' "$1" | head -1 | sed 's/.*://'
 }
+
+if [[ $mode == pace ]]; then
+    games="$rooms" seconds="$rounds"
+    # Every link takes a descriptor in the arena and one in the generator.
+    ulimit -n "$(ulimit -Hn)"
+    (( 2 * games + 64 <= $(ulimit -n) )) || echo "warning: $((2 * games)) links need more than the descriptor limit ($(ulimit -n))" >&2
+    "$standin" 0 > "$work/standin.log" 2>&1 &
+    pids+=($!)
+    standin_port="$(ready "$work/standin.log" "${pids[-1]}")"
+    head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/internal.secret"
+    cat > "$work/arena.json" <<JSON
+{ "max_connections_per_address": 1000000, "max_connections": 1000000, "idle_seconds": 3600, "backend_threads": 2 }
+JSON
+    "${pin_server[@]}" "$build/bin/talvine-arena" --listen 127.0.0.1:0 --backend-url "http://127.0.0.1:$standin_port" \
+        --internal-secret-file "$work/internal.secret" --config "$work/arena.json" > "$work/arena.log" 2>&1 &
+    arena_pid=$!
+    pids+=($arena_pid)
+    arena_port="$(ready "$work/arena.log" "$arena_pid")"
+    "${pin_load[@]}" "$load" pace --games "$games" --seconds "$seconds" --port "$arena_port" --pid "$arena_pid" | tail -1
+    exit
+fi
 
 head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/api.key"
 head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/internal.secret"
