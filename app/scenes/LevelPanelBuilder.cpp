@@ -1,4 +1,5 @@
 #include "board/LevelChoice.h"
+#include "core/Texts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "scenes/LevelPanel.h"
@@ -7,21 +8,23 @@
 
 namespace talvine::scenes {
 
+namespace texts = core::texts;
+
 using engine::GameObject;
 
 GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
-    Popup p = popup(parent, "LevelPanel", "Vs Computer", {600, 760});
+    Popup p = popup(parent, "LevelPanel", texts::lobby::VsComputer, {600, 760});
     auto& choice = p.cover.addComponent<board::LevelChoice>();
-    kit::label(p.card, "Heading", "Choose your opponent", {0, -255}, {520, 50}, 32, kit::palette::textOnLight, true);
+    kit::label(p.card, "Heading", texts::levels::Heading, {0, -255}, {520, 50}, 32, kit::palette::textOnLight, true);
     struct Row {
         board::ComputerLevel level;
         const char* subtitle;
         kit::ButtonStyle style;
     };
     const Row rows[] = {
-        {board::ComputerLevel::Easy, "The classic computer", kit::ButtonStyle::Green},
-        {board::ComputerLevel::Medium, "Blocks you and sets traps", kit::ButtonStyle::Orange},
-        {board::ComputerLevel::Hard, "Perfect play: it never errs", kit::ButtonStyle::Red},
+        {board::ComputerLevel::Easy, texts::levels::EasyLine, kit::ButtonStyle::Green},
+        {board::ComputerLevel::Medium, texts::levels::MediumLine, kit::ButtonStyle::Orange},
+        {board::ComputerLevel::Hard, texts::levels::HardLine, kit::ButtonStyle::Red},
     };
     float y = -130;
     for (const Row& row : rows) {
@@ -37,7 +40,7 @@ GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
         });
         y += 160;
     }
-    kit::label(p.card, "Hint", "Your choice is kept for next time.", {0, 330}, {520, 36}, 22, kit::palette::textMuted);
+    kit::label(p.card, "Hint", texts::levels::Hint, {0, 330}, {520, 36}, 22, kit::palette::textMuted);
     p.close.getComponent<ui::Button>()->onClick([&choice] { choice.close(); });
     p.cover.setActive(false);
     return p.cover;

@@ -411,12 +411,12 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
 
     // Both boards end the game and come to their result panels.
     ASSERT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Title") == "You Won" &&
-               look(*second).text(kResult + "/Title") == "You Loss!";
+        return look(*first).text(kResult + "/Title") == "You Won!" &&
+               look(*second).text(kResult + "/Title") == "You Lost!";
     }));
     EXPECT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Message") == "You won the match" &&
-               look(*second).text(kResult + "/Message") == "Practice makes a man perfect.";
+        return look(*first).text(kResult + "/Message") == "You won the match." &&
+               look(*second).text(kResult + "/Message") == "Practice makes perfect.";
     }));
     for (int row = 0; row < 4; ++row)
         EXPECT_TRUE(first->shown("Canvas/Board/Cell " + std::to_string(row) + ",0/SelectedCircle")) << row;
@@ -498,10 +498,9 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     std::vector<int> heights(7, 0);
     play(*first, *second, draw, heights);
     ASSERT_TRUE(until([&] {
-        return look(asha).text(kResult + "/Title") == "Draw Match" &&
-               look(ravi).text(kResult + "/Title") == "Draw Match";
+        return look(asha).text(kResult + "/Title") == "Draw!" && look(ravi).text(kResult + "/Title") == "Draw!";
     }));
-    EXPECT_EQ(asha.text("Canvas/WinnerText"), "Draw Match");
+    EXPECT_EQ(asha.text("Canvas/WinnerText"), "Draw!");
     EXPECT_TRUE(until([&] { return !look(asha).text(kResult + "/Message").empty(); }));
     screenshot(asha, "result-draw.png");
     backToLobby(asha);
@@ -525,7 +524,7 @@ TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldW
     tap(ravi, "Canvas/Back");
     tap(ravi, "Canvas/LeaveQuestion/Card/Leave"); // the stakes are taken: leaving forfeits
     EXPECT_TRUE(until([&] { return look(ravi).scene() == "Lobby"; }));
-    ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won"; }));
+    ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won!"; }));
     EXPECT_EQ(asha.text(kResult + "/Reason"), "Your opponent has left the game.");
     EXPECT_TRUE(until([&] { return !look(asha).text(kResult + "/Message").empty(); }));
     screenshot(asha, "result-opponent-left.png");
@@ -600,7 +599,7 @@ TEST_F(TwoApps, ALinkCutMidGameWithinTheRecoveryAllowanceShowsTheSignsResumesAnd
     play(mover, other, {0, 6, 0, 6, 0, 6, 0}, heights);
     EXPECT_EQ(heights[0], rowsBefore + 4);
     ASSERT_TRUE(until([&] {
-        return look(asha).text(kResult + "/Title") == "You Won" && look(ravi).text(kResult + "/Title") == "You Loss!";
+        return look(asha).text(kResult + "/Title") == "You Won!" && look(ravi).text(kResult + "/Title") == "You Lost!";
     }));
     // Every token of the game is on both boards.
     for (int c = 0; c < 7; ++c)
@@ -656,8 +655,8 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
     front.cut();
     play(*first, *second, {0}, heights);
     ASSERT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Title") == "You Won" &&
-               look(*second).text(kResult + "/Title") == "You Loss!";
+        return look(*first).text(kResult + "/Title") == "You Won!" &&
+               look(*second).text(kResult + "/Title") == "You Lost!";
     }));
     // The way back finds no backend: the offline screen says so.
     tap(*first, kResult + "/Lobby");
@@ -724,7 +723,7 @@ TEST_F(TwoApps, AStakeResultSaysTheCoinsWonOrLostAndTheBalanceTheBackendHoldsAft
         << " / " << second->text(kResult + "/Balance");
     EXPECT_EQ(first->text(kResult + "/StakeResult"), "You won 16 coins.");
     EXPECT_EQ(second->text(kResult + "/StakeResult"), "You lost your stake of 10 coins.");
-    EXPECT_EQ(first->text(kResult + "/Message"), "You won the match") << "nothing is left to take";
+    EXPECT_EQ(first->text(kResult + "/Message"), "You won the match.") << "nothing is left to take";
     screenshot(*first, "result-stake-won.png");
     screenshot(*second, "result-stake-lost.png");
 
@@ -836,7 +835,7 @@ TEST_F(TwoApps, TheBackArrowInAStakedMatchAsksFirstWhileTheTurnTimerRunsOn) {
     tap(mover, "Canvas/Back");
     tap(mover, question + "/Leave");
     EXPECT_TRUE(until([&] { return look(mover).scene() == "Lobby"; }));
-    ASSERT_TRUE(until([&] { return look(other).text(kResult + "/Title") == "You Won"; }));
+    ASSERT_TRUE(until([&] { return look(other).text(kResult + "/Title") == "You Won!"; }));
     backToLobby(other);
     EXPECT_EQ(other.lobbyCoins(), 108);
     EXPECT_TRUE(until([&] { return look(mover).lobbyCoins() == 90; }));
