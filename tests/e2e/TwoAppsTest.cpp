@@ -348,7 +348,7 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     openStakePanel(asha, "PlayOnline");
     EXPECT_EQ(look(asha).text(kTables + "/Stake/TitlePrice"), "10");
     tap(asha, kTables + "/PlayButton");
-    EXPECT_EQ(takeMessage(asha), "You do not have sufficient coin to join this board.");
+    EXPECT_EQ(takeMessage(asha), "You do not have enough coins to join this table.");
     EXPECT_TRUE(look(asha).shown(kStakePanel));
     EXPECT_FALSE(asha.shown(kStakePanel + "/OnlinePanel"));
 
@@ -361,7 +361,7 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
 
     // The stake panel: an open table, then the locked one, which refuses with the Part's message.
     openStakePanel(asha, "PlayOnline");
-    EXPECT_EQ(look(asha).text(kTables + "/PlayButton/Text"), "Play Now");
+    EXPECT_EQ(look(asha).text(kTables + "/PlayButton/Text"), "Play now");
     EXPECT_FALSE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
     EXPECT_FALSE(asha.shown(kTables + "/Stake/Lock"));
     screenshot(asha, "stake-panel-open.png");
@@ -371,12 +371,12 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     EXPECT_EQ(asha.text(kTables + "/Stake/Detail"), "Open in the evening");
     screenshot(asha, "stake-panel-locked.png");
     tap(asha, kTables + "/PlayButton");
-    EXPECT_EQ(takeMessage(asha), "This board is lock now, You may try later.");
+    EXPECT_EQ(takeMessage(asha), "This table is locked now. Try again later.");
     tap(asha, kTables + "/Prices/Price 10");
 
     // Asha waits at the table of 10 with the flickering search; Ravi at the same stake finds her room.
     tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
+    ASSERT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Searching..."; }));
     EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/PlayerName"), "Asha");
     EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/Stake"), "Stake 10 \xC2\xB7 the winner takes 18");
     std::set<std::string> flicker;
@@ -442,7 +442,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
 
     openStakePanel(asha, "PrivateTable");
     EXPECT_EQ(look(asha).text(kStakePanel + "/Card/Ribbon/Title"), "Private Table");
-    EXPECT_EQ(asha.text(kTables + "/PlayButton/Text"), "Create Board");
+    EXPECT_EQ(asha.text(kTables + "/PlayButton/Text"), "Create table");
     EXPECT_TRUE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
     // The code shown once the table is made.
     auto newTable = [&](const std::string& before) {
@@ -470,7 +470,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     type(ravi, kJoinPanel + "/Code", code == "AAAAAA" ? "CCCCCC" : "AAAAAA");
     tap(ravi, kJoinPanel + "/JoinButton");
     EXPECT_TRUE(until([&] {
-        return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
+        return look(ravi).text(kJoinPanel + "/RoomMessage") == "No table has that code. Check it and try again.";
     }));
     screenshot(ravi, "join-by-code-wrong.png");
     // The table Asha left closed with her leaving: its code finds nothing, and Ravi is not seated alone in it.
@@ -478,7 +478,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     EXPECT_EQ(look(ravi).text(kJoinPanel + "/RoomMessage"), "") << "the refusal goes once the code is edited";
     tap(ravi, kJoinPanel + "/JoinButton");
     EXPECT_TRUE(until([&] {
-        return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
+        return look(ravi).text(kJoinPanel + "/RoomMessage") == "No table has that code. Check it and try again.";
     })) << look(ravi).text(kJoinPanel + "/RoomMessage");
     EXPECT_TRUE(look(ravi).shown(kJoinPanel + "/Code")) << "still on the join panel";
     screenshot(ravi, "join-by-code-left.png");
@@ -627,7 +627,7 @@ TEST_F(TwoApps, WithTheArenaDownThePlayerIsToldWhyAndPlaysOnceItIsBack) {
     relay.setTarget(arena->port());
     ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 0"); }));
     tap(asha, kTables + "/PlayButton");
-    EXPECT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
+    EXPECT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Searching..."; }));
     // Leaving the waiting window leads back to the stake panel.
     tap(asha, kOnlinePanel + "/Leave");
     EXPECT_TRUE(look(asha).shown(kTables + "/PlayButton"));
