@@ -322,7 +322,7 @@ inline std::string table(const std::string& roomId) {
 inline std::string versus(const std::string& opponent) {
     return opponent.empty() ? std::string("No opponent") : "vs " + opponent;
 }
-inline std::string unreadable(int records) {
+inline std::string unreadable(std::size_t records) {
     return std::to_string(records) + (records == 1 ? " record" : " records") + " could not be read.";
 }
 inline std::string range(std::size_t first, std::size_t last, std::size_t of) {

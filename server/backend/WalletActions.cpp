@@ -37,6 +37,12 @@ std::string statusText(WithdrawalStatus s) {
     return std::to_string(rules::stored(s));
 }
 
+// A closed order's "result" in the payment history: the player cancelled it, or the gateway failed it.
+std::string closedResult(const PaymentRow& p) {
+    if (p.status != OrderStatus::Closed) return "";
+    return p.closedBy == rules::closedBy(OrderCloser::Page) ? "cancelled" : "failed";
+}
+
 int historyLimit(const json& cfg) {
     return WalletSettings::from(cfg).historyLimit;
 }
@@ -92,7 +98,8 @@ FormApi::Answer FormApi::paymentHistory(const Form&, Context& ctx) {
         list.push_back({{"request_id", p.orderId},
                         {"payed_amount", std::to_string(p.coin)},
                         {"payment_date", server::formatUtc(p.date)},
-                        {"status", statusText(p.status)}});
+                        {"status", statusText(p.status)},
+                        {"result", closedResult(p)}});
     return ok("", list);
 }
 
