@@ -235,8 +235,8 @@ inline constexpr const char* CodeLabel = "Your referral code";
 inline constexpr const char* Share = "Share invitation";
 inline constexpr const char* Copied = "Invitation copied. Paste it to your friends.";
 inline std::string invitation(const std::string& referralCode, const std::string& storeLink) {
-    return "Hi, I am playing Talvine to win Paytm cash. Join me with my code " + referralCode +
-           ". Install it here: " + storeLink;
+    const std::string head = "Hi, I am playing Talvine to win Paytm cash. Join me with my code " + referralCode + ".";
+    return storeLink.empty() ? head : head + " Install it here: " + storeLink;
 }
 } // namespace shareEarn
 
