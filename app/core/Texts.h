@@ -180,6 +180,9 @@ inline constexpr const char* TwoPlayersSubtitle = "Share one device";
 // The computer's level choice.
 namespace levels {
 inline constexpr const char* Heading = "Choose your opponent";
+inline constexpr const char* Easy = "Easy";
+inline constexpr const char* Medium = "Medium";
+inline constexpr const char* Hard = "Hard";
 inline constexpr const char* EasyLine = "The classic computer";
 inline constexpr const char* MediumLine = "Blocks you and sets traps";
 inline constexpr const char* HardLine = "Perfect play: it never errs";

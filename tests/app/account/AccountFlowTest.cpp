@@ -84,7 +84,8 @@ TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
     app->type("Canvas/OTP/OTPPanel/Card/Code", code == "000000" ? "111111" : "000000");
     app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
-    EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", "Invalid OTP! Please try again."}));
+    EXPECT_EQ(app->messageBox(),
+              (std::pair<std::string, std::string>{"Error", "That code is not right. Please try again."}));
     EXPECT_TRUE(app->shown("Canvas/OTP/OTPPanel"));
     lobby::MessagePanel::getInstance()->hidePanel();
 

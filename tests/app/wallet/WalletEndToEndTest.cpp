@@ -182,7 +182,7 @@ TEST_F(WalletEndToEnd, WithdrawalsAreRefusedForEachCheckAcceptedAndSettledByTheO
     app->type(card + "Number", "98765");
     app->tap(card + "WithdrawButton");
     ASSERT_TRUE(answered());
-    EXPECT_EQ(app->messageBox(), (Box{"Error", "Enter the 10 digit mobile number of your wallet."}));
+    EXPECT_EQ(app->messageBox(), (Box{"Error", "Enter the 10-digit mobile number of your wallet."}));
     EXPECT_TRUE(app->shown("Canvas/WithDrawPanel"));
     app->screenshot("withdraw-refused.png");
     closeBox();

@@ -86,7 +86,7 @@ TEST_F(Withdrawal, TheChecksRunInOrderAndTheFirstThatFailsStopsIt) {
 TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefreshedEitherWay) {
     // An amount equal to the minimum, then one equal to the balance, pass the checks.
     server.answer("ACCOUNT",
-                  {{200, R"({"status":"NOT_OK","message":"Enter the 10 digit mobile number of your wallet."})"},
+                  {{200, R"({"status":"NOT_OK","message":"Enter the 10-digit mobile number of your wallet."})"},
                    {200, R"({"status":"NOT_OK"})"},
                    {200, R"({"status":"OK","message":"Your withdrawal request has been received."})"}});
     fill("100", " 98 765 "); // the field keeps the digits
@@ -94,7 +94,7 @@ TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefresh
     EXPECT_FALSE(panel().withdrawButton->interactable) << "one request at a time";
     EXPECT_TRUE(app.shown(path("Loading")));
     ASSERT_TRUE(settle([&] { return !box().first.empty(); }));
-    EXPECT_EQ(box(), (Box{"Error", "Enter the 10 digit mobile number of your wallet."}));
+    EXPECT_EQ(box(), (Box{"Error", "Enter the 10-digit mobile number of your wallet."}));
     EXPECT_TRUE(app.shown("Canvas/WithDrawPanel"));
     EXPECT_EQ(panel().Number->text(), "98765");
     EXPECT_TRUE(panel().withdrawButton->interactable);
