@@ -323,7 +323,7 @@ protected:
         std::string state;
         until([&] {
             for (const json* n : nodesNamed(look(s).view, "GameID"))
-                if (n->value("text", "") == room) {
+                if (n->value("text", "") == "Table " + room) {
                     const std::string p = (*n)["path"].get<std::string>();
                     state = s.text(p.substr(0, p.rfind('/')) + "/Status");
                 }
@@ -432,8 +432,8 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
         backend.action("GAME_HISTORY", {{"user_id", std::to_string(first->account.id)}}, first->account.token)["data"];
     ASSERT_TRUE(games.is_array() && !games.empty()) << games.dump();
     const std::string room = games[0].value("room_id", "");
-    EXPECT_EQ(historyState(*first, room), "WON");
-    EXPECT_EQ(historyState(*second, room), "LOST");
+    EXPECT_EQ(historyState(*first, room), "Won");
+    EXPECT_EQ(historyState(*second, room), "Lost");
 }
 
 TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
@@ -507,7 +507,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     backToLobby(ravi);
     EXPECT_EQ(asha.lobbyCoins(), 100) << "a draw gives the stakes back";
     EXPECT_EQ(ravi.lobbyCoins(), 100);
-    EXPECT_EQ(historyState(asha, code), "DRAW");
+    EXPECT_EQ(historyState(asha, code), "Draw");
 }
 
 TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldWhy) {
