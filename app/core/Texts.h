@@ -418,7 +418,6 @@ inline constexpr const char* NotRestored = "The connection to the game server co
 
 // Board screen: the match, leaving it, and the match's notes.
 namespace board {
-inline constexpr const char* Starting = common::StartingGame;
 inline constexpr const char* LeaveMatchTitle = "Leave the match?";
 inline constexpr const char* LeaveMatchLost = "You will lose this match.";
 inline constexpr const char* LeaveGameTitle = "Leave the game?";
