@@ -5,6 +5,7 @@
 #include "account/WebRequestManager.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/InputField.h"
@@ -12,10 +13,7 @@
 
 namespace talvine::account {
 
-namespace {
-constexpr const char* kEnterCurrent = "Enter your current password.";
-constexpr const char* kChanged = "Your password has been changed. Log in with your new password.";
-} // namespace
+namespace texts = core::texts;
 
 void ChangePassword::start() {
     if (loading) loading->setActive(false);
@@ -27,14 +25,14 @@ void ChangePassword::update() {
 }
 
 std::string ChangePassword::ValidateField() const {
-    if (!currentPassword || currentPassword->text().empty()) return kEnterCurrent;
+    if (!currentPassword || currentPassword->text().empty()) return texts::changePassword::EnterCurrent;
     return checks::newPasswordProblem(password, Confpassword);
 }
 
 void ChangePassword::SendAction() {
     if (sending_) return; // one change at a time
     if (const std::string problem = ValidateField(); !problem.empty()) {
-        service<core::MessageBox>().showMessage("Error", problem);
+        service<core::MessageBox>().showMessage(texts::common::Error, problem);
         return;
     }
     sendData();
@@ -61,7 +59,7 @@ void ChangePassword::ServerRequest(bool e, const std::string& response) {
     service<prefs::PrefsStore>().setString("TOKEN", "");
     core::GameManager& gm = *core::GameManager::getInstance();
     gm.accountEntryWriter() = {true, gm.match().CurrentUser->Mobile};
-    service<core::MessageBox>().showMessage("Success", kChanged);
+    service<core::MessageBox>().showMessage(texts::common::Success, texts::changePassword::Done);
     engine().loadSceneAsync("Register");
 }
 

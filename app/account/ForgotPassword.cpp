@@ -7,15 +7,18 @@
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/InputField.h"
 #include "protocol/Actions.h"
 
 namespace talvine::account {
 
+namespace texts = core::texts;
+
 namespace {
+// The code request's description, kept with the backend's record of it.
 constexpr const char* kDescription = "Password reset";
-constexpr const char* kReset = "Your password has been reset. Log in with your new password.";
 
 std::string textOf(const ui::InputField* field) {
     return field ? field->text() : std::string();
@@ -41,7 +44,7 @@ void ForgotPassword::open(const std::string& number) {
 
 void ForgotPassword::sendCode() {
     if (const std::string problem = checks::mobileProblem(mobile); !problem.empty()) {
-        service<core::MessageBox>().showMessage("Error", problem);
+        service<core::MessageBox>().showMessage(texts::common::Error, problem);
         return;
     }
     core::BoardDelegate::sendOTP(textOf(mobile), std::string(protocol::otp::ResetPassword), kDescription, "", "");
@@ -56,7 +59,7 @@ void ForgotPassword::onVarifyOTP() {
 
 void ForgotPassword::setPassword() {
     if (const std::string problem = checks::newPasswordProblem(password, Confpassword); !problem.empty()) {
-        service<core::MessageBox>().showMessage("Error", problem);
+        service<core::MessageBox>().showMessage(texts::common::Error, problem);
         return;
     }
     if (loading) loading->setActive(true);
@@ -73,7 +76,7 @@ void ForgotPassword::ServerRequest(bool e, const std::string& response) {
     // A code that no longer holds says so, and "Start again" asks for a new one.
     if (!acceptedOrTold(e, response, service<core::MessageBox>())) return;
     backToLogin();
-    service<core::MessageBox>().showMessage("Success", kReset);
+    service<core::MessageBox>().showMessage(texts::common::Success, texts::forgotPassword::Done);
 }
 
 void ForgotPassword::backToLogin() {

@@ -9,6 +9,7 @@
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Greetings.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/PrefsStore.h"
@@ -171,7 +172,7 @@ void GameServer::logOut() {
     core::GameManager* found = record();
     if (!found) return;
     core::GameManager& gm = *found;
-    engine_.services().get<prefs::PrefsStore>().deleteAll();
+    core::greetings::clearAllButGreetings(engine_.services().get<prefs::PrefsStore>());
     // The first scene opens on the login panel now, with the number that was logged in.
     gm.accountEntryWriter() = {true, gm.match().CurrentUser->Mobile};
     userRecord(gm).LogOut();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "account/LoginScript.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainQueue.h"
 #include "platform/log/Log.h"
@@ -10,15 +11,8 @@
 
 namespace talvine::account {
 
-namespace {
-// What the player reads on the card; the services' own codes and messages go to the log.
-constexpr const char* kSigningIn = "Signing in with Google\u2026";
-constexpr const char* kCancelled = "Sign-in was cancelled.";
-constexpr const char* kFailed = "Google sign-in did not work. Please try again.";
-constexpr const char* kNotChecked = "Your Google account could not be checked. Please try again.";
-constexpr const char* kUnavailable = "Google sign-in is not available on this device.";
-constexpr const char* kSignedOut = "Signed out of Google.";
-} // namespace
+// The player reads texts::googleSignIn on the card; the services' own codes and messages go to the log.
+namespace texts = core::texts;
 
 template <class... Args, class F> std::function<void(Args...)> GoogleLoginScript::completion(F handler) {
     return engine::onMainThread(engine().mainQueue(), engine::Callback<void(Args...)>(*this, std::move(handler)));
@@ -34,7 +28,7 @@ void GoogleLoginScript::awake() {
             }
             log::warning(completed ? "Google sign-in: dependencies unavailable: " + signin::toText(status)
                                    : "Google sign-in: the dependency check was not completed: " + failure);
-            showStatus(kUnavailable);
+            showStatus(texts::googleSignIn::Unavailable);
         }));
 }
 
@@ -47,25 +41,25 @@ void GoogleLoginScript::OnSignIn() {
     configuration.requestIdToken = true;
     auto& sdk = service<signin::SignInSdk>();
     sdk.configure(configuration);
-    showStatus(kSigningIn);
+    showStatus(texts::googleSignIn::SigningIn);
     sdk.SignIn(completion<signin::SignInResult>([this](signin::SignInResult r) { OnAuthenticationFinished(r); }));
 }
 
 void GoogleLoginScript::OnSignInSilently() {
     auto& sdk = service<signin::SignInSdk>();
     sdk.configure(configuration);
-    showStatus(kSigningIn);
+    showStatus(texts::googleSignIn::SigningIn);
     sdk.SignInSilently(
         completion<signin::SignInResult>([this](signin::SignInResult r) { OnAuthenticationFinished(r); }));
 }
 
 void GoogleLoginScript::OnSignOut() {
-    showStatus(kSignedOut);
+    showStatus(texts::googleSignIn::SignedOut);
     service<signin::SignInSdk>().SignOut();
 }
 
 void GoogleLoginScript::OnDisconnect() {
-    showStatus(kSignedOut);
+    showStatus(texts::googleSignIn::SignedOut);
     service<signin::SignInSdk>().Disconnect();
 }
 
@@ -78,14 +72,14 @@ void GoogleLoginScript::OnAuthenticationFinished(const signin::SignInResult& res
         } else {
             log::warning("Google sign-in failed: " + result.failure);
         }
-        showStatus(kFailed);
+        showStatus(texts::googleSignIn::Failed);
         return;
     }
     if (result.kind == Kind::Cancelled) {
-        showStatus(kCancelled);
+        showStatus(texts::googleSignIn::Cancelled);
         return;
     }
-    showStatus(kSigningIn);
+    showStatus(texts::googleSignIn::SigningIn);
     email = result.account.email;
     name = result.account.displayName;
     SignInWithGoogleOnAuth(result.account.idToken);
@@ -97,10 +91,10 @@ void GoogleLoginScript::SignInWithGoogleOnAuth(const std::string& idToken) {
                                       if (!r.ok) {
                                           log::warning("Google sign-in: the credential was refused: " +
                                                        std::to_string(r.errorCode) + " " + r.message);
-                                          showStatus(kNotChecked);
+                                          showStatus(texts::googleSignIn::NotChecked);
                                           return;
                                       }
-                                      showStatus("Signed in with Google as " + name + (name.ends_with('.') ? "" : "."));
+                                      showStatus(texts::googleSignIn::signedInAs(name));
                                       if (loginAction) loginAction->loginWithGoogle(name, email, idToken);
                                   }));
 }

@@ -7,14 +7,19 @@
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Greetings.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
 #include "protocol/Actions.h"
 
 namespace talvine::account {
+
+namespace texts = core::texts;
 
 namespace {
 void showLoading(engine::GameObject* loading, bool shown) {
@@ -28,6 +33,9 @@ void LoginScript::start() {
 }
 
 void LoginScript::onEnable() {
+    if (Title)
+        Title->text = core::greetings::deviceKnown(service<prefs::PrefsStore>()) ? texts::login::WelcomeBack
+                                                                                 : texts::login::Welcome;
     subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &LoginScript::onUserVerificationDone);
 }
 
@@ -68,7 +76,7 @@ void LoginScript::getResponse(bool status, const std::string& response) {
             return;
         }
         showLoading(loading, false);
-        service<core::MessageBox>().showMessage("Error", reply::text(*reply, "message"));
+        service<core::MessageBox>().showMessage(texts::common::Error, reply::text(*reply, "message"));
     } catch (const std::exception&) {
         // An unreadable reply changes nothing.
     }
@@ -86,7 +94,7 @@ void LoginScript::onUserVerificationDone(std::string message, bool status) {
         return;
     }
     showLoading(loading, false);
-    service<core::MessageBox>().showMessage("Error", message);
+    service<core::MessageBox>().showMessage(texts::common::Error, message);
 }
 
 void LoginScript::showResigter() {

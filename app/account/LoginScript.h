@@ -10,6 +10,7 @@
 
 namespace talvine::ui {
 class InputField;
+class Text;
 } // namespace talvine::ui
 
 namespace talvine::account {
@@ -19,6 +20,7 @@ class LoginScript : public engine::Component {
 public:
     ui::InputField* mobile = nullptr;
     ui::InputField* password = nullptr;
+    ui::Text* Title = nullptr;               // "Welcome back" once an account of this device has been in the lobby
     engine::GameObject* register_ = nullptr; // the registration panel
     engine::GameObject* loading = nullptr;
     ForgotPassword* forgotPassword = nullptr;
@@ -33,8 +35,8 @@ public:
     // Shown again with the number filled in and the password field empty (after a password reset).
     void showWithNumber(const std::string& number);
 
-    void start() override; // fills in the number after a log-out or a password change
-    void onEnable() override;
+    void start() override;    // fills in the number after a log-out or a password change
+    void onEnable() override; // greets the device as it is known
     void onDisable() override;
 };
 

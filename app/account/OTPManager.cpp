@@ -6,6 +6,7 @@
 #include "account/WebRequestManager.h"
 #include "core/BoardDelegate.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -15,10 +16,9 @@
 
 namespace talvine::account {
 
+namespace texts = core::texts;
+
 namespace {
-constexpr const char* kEnterCode = "Enter the code we sent you.";
-constexpr const char* kWrongCode = "Invalid OTP! Please try again.";
-constexpr const char* kNoCodeYet = "The code could not be requested. Go back and try again.";
 
 // "+91 98765 43210" for a number of ten digits; anything else as typed.
 std::string shownNumber(const std::string& mobile) {
@@ -43,7 +43,7 @@ void OTPManager::onOpenOTPContainer(std::string user, std::string type, std::str
     xtraa = std::move(extra);
     data = std::move(record);
     if (UserPanel) UserPanel->setText("");
-    if (info) info->text = "Enter the code we sent by text message to " + shownNumber(userMobile) + ".";
+    if (info) info->text = texts::otp::sentTo(shownNumber(userMobile));
     CreateOtp();
     if (UserOPTPanel) UserOPTPanel->setActive(true);
 }
@@ -72,11 +72,11 @@ void OTPManager::CreateOtp() {
 }
 
 void OTPManager::UpdateTimer() {
-    if (Timer) Timer->text = "Resend code in " + std::to_string(time) + " s";
+    if (Timer) Timer->text = texts::otp::resendIn(time);
     if (time <= 0) {
         if (countdown_) cancelInvoke(countdown_);
         countdown_ = 0;
-        if (Timer) Timer->text = "Resend code";
+        if (Timer) Timer->text = texts::otp::Resend;
         if (resendButton) resendButton->interactable = true;
         if (resendImage) resendImage->setSprite(resendReady);
         return;
@@ -99,7 +99,7 @@ void OTPManager::sendOTP(bool e, const std::string& response) {
     if (!verify) return;
     if (otpRecordID.empty()) {
         showWaiting(false);
-        service<core::MessageBox>().showMessage("Error", kNoCodeYet);
+        service<core::MessageBox>().showMessage(texts::common::Error, texts::otp::NoCodeYet);
         return;
     }
     sendVerify();
@@ -112,12 +112,12 @@ void OTPManager::resend_user_otp() {
 void OTPManager::UserAction() {
     if (verifying_ || verifyWanted_) return;
     if (typedCode().empty()) {
-        service<core::MessageBox>().showMessage("Error", kEnterCode);
+        service<core::MessageBox>().showMessage(texts::common::Error, texts::otp::EnterCode);
         return;
     }
     if (!otpRecordID.empty()) return sendVerify();
     if (!requesting_) {
-        service<core::MessageBox>().showMessage("Error", kNoCodeYet);
+        service<core::MessageBox>().showMessage(texts::common::Error, texts::otp::NoCodeYet);
         return;
     }
     // The code request is not answered yet: the check follows its answer.
@@ -146,7 +146,7 @@ void OTPManager::getOtpNumber(bool e, const std::string& response) {
     if (!reply::ok(*reply)) {
         // The backend says why (a wrong, expired or used-up code); the panel stays for another try.
         const std::string why = reply::text(*reply, "message");
-        service<core::MessageBox>().showMessage("Error", why.empty() ? kWrongCode : why);
+        service<core::MessageBox>().showMessage(texts::common::Error, why.empty() ? texts::otp::WrongCode : why);
         return;
     }
     core::BoardDelegate::doneOTP();

@@ -9,6 +9,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -19,6 +20,8 @@
 #include "protocol/Actions.h"
 
 namespace talvine::account {
+
+namespace texts = core::texts;
 
 namespace {
 std::string textOf(const ui::InputField* field) {
@@ -38,14 +41,14 @@ void Register::onEnable() {
 
 void Register::fail(const std::string& message) {
     if (loading) loading->setActive(false);
-    service<core::MessageBox>().showMessage("Error", message);
+    service<core::MessageBox>().showMessage(texts::common::Error, message);
 }
 
 bool Register::Validation() {
-    std::string problem = textOf(Name).empty() ? "Enter your name." : checks::mobileProblem(mobile);
-    if (problem.empty() && textOf(password).empty()) problem = "Enter your password.";
+    std::string problem = textOf(Name).empty() ? texts::formChecks::EnterName : checks::mobileProblem(mobile);
+    if (problem.empty() && textOf(password).empty()) problem = texts::formChecks::EnterPassword;
     if (problem.empty()) return true;
-    service<core::MessageBox>().showMessage("Error", problem);
+    service<core::MessageBox>().showMessage(texts::common::Error, problem);
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/BackendReply.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 
 namespace talvine::account {
 namespace reply = core::reply;
@@ -14,7 +15,8 @@ namespace reply = core::reply;
 inline std::optional<nlohmann::json> acceptedOrTold(bool status, const std::string& body, core::MessageBox& box) {
     auto answer = reply::read(status, body);
     if (!answer || reply::ok(*answer)) return answer;
-    box.showMessage("Error", reply::text(*answer, "message"));
+    box.showMessage(core::texts::common::Error, reply::text(*answer, "message"));
+
     return std::nullopt;
 }
 

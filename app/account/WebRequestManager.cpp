@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
+#include "core/Greetings.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
@@ -86,7 +87,7 @@ engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) 
         co_return;
     }
     if (body["status"] == "NOT_VALID") {
-        service<prefs::PrefsStore>().deleteAll();
+        core::greetings::clearAllButGreetings(service<prefs::PrefsStore>());
         log::info("Delete Token");
         engine().loadScene("Register");
         co_return;

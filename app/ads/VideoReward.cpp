@@ -7,10 +7,13 @@
 #include "core/BackendReply.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "protocol/Actions.h"
 
 namespace talvine::ads {
+
+namespace texts = core::texts;
 
 void requestVideoReward(const engine::Component& owner, core::RequestChannel::RequestData done) {
     const int id = core::GameManager::getInstance()->match().CurrentUser->ID;
@@ -22,8 +25,8 @@ void requestVideoReward(const engine::Component& owner, core::RequestChannel::Re
 
 void tellRefusal(const engine::Component& owner, const nlohmann::json& reply) {
     std::string why = core::reply::text(reply, "message");
-    if (why.empty()) why = "The reward could not be given. Please try again later.";
-    if (auto* box = owner.findService<core::MessageBox>()) box->showMessage("Error", why);
+    if (why.empty()) why = texts::freeCoins::NotGiven;
+    if (auto* box = owner.findService<core::MessageBox>()) box->showMessage(texts::common::Error, why);
 }
 
 } // namespace talvine::ads

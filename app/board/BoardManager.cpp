@@ -6,6 +6,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/OnlineMatch.h"
+#include "core/Texts.h"
 #include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Text.h"
 
 namespace talvine::board {
+
+namespace texts = core::texts;
 
 namespace messages = protocol::messages;
 
@@ -181,7 +184,7 @@ engine::Routine BoardManager::updateCell(int nextcell, int col, resources::Sprit
         winnerCell(theBoard.winCells);
     } else {
         drawn_ = true;
-        if (WinnerText) WinnerText->text = "Draw Match";
+        if (WinnerText) WinnerText->text = texts::result::Draw;
         gm.matchWriter().endDrawn();
     }
     core::BoardDelegate::GameFinish();
@@ -275,7 +278,7 @@ void BoardManager::handleServerMessage(const messages::ServerMessage& message, b
         endWithWinner(*won);
     } else if (std::holds_alternative<messages::DrawGame>(message)) {
         drawn_ = true;
-        if (WinnerText) WinnerText->text = "Draw Match";
+        if (WinnerText) WinnerText->text = texts::result::Draw;
         gm.matchWriter().endDrawn();
         core::BoardDelegate::GameFinish();
     }

@@ -5,21 +5,13 @@
 #include "board/BoardScene.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::board {
 
-namespace {
-constexpr const char* kMatchTitle = "Leave the match?";
-constexpr const char* kMatchLost = "You will lose this match.";
-constexpr const char* kGameTitle = "Leave the game?";
-constexpr const char* kGameEnds = "This game will end and cannot be picked up again.";
-
-std::string stakeLost(int stake) {
-    return "You will lose this match and your stake of " + std::to_string(stake) + (stake == 1 ? " coin." : " coins.");
-}
-} // namespace
+namespace texts = core::texts;
 
 bool LeaveQuestion::needed() {
     core::GameManager* gm = core::GameManager::getInstance();
@@ -32,9 +24,11 @@ void LeaveQuestion::onEnable() {
 
 void LeaveQuestion::ask() {
     const core::MatchState& match = core::GameManager::getInstance()->match();
-    if (Title) Title->text = match.Multiplayer ? kMatchTitle : kGameTitle;
+    if (Title) Title->text = match.Multiplayer ? texts::board::LeaveMatchTitle : texts::board::LeaveGameTitle;
     if (Detail)
-        Detail->text = !match.Multiplayer ? kGameEnds : match.RoomFee > 0 ? stakeLost(match.RoomFee) : kMatchLost;
+        Detail->text = !match.Multiplayer  ? texts::board::LeaveGameEnds
+                       : match.RoomFee > 0 ? texts::board::leaveStakeLost(match.RoomFee)
+                                           : texts::board::LeaveMatchLost;
     gameObject().setActive(true);
 }
 

@@ -3,6 +3,7 @@
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/ads/FrequencyCaps.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/Text.h"
 
 namespace talvine::board {
+
+namespace texts = core::texts;
 
 void ResultPanel::awake() {
     auto& adverts = service<ads::VideoAdsService>();
@@ -31,11 +34,6 @@ void ResultPanel::onEnable() {
 }
 
 namespace {
-// A win is the seat's on one device, where nothing is staked.
-constexpr const char* kSeatWins = " wins!";
-constexpr const char* kRedLine = "Four in a row with the red tokens.";
-constexpr const char* kYellowLine = "Four in a row with the yellow tokens.";
-constexpr const char* kYouWon = "You won the match";
 
 void playIfSoundOn(audio::AudioSource* source) {
     if (!source || !core::GameManager::getInstance()->Sound()) return;
@@ -53,9 +51,9 @@ engine::Routine ResultPanel::startAnimation() {
     if (board && board->drawn()) {
         // Nobody won: no stars and no coin; recorded as a win or a loss is.
         if (Banner) Banner->setSprite(drawBanner);
-        if (TitleText) TitleText->text = "Draw Match";
+        if (TitleText) TitleText->text = texts::result::Draw;
         co_await engine::WaitSeconds{kStep};
-        if (MessageText) MessageText->text = "Nobody wins this time.\nPlay again!";
+        if (MessageText) MessageText->text = texts::result::DrawLine;
         gm.AddAction("Game Draw");
         co_return;
     }
@@ -65,10 +63,10 @@ engine::Routine ResultPanel::startAnimation() {
     if (!userWon && !twoPlayers) {
         playIfSoundOn(LoseSound);
         if (Banner) Banner->setSprite(lossBanner);
-        if (TitleText) TitleText->text = "You Loss!";
+        if (TitleText) TitleText->text = texts::result::YouLost;
         if (CoinImage) CoinImage->setSprite(DarkCoin);
         co_await engine::WaitSeconds{kStep};
-        if (MessageText) MessageText->text = "Practice makes a man perfect.";
+        if (MessageText) MessageText->text = texts::result::LossLine;
         gm.AddAction("Game Loss");
         co_return;
     }
@@ -79,13 +77,17 @@ engine::Routine ResultPanel::startAnimation() {
         if (star) star->setSprite(lightStar);
     }
     const core::Seat winner = userWon ? match.CurrentUser : match.Opponent;
-    if (TitleText) TitleText->text = twoPlayers ? match.seatName(winner) + kSeatWins : std::string("You Won");
+    // A win is the seat's on one device, where nothing is staked.
+    if (TitleText)
+        TitleText->text = twoPlayers ? texts::result::seatWins(match.seatName(winner)) : texts::result::YouWon;
     co_await engine::WaitSeconds{kStep};
     // Nothing is won on one device: the winner's token stands where the coin would light.
     if (CoinImage) CoinImage->setSprite(twoPlayers ? winner->TokenHolder : lightCoin);
     co_await engine::WaitSeconds{kStep};
     // The coins of a stake game are told under the message (StakeSettlement); nothing is left to take.
-    if (MessageText) MessageText->text = twoPlayers ? (userWon ? kRedLine : kYellowLine) : kYouWon;
+    if (MessageText)
+        MessageText->text =
+            twoPlayers ? (userWon ? texts::result::RedLine : texts::result::YellowLine) : texts::result::WinLine;
     gm.AddAction(userWon ? "Game Win" : "Game Loss");
 }
 

@@ -2,20 +2,16 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::board {
 
+namespace texts = core::texts;
+
 namespace messages = protocol::messages;
 
 namespace {
-constexpr const char* kSettling = "Settling the stakes...";
-constexpr const char* kFetching = "Updating your balance...";
-constexpr const char* kBalance = "Your coins now: ";
-
-std::string coins(std::int64_t n) {
-    return std::to_string(n) + (n == 1 ? " coin" : " coins");
-}
 
 bool stakeGame(const core::MatchState& match) {
     return match.Multiplayer && match.RoomFee > 0;
@@ -36,7 +32,7 @@ void StakeSettlement::show(const std::string& outcome, const std::string& balanc
 
 void StakeSettlement::onGameOver() {
     core::GameManager* gm = core::GameManager::getInstance();
-    if (gm && stakeGame(gm->match()) && !settled_) show(kSettling, "");
+    if (gm && stakeGame(gm->match()) && !settled_) show(texts::result::Settling, "");
 }
 
 void StakeSettlement::onServerMessage(std::string, const messages::ServerMessage& message) {
@@ -48,12 +44,12 @@ void StakeSettlement::onServerMessage(std::string, const messages::ServerMessage
     const std::int64_t me = gm->match().CurrentUser->ID;
     std::string outcome;
     if (settled->winner == me)
-        outcome = "You won " + coins(settled->prize) + ".";
+        outcome = texts::result::stakeWon(settled->prize);
     else if (settled->winner != 0)
-        outcome = "You lost your stake of " + coins(settled->stake) + ".";
+        outcome = texts::result::stakeLost(settled->stake);
     else
-        outcome = "Your stake of " + coins(settled->stake) + " is back.";
-    show(outcome, kFetching);
+        outcome = texts::result::stakeBack(settled->stake);
+    show(outcome, texts::result::Fetching);
     fetching_ = true;
     gm->RefreshGameServer();
 }
@@ -62,7 +58,7 @@ void StakeSettlement::onUserVerificationDone(std::string, bool) {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!fetching_ || !gm) return;
     fetching_ = false;
-    if (Balance) Balance->text = kBalance + std::to_string(gm->match().CurrentUser->allCoins());
+    if (Balance) Balance->text = texts::result::balanceNow(gm->match().CurrentUser->allCoins());
 }
 
 } // namespace talvine::board

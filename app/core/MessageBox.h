@@ -1,6 +1,6 @@
 #pragma once
 // The app's message box as the layers above core see it (the lobby's MessagePanel is the one the
-// app shows). Callers use the title "Error" for failures and "Success" for confirmations.
+// app shows). Callers use the title texts::common::Error for failures and Success for confirmations.
 #include <string>
 
 namespace talvine::core {

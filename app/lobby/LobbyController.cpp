@@ -7,17 +7,21 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Greetings.h"
+#include "core/Texts.h"
 #include "core/VideoAdverts.h"
 #include "lobby/OfflineScript.h"
 #include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/resources/Resources.h"
 
 namespace talvine::lobby {
 
 using nlohmann::json;
+namespace texts = core::texts;
 
 namespace {
 
@@ -65,6 +69,9 @@ void LobbyController::onEnable() {
 }
 
 void LobbyController::start() {
+    const int id = core::GameManager::getInstance()->match().CurrentUser->ID;
+    const bool known = id >= 0 && core::greetings::visitLobby(service<prefs::PrefsStore>(), id);
+    if (Welcome) Welcome->text = known ? texts::lobby::WelcomeBack : texts::lobby::Welcome;
     UpdatePlayerData();
     if (TablePricePanel) TablePricePanel->setActive(false);
     core::GameManager::getInstance()->matchWriter().clearGameOver();

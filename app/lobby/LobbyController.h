@@ -15,6 +15,7 @@ namespace talvine::lobby {
 
 class LobbyController : public engine::Component {
 public:
+    ui::Text* Welcome = nullptr; // "Welcome" on the account's first visit, "Welcome back" afterwards
     ui::Text* Name = nullptr;
     ui::Text* coin = nullptr;
     ui::Text* NoticeText = nullptr;

@@ -3,11 +3,14 @@
 #include "core/AccountService.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::lobby {
+
+namespace texts = core::texts;
 
 namespace {
 // A fresh record for the other seat of a game on this device.
@@ -17,12 +20,12 @@ void offlineOpponent(const char* name, const char* avatar, bool bot) {
 } // namespace
 
 void prepareComputerGame() {
-    offlineOpponent("Computer", "Avatar (1)", true);
+    offlineOpponent(texts::offline::ComputerName, "Avatar (1)", true);
 }
 
 void OfflineScript::start() {
     core::MatchWriter match = core::GameManager::getInstance()->matchWriter();
-    match.seatPlaceholderUser("Player", "Avatar (1)", "000000000000");
+    match.seatPlaceholderUser(texts::offline::PlayerName, "Avatar (1)", "000000000000");
     match.prepareBoard();
 }
 
@@ -37,22 +40,20 @@ void OfflineScript::tryConnection() {
     trying_ = true;
     if (retryButton) retryButton->interactable = false;
     if (waiting) waiting->setActive(true);
-    showStatus("Connecting to the server...", false);
+    showStatus(texts::offline::Trying, false);
     const unsigned attempt = ++attempt_;
     account->retryRefresh({*this, [this, attempt](bool reached) {
                                if (attempt != attempt_ || !trying_) return;
                                // Reached: the refresh reply decides where the app goes (lobby,
                                // maintenance, update or registration).
-                               finishRetry(reached ? ""
-                                                   : "Still no connection to the server. Check your network "
-                                                     "and try again.");
+                               finishRetry(reached ? "" : texts::offline::StillOffline);
                            }});
     startRoutine(giveUpLater(attempt));
 }
 
 engine::Routine OfflineScript::giveUpLater(unsigned attempt) {
     co_await engine::WaitSeconds{kRetryPatience};
-    if (attempt == attempt_ && trying_) finishRetry("The server did not answer. Try again in a moment.");
+    if (attempt == attempt_ && trying_) finishRetry(texts::offline::NoAnswer);
 }
 
 void OfflineScript::showStatus(const std::string& text, bool problem) {

@@ -14,7 +14,7 @@ public:
     ui::Image* Vibration = nullptr;
     resources::Sprite On;
     resources::Sprite Off;
-    engine::GameObject* LogOutQuestion = nullptr; // "Log out?" with Log Out and Cancel
+    engine::GameObject* LogOutQuestion = nullptr; // "Log out?" with Log out and Cancel
 
     void changeSound();
     void changeMusic();

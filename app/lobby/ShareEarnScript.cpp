@@ -2,6 +2,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/share/Share.h"
@@ -9,9 +10,10 @@
 
 namespace talvine::lobby {
 
+namespace texts = core::texts;
+
 std::string ShareEarnScript::invitation(const std::string& referralCode, const std::string& storeLink) {
-    return "Hi, I am playing Talvine to win Paytm Cash. You can join me. Use my code " + referralCode +
-           ". Install Now -" + storeLink;
+    return texts::shareEarn::invitation(referralCode, storeLink);
 }
 
 void ShareEarnScript::onEnable() {

@@ -4,6 +4,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "online/ChatCell.h"
 #include "online/ChatScroll.h"
 #include "online/ChatToggle.h"
@@ -16,6 +17,8 @@
 #include "protocol/rooms/RoomProtocol.h"
 
 namespace talvine::online {
+
+namespace texts = core::texts;
 
 namespace messages = protocol::messages;
 
@@ -54,12 +57,12 @@ void ChatController::sendChat() {
         // The room service refuses these; the typed line stays so the player can shorten it or send it
         // again once the link is back.
         if (!messages::fitsChat(message)) {
-            tell("This line is too long to send. Please shorten it.");
+            tell(texts::chat::TooLong);
             return;
         }
         MultiplayerController* mc = MultiplayerController::getInstance();
         if (!mc || !mc->connected()) {
-            tell("Not connected to the game server: the line was not sent.");
+            tell(texts::chat::NotSent);
             return;
         }
         inputText->setText("");

@@ -4,6 +4,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "online/MultiplayerController.h"
 #include "online/StakeTerms.h"
 #include "platform/engine/GameObject.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/Text.h"
 
 namespace talvine::online {
+
+namespace texts = core::texts;
 
 namespace {
 bool privateTable() {
@@ -34,7 +37,7 @@ void CreateTable::onEnable() {
     // Each showing starts a new search, so the busy symbol comes back with it.
     showLoading(true);
     setMessage("");
-    if (Heading) Heading->text = privateTable() ? "Private Table" : "Online Table";
+    if (Heading) Heading->text = privateTable() ? texts::onlineTable::PrivateTitle : texts::onlineTable::Title;
     subscribeUntilHidden(core::BoardDelegate::onRoomJoin, &CreateTable::onRoomJoin);
     subscribeUntilHidden(core::BoardDelegate::onRoomCreated, &CreateTable::onRoomCreated);
     subscribeUntilHidden(core::BoardDelegate::onRoomSubscribe, &CreateTable::onRoomSubscribe);
@@ -53,19 +56,19 @@ void CreateTable::onRoomJoin(core::RoomResult result) {
     roomStatus = 1;
     RoomNumber = result.data.id;
     mc->subscribeRoom(RoomNumber);
-    setMessage("Room is join");
+    setMessage(texts::onlineTable::Joined);
 }
 
 void CreateTable::onRoomCreated(core::RoomResult result) {
     log::info("Rooom Create " + std::to_string(result.result));
     showLoading(false);
     if (result.result != 0) {
-        setMessage("Room is not create");
+        setMessage(texts::onlineTable::NotCreated);
         return;
     }
     RoomNumber = result.data.id;
     if (MultiplayerController* mc = controller()) mc->joinRoomWithID(RoomNumber);
-    setMessage("Room is join");
+    setMessage(texts::onlineTable::Joined);
 }
 
 void CreateTable::onRoomSubscribe(core::RoomResult result) {

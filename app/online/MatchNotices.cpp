@@ -2,10 +2,13 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 
 namespace talvine::online {
+
+namespace texts = core::texts;
 
 namespace messages = protocol::messages;
 using messages::EndReason;
@@ -41,7 +44,7 @@ void MatchNotices::onServerMessage(std::string, const messages::ServerMessage& m
         if (tick->seconds <= 0) timeUp_ = true;
     } else if (const auto* done = std::get_if<messages::MoveDone>(&message)) {
         if (timeUp_ && done->player == turnPlayer_)
-            show(done->player == me ? "Time is up! A token was dropped for you." : "Your opponent ran out of time.");
+            show(done->player == me ? texts::board::TimeUp : texts::board::OpponentTimeUp);
         timeUp_ = false;
     } else if (const auto* won = std::get_if<messages::WinnerPlayer>(&message)) {
         if (won->complete) ended(won->player == me, won->reason);
@@ -58,13 +61,13 @@ void MatchNotices::ended(bool won, EndReason why) {
     case EndReason::Played:
         return;
     case EndReason::Left:
-        text = won ? "Your opponent has left the game." : "You left the game.";
+        text = won ? texts::board::OpponentLeft : texts::board::YouLeft;
         break;
     case EndReason::OutOfTime:
-        text = won ? "Your opponent ran out of time twice." : "You ran out of time twice.";
+        text = won ? texts::board::OpponentTimedOut : texts::board::YouTimedOut;
         break;
     case EndReason::Stopped:
-        text = "The game was stopped. Your stake is returned.";
+        text = texts::board::Stopped;
         goodNews = true;
         break;
     }

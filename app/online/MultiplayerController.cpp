@@ -3,6 +3,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "platform/device/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -12,6 +13,8 @@
 #include "protocol/messages/ServerMessage.h"
 
 namespace talvine::online {
+
+namespace texts = core::texts;
 
 namespace messages = protocol::messages;
 
@@ -109,9 +112,7 @@ void MultiplayerController::tellLinkLost() {
     if (!box) return;
     core::GameManager* gm = core::GameManager::getInstance();
     const bool inGame = gm && gm->match().Multiplayer && !gm->match().GameOver && engine().activeSceneName() == "Board";
-    box->showMessage("Error", inGame ? "The connection to the game server could not be restored in time, so "
-                                       "this game is lost. You can play again from the lobby."
-                                     : "The connection to the game server could not be restored.");
+    box->showMessage(texts::common::Error, inGame ? texts::connection::GameLost : texts::connection::NotRestored);
 }
 
 void MultiplayerController::setIndicator(int colour) {

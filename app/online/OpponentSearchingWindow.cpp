@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "online/StakeTerms.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -12,12 +13,14 @@
 
 namespace talvine::online {
 
+namespace texts = core::texts;
+
 namespace {
 // "Waiting 1:05".
 std::string waited(double seconds) {
     const auto whole = static_cast<long long>(std::floor(seconds));
     const long long s = whole % 60;
-    return "Waiting " + std::to_string(whole / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+    return texts::onlineTable::waited(whole / 60, s);
 }
 } // namespace
 
@@ -64,7 +67,7 @@ void OpponentSearchingWindow::refresh() {
     }
     if (OpponentImage)
         OpponentImage->setSprite(gm->getUserImage("Avatar (" + std::to_string(random::range(1, 50)) + ")"));
-    if (OpponentName) OpponentName->text = "Seaching";
+    if (OpponentName) OpponentName->text = texts::onlineTable::Searching;
 }
 
 } // namespace talvine::online

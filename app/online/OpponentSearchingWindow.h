@@ -1,6 +1,6 @@
 #pragma once
 // The waiting window of a stake table: the user's picture and name beside the opponent's, and while no
-// opponent is known a random avatar every half second with "Seaching". It shows how long the search has
+// opponent is known a random avatar every half second with "Searching...". It shows how long the search has
 // run; each time it has run WaitSeconds more without an opponent, it offers to keep waiting or to leave
 // (the leave control is the room panel's).
 #include <string>

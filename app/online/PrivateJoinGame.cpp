@@ -2,6 +2,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "online/MultiplayerController.h"
 #include "online/StakeTerms.h"
 #include "platform/engine/GameObject.h"
@@ -12,18 +13,7 @@
 
 namespace talvine::online {
 
-namespace {
-constexpr const char* kUnreadableStake = "This table's stake cannot be read, so it cannot be joined.";
-constexpr const char* kStarting = "Waiting for the game to start...";
-constexpr const char* kCoins = "Your coins: ";
-
-std::string payCaption(int fee) {
-    return fee > 0 ? "Pay " + std::to_string(fee) + " and play" : "Play";
-}
-std::string tooFewCoins(int fee, long long coins) {
-    return "You need " + std::to_string(fee) + " coins for this table and have " + std::to_string(coins) + ".";
-}
-} // namespace
+namespace texts = core::texts;
 
 void PrivateJoinGame::onEnable() {
     coverBehind();
@@ -63,7 +53,7 @@ void PrivateJoinGame::onRoomJoin(core::RoomResult result) {
     log::info("Rooom Join " + std::to_string(result.result));
     showLoading(false);
     if (result.result != 0) {
-        setMessage("Board is not find. You entered a wrong code.");
+        setMessage(texts::joinTable::WrongCode);
         allowJoin(true); // the code may be corrected and tried again
         return;
     }
@@ -72,13 +62,13 @@ void PrivateJoinGame::onRoomJoin(core::RoomResult result) {
     auto fee = result.data.properties.find("FEE");
     tableFee_ = fee != result.data.properties.end() && fee->second >= 0 ? fee->second : -1;
     if (MultiplayerController* mc = controller()) mc->subscribeRoom(RoomNumber);
-    setMessage("Room is join");
+    setMessage(texts::onlineTable::Joined);
 }
 
 void PrivateJoinGame::onRoomSubscribe(core::RoomResult result) {
     log::info("Rooom Sub " + std::to_string(result.result));
     if (result.result != 0) {
-        setMessage("Room is not subscribe");
+        setMessage(texts::joinTable::NotReached);
         return;
     }
     roomStatus = 2;
@@ -87,15 +77,15 @@ void PrivateJoinGame::onRoomSubscribe(core::RoomResult result) {
     if (tableFee_ < 0) { // nobody may pay what they cannot be told
         leaveGameAndRoom();
         roomStatus = 0;
-        setMessage(kUnreadableStake);
+        setMessage(texts::joinTable::UnreadableStake);
         allowJoin(true);
         return;
     }
     // Seated, and nothing taken: the game is asked for once the user agrees to the stake.
     const long long coins = core::GameManager::getInstance()->match().CurrentUser->allCoins();
     if (ConfirmStake) ConfirmStake->text = stakeTerms(tableFee_);
-    if (ConfirmCoins) ConfirmCoins->text = kCoins + std::to_string(coins);
-    if (PayCaption) PayCaption->text = payCaption(tableFee_);
+    if (ConfirmCoins) ConfirmCoins->text = texts::common::yourCoins(coins);
+    if (PayCaption) PayCaption->text = texts::onlineTable::pay(tableFee_);
     if (PayButton) PayButton->interactable = true;
     showQuestion(true);
 }
@@ -106,14 +96,14 @@ void PrivateJoinGame::pay() {
     core::GameManager& gm = *core::GameManager::getInstance();
     const long long coins = gm.match().CurrentUser->allCoins();
     if (coins < tableFee_) {
-        setMessage(tooFewCoins(tableFee_, coins));
+        setMessage(texts::joinTable::tooFewCoins(tableFee_, coins));
         return;
     }
     setMessage("");
     gm.matchWriter().setStake(tableFee_);
     mc->MakeGameRequest();
     if (PayButton) PayButton->interactable = false; // one request; the game server starts the game
-    if (ConfirmCoins) ConfirmCoins->text = kStarting;
+    if (ConfirmCoins) ConfirmCoins->text = texts::common::StartingGame;
 }
 
 void PrivateJoinGame::decline() {
@@ -129,7 +119,7 @@ void PrivateJoinGame::onPlayersListed(bool othersListed) {
     leaveGameAndRoom();
     roomStatus = 0;
     showQuestion(false);
-    setMessage("The player who made this table has left it. Ask your friend for a new code.");
+    setMessage(texts::joinTable::MakerLeft);
     allowJoin(true);
 }
 

@@ -3,6 +3,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "online/MultiplayerController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/Text.h"
 
 namespace talvine::online {
+
+namespace texts = core::texts;
 
 namespace messages = protocol::messages;
 
@@ -80,7 +83,8 @@ void RoomPanel::onRoomClosed(std::string roomId, std::string reason) {
     // The room is gone (nobody came in time, or a stake could not be taken): nothing is left to leave.
     log::info("Room closed under the panel: " + roomId);
     if (auto* box = findService<core::MessageBox>())
-        box->showMessage("Error", reason.empty() ? "This table was closed." : shownReason(std::move(reason)));
+        box->showMessage(texts::common::Error,
+                         reason.empty() ? texts::onlineTable::Closed : shownReason(std::move(reason)));
     gameObject().setActive(false);
 }
 

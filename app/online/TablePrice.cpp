@@ -8,6 +8,7 @@
 
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "core/Texts.h"
 #include "online/MultiplayerController.h"
 #include "online/StakeTerms.h"
 #include "platform/log/Log.h"
@@ -18,6 +19,8 @@
 #include "protocol/messages/MessageRecord.h"
 
 namespace talvine::online {
+
+namespace texts = core::texts;
 
 using nlohmann::json;
 
@@ -37,13 +40,6 @@ std::optional<int> whole(const json& entry, const char* key) {
 std::string textOf(const json& entry, const char* key) {
     auto it = entry.find(key);
     return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-constexpr const char* kNoteHead = "You meet a player who chose the same stake. The winner takes both stakes, less ";
-
-std::string stakeNote(int percent) {
-    return kNoteHead +
-           (percent < 0 ? std::string("the house's share.") : "the house's " + std::to_string(percent) + " %.");
 }
 
 ui::Text* labelText(engine::GameObject* label) {
@@ -112,15 +108,16 @@ void TablePrice::onEnable() {
     if (priceSlider) priceSlider->setValue(0);
     changeSilderValue();
     const bool stakeTable = !gm || gm->match().TableType == 1;
-    if (PlayButtonCaption) PlayButtonCaption->text = stakeTable ? "Play Now" : "Create Board";
+    if (PlayButtonCaption)
+        PlayButtonCaption->text = stakeTable ? texts::stakeTables::PlayNow : texts::stakeTables::CreateTable;
     if (PrivatePanel) PrivatePanel->setActive(!stakeTable);
     if (StakeNote) {
         StakeNote->setActive(stakeTable && any);
         if (auto* note = StakeNote->getComponent<ui::Text>(); note && gm)
-            note->text = stakeNote(gm->config().CommissionPercent);
+            note->text = texts::stakeTables::stakeNote(gm->config().CommissionPercent);
     }
-    if (Heading) Heading->text = stakeTable ? "Online Tables" : "Private Table";
-    if (Balance && gm) Balance->text = "Your coins: " + std::to_string(gm->match().CurrentUser->allCoins());
+    if (Heading) Heading->text = stakeTable ? texts::stakeTables::Title : texts::stakeTables::PrivateTitle;
+    if (Balance && gm) Balance->text = texts::common::yourCoins(gm->match().CurrentUser->allCoins());
 }
 
 void TablePrice::changeSilderValue() {
@@ -171,7 +168,7 @@ bool TablePrice::connectedOrRetry() {
     if (mc && mc->connected()) return true;
     retryLink();
     if (auto* box = findService<core::MessageBox>())
-        box->showMessage("Error", "You are not connected to the game server yet. Please try again in a moment.");
+        box->showMessage(texts::common::Error, texts::stakeTables::NotConnected);
     return false;
 }
 
@@ -179,11 +176,11 @@ void TablePrice::playNowAction() {
     core::GameManager& gm = *core::GameManager::getInstance();
     auto* box = findService<core::MessageBox>();
     if (!isOpen) {
-        if (box) box->showMessage("Error", "This board is lock now, You may try later.");
+        if (box) box->showMessage(texts::common::Error, texts::stakeTables::Locked);
         return;
     }
     if (gm.match().CurrentUser->allCoins() < gm.match().RoomFee) {
-        if (box) box->showMessage("Error", "You do not have sufficient coin to join this board.");
+        if (box) box->showMessage(texts::common::Error, texts::stakeTables::TooFewCoins);
         return;
     }
     if (!connectedOrRetry()) return;

@@ -1,10 +1,13 @@
 // The add-cash panel: both balances with the server's explanations, the deposit buttons (each
 // named by its amount in coins) and the way on to the withdrawal panel.
+#include "core/Texts.h"
 #include "platform/ui/Button.h"
 #include "scenes/LobbyPanels.h"
 #include "wallet/AddCash.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -30,12 +33,12 @@ void balance(GameObject& card, const std::string& name, const std::string& icon,
 } // namespace
 
 GameObject& buildAddCashPanel(GameObject& parent) {
-    Popup p = popup(parent, "AddCashPanel", "Add Cash", {640, 980});
+    Popup p = popup(parent, "AddCashPanel", texts::addCash::Title, {640, 980});
     auto& panel = p.cover.addComponent<wallet::AddCash>();
     balance(p.card, "Winnings", "images/icon-trophy", -338, panel.myCoin, panel.CoinDes);
     balance(p.card, "Deposit", "images/coin-small", -176, panel.Deposit_Coin, panel.DepositDes);
 
-    kit::label(p.card, "Choose", "Add coins", {0, -62}, {560, 46}, 32, kit::palette::textOnLight, true);
+    kit::label(p.card, "Choose", texts::addCash::Choose, {0, -62}, {560, 46}, 32, kit::palette::textOnLight, true);
     GameObject& amounts = p.card.addChild("Amounts");
     amounts.position = {0, 70};
     amounts.size = {560, 210};
@@ -49,12 +52,10 @@ GameObject& buildAddCashPanel(GameObject& parent) {
         b.find("Amount")->getComponent<ui::Text>()->text = amount;
         b.getComponent<ui::Button>()->onClick([&panel, &b] { panel.addCoin(b); });
     }
-    kit::label(p.card, "Note",
-               "You pay on a secure page in your browser. The coins show here once you come back to the game.",
-               {0, 222}, {540, 70}, 22, kit::palette::textMuted);
+    kit::label(p.card, "Note", texts::addCash::Note, {0, 222}, {540, 70}, 22, kit::palette::textMuted);
 
     GameObject& withdraw =
-        kit::button(p.card, "Withdraw", "Withdraw winnings", {0, 340}, {480, 100}, kit::ButtonStyle::Orange, 32);
+        kit::button(p.card, "Withdraw", texts::addCash::Withdraw, {0, 340}, {480, 100}, kit::ButtonStyle::Orange, 32);
     GameObject& caption = *withdraw.find("Text");
     caption.position.x = 36;
     caption.size.x = 380;

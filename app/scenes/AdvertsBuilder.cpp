@@ -2,11 +2,14 @@
 #include "ads/FreeCoin.h"
 #include "ads/RewardAdManager.h"
 #include "ads/VideoAdManager.h"
+#include "core/Texts.h"
 #include "platform/settings/Settings.h"
 #include "scenes/LobbyPanels.h"
 #include "scenes/Scenes.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -17,19 +20,18 @@ void addVideoAdverts(engine::Scene& scene) {
 
 GameObject& buildFreeCoinPanel(GameObject& parent) {
     const settings::Settings& settings = settings::Settings::current();
-    Popup p = popup(parent, "FreeCoinPanel", "Free Coins", {600, 700});
+    Popup p = popup(parent, "FreeCoinPanel", texts::freeCoins::Title, {600, 700});
     kit::picture(p.card, "Coin", "images/coin-on", {0, -170}, {150, 150});
-    kit::label(p.card, "Info", "Watch a video or an advert to the end and earn free coins.", {0, -30}, {520, 110}, 30,
-               kit::palette::textOnLight);
+    kit::label(p.card, "Info", texts::freeCoins::Info, {0, -30}, {520, 110}, 30, kit::palette::textOnLight);
 
     GameObject& video =
-        kit::button(p.card, "WatchVideo", "Watch a video", {0, 100}, {440, 100}, kit::ButtonStyle::Orange);
+        kit::button(p.card, "WatchVideo", texts::freeCoins::WatchVideo, {0, 100}, {440, 100}, kit::ButtonStyle::Orange);
     video.find("Text")->position.x = 30;
     kit::picture(video, "Icon", "images/icon-video", {-160, -3}, {58, 58});
     video.addComponent<ads::FreeCoin>().gameId = settings.videoAdsGameId;
 
     GameObject& advert =
-        kit::button(p.card, "WatchAdvert", "Watch an advert", {0, 225}, {440, 100}, kit::ButtonStyle::Blue);
+        kit::button(p.card, "WatchAdvert", texts::freeCoins::WatchAdvert, {0, 225}, {440, 100}, kit::ButtonStyle::Blue);
     advert.find("Text")->position.x = 30;
     kit::picture(advert, "Icon", "images/icon-play", {-160, -3}, {58, 58});
     auto& reward = p.cover.addComponent<ads::RewardAdManager>();

@@ -10,6 +10,7 @@
 #include "board/ResultPanel.h"
 #include "board/StakeSettlement.h"
 #include "board/TokenCell.h"
+#include "core/Texts.h"
 #include "platform/audio/Audio.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -19,6 +20,8 @@
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -109,10 +112,12 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     GameObject& lower = kit::button(card, "Lower", "", {250, -212}, {68, 68}, kit::ButtonStyle::Blue);
     panel.LowerArrow = &kit::picture(lower, "Arrow", "images/icon-back", {0, -3}, {42, 42});
     lower.getComponent<ui::Button>()->onClick([&panel] { panel.toggleLowered(); });
-    GameObject& again = kit::button(card, "PlayAgain", "Play again", {0, 198}, {400, 96}, kit::ButtonStyle::Orange, 34);
+    GameObject& again =
+        kit::button(card, "PlayAgain", texts::result::PlayAgain, {0, 198}, {400, 96}, kit::ButtonStyle::Orange, 34);
     again.getComponent<ui::Button>()->onClick([&panel] { panel.playAgain(); });
     panel.PlayAgainButton = &again;
-    GameObject& back = kit::button(card, "Lobby", "Back to Lobby", {0, 300}, {400, 96}, kit::ButtonStyle::Green, 34);
+    GameObject& back =
+        kit::button(card, "Lobby", texts::result::BackToLobby, {0, 300}, {400, 96}, kit::ButtonStyle::Green, 34);
     back.getComponent<ui::Button>()->onClick([&panel] { panel.backToLobby(); });
     panel.WinSound = &card.addChild("WinSound").addComponent<audio::AudioSource>("sounds/win");
     panel.LoseSound = &card.addChild("LoseSound").addComponent<audio::AudioSource>("sounds/lose");
@@ -127,10 +132,10 @@ board::LeaveQuestion& leaveQuestion(GameObject& root) {
                          .getComponent<ui::Text>();
     question.Detail =
         kit::label(card, "Text", "", {0, -40}, {500, 110}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
-    kit::button(card, "Stay", "Stay", {-130, 120}, {220, 96}, kit::ButtonStyle::Green, 34)
+    kit::button(card, "Stay", texts::board::Stay, {-130, 120}, {220, 96}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()
         ->onClick([&question] { question.stay(); });
-    kit::button(card, "Leave", "Leave", {130, 120}, {220, 96}, kit::ButtonStyle::Red, 34)
+    kit::button(card, "Leave", texts::common::Leave, {130, 120}, {220, 96}, kit::ButtonStyle::Red, 34)
         .getComponent<ui::Button>()
         ->onClick([&question] { question.leave(); });
     cover.setActive(false);
@@ -147,7 +152,7 @@ void buildBoard(engine::Scene& scene) {
     auto& players = seats.addComponent<board::PlayerController>();
     players.CurrentPlayer = &seat(seats, "PlayerSeat", {-190, -400});
     players.Opponent = &seat(seats, "OpponentSeat", {190, -400});
-    kit::label(seats, "Versus", "VS", {0, -410}, {120, 80}, 52, kit::palette::gold, true);
+    kit::label(seats, "Versus", texts::common::Versus, {0, -410}, {120, 80}, 52, kit::palette::gold, true);
 
     // Shown as the scene is built, so its timer listens from the start; the board hides it until a turn.
     GameObject& timer = kit::slider(root, "TimerSlider", {0, -236}, {560, 26});
@@ -181,7 +186,7 @@ void buildBoard(engine::Scene& scene) {
     GameObject& cover = kit::dimmer(root, "LoadScreen");
     cover.addComponent<board::LoadScreen>();
     kit::picture(cover, "Spinner", "images/loading", {0, -40}, {120, 120});
-    kit::label(cover, "Text", "Waiting for the game to start...", {0, 70}, {600, 60}, 32);
+    kit::label(cover, "Text", texts::common::StartingGame, {0, 70}, {600, 60}, 32);
 
     // Over the loading cover: the way back stays open while an online game waits for its opponent.
     GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);

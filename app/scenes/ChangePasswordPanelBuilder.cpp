@@ -1,5 +1,6 @@
 // The password change panel the lobby menu opens.
 #include "account/ChangePassword.h"
+#include "core/Texts.h"
 #include "protocol/Passwords.h"
 #include "scenes/FieldLimits.h"
 #include "scenes/LobbyPanels.h"
@@ -7,6 +8,8 @@
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 using Content = ui::InputField::ContentType;
@@ -21,16 +24,14 @@ ui::InputField& passwordField(GameObject& card, const std::string& name, const s
 } // namespace
 
 GameObject& buildChangePasswordPanel(GameObject& parent) {
-    Popup p = popup(parent, "ChangePasswordPanel", "Password", {600, 800});
+    Popup p = popup(parent, "ChangePasswordPanel", texts::changePassword::Title, {600, 800});
     auto& panel = p.cover.addComponent<account::ChangePassword>();
-    kit::label(p.card, "Info", "Enter your current password, then the new one twice. You will log in again with it.",
-               {0, -262}, {520, 110}, 28, kit::palette::textMuted);
-    panel.currentPassword = &passwordField(p.card, "Current", "Current password", -148);
-    panel.password = &passwordField(
-        p.card, "Password",
-        "New password (at least " + std::to_string(protocol::kMinPasswordCharacters) + " characters)", -44);
-    panel.Confpassword = &passwordField(p.card, "Confirm", "New password again", 60);
-    kit::button(p.card, "Send", "Change password", {0, 178}, {420, 98}, kit::ButtonStyle::Green, 34)
+    kit::label(p.card, "Info", texts::changePassword::Info, {0, -262}, {520, 110}, 28, kit::palette::textMuted);
+    panel.currentPassword = &passwordField(p.card, "Current", texts::changePassword::CurrentPlaceholder, -148);
+    panel.password = &passwordField(p.card, "Password",
+                                    texts::common::newPasswordPlaceholder(protocol::kMinPasswordCharacters), -44);
+    panel.Confpassword = &passwordField(p.card, "Confirm", texts::common::NewPasswordAgain, 60);
+    kit::button(p.card, "Send", texts::changePassword::Send, {0, 178}, {420, 98}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()
         ->onClick([&panel] { panel.SendAction(); });
     p.close.getComponent<ui::Button>()->onClick([&panel] { panel.CloseAction(); });

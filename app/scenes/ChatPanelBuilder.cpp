@@ -2,6 +2,7 @@
 // in green bubbles, the opponent's on the left in white ones), the input and the send button; and the
 // round control beside the top corner that shows and hides it, with the count of unseen lines; and the
 // notes of an online match.
+#include "core/Texts.h"
 #include "online/ChatCell.h"
 #include "online/ChatController.h"
 #include "online/ChatScroll.h"
@@ -14,6 +15,8 @@
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -59,7 +62,7 @@ GameObject& buildChatPanel(GameObject& root) {
     note.setActive(false);
     chat.Note = note.getComponent<ui::Text>();
 
-    GameObject& field = kit::inputField(panel, "Input", "Say something...", {-56, 86}, {560, 68});
+    GameObject& field = kit::inputField(panel, "Input", texts::chat::Placeholder, {-56, 86}, {560, 68});
     chat.inputText = field.getComponent<ui::InputField>();
     chat.inputText->fontSize = 26;
     chat.inputText->onEndEdit = [&chat](const std::string&) { chat.sendChat(); };

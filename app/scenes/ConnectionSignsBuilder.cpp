@@ -2,6 +2,7 @@
 // shows whether the player is online (the room-service connection, and red without a player, as on
 // the offline screen), and the connection-lost pop-up with its reconnect action. App-wide (drawn over
 // every scene), as the controller is.
+#include "core/Texts.h"
 #include "lobby/LoadingPanel.h"
 #include "online/MultiplayerController.h"
 #include "platform/resources/Resources.h"
@@ -14,18 +15,19 @@
 
 namespace talvine::scenes {
 
+namespace texts = core::texts;
+
 using engine::GameObject;
 
 void addMultiplayerController(engine::Scene& scene) {
     GameObject& root = kit::overlayCanvas(scene.createRoot("MultiplayerController"));
     auto& controller = root.addComponent<online::MultiplayerController>();
 
-    Popup lost = popup(root, "ConnectionPopUp", "Connection lost", {600, 430});
+    Popup lost = popup(root, "ConnectionPopUp", texts::connection::LostTitle, {600, 430});
     lost.close.setActive(false); // the pop-up goes away by itself once the connection is back
-    kit::label(lost.card, "Detail", "The connection to the game server was lost. Check your network and reconnect.",
-               {0, -40}, {520, 150}, 30, kit::palette::textOnLight);
-    GameObject& again =
-        kit::button(lost.card, "Reconnect", "Reconnect", {0, 120}, {300, 96}, kit::ButtonStyle::Green, 36);
+    kit::label(lost.card, "Detail", texts::connection::LostDetail, {0, -40}, {520, 150}, 30, kit::palette::textOnLight);
+    GameObject& again = kit::button(lost.card, "Reconnect", texts::connection::Reconnect, {0, 120}, {300, 96},
+                                    kit::ButtonStyle::Green, 36);
     again.getComponent<ui::Button>()->onClick([&controller] { controller.reconnectWithPopUp(); });
     GameObject& busy = loadingIcon(lost.card, {0, 120}, 90);
     busy.setActive(false);

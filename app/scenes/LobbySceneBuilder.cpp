@@ -1,5 +1,6 @@
 // The lobby: the player bar (picture, name, balance, menu), the notice, the advert carousel, the
 // video buttons and the four game modes, with the panels they open drawn on top.
+#include "core/Texts.h"
 #include "lobby/LobbyController.h"
 #include "lobby/MenuPanel.h"
 #include "platform/resources/Resources.h"
@@ -12,6 +13,8 @@
 #include "wallet/AddCash.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -32,7 +35,7 @@ void topBar(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& bar = kit::panel(root, "TopBar", {-18, -570}, {676, 132}, true);
     lobby.userPic =
         kit::picture(bar, "Avatar", "images/user-default", {-274, -2}, {100, 100}).getComponent<ui::Image>();
-    leftLabel(bar, "Welcome", "Welcome back", {-107, -24}, {190, 32}, 22, kSoftLight, false);
+    lobby.Welcome = &leftLabel(bar, "Welcome", texts::lobby::Welcome, {-107, -24}, {190, 32}, 22, kSoftLight, false);
     lobby.Name = &leftLabel(bar, "Name", "", {-107, 14}, {190, 44}, 32, kit::palette::textOnDark, true);
 
     GameObject& balance = bar.addChild("Balance");
@@ -81,7 +84,7 @@ void carousel(GameObject& root, lobby::LobbyController& lobby) {
 void videoRow(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& coins = kit::button(root, "FreeCoins", "", {-170, -76}, {320, 92}, kit::ButtonStyle::Orange);
     kit::picture(coins, "Icon", "images/icon-video", {-112, -3}, {58, 58});
-    leftLabel(coins, "Text", "Free Coins", {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
+    leftLabel(coins, "Text", texts::lobby::FreeCoins, {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
     // The free-coins card comes up behind the rewarded video: its FreeCoin asks for the video's reward.
     kit::onTap(coins, [&lobby, &root] {
         if (GameObject* card = root.find("FreeCoinPanel")) card->setActive(true);
@@ -90,7 +93,7 @@ void videoRow(GameObject& root, lobby::LobbyController& lobby) {
 
     GameObject& video = kit::button(root, "Youtube", "", {170, -76}, {320, 92}, kit::ButtonStyle::Red);
     kit::picture(video, "Icon", "images/icon-play", {-112, -3}, {58, 58});
-    leftLabel(video, "Text", "Watch Us", {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
+    leftLabel(video, "Text", texts::lobby::WatchUs, {30, -3}, {200, 50}, 32, kit::palette::textOnDark, true);
     kit::onTap(video, [&lobby] { lobby.clickOnVideo(); });
     video.setActive(false);
     lobby.youtubeIcon = &video;
@@ -111,20 +114,21 @@ void modeTile(GameObject& parent, const std::string& name, const std::string& ti
 }
 
 void gameModes(GameObject& root, lobby::LobbyController& lobby) {
-    kit::label(root, "ChooseGame", "Choose a game", {0, -2}, {600, 46}, 30, kit::palette::gold, true);
+    kit::label(root, "ChooseGame", texts::lobby::ChooseGame, {0, -2}, {600, 46}, 30, kit::palette::gold, true);
     GameObject& modes = root.addChild("Modes");
     modes.position = {0, 304};
     modes.size = {680, 580};
-    modeTile(modes, "PlayOnline", "Play Online", "Win coins at stake tables", "images/icon-online", {-170, -146},
-             kit::ButtonStyle::Green, [&lobby] { lobby.LoadGameMultiplayerOnline(); });
-    modeTile(modes, "PrivateTable", "Private Table", "Invite friends by code", "images/icon-private", {170, -146},
-             kit::ButtonStyle::Blue, [&lobby] { lobby.LoadGameMultiplayerPrivate(); });
-    modeTile(modes, "VsComputer", "Vs Computer", "Practice offline", "images/icon-computer", {-170, 146},
-             kit::ButtonStyle::Orange, [&root] {
+    modeTile(modes, "PlayOnline", texts::lobby::PlayOnline, texts::lobby::PlayOnlineSubtitle, "images/icon-online",
+             {-170, -146}, kit::ButtonStyle::Green, [&lobby] { lobby.LoadGameMultiplayerOnline(); });
+    modeTile(modes, "PrivateTable", texts::lobby::PrivateTable, texts::lobby::PrivateTableSubtitle,
+             "images/icon-private", {170, -146}, kit::ButtonStyle::Blue,
+             [&lobby] { lobby.LoadGameMultiplayerPrivate(); });
+    modeTile(modes, "VsComputer", texts::lobby::VsComputer, texts::lobby::VsComputerSubtitle, "images/icon-computer",
+             {-170, 146}, kit::ButtonStyle::Orange, [&root] {
                  if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
              });
-    modeTile(modes, "TwoPlayers", "Two Players", "Share one device", "images/icon-two-players", {170, 146},
-             kit::ButtonStyle::Red, [&root] {
+    modeTile(modes, "TwoPlayers", texts::lobby::TwoPlayers, texts::lobby::TwoPlayersSubtitle, "images/icon-two-players",
+             {170, 146}, kit::ButtonStyle::Red, [&root] {
                  if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
              });
 }

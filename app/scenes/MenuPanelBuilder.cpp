@@ -1,14 +1,17 @@
 // The lobby menu: six entries, each a wide button with its icon.
+#include "core/Texts.h"
 #include "lobby/MenuPanel.h"
 #include "platform/ui/Button.h"
 #include "scenes/LobbyPanels.h"
 
 namespace talvine::scenes {
 
+namespace texts = core::texts;
+
 using engine::GameObject;
 
 lobby::MenuPanel& buildMenuPanel(GameObject& parent) {
-    Popup p = popup(parent, "MenuPanel", "Menu", {600, 800});
+    Popup p = popup(parent, "MenuPanel", texts::menu::Title, {600, 800});
     auto& menu = p.cover.addComponent<lobby::MenuPanel>();
     struct Entry {
         const char* name;
@@ -17,12 +20,12 @@ lobby::MenuPanel& buildMenuPanel(GameObject& parent) {
         kit::ButtonStyle style;
     };
     static const Entry entries[] = {
-        {"Share", "Share & Earn", "images/icon-share", kit::ButtonStyle::Green},
-        {"Transactions", "Transactions", "images/icon-history", kit::ButtonStyle::Blue},
-        {"Withdraw", "Withdraw", "images/icon-withdraw", kit::ButtonStyle::Orange},
-        {"ChangePassword", "Change Password", "images/icon-password", kit::ButtonStyle::Blue},
-        {"AddCash", "Add Cash", "images/icon-wallet", kit::ButtonStyle::Orange},
-        {"Settings", "Settings", "images/icon-settings", kit::ButtonStyle::Grey},
+        {"Share", texts::menu::ShareEarn, "images/icon-share", kit::ButtonStyle::Green},
+        {"Transactions", texts::menu::History, "images/icon-history", kit::ButtonStyle::Blue},
+        {"Withdraw", texts::menu::Withdraw, "images/icon-withdraw", kit::ButtonStyle::Orange},
+        {"ChangePassword", texts::menu::ChangePassword, "images/icon-password", kit::ButtonStyle::Blue},
+        {"AddCash", texts::menu::AddCash, "images/icon-wallet", kit::ButtonStyle::Orange},
+        {"Settings", texts::menu::Settings, "images/icon-settings", kit::ButtonStyle::Grey},
     };
     for (int i = 0; i < 6; ++i) {
         const Entry& e = entries[i];

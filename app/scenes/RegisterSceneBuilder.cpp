@@ -7,6 +7,7 @@
 #include "account/OTPManager.h"
 #include "account/Register.h"
 #include "account/StartUp.h"
+#include "core/Texts.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Layout.h"
@@ -17,6 +18,8 @@
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 using Content = ui::InputField::ContentType;
@@ -31,7 +34,7 @@ ui::InputField* field(GameObject& parent, const std::string& name, const std::st
     return f;
 }
 
-// A line of text that works as a button ("Already have an account? Login"), on the background or,
+// A line of text that works as a button ("Already have an account? Log in"), on the background or,
 // smaller and in the card's colours, on a card.
 GameObject& link(GameObject& parent, const std::string& name, const std::string& text, engine::Vec2 position,
                  bool onCard = false) {
@@ -52,16 +55,19 @@ GameObject& loadingCover(GameObject& parent, const std::string& name) {
 account::Register& registrationPanel(GameObject& root) {
     GameObject& card = kit::panel(root, "RegisterPanel", {0, 150}, {640, 780});
     auto& reg = card.addComponent<account::Register>();
-    kit::label(card, "Title", "Create your account", {0, -330}, {560, 60}, 40, kit::palette::textOnLight, true);
+    kit::label(card, "Title", texts::registration::Title, {0, -330}, {560, 60}, 40, kit::palette::textOnLight, true);
     GameObject& avatar = kit::picture(card, "Avatar", "Avatar/Avatar (6)", {0, -222}, {132, 132});
     avatar.addComponent<ui::Button>().onClick([&reg] { reg.chooseAvatar(); });
     reg.AatarImage = avatar.getComponent<ui::Image>();
-    kit::label(card, "AvatarHint", "Tap to choose your avatar", {0, -138}, {500, 36}, 22, kit::palette::textMuted);
-    reg.Name = field(card, "Name", "Your name", -68, Content::Standard, kNameLimit);
-    reg.mobile = field(card, "Mobile", "Mobile number (10 digits)", 30, Content::Phone, kMobileLimit);
-    reg.password = field(card, "Password", "Password", 128, Content::Password, kPasswordLimit);
-    reg.referal = field(card, "Referral", "Referral code (optional)", 226, Content::Standard, kReferralLimit);
-    kit::onTap(kit::button(card, "RegisterButton", "Register", {0, 326}, {420, 98}, kit::ButtonStyle::Green, 36),
+    kit::label(card, "AvatarHint", texts::registration::AvatarHint, {0, -138}, {500, 36}, 22, kit::palette::textMuted);
+    reg.Name = field(card, "Name", texts::registration::NamePlaceholder, -68, Content::Standard, kNameLimit);
+    reg.mobile = field(card, "Mobile", texts::common::MobileNumberPlaceholder, 30, Content::Phone, kMobileLimit);
+    reg.password =
+        field(card, "Password", texts::registration::PasswordPlaceholder, 128, Content::Password, kPasswordLimit);
+    reg.referal =
+        field(card, "Referral", texts::registration::ReferralPlaceholder, 226, Content::Standard, kReferralLimit);
+    kit::onTap(kit::button(card, "RegisterButton", texts::registration::RegisterButton, {0, 326}, {420, 98},
+                           kit::ButtonStyle::Green, 36),
                [&reg] { reg.register_(); });
     return reg;
 }
@@ -69,16 +75,20 @@ account::Register& registrationPanel(GameObject& root) {
 account::LoginScript& loginPanel(GameObject& root) {
     GameObject& card = kit::panel(root, "LoginPanel", {0, 140}, {640, 760});
     auto& login = card.addComponent<account::LoginScript>();
-    kit::label(card, "Title", "Welcome back", {0, -322}, {560, 60}, 40, kit::palette::textOnLight, true);
-    login.mobile = field(card, "Mobile", "Mobile number", -222, Content::Phone, kMobileLimit);
-    login.password = field(card, "Password", "Password", -124, Content::Password, kPasswordLimit);
-    kit::onTap(link(card, "ForgotPassword", "Forgot password?", {0, -52}, true),
+    login.Title =
+        kit::label(card, "Title", texts::login::Welcome, {0, -322}, {560, 60}, 40, kit::palette::textOnLight, true)
+            .getComponent<ui::Text>();
+    login.mobile = field(card, "Mobile", texts::login::MobilePlaceholder, -222, Content::Phone, kMobileLimit);
+    login.password =
+        field(card, "Password", texts::login::PasswordPlaceholder, -124, Content::Password, kPasswordLimit);
+    kit::onTap(link(card, "ForgotPassword", texts::login::ForgotPassword, {0, -52}, true),
                [&login] { login.showForgotPassword(); });
-    kit::onTap(kit::button(card, "LoginButton", "Login", {0, 36}, {420, 98}, kit::ButtonStyle::Green, 36),
-               [&login] { login.login(); });
-    kit::label(card, "Or", "or", {0, 116}, {200, 40}, 26, kit::palette::textMuted);
+    kit::onTap(
+        kit::button(card, "LoginButton", texts::login::LoginButton, {0, 36}, {420, 98}, kit::ButtonStyle::Green, 36),
+        [&login] { login.login(); });
+    kit::label(card, "Or", texts::login::Or, {0, 116}, {200, 40}, 26, kit::palette::textMuted);
     GameObject& google =
-        kit::button(card, "GoogleButton", "Sign in with Google", {0, 200}, {420, 92}, kit::ButtonStyle::Blue, 30);
+        kit::button(card, "GoogleButton", texts::login::GoogleButton, {0, 200}, {420, 92}, kit::ButtonStyle::Blue, 30);
     auto& googleScript = card.addComponent<account::GoogleLoginScript>();
     googleScript.webClientId = settings::Settings::current().googleWebClientId;
     googleScript.loginAction = &login;
@@ -93,30 +103,30 @@ account::LoginScript& loginPanel(GameObject& root) {
 account::ForgotPassword& forgotPanel(GameObject& root) {
     GameObject& card = kit::panel(root, "ForgotPanel", {0, 110}, {640, 700});
     auto& forgot = card.addComponent<account::ForgotPassword>();
-    kit::label(card, "Title", "Reset your password", {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
+    kit::label(card, "Title", texts::forgotPassword::Title, {0, -262}, {560, 60}, 40, kit::palette::textOnLight, true);
 
     GameObject& number = card.addChild("NumberStep");
     number.size = card.size;
-    kit::label(number, "Info", "Enter the mobile number of your account. We will send you a code by text message.",
-               {0, -168}, {540, 100}, 26, kit::palette::textMuted);
-    forgot.mobile = field(number, "Mobile", "Mobile number (10 digits)", -62, Content::Phone, kMobileLimit);
-    kit::onTap(kit::button(number, "SendCode", "Send code", {0, 56}, {420, 98}, kit::ButtonStyle::Green, 36),
+    kit::label(number, "Info", texts::forgotPassword::NumberInfo, {0, -168}, {540, 100}, 26, kit::palette::textMuted);
+    forgot.mobile = field(number, "Mobile", texts::common::MobileNumberPlaceholder, -62, Content::Phone, kMobileLimit);
+    kit::onTap(kit::button(number, "SendCode", texts::forgotPassword::SendCode, {0, 56}, {420, 98},
+                           kit::ButtonStyle::Green, 36),
                [&forgot] { forgot.sendCode(); });
-    kit::onTap(link(number, "BackToLogin", "Back to login", {0, 270}, true), [&forgot] { forgot.backToLogin(); });
+    kit::onTap(link(number, "BackToLogin", texts::forgotPassword::BackToLogin, {0, 270}, true),
+               [&forgot] { forgot.backToLogin(); });
     forgot.numberStep = &number;
 
     GameObject& choose = card.addChild("PasswordStep");
     choose.size = card.size;
-    kit::label(choose, "Info", "The code is right. Choose a new password and type it twice.", {0, -168}, {540, 100}, 26,
-               kit::palette::textMuted);
-    forgot.password =
-        field(choose, "Password",
-              "New password (at least " + std::to_string(protocol::kMinPasswordCharacters) + " characters)", -62,
-              Content::Password, kPasswordLimit);
-    forgot.Confpassword = field(choose, "Confirm", "New password again", 36, Content::Password, kPasswordLimit);
-    kit::onTap(kit::button(choose, "SetPassword", "Set password", {0, 154}, {420, 98}, kit::ButtonStyle::Green, 36),
+    kit::label(choose, "Info", texts::forgotPassword::PasswordInfo, {0, -168}, {540, 100}, 26, kit::palette::textMuted);
+    forgot.password = field(choose, "Password", texts::common::newPasswordPlaceholder(protocol::kMinPasswordCharacters),
+                            -62, Content::Password, kPasswordLimit);
+    forgot.Confpassword =
+        field(choose, "Confirm", texts::common::NewPasswordAgain, 36, Content::Password, kPasswordLimit);
+    kit::onTap(kit::button(choose, "SetPassword", texts::forgotPassword::SetPassword, {0, 154}, {420, 98},
+                           kit::ButtonStyle::Green, 36),
                [&forgot] { forgot.setPassword(); });
-    kit::onTap(link(choose, "StartAgain", "Start again with a new code", {0, 270}, true),
+    kit::onTap(link(choose, "StartAgain", texts::forgotPassword::StartAgain, {0, 270}, true),
                [&forgot] { forgot.startAgain(); });
     forgot.passwordStep = &choose;
     choose.setActive(false);
@@ -129,10 +139,11 @@ account::OTPManager& otpPanel(GameObject& root) {
     auto& otp = holder.addComponent<account::OTPManager>();
     GameObject& cover = kit::dimmer(holder, "OTPPanel");
     GameObject& card = kit::panel(cover, "Card", {0, 0}, {620, 640});
-    kit::label(card, "Title", "Verify your number", {0, -256}, {540, 60}, 38, kit::palette::textOnLight, true);
+    kit::label(card, "Title", texts::otp::Title, {0, -256}, {540, 60}, 38, kit::palette::textOnLight, true);
     otp.info = kit::label(card, "Info", "", {0, -176}, {540, 84}, 26, kit::palette::textMuted).getComponent<ui::Text>();
-    otp.UserPanel = field(card, "Code", "One-time password", -76, Content::IntegerNumber, kCodeLimit);
-    GameObject& verify = kit::button(card, "VerifyButton", "Verify", {0, 36}, {400, 96}, kit::ButtonStyle::Green, 34);
+    otp.UserPanel = field(card, "Code", texts::otp::CodePlaceholder, -76, Content::IntegerNumber, kCodeLimit);
+    GameObject& verify =
+        kit::button(card, "VerifyButton", texts::otp::Verify, {0, 36}, {400, 96}, kit::ButtonStyle::Green, 34);
     kit::onTap(verify, [&otp] { otp.UserAction(); });
     otp.verifyButton = verify.getComponent<ui::Button>();
     GameObject& waiting = loadingIcon(verify, {150, -3}, 56);
@@ -141,14 +152,14 @@ account::OTPManager& otpPanel(GameObject& root) {
     otp.waiting = &waiting;
     // The countdown is written on the resend button, grey until the button may be pressed.
     GameObject& resend =
-        kit::button(card, "ResendButton", "Resend code", {0, 148}, {400, 84}, kit::ButtonStyle::Orange, 30);
+        kit::button(card, "ResendButton", texts::otp::Resend, {0, 148}, {400, 84}, kit::ButtonStyle::Orange, 30);
     kit::onTap(resend, [&otp] { otp.resend_user_otp(); });
     otp.resendButton = resend.getComponent<ui::Button>();
     otp.resendImage = resend.getComponent<ui::Image>();
     otp.Timer = resend.find("Text")->getComponent<ui::Text>();
     otp.resendReady = resources::loadSprite(kit::buttonSprite(kit::ButtonStyle::Orange));
     otp.resendWaiting = resources::loadSprite(kit::buttonSprite(kit::ButtonStyle::Grey));
-    kit::onTap(link(card, "ChangeNumber", "Wrong number? Change it", {0, 244}, true), [&otp] { otp.changeNumber(); });
+    kit::onTap(link(card, "ChangeNumber", texts::otp::ChangeNumber, {0, 244}, true), [&otp] { otp.changeNumber(); });
     otp.UserOPTPanel = &cover;
     cover.setActive(false);
     return otp;
@@ -158,7 +169,8 @@ GameObject& avatarChooser(GameObject& root) {
     GameObject& cover = kit::dimmer(root, "AvatarPage");
     GameObject& card = kit::panel(cover, "Card", {0, 0}, {680, 900});
     auto& chooser = cover.addComponent<account::AvatarPanel>();
-    kit::label(card, "Title", "Choose your avatar", {0, -395}, {600, 60}, 38, kit::palette::textOnLight, true);
+    kit::label(card, "Title", texts::registration::AvatarTitle, {0, -395}, {600, 60}, 38, kit::palette::textOnLight,
+               true);
     GameObject& grid = card.addChild("Avatars");
     grid.position = {0, -20};
     grid.size = {7 * 88.0f, 7 * 88.0f};
@@ -175,7 +187,8 @@ GameObject& avatarChooser(GameObject& root) {
             b.addComponent<ui::Image>();
             b.addComponent<ui::Button>().onClick([&chooser, &b] { chooser.chooseAvatar(b); });
         }
-    GameObject& back = kit::button(card, "BackButton", "Back", {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32);
+    GameObject& back =
+        kit::button(card, "BackButton", texts::common::Back, {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32);
     kit::onTap(back, [&chooser] { chooser.BackAction(); });
     back.getComponent<ui::Button>()->backKey = true;
     cover.setActive(false);
@@ -187,13 +200,13 @@ void buildRegister(engine::Scene& scene) {
     addAppWideObjects(scene);
     GameObject& root = kit::canvas(scene);
     kit::picture(root, "Logo", "images/logo", {0, -510}, {400, 200});
-    kit::label(root, "Title", "Talvine", {0, -345}, {600, 90}, 70, kit::palette::gold, true);
+    kit::label(root, "Title", texts::common::GameName, {0, -345}, {600, 90}, 70, kit::palette::gold, true);
 
     GameObject& start = root.addChild("StartScreen");
     start.size = root.size;
     auto& startUp = start.addComponent<account::StartUp>();
     GameObject& waiting = loadingIcon(start, {0, 120}, 120);
-    kit::label(waiting, "Text", "Connecting...", {0, 110}, {400, 50}, 30);
+    kit::label(waiting, "Text", texts::common::Connecting, {0, 110}, {400, 50}, 30);
 
     account::Register& reg = registrationPanel(root);
     account::LoginScript& login = loginPanel(root);
@@ -201,9 +214,9 @@ void buildRegister(engine::Scene& scene) {
     login.register_ = &reg.gameObject();
     login.gameObject().setActive(false);
 
-    kit::onTap(link(reg.gameObject(), "ShowLogin", "Already have an account? Login", {0, 446}),
+    kit::onTap(link(reg.gameObject(), "ShowLogin", texts::registration::ShowLogin, {0, 446}),
                [&reg] { reg.showLogin(); });
-    kit::onTap(link(login.gameObject(), "ShowRegister", "New here? Create an account", {0, 436}),
+    kit::onTap(link(login.gameObject(), "ShowRegister", texts::login::ShowRegister, {0, 436}),
                [&login] { login.showResigter(); });
     account::ForgotPassword& forgot = forgotPanel(root);
     login.forgotPassword = &forgot;

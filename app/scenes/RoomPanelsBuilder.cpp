@@ -1,6 +1,7 @@
 // The room panel (the waiting window of a stake table, the code part of a private table, the status line
 // and the way out) and the private-join panel (the code field, the join button, the stake question and the
 // status line).
+#include "core/Texts.h"
 #include "online/CreateTable.h"
 #include "online/OpponentSearchingWindow.h"
 #include "online/PrivateJoinGame.h"
@@ -12,13 +13,11 @@
 
 namespace talvine::scenes {
 
+namespace texts = core::texts;
+
 using engine::GameObject;
 
 namespace {
-constexpr const char* kNobodyYet = "No one has come to this table yet. Keep waiting, or leave and try again later?";
-constexpr const char* kFriendsTable = "Your friend's table";
-constexpr const char* kCodeHint = "The game starts once your friend joins with this code and agrees to the stake.";
-constexpr const char* kNothingYet = "Nothing is taken until you pay.";
 
 // A round picture in the seat's ring, with the name on a plate under it (as the board's seats).
 void seat(GameObject& parent, const std::string& name, float x, ui::Image*& picture, ui::Text*& caption) {
@@ -39,10 +38,10 @@ GameObject& waitingWindow(GameObject& card, online::CreateTable& table) {
     window.position = {0, -60};
     window.size = {560, 440};
     auto& w = window.addComponent<online::OpponentSearchingWindow>();
-    kit::label(window, "Title", "Finding an opponent", {0, -190}, {520, 50}, 32, kit::palette::textOnLight, true);
+    kit::label(window, "Title", texts::onlineTable::Finding, {0, -190}, {520, 50}, 32, kit::palette::textOnLight, true);
     seat(window, "Player", -150, w.PlayerImage, w.PlayerName);
     seat(window, "Opponent", 150, w.OpponentImage, w.OpponentName);
-    kit::label(window, "Versus", "VS", {0, -40}, {100, 70}, 48, kit::palette::gold, true);
+    kit::label(window, "Versus", texts::common::Versus, {0, -40}, {100, 70}, 48, kit::palette::gold, true);
     w.Stake = kit::label(window, "Stake", "", {0, 166}, {540, 44}, 28, kit::palette::textOnLight, true)
                   .getComponent<ui::Text>();
     w.Elapsed = kit::label(window, "Elapsed", "", {0, 208}, {400, 36}, 26, kit::palette::textMuted, true)
@@ -51,11 +50,13 @@ GameObject& waitingWindow(GameObject& card, online::CreateTable& table) {
 
     // After a while without an opponent: wait on, or leave the table.
     GameObject& offer = kit::panel(window, "TimeOut", {0, -24}, {548, 304}, true);
-    kit::label(offer, "Question", kNobodyYet, {0, -62}, {470, 120}, 28, kit::palette::textOnDark, true);
-    kit::button(offer, "KeepWaiting", "Keep waiting", {-122, 74}, {226, 92}, kit::ButtonStyle::Green, 28)
+    kit::label(offer, "Question", texts::onlineTable::NobodyYet, {0, -62}, {470, 120}, 28, kit::palette::textOnDark,
+               true);
+    kit::button(offer, "KeepWaiting", texts::onlineTable::KeepWaiting, {-122, 74}, {226, 92}, kit::ButtonStyle::Green,
+                28)
         .getComponent<ui::Button>()
         ->onClick([&w] { w.keepWaiting(); });
-    kit::button(offer, "Leave", "Leave", {122, 74}, {226, 92}, kit::ButtonStyle::Red, 30)
+    kit::button(offer, "Leave", texts::common::Leave, {122, 74}, {226, 92}, kit::ButtonStyle::Red, 30)
         .getComponent<ui::Button>()
         ->onClick([&table] { table.leaveRoom(); });
     offer.setActive(false);
@@ -68,22 +69,23 @@ GameObject& codePart(GameObject& card, online::CreateTable& table) {
     GameObject& part = card.addChild("ShareCodePanel");
     part.position = {0, -60};
     part.size = {560, 440};
-    kit::label(part, "Title", "Your table code", {0, -190}, {520, 50}, 32, kit::palette::textOnLight, true);
+    kit::label(part, "Title", texts::onlineTable::CodeTitle, {0, -190}, {520, 50}, 32, kit::palette::textOnLight, true);
     GameObject& box = kit::panel(part, "CodeBox", {0, -90}, {420, 130}, true);
     table.RoomID =
         kit::label(box, "RoomID", "", {0, -4}, {380, 90}, 64, kit::palette::gold, true).getComponent<ui::Text>();
     table.RoomID->wrap = false;
     table.CodeStake =
         kit::label(part, "Stake", "", {0, 10}, {540, 40}, 27, kit::palette::textOnLight, true).getComponent<ui::Text>();
-    GameObject& copy = kit::button(part, "Copy", "Copy Code", {0, 84}, {340, 92}, kit::ButtonStyle::Blue, 32);
+    GameObject& copy =
+        kit::button(part, "Copy", texts::onlineTable::CopyCode, {0, 84}, {340, 92}, kit::ButtonStyle::Blue, 32);
     copy.find("Text")->position.x = 28;
     kit::picture(copy, "Icon", "images/icon-copy", {-118, -3}, {50, 50});
     copy.getComponent<ui::Button>()->onClick([&table] { table.shareCode(); });
-    GameObject& copied = kit::label(part, "Copied", "Copied. Send it to your friend.", {0, 148}, {520, 40}, 26,
+    GameObject& copied = kit::label(part, "Copied", texts::onlineTable::Copied, {0, 148}, {520, 40}, 26,
                                     engine::Color::rgb(0x2e9e4f), true);
     copied.setActive(false);
     table.CopiedNote = &copied;
-    kit::label(part, "Hint", kCodeHint, {0, 204}, {520, 70}, 26, kit::palette::textMuted);
+    kit::label(part, "Hint", texts::onlineTable::CodeHint, {0, 204}, {520, 70}, 26, kit::palette::textMuted);
     part.setActive(false);
     return part;
 }
@@ -92,13 +94,15 @@ void stakeQuestion(GameObject& card, online::PrivateJoinGame& join) {
     GameObject& part = card.addChild("Confirm");
     part.position = {0, -60};
     part.size = {560, 360};
-    kit::label(part, "Title", kFriendsTable, {0, -130}, {520, 50}, 32, kit::palette::textOnLight, true);
+    kit::label(part, "Title", texts::onlineTable::FriendsTable, {0, -130}, {520, 50}, 32, kit::palette::textOnLight,
+               true);
     kit::panel(part, "StakeBox", {0, -46}, {520, 92}, true);
     join.ConfirmStake =
         kit::label(part, "Stake", "", {0, -49}, {490, 70}, 28, kit::palette::gold, true).getComponent<ui::Text>();
     join.ConfirmCoins =
         kit::label(part, "Coins", "", {0, 32}, {520, 40}, 26, kit::palette::textMuted, true).getComponent<ui::Text>();
-    GameObject& cancel = kit::button(part, "Cancel", "Cancel", {-160, 116}, {200, 96}, kit::ButtonStyle::Red, 32);
+    GameObject& cancel =
+        kit::button(part, "Cancel", texts::common::Cancel, {-160, 116}, {200, 96}, kit::ButtonStyle::Red, 32);
     cancel.getComponent<ui::Button>()->onClick([&join] { join.decline(); });
     GameObject& pay = kit::button(part, "Pay", "", {100, 116}, {300, 96}, kit::ButtonStyle::Green, 32);
     join.PayButton = pay.getComponent<ui::Button>();
@@ -106,14 +110,14 @@ void stakeQuestion(GameObject& card, online::PrivateJoinGame& join) {
     join.PayCaption =
         kit::label(pay, "Text", "", {0, -3}, {276, 84}, 32, kit::palette::textOnDark, true).getComponent<ui::Text>();
     join.PayCaption->wrap = false;
-    kit::label(part, "Hint", kNothingYet, {0, 178}, {520, 34}, 24, kit::palette::textMuted);
+    kit::label(part, "Hint", texts::onlineTable::NothingYet, {0, 178}, {520, 34}, 24, kit::palette::textMuted);
     join.Confirm = &part;
     part.setActive(false);
 }
 } // namespace
 
 GameObject& buildOnlinePanel(GameObject& parent, GameObject& behind) {
-    Popup p = popup(parent, "OnlinePanel", "Online Table", {620, 880});
+    Popup p = popup(parent, "OnlinePanel", texts::onlineTable::Title, {620, 880});
     auto& table = p.cover.addComponent<online::CreateTable>();
     table.Behind = &behind;
     table.Heading = p.card.find("Ribbon/Title")->getComponent<ui::Text>();
@@ -123,7 +127,8 @@ GameObject& buildOnlinePanel(GameObject& parent, GameObject& behind) {
     table.loading = &loading;
     table.RoomMessage = kit::label(p.card, "RoomMessage", "", {0, 250}, {540, 44}, 26, kit::palette::textMuted, true)
                             .getComponent<ui::Text>();
-    GameObject& leave = kit::button(p.card, "Leave", "Leave Table", {0, 346}, {360, 96}, kit::ButtonStyle::Red, 34);
+    GameObject& leave =
+        kit::button(p.card, "Leave", texts::onlineTable::LeaveTable, {0, 346}, {360, 96}, kit::ButtonStyle::Red, 34);
     leave.getComponent<ui::Button>()->onClick([&table] { table.leaveRoom(); });
     p.close.getComponent<ui::Button>()->onClick([&table] { table.leaveRoom(); });
     p.cover.setActive(false);
@@ -131,17 +136,18 @@ GameObject& buildOnlinePanel(GameObject& parent, GameObject& behind) {
 }
 
 GameObject& buildJoinGamePanel(GameObject& parent, GameObject& behind) {
-    Popup p = popup(parent, "JoinGamePanel", "Join Table", {600, 640});
+    Popup p = popup(parent, "JoinGamePanel", texts::joinTable::Title, {600, 640});
     auto& join = p.cover.addComponent<online::PrivateJoinGame>();
     join.Behind = &behind;
-    GameObject& info = kit::label(p.card, "Info", "Enter the code of your friend's table.", {0, -170}, {520, 70}, 30,
-                                  kit::palette::textOnLight, true);
-    GameObject& field = kit::inputField(p.card, "Code", "Table code", {0, -70}, {440, 96});
+    GameObject& info =
+        kit::label(p.card, "Info", texts::joinTable::Info, {0, -170}, {520, 70}, 30, kit::palette::textOnLight, true);
+    GameObject& field = kit::inputField(p.card, "Code", texts::joinTable::CodePlaceholder, {0, -70}, {440, 96});
     join.PrivatePanelCode = field.getComponent<ui::InputField>();
     join.PrivatePanelCode->characterLimit = 32;
     join.PrivatePanelCode->fontSize = 40;
     join.PrivatePanelCode->onValueChanged = [&join](const std::string&) { join.codeChanged(); };
-    GameObject& button = kit::button(p.card, "JoinButton", "Join", {0, 60}, {300, 100}, kit::ButtonStyle::Green, 38);
+    GameObject& button =
+        kit::button(p.card, "JoinButton", texts::joinTable::Join, {0, 60}, {300, 100}, kit::ButtonStyle::Green, 38);
     join.JoinButton = button.getComponent<ui::Button>();
     join.JoinButton->onClick([&join] { join.joinGame(); });
     join.CodeEntry = {&info, &field, &button};

@@ -1,6 +1,7 @@
 // The settings panel: sound, music and vibration switches, and log-out (which asks first); its
 // interstitial placement asks for an advert as it opens, which the frequency caps never fill there.
 #include "ads/InterstitialAdManager.h"
+#include "core/Texts.h"
 #include "lobby/SettingScript.h"
 #include "platform/ads/FrequencyCaps.h"
 #include "platform/device/Device.h"
@@ -10,6 +11,8 @@
 #include "scenes/LobbyPanels.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -42,33 +45,38 @@ void divider(GameObject& card, const std::string& name, float y) {
 } // namespace
 
 GameObject& buildSettingsPanel(GameObject& parent) {
-    Popup p = popup(parent, "SettingPanel", "Settings", {600, 800});
+    Popup p = popup(parent, "SettingPanel", texts::menu::Settings, {600, 800});
     auto& script = p.cover.addComponent<lobby::SettingScript>();
     script.On = resources::loadSprite("images/switch-on");
     script.Off = resources::loadSprite("images/switch-off");
-    script.Sound = &switchRow(p.card, "Sound", "Sound", "images/icon-sound", -230, [&script] { script.changeSound(); });
+    script.Sound = &switchRow(p.card, "Sound", texts::settings::Sound, "images/icon-sound", -230,
+                              [&script] { script.changeSound(); });
     divider(p.card, "Divider1", -165);
-    script.Music = &switchRow(p.card, "Music", "Music", "images/icon-music", -100, [&script] { script.changeMusic(); });
+    script.Music = &switchRow(p.card, "Music", texts::settings::Music, "images/icon-music", -100,
+                              [&script] { script.changeMusic(); });
     divider(p.card, "Divider2", -35);
-    script.Vibration = &switchRow(p.card, "Vibration", "Vibration", "images/icon-vibration", 30,
+    script.Vibration = &switchRow(p.card, "Vibration", texts::settings::Vibration, "images/icon-vibration", 30,
                                   [&script] { script.changeVibration(); });
     divider(p.card, "Divider3", 95);
-    GameObject& logout = kit::button(p.card, "LogOut", "Log Out", {0, 200}, {380, 104}, kit::ButtonStyle::Red, 36);
+    GameObject& logout =
+        kit::button(p.card, "LogOut", texts::settings::LogOut, {0, 200}, {380, 104}, kit::ButtonStyle::Red, 36);
     logout.find("Text")->position.x = 30;
     kit::picture(logout, "Icon", "images/icon-logout", {-112, -3}, {64, 64});
-    kit::label(p.card, "Version", "Version " + device::Device::appVersion(), {0, 320}, {400, 40}, 24,
+    kit::label(p.card, "Version", texts::settings::version(device::Device::appVersion()), {0, 320}, {400, 40}, 24,
                kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });
 
     // Log-out asks first: a tap by mistake would cost a login.
-    Popup question = popup(p.cover, "LogOutQuestion", "Log Out", {560, 440});
-    kit::label(question.card, "Text", "Log out? You will need to log in again to play online and use your coins.",
-               {0, -46}, {480, 150}, 30, kit::palette::textOnLight);
-    kit::onTap(kit::button(question.card, "Confirm", "Log Out", {-120, 124}, {220, 92}, kit::ButtonStyle::Red, 32),
+    Popup question = popup(p.cover, "LogOutQuestion", texts::settings::LogOutTitle, {560, 440});
+    kit::label(question.card, "Text", texts::settings::LogOutQuestion, {0, -46}, {480, 150}, 30,
+               kit::palette::textOnLight);
+    kit::onTap(kit::button(question.card, "Confirm", texts::settings::LogOut, {-120, 124}, {220, 92},
+                           kit::ButtonStyle::Red, 32),
                [&script] { script.confirmLogOut(); });
-    kit::onTap(kit::button(question.card, "Cancel", "Cancel", {120, 124}, {220, 92}, kit::ButtonStyle::Grey, 32),
-               [&script] { script.cancelLogOut(); });
+    kit::onTap(
+        kit::button(question.card, "Cancel", texts::common::Cancel, {120, 124}, {220, 92}, kit::ButtonStyle::Grey, 32),
+        [&script] { script.cancelLogOut(); });
     question.close.getComponent<ui::Button>()->onClick([&script] { script.cancelLogOut(); });
     script.LogOutQuestion = &question.cover;
     question.cover.setActive(false);

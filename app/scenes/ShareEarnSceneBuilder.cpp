@@ -2,6 +2,7 @@
 // with a banner at the bottom and the page's video placement, which the frequency caps never fill.
 #include "ads/AdManager.h"
 #include "ads/BannerAdmanager.h"
+#include "core/Texts.h"
 #include "lobby/ShareEarnScript.h"
 #include "platform/ads/FrequencyCaps.h"
 #include "platform/resources/Resources.h"
@@ -10,6 +11,8 @@
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -24,16 +27,16 @@ void buildShareEarn(engine::Scene& scene) {
 
     GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
     back.getComponent<ui::Button>()->onClick([&script] { script.backAction(); });
-    kit::label(root, "Title", "Share & Earn", {0, -574}, {440, 70}, 48, kit::palette::gold, true);
+    kit::label(root, "Title", texts::menu::ShareEarn, {0, -574}, {440, 70}, 48, kit::palette::gold, true);
 
     GameObject& card = kit::panel(root, "Card", {0, -40}, {640, 860});
     GameObject& disc = kit::picture(card, "Disc", "images/button-blue", {0, -300}, {170, 170});
     disc.getComponent<ui::Image>()->slice = {32, 32, 32, 32};
     kit::picture(disc, "Icon", "images/icon-share", {0, -4}, {110, 110});
-    kit::label(card, "Heading", "Invite your friends", {0, -175}, {560, 56}, 40, kit::palette::textOnLight, true);
+    kit::label(card, "Heading", texts::shareEarn::Heading, {0, -175}, {560, 56}, 40, kit::palette::textOnLight, true);
     script.shareText = kit::label(card, "ReferralText", "", {0, -75}, {560, 140}, 28, kit::palette::textOnLight)
                            .getComponent<ui::Text>();
-    kit::label(card, "CodeLabel", "Your referral code", {0, 30}, {560, 40}, 26, kit::palette::textMuted);
+    kit::label(card, "CodeLabel", texts::shareEarn::CodeLabel, {0, 30}, {560, 40}, 26, kit::palette::textMuted);
     GameObject& pill = card.addChild("Code");
     pill.position = {0, 100};
     pill.size = {380, 96};
@@ -42,12 +45,11 @@ void buildShareEarn(engine::Scene& scene) {
         kit::label(pill, "Text", "", {0, 0}, {340, 70}, 44, kit::palette::textOnLight, true).getComponent<ui::Text>();
 
     GameObject& share =
-        kit::button(card, "Share", "Share invitation", {0, 250}, {460, 110}, kit::ButtonStyle::Green, 34);
+        kit::button(card, "Share", texts::shareEarn::Share, {0, 250}, {460, 110}, kit::ButtonStyle::Green, 34);
     share.find("Text")->position.x = 36;
     kit::picture(share, "Icon", "images/icon-share", {-170, -3}, {64, 64});
     share.getComponent<ui::Button>()->onClick([&script] { script.ShareApp(); });
-    GameObject& copied = kit::label(card, "Copied", "Invitation copied. Paste it to your friends.", {0, 348}, {580, 44},
-                                    26, kConfirm, true);
+    GameObject& copied = kit::label(card, "Copied", texts::shareEarn::Copied, {0, 348}, {580, 44}, 26, kConfirm, true);
     copied.setActive(false);
     script.copied = &copied;
 

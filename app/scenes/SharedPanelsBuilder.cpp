@@ -2,6 +2,7 @@
 // copies arriving with later scenes destroy themselves.
 #include <algorithm>
 
+#include "core/Texts.h"
 #include "lobby/LoadingPanel.h"
 #include "lobby/MessagePanel.h"
 #include "lobby/MusicController.h"
@@ -12,6 +13,8 @@
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -48,7 +51,7 @@ void addSharedPanels(engine::Scene& scene) {
     GameObject& title = kit::label(ribbon, "Title", "", {0, -4}, {360, 60}, 38, kit::palette::gold, true);
     title.getComponent<ui::Text>()->wrap = false;
     GameObject& detail = kit::label(card, "Detail", "", {0, -30}, {520, 220}, 30, kit::palette::textOnLight);
-    GameObject& ok = kit::button(card, "Ok", "OK", {0, 132}, {260, 96}, kit::ButtonStyle::Green, 36);
+    GameObject& ok = kit::button(card, "Ok", texts::common::Ok, {0, 132}, {260, 96}, kit::ButtonStyle::Green, 36);
     ok.getComponent<ui::Button>()->onClick([&box] { box.hidePanel(); });
     ok.getComponent<ui::Button>()->backKey = true;
     cover.setActive(false);

@@ -2,10 +2,13 @@
 #include "account/MantenancePanel.h"
 #include "account/NewVersionPopUp.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiKit.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -25,22 +28,21 @@ struct GoToLobby : engine::Component {
 } // namespace
 
 void buildMaintenance(engine::Scene& scene) {
-    GameObject& card = statusCard(scene, "Under maintenance");
+    GameObject& card = statusCard(scene, texts::status::Maintenance);
     auto& panel = card.addComponent<account::MantenancePanel>();
     panel.detail =
         kit::label(card, "Detail", "", {0, -40}, {540, 200}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
     // Asking again is the way back once the service reopens.
-    kit::button(card, "Retry", "Try again", {0, 170}, {360, 96}, kit::ButtonStyle::Green, 34)
+    kit::button(card, "Retry", texts::common::TryAgain, {0, 170}, {360, 96}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()
         ->onClick([] { core::GameManager::getInstance()->RefreshGameServer(); });
 }
 
 void buildNewGameVersion(engine::Scene& scene) {
-    GameObject& card = statusCard(scene, "Update available");
+    GameObject& card = statusCard(scene, texts::status::UpdateTitle);
     auto& popup = card.addComponent<account::NewVersionPopUp>();
-    kit::label(card, "Detail", "A new version of Talvine is ready. Please update to keep playing.", {0, -40},
-               {540, 160}, 30, kit::palette::textOnLight);
-    kit::button(card, "Update", "Update now", {0, 170}, {360, 96}, kit::ButtonStyle::Green, 34)
+    kit::label(card, "Detail", texts::status::UpdateDetail, {0, -40}, {540, 160}, 30, kit::palette::textOnLight);
+    kit::button(card, "Update", texts::status::UpdateNow, {0, 170}, {360, 96}, kit::ButtonStyle::Green, 34)
         .getComponent<ui::Button>()
         ->onClick([&popup] { popup.okay(); });
 }

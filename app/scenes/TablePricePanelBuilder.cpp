@@ -1,6 +1,7 @@
 // The stake panel: the chosen stake with its note and lock sign, the slider with a step control on each
 // side and the stakes under it (each tappable), the player's coins, the play button, and for private
 // tables the way to join one by its code. It holds the room panel and the private-join panel on top.
+#include "core/Texts.h"
 #include "online/TablePrice.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
@@ -8,6 +9,8 @@
 #include "scenes/OnlinePanels.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -30,14 +33,14 @@ GameObject& stepButton(GameObject& parent, const std::string& name, const std::s
 } // namespace
 
 GameObject& buildTablePricePanel(GameObject& parent) {
-    Popup p = popup(parent, "TablePricePanel", "Online Tables", {640, 960});
+    Popup p = popup(parent, "TablePricePanel", texts::stakeTables::Title, {640, 960});
     auto& panel = p.cover.addComponent<online::TablePrice>();
     panel.Heading = p.card.find("Ribbon/Title")->getComponent<ui::Text>();
 
     GameObject& tables = p.card.addChild("Tables");
     tables.size = {640, 960};
     panel.Tables = &tables;
-    kit::label(tables, "Choose", "Choose your stake", {0, -350}, {560, 46}, 32, kit::palette::textOnLight, true);
+    kit::label(tables, "Choose", texts::stakeTables::Choose, {0, -350}, {560, 46}, 32, kit::palette::textOnLight, true);
 
     GameObject& stake = kit::panel(tables, "Stake", {0, -236}, {420, 140}, true);
     kit::picture(stake, "Coin", "images/coin-small", {-120, -16}, {72, 72});
@@ -69,7 +72,8 @@ GameObject& buildTablePricePanel(GameObject& parent) {
                       .getComponent<ui::Text>();
     panel.Balance = kit::label(tables, "Balance", "", {0, 74}, {560, 40}, 26, kit::palette::textMuted, true)
                         .getComponent<ui::Text>();
-    GameObject& play = kit::button(tables, "PlayButton", "Play Now", {0, 162}, {420, 110}, kit::ButtonStyle::Green, 40);
+    GameObject& play = kit::button(tables, "PlayButton", texts::stakeTables::PlayNow, {0, 162}, {420, 110},
+                                   kit::ButtonStyle::Green, 40);
     panel.PlayButtonCaption = play.find("Text")->getComponent<ui::Text>();
     play.getComponent<ui::Button>()->onClick([&panel] { panel.playNowAction(); });
     panel.PlayButton = play.getComponent<ui::Button>();
@@ -77,16 +81,16 @@ GameObject& buildTablePricePanel(GameObject& parent) {
     GameObject& note = kit::label(tables, "StakeNote", "", {0, 310}, {520, 110}, 26, kit::palette::textMuted);
     panel.StakeNote = &note;
 
-    GameObject& none = kit::label(p.card, "NoTables", "No tables are open right now. Please come back later.",
-                                  {0, -180}, {520, 160}, 32, kit::palette::textOnLight, true);
+    GameObject& none = kit::label(p.card, "NoTables", texts::stakeTables::NoTables, {0, -180}, {520, 160}, 32,
+                                  kit::palette::textOnLight, true);
     none.setActive(false);
     panel.NoTables = &none;
 
     GameObject& privatePart = kit::panel(p.card, "PrivatePanel", {0, 330}, {560, 190}, true);
-    kit::label(privatePart, "Question", "Has a friend given you a code?", {0, -50}, {520, 44}, 26,
+    kit::label(privatePart, "Question", texts::stakeTables::FriendQuestion, {0, -50}, {520, 44}, 26,
                kit::palette::textOnDark, true);
-    GameObject& join =
-        kit::button(privatePart, "JoinButton", "Join with Code", {0, 30}, {380, 90}, kit::ButtonStyle::Orange, 32);
+    GameObject& join = kit::button(privatePart, "JoinButton", texts::stakeTables::JoinWithCode, {0, 30}, {380, 90},
+                                   kit::ButtonStyle::Orange, 32);
     join.getComponent<ui::Button>()->onClick([&panel] { panel.joinGameAction(); });
     panel.PrivatePanel = &privatePart;
 

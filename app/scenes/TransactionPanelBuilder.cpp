@@ -1,5 +1,6 @@
 // The history panel: three tabs over one scrolling list, the row templates of each tab, the
 // loading icon, the strip that says a fetch failed, and the page buttons.
+#include "core/Texts.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
@@ -11,6 +12,8 @@
 #include "wallet/TransactionHistory.h"
 
 namespace talvine::scenes {
+
+namespace texts = core::texts;
 
 using engine::GameObject;
 
@@ -39,25 +42,26 @@ GameObject& rowBody(GameObject& root, float height) {
     return body;
 }
 
-// Id and date on the left; coins and state on the right.
+// Titled by date and coins; the order (or the wallet paid to) smaller beneath, the state on the right.
 template <class Cell> void recordRow(GameObject& root) {
     GameObject& body = rowBody(root, 104);
     auto& cell = root.addComponent<Cell>();
-    cell.OrderID = text(body, "OrderID", {-104, -20}, 360, 26, kit::palette::textOnLight, true);
-    cell.Date = text(body, "Date", {-104, 22}, 360, 22, kit::palette::textMuted, false);
+    cell.Date = text(body, "Date", {-104, -20}, 360, 26, kit::palette::textOnLight, true);
+    cell.OrderID = text(body, "OrderID", {-104, 22}, 360, 20, kit::palette::textMuted, false);
     kit::picture(body, "Coin", "images/coin-small", {120, -20}, {36, 36});
     cell.Price = text(body, "Price", {216, -20}, 130, 28, kit::palette::textOnLight, true);
     cell.Status = text(body, "Status", {190, 22}, 180, 24, kit::palette::textMuted, true, render::HAlign::Right);
 }
 
+// The same title; the opponent, then the table smaller beneath.
 void gameRow(GameObject& root) {
     GameObject& body = rowBody(root, 132);
     auto& cell = root.addComponent<wallet::GameCell>();
-    cell.GameID = text(body, "GameID", {-104, -36}, 360, 24, kit::palette::textOnLight, true);
-    cell.Opponent = text(body, "Opponent", {-104, 0}, 360, 26, kit::palette::textOnLight, false);
-    cell.Date = text(body, "Date", {-104, 36}, 360, 22, kit::palette::textMuted, false);
-    kit::picture(body, "Coin", "images/coin-small", {120, -24}, {36, 36});
-    cell.Price = text(body, "Price", {216, -24}, 130, 28, kit::palette::textOnLight, true);
+    cell.Date = text(body, "Date", {-104, -36}, 360, 26, kit::palette::textOnLight, true);
+    cell.Opponent = text(body, "Opponent", {-104, 2}, 360, 24, kit::palette::textOnLight, false);
+    cell.GameID = text(body, "GameID", {-104, 36}, 360, 20, kit::palette::textMuted, false);
+    kit::picture(body, "Coin", "images/coin-small", {120, -36}, {36, 36});
+    cell.Price = text(body, "Price", {216, -36}, 130, 28, kit::palette::textOnLight, true);
     cell.Status = text(body, "Status", {190, 24}, 180, 26, kit::palette::textMuted, true, render::HAlign::Right);
 }
 
@@ -69,7 +73,7 @@ GameObject& pageButton(GameObject& parent, const std::string& name, float x, flo
 } // namespace
 
 GameObject& buildTransactionPanel(GameObject& parent) {
-    Popup p = popup(parent, "TransactionPanel", "History", {680, 1120});
+    Popup p = popup(parent, "TransactionPanel", texts::history::Title, {680, 1120});
     auto& panel = p.cover.addComponent<wallet::TransactionHistory>();
     panel.currentTab = resources::loadSprite("images/button-blue");
     panel.otherTab = resources::loadSprite("images/button-grey");
@@ -77,8 +81,9 @@ GameObject& buildTransactionPanel(GameObject& parent) {
     panel.currentCaption = kit::palette::textOnDark;
     panel.otherCaption = kit::palette::textOnLight;
     const char* const names[] = {"Payments", "Withdrawals", "Games"};
+    const char* const captions[] = {texts::history::Payments, texts::history::Withdrawals, texts::history::Games};
     for (int i = 0; i < 3; ++i) {
-        GameObject& tab = kit::button(p.card, names[i], names[i], {-210.0f + i * 210, -448}, {204, 80},
+        GameObject& tab = kit::button(p.card, names[i], captions[i], {-210.0f + i * 210, -448}, {204, 80},
                                       kit::ButtonStyle::Grey, kTabFont);
         tab.getComponent<ui::Button>()->onClick([&panel, i] { panel.changeHistoryView(i); });
         panel.tabs[static_cast<std::size_t>(i)] = &tab;

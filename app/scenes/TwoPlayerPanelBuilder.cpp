@@ -1,4 +1,5 @@
 #include "board/TwoPlayerSeats.h"
+#include "core/Texts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "scenes/LobbyPanels.h"
@@ -7,11 +8,11 @@
 
 namespace talvine::scenes {
 
+namespace texts = core::texts;
+
 using engine::GameObject;
 
 namespace {
-constexpr const char* kHeading = "Who is playing?";
-constexpr const char* kHint = "Leave a name empty to play as the colour. Names are kept for next time.";
 
 ui::InputField* seatField(GameObject& card, const std::string& name, const char* token, const char* placeholder,
                           float y) {
@@ -24,17 +25,19 @@ ui::InputField* seatField(GameObject& card, const std::string& name, const char*
 } // namespace
 
 GameObject& buildTwoPlayerPanel(GameObject& parent, std::function<void()> launch) {
-    Popup p = popup(parent, "TwoPlayerPanel", "Two Players", {600, 640});
+    Popup p = popup(parent, "TwoPlayerPanel", texts::lobby::TwoPlayers, {600, 640});
     auto& seats = p.cover.addComponent<board::TwoPlayerSeats>();
-    kit::label(p.card, "Heading", kHeading, {0, -200}, {520, 50}, 32, kit::palette::textOnLight, true);
+    kit::label(p.card, "Heading", texts::twoPlayers::Heading, {0, -200}, {520, 50}, 32, kit::palette::textOnLight,
+               true);
     seats.RedName = seatField(p.card, "RedName", "Token/Red", board::TwoPlayerSeats::RedSeat, -100);
     seats.YellowName = seatField(p.card, "YellowName", "Token/Yellow", board::TwoPlayerSeats::YellowSeat, 20);
-    GameObject& play = kit::button(p.card, "Play", "Play", {0, 150}, {360, 100}, kit::ButtonStyle::Green, 38);
+    GameObject& play =
+        kit::button(p.card, "Play", texts::common::Play, {0, 150}, {360, 100}, kit::ButtonStyle::Green, 38);
     play.getComponent<ui::Button>()->onClick([&seats, launch] {
         seats.seat();
         launch();
     });
-    kit::label(p.card, "Hint", kHint, {0, 250}, {520, 70}, 22, kit::palette::textMuted);
+    kit::label(p.card, "Hint", texts::twoPlayers::Hint, {0, 250}, {520, 70}, 22, kit::palette::textMuted);
     p.close.getComponent<ui::Button>()->onClick([&seats] { seats.close(); });
     p.cover.setActive(false);
     return p.cover;

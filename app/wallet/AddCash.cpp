@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
 #include "core/RequestChannel.h"
+#include "core/Texts.h"
 #include "platform/browser/Browser.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -17,9 +18,9 @@
 
 namespace talvine::wallet {
 
+namespace texts = core::texts;
+
 namespace {
-// A refused deposit whose reply gives no readable reason still says it was refused.
-constexpr const char* kDepositRefused = "The payment could not be started. Please try again.";
 
 std::string refusalReason(const nlohmann::json& reply) {
     try {
@@ -41,8 +42,8 @@ void AddCash::onUserVerificationDone(std::string, bool) {
 
 void AddCash::showTexts() {
     const core::UserController& user = *core::GameManager::getInstance()->match().CurrentUser;
-    if (myCoin) myCoin->text = "Withdrawable Coin : " + std::to_string(user.Coin);
-    if (Deposit_Coin) Deposit_Coin->text = "Coin : " + std::to_string(user.DepositCoin);
+    if (myCoin) myCoin->text = texts::addCash::withdrawableCoins(user.Coin);
+    if (Deposit_Coin) Deposit_Coin->text = texts::addCash::depositedCoins(user.DepositCoin);
     if (CoinDes) CoinDes->text = serverText("WITHDRAW_COIN");
     if (DepositDes) DepositDes->text = serverText("DEPOSIT_COIN");
 }
@@ -62,7 +63,8 @@ void AddCash::getResponse(bool success, const std::string& body) {
         if (!core::reply::ok(*reply)) {
             // A refused deposit says why, so the button never seems dead.
             const std::string why = refusalReason(*reply);
-            service<core::MessageBox>().showMessage("Error", why.empty() ? kDepositRefused : why);
+            // A refusal whose reply gives no readable reason still says it was refused.
+            service<core::MessageBox>().showMessage(texts::common::Error, why.empty() ? texts::addCash::Refused : why);
             return;
         }
         const std::string orderId = core::reply::text(reply->at("data"), "order_id");

@@ -12,8 +12,8 @@ namespace talvine::wallet {
 
 class AddCash : public engine::Component {
 public:
-    ui::Text* myCoin = nullptr;       // "Withdrawable Coin : " and Coin
-    ui::Text* Deposit_Coin = nullptr; // "Coin : " and DepositCoin
+    ui::Text* myCoin = nullptr;       // the withdrawable coins (Coin)
+    ui::Text* Deposit_Coin = nullptr; // the deposited coins (DepositCoin)
     ui::Text* CoinDes = nullptr;      // the server's "WITHDRAW_COIN" text
     ui::Text* DepositDes = nullptr;   // the server's "DEPOSIT_COIN" text
     engine::GameObject* RedeemPanel = nullptr;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/BackendReply.h"
+#include "core/Texts.h"
 #include "wallet/RecordRow.h"
 
 namespace talvine::wallet {
@@ -19,10 +20,10 @@ std::string opponentOf(const nlohmann::json& record, int userId) {
     const nlohmann::json players =
         it->is_string() ? nlohmann::json::parse(it->get<std::string>(), nullptr, false) : *it;
     if (!players.is_array()) throw std::invalid_argument("players are not a list");
-    std::string opponent = "VS: ";
+    std::string opponent;
     for (const auto& entry : players)
-        if (core::reply::whole(entry, "PLAYER") != userId) opponent = "VS: " + core::reply::text(entry, "NAME");
-    return opponent;
+        if (core::reply::whole(entry, "PLAYER") != userId) opponent = core::reply::text(entry, "NAME");
+    return core::texts::history::versus(opponent);
 }
 } // namespace
 
@@ -34,18 +35,18 @@ void GameCell::UpdateCell(const nlohmann::json& record, int userId) {
     // Not part of every backend's record: "result" tells a draw or an abandoned game, whose stakes
     // went back, from a lost one.
     const std::string result = text(record, "result");
-    std::string status = "LOST";
+    std::string status = core::texts::history::Lost;
     engine::Color color = colour::bad;
     if (won) {
-        status = "WON";
+        status = core::texts::history::Won;
         color = colour::good;
     } else if (result == "draw" || result == "abandoned") {
-        status = result == "draw" ? "DRAW" : "ABANDONED";
+        status = result == "draw" ? core::texts::history::Draw : core::texts::history::Abandoned;
         color = colour::neutral;
     }
     const std::string price = text(record, won ? "winning_amount" : "join_fee");
     const std::string room = text(record, "room_id"), date = text(record, "date");
-    if (GameID) GameID->text = room;
+    if (GameID) GameID->text = core::texts::history::table(room);
     if (Price) Price->text = price;
     if (Status) {
         Status->text = status;

@@ -1,6 +1,6 @@
 #pragma once
-// One row of the games tab: the room, what the game paid or cost, won or lost, the date and the
-// opponent.
+// One row of the games tab, titled by its date and what the game paid or cost: the opponent, the
+// table under it, won or lost.
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/engine/Component.h"
@@ -17,8 +17,8 @@ public:
     ui::Text* Opponent = nullptr;
 
     // Fills the row from a "GAME_HISTORY" record as user `userId` sees it. Won ("winner_player" is
-    // the user): "WON" and the winning amount; otherwise "LOST" and the join fee, or "DRAW" /
-    // "ABANDONED" when the record says the stakes went back. Throws std::invalid_argument (touching
+    // the user): Won and the winning amount; otherwise Lost and the join fee, or Draw / Abandoned
+    // when the record says the stakes went back. Throws std::invalid_argument (touching
     // no text) for a record whose players cannot be read.
     void UpdateCell(const nlohmann::json& record, int userId);
 };

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 
 namespace talvine::wallet {
+
+namespace texts = core::texts;
 
 namespace {
 std::vector<engine::GameObject*> rows(const engine::GameObject& container) {
@@ -70,9 +73,8 @@ void HistoryScroll::layout() {
     if (up) up->interactable = l->scroll > 0.5f;
     if (down) down->interactable = l->scroll < maxScroll - 0.5f;
     if (range)
-        range->text = shown.size() > last - first + 1 && first
-                          ? std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(shown.size())
-                          : std::string();
+        range->text =
+            shown.size() > last - first + 1 && first ? texts::history::range(first, last, shown.size()) : std::string();
 }
 
 } // namespace talvine::wallet

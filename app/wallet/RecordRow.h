@@ -1,6 +1,7 @@
 #pragma once
 // What the payment and withdrawal rows share: four texts filled from one record, whose "status" is
-// shown as "success" ("1"), "Pending" ("0") or "Failed" (anything else), each in its own colour.
+// shown as Paid ("1"), Pending ("0") or Failed (anything else; Cancelled for an order whose
+// "result" says the player cancelled it), each in its own colour.
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,6 +28,7 @@ struct RecordKeys {
     const char* id;
     const char* price;
     const char* date;
+    std::string (*shownId)(const std::string& id); // the line under the row's title
 };
 
 // Reads the whole record first, so a record it cannot read (no "status", a member that is not a

@@ -8,12 +8,15 @@
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
 #include "core/RequestChannel.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "protocol/Actions.h"
 #include "wallet/ServerText.h"
 #include "wallet/ShownLine.h"
 
 namespace talvine::wallet {
+
+namespace texts = core::texts;
 
 namespace {
 // The amount as typed, read as a whole number: digits with an optional sign, blanks around them
@@ -37,16 +40,13 @@ std::optional<long long> wholeAmount(const std::string& typed) {
     return negative ? -value : value;
 }
 
-// A refused withdrawal whose reply gives no readable reason still says it was refused.
-constexpr const char* kWithdrawalRefused = "The withdrawal was not accepted. Please try again later.";
 } // namespace
 
 void RedeemPanel::onEnable() {
     PaymentType = 1;
     const core::GameManager& gm = *core::GameManager::getInstance();
-    if (Deposit_balance)
-        Deposit_balance->text = "Deposit Balance : " + std::to_string(gm.match().CurrentUser->DepositCoin);
-    if (myCoin) myCoin->text = "Withdrawable Balance : " + std::to_string(gm.match().CurrentUser->Coin);
+    if (Deposit_balance) Deposit_balance->text = texts::addCash::depositedCoins(gm.match().CurrentUser->DepositCoin);
+    if (myCoin) myCoin->text = texts::addCash::withdrawableCoins(gm.match().CurrentUser->Coin);
     if (CoinNote) CoinNote->text = serverText("COIN_TO_RUPEE");
     hint("");
     // A request sent before the panel was closed still holds the button until it is answered.
@@ -68,20 +68,20 @@ void RedeemPanel::sendRequest() {
     const core::GameManager& gm = *core::GameManager::getInstance();
     const auto amount = wholeAmount(Amount->text());
     if (!amount) {
-        hint("Enter the amount as a whole number of coins.");
+        hint(texts::withdraw::WholeCoins);
         return;
     }
     if (gm.match().CurrentUser->Coin < *amount) {
-        service<core::MessageBox>().showMessage("Error", "You do not have enough coin to withdraw.");
+        service<core::MessageBox>().showMessage(texts::common::Error, texts::withdraw::NotEnough);
         return;
     }
     if (*amount < gm.config().MinimumCoinLimit) {
-        service<core::MessageBox>().showMessage("Error", "The minimum amount you can withdraw from your wallet is Rs." +
-                                                             std::to_string(gm.config().MinimumCoinLimit) + ".");
+        service<core::MessageBox>().showMessage(texts::common::Error,
+                                                texts::withdraw::minimum(gm.config().MinimumCoinLimit));
         return;
     }
     if (!validatePaytm()) {
-        hint("Enter the mobile number of your wallet.");
+        hint(texts::withdraw::EnterNumber);
         return;
     }
     service<core::RequestChannel>().startRequest(
@@ -106,10 +106,12 @@ void RedeemPanel::ServerRequest(bool success, const std::string& body) {
     } catch (const std::invalid_argument&) {
     }
     if (core::reply::ok(*reply)) {
-        service<core::MessageBox>().showMessage("Success", message);
+        service<core::MessageBox>().showMessage(texts::common::Success, message);
         closeAction();
     } else {
-        service<core::MessageBox>().showMessage("Error", message.empty() ? kWithdrawalRefused : message);
+        // A refusal whose reply gives no readable reason still says it was refused.
+        service<core::MessageBox>().showMessage(texts::common::Error,
+                                                message.empty() ? texts::withdraw::Refused : message);
     }
 }
 
@@ -118,8 +120,7 @@ void RedeemPanel::giveUpWaiting() {
     setWaiting(false);
     // The request may still have gone through: the balances and the history will tell.
     core::GameManager::getInstance()->RefreshGameServer();
-    service<core::MessageBox>().showMessage(
-        "Error", "The server did not answer. Check your withdrawals in the history before you try again.");
+    service<core::MessageBox>().showMessage(texts::common::Error, texts::withdraw::NoAnswer);
 }
 
 void RedeemPanel::setWaiting(bool waiting) {

@@ -6,6 +6,7 @@
 #include "core/BackendReply.h"
 #include "core/GameManager.h"
 #include "core/RequestChannel.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
@@ -19,12 +20,10 @@
 
 namespace talvine::wallet {
 
+namespace texts = core::texts;
+
 namespace {
-const char* const kEmpty[] = {"No payments yet.", "No withdrawals yet.", "No games yet."};
-constexpr const char* kNoAnswer = "The server did not answer. Choose the tab to try again.";
-constexpr const char* kNotLoaded = "The history could not be loaded.";
-// After why a fetch failed, when the rows of an earlier one stay on the list.
-constexpr const char* kListKept = " The list shown is from before.";
+const char* const kEmpty[] = {texts::history::NoPayments, texts::history::NoWithdrawals, texts::history::NoGames};
 
 int userId() {
     return core::GameManager::getInstance()->match().CurrentUser->ID;
@@ -103,7 +102,7 @@ void TransactionHistory::LoadFormServer() {
     patience_ = invoke(kPatienceSeconds, [this] {
         patience_ = 0;
         ++asked_;
-        fetchFailed(kNoAnswer);
+        fetchFailed(texts::history::NoAnswer);
     });
 }
 
@@ -112,7 +111,7 @@ void TransactionHistory::ServerRequest(bool success, const std::string& body) {
     patience_ = 0;
     const auto reply = core::reply::read(success, body);
     if (!reply) {
-        fetchFailed(kNotLoaded);
+        fetchFailed(texts::history::NotLoaded);
         return;
     }
     const auto data = reply->find("data");
@@ -131,7 +130,8 @@ void TransactionHistory::fetchFailed(const std::string& why) {
     // The rows stay, so the tab they belong to is the one marked.
     ButtonCounter = shownTab_;
     showTabs();
-    problem(why + kListKept);
+    // After why a fetch failed, when the rows of an earlier one stay on the list.
+    problem(why + " " + texts::history::ListKept);
 }
 
 void TransactionHistory::updateCell() {
@@ -156,7 +156,7 @@ void TransactionHistory::updateCell() {
         break;
     }
     if (unreadable_)
-        notice(std::to_string(unreadable_) + (unreadable_ == 1 ? " record" : " records") + " could not be read.");
+        notice(texts::history::unreadable(unreadable_));
     else if (kept().empty())
         notice(kEmpty[ButtonCounter]);
     else

@@ -127,7 +127,7 @@ FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
 
 FormApi::Answer FormApi::userExist(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
-    if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
+    if (!isMobile(mobile)) return notOk("Enter a valid 10-digit mobile number.");
     // "NOT_OK" here means the number is free (the app goes on to ask for a code), so a refusal for the
     // rate has a status of its own, which the app shows with its message.
     if (!withinRate("user_exist", &RateSettings::userExist, ctx))
@@ -184,7 +184,7 @@ std::optional<json> readRegistration(const std::string& data, const std::string&
 FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
     std::string mobile = trim(f.value("mobile"));
     std::string type = f.value("type");
-    if (!isMobile(mobile)) return notOk("Enter a valid 10 digit mobile number.");
+    if (!isMobile(mobile)) return notOk("Enter a valid 10-digit mobile number.");
     const bool reset = type == protocol::otp::ResetPassword;
     if (type != protocol::otp::SignUp && !reset) return notOk("Unknown code type.");
     const auto settings = OtpSettings::from(ctx.cfg());
@@ -259,7 +259,7 @@ std::string codeRefusal(OtpVerify answer) {
     case OtpVerify::Accepted:
         break;
     case OtpVerify::Wrong:
-        return "Invalid OTP! Please try again.";
+        return "That code is not right. Please try again.";
     case OtpVerify::Unknown:
         return "This code is not known. Please request a new one.";
     case OtpVerify::Expired:

@@ -505,12 +505,12 @@ std::vector<PaymentRow> PostgresStore::payments(std::int64_t userId, int limit) 
     return transact(
         [&](Tx& t) {
             std::vector<PaymentRow> out;
-            auto r = t->exec("SELECT id, coin, status, created_at FROM orders WHERE user_id = $1 "
+            auto r = t->exec("SELECT id, coin, status, created_at, closed_by FROM orders WHERE user_id = $1 "
                              "ORDER BY created_at DESC, seq DESC LIMIT $2",
                              {userId, limit});
             for (int i = 0; i < r.rows(); ++i) {
                 auto x = r.row(i);
-                out.push_back({x.text(0), x.integer(1), rules::orderStatus(x.integer(2)), x.integer(3)});
+                out.push_back({x.text(0), x.integer(1), rules::orderStatus(x.integer(2)), x.integer(3), x.text(4)});
             }
             return out;
         },

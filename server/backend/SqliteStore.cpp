@@ -486,10 +486,11 @@ bool SqliteStore::grantVideoReward(std::int64_t userId, std::int64_t amount, boo
 std::vector<PaymentRow> SqliteStore::payments(std::int64_t userId, int limit) {
     auto db = pool_->acquire();
     std::vector<PaymentRow> out;
-    auto s = db->prepare("SELECT id, coin, status, created_at FROM orders WHERE user_id = ? "
+    auto s = db->prepare("SELECT id, coin, status, created_at, closed_by FROM orders WHERE user_id = ? "
                          "ORDER BY created_at DESC, rowid DESC LIMIT ?");
     s.bindAll(userId, limit);
-    while (s.step()) out.push_back({s.text(0), s.integer(1), rules::orderStatus(s.integer(2)), s.integer(3)});
+    while (s.step())
+        out.push_back({s.text(0), s.integer(1), rules::orderStatus(s.integer(2)), s.integer(3), s.text(4)});
     return out;
 }
 

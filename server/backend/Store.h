@@ -127,6 +127,7 @@ struct PaymentRow {
     std::int64_t coin = 0;
     OrderStatus status = OrderStatus::Open;
     std::int64_t date = 0;
+    std::string closedBy; // orders.closed_by: "page" (cancelled by the player), "gateway" or ""
 };
 
 struct GamePlayer {

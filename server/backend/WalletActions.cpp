@@ -37,6 +37,12 @@ std::string statusText(WithdrawalStatus s) {
     return std::to_string(rules::stored(s));
 }
 
+// A closed order's "result" in the payment history: the player cancelled it, or the gateway failed it.
+std::string closedResult(const PaymentRow& p) {
+    if (p.status != OrderStatus::Closed) return "";
+    return p.closedBy == rules::closedBy(OrderCloser::Page) ? "cancelled" : "failed";
+}
+
 int historyLimit(const json& cfg) {
     return WalletSettings::from(cfg).historyLimit;
 }
@@ -73,14 +79,15 @@ FormApi::Answer FormApi::account(const Form& f, Context& ctx) {
     auto amount = wholeNumber(f.value("amount"));
     if (!amount || *amount <= 0) return notOk("Enter the amount as a whole number of coins.");
     std::string mobile = trim(f.value("mobile"));
-    if (!isMobile(mobile)) return notOk("Enter the 10 digit mobile number of your wallet.");
+    if (!isMobile(mobile)) return notOk("Enter the 10-digit mobile number of your wallet.");
     // The same smallest withdrawal the app is told and checks first.
     const std::int64_t minimum = GameConstraintSettings::from(cfg).minimumCoinLimit;
     if (*amount < minimum)
-        return notOk("The minimum amount you can withdraw from your wallet is Rs." + std::to_string(minimum) + ".");
+        return notOk("The least you can withdraw is " + std::to_string(minimum) +
+                     (minimum == 1 ? " coin." : " coins."));
     if (*amount > WalletSettings::from(cfg).maxWithdrawal) return notOk("This amount is above the limit.");
     auto id = parts_.store.requestWithdrawal(ctx.user->id, *amount, mobile, static_cast<int>(*type), ctx.now);
-    if (!id) return notOk("You do not have enough coin to withdraw.");
+    if (!id) return notOk("You do not have enough coins to withdraw.");
     spdlog::info("withdrawal {} requested by user {} ({} coins)", *id, ctx.user->id, *amount);
     return ok("Your withdrawal request has been received. The money will reach your wallet soon.",
               json{{"id", *id}, {"amount", *amount}});
@@ -92,7 +99,8 @@ FormApi::Answer FormApi::paymentHistory(const Form&, Context& ctx) {
         list.push_back({{"request_id", p.orderId},
                         {"payed_amount", std::to_string(p.coin)},
                         {"payment_date", server::formatUtc(p.date)},
-                        {"status", statusText(p.status)}});
+                        {"status", statusText(p.status)},
+                        {"result", closedResult(p)}});
     return ok("", list);
 }
 

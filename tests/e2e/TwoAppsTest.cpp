@@ -323,7 +323,7 @@ protected:
         std::string state;
         until([&] {
             for (const json* n : nodesNamed(look(s).view, "GameID"))
-                if (n->value("text", "") == room) {
+                if (n->value("text", "") == "Table " + room) {
                     const std::string p = (*n)["path"].get<std::string>();
                     state = s.text(p.substr(0, p.rfind('/')) + "/Status");
                 }
@@ -348,7 +348,7 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     openStakePanel(asha, "PlayOnline");
     EXPECT_EQ(look(asha).text(kTables + "/Stake/TitlePrice"), "10");
     tap(asha, kTables + "/PlayButton");
-    EXPECT_EQ(takeMessage(asha), "You do not have sufficient coin to join this board.");
+    EXPECT_EQ(takeMessage(asha), "You do not have enough coins to join this table.");
     EXPECT_TRUE(look(asha).shown(kStakePanel));
     EXPECT_FALSE(asha.shown(kStakePanel + "/OnlinePanel"));
 
@@ -361,7 +361,7 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
 
     // The stake panel: an open table, then the locked one, which refuses with the Part's message.
     openStakePanel(asha, "PlayOnline");
-    EXPECT_EQ(look(asha).text(kTables + "/PlayButton/Text"), "Play Now");
+    EXPECT_EQ(look(asha).text(kTables + "/PlayButton/Text"), "Play now");
     EXPECT_FALSE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
     EXPECT_FALSE(asha.shown(kTables + "/Stake/Lock"));
     screenshot(asha, "stake-panel-open.png");
@@ -371,12 +371,12 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     EXPECT_EQ(asha.text(kTables + "/Stake/Detail"), "Open in the evening");
     screenshot(asha, "stake-panel-locked.png");
     tap(asha, kTables + "/PlayButton");
-    EXPECT_EQ(takeMessage(asha), "This board is lock now, You may try later.");
+    EXPECT_EQ(takeMessage(asha), "This table is locked now. Try again later.");
     tap(asha, kTables + "/Prices/Price 10");
 
     // Asha waits at the table of 10 with the flickering search; Ravi at the same stake finds her room.
     tap(asha, kTables + "/PlayButton");
-    ASSERT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
+    ASSERT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Searching..."; }));
     EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/PlayerName"), "Asha");
     EXPECT_EQ(asha.text(kOnlinePanel + "/OpponentFind/Stake"), "Stake 10 \xC2\xB7 the winner takes 18");
     std::set<std::string> flicker;
@@ -411,12 +411,12 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
 
     // Both boards end the game and come to their result panels.
     ASSERT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Title") == "You Won" &&
-               look(*second).text(kResult + "/Title") == "You Loss!";
+        return look(*first).text(kResult + "/Title") == "You Won!" &&
+               look(*second).text(kResult + "/Title") == "You Lost!";
     }));
     EXPECT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Message") == "You won the match" &&
-               look(*second).text(kResult + "/Message") == "Practice makes a man perfect.";
+        return look(*first).text(kResult + "/Message") == "You won the match." &&
+               look(*second).text(kResult + "/Message") == "Practice makes perfect.";
     }));
     for (int row = 0; row < 4; ++row)
         EXPECT_TRUE(first->shown("Canvas/Board/Cell " + std::to_string(row) + ",0/SelectedCircle")) << row;
@@ -432,8 +432,8 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
         backend.action("GAME_HISTORY", {{"user_id", std::to_string(first->account.id)}}, first->account.token)["data"];
     ASSERT_TRUE(games.is_array() && !games.empty()) << games.dump();
     const std::string room = games[0].value("room_id", "");
-    EXPECT_EQ(historyState(*first, room), "WON");
-    EXPECT_EQ(historyState(*second, room), "LOST");
+    EXPECT_EQ(historyState(*first, room), "Won");
+    EXPECT_EQ(historyState(*second, room), "Lost");
 }
 
 TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
@@ -442,7 +442,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
 
     openStakePanel(asha, "PrivateTable");
     EXPECT_EQ(look(asha).text(kStakePanel + "/Card/Ribbon/Title"), "Private Table");
-    EXPECT_EQ(asha.text(kTables + "/PlayButton/Text"), "Create Board");
+    EXPECT_EQ(asha.text(kTables + "/PlayButton/Text"), "Create table");
     EXPECT_TRUE(asha.shown(kStakePanel + "/Card/PrivatePanel"));
     // The code shown once the table is made.
     auto newTable = [&](const std::string& before) {
@@ -470,7 +470,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     type(ravi, kJoinPanel + "/Code", code == "AAAAAA" ? "CCCCCC" : "AAAAAA");
     tap(ravi, kJoinPanel + "/JoinButton");
     EXPECT_TRUE(until([&] {
-        return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
+        return look(ravi).text(kJoinPanel + "/RoomMessage") == "No table has that code. Check it and try again.";
     }));
     screenshot(ravi, "join-by-code-wrong.png");
     // The table Asha left closed with her leaving: its code finds nothing, and Ravi is not seated alone in it.
@@ -478,7 +478,7 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     EXPECT_EQ(look(ravi).text(kJoinPanel + "/RoomMessage"), "") << "the refusal goes once the code is edited";
     tap(ravi, kJoinPanel + "/JoinButton");
     EXPECT_TRUE(until([&] {
-        return look(ravi).text(kJoinPanel + "/RoomMessage") == "Board is not find. You entered a wrong code.";
+        return look(ravi).text(kJoinPanel + "/RoomMessage") == "No table has that code. Check it and try again.";
     })) << look(ravi).text(kJoinPanel + "/RoomMessage");
     EXPECT_TRUE(look(ravi).shown(kJoinPanel + "/Code")) << "still on the join panel";
     screenshot(ravi, "join-by-code-left.png");
@@ -498,17 +498,16 @@ TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {
     std::vector<int> heights(7, 0);
     play(*first, *second, draw, heights);
     ASSERT_TRUE(until([&] {
-        return look(asha).text(kResult + "/Title") == "Draw Match" &&
-               look(ravi).text(kResult + "/Title") == "Draw Match";
+        return look(asha).text(kResult + "/Title") == "Draw!" && look(ravi).text(kResult + "/Title") == "Draw!";
     }));
-    EXPECT_EQ(asha.text("Canvas/WinnerText"), "Draw Match");
+    EXPECT_EQ(asha.text("Canvas/WinnerText"), "Draw!");
     EXPECT_TRUE(until([&] { return !look(asha).text(kResult + "/Message").empty(); }));
     screenshot(asha, "result-draw.png");
     backToLobby(asha);
     backToLobby(ravi);
     EXPECT_EQ(asha.lobbyCoins(), 100) << "a draw gives the stakes back";
     EXPECT_EQ(ravi.lobbyCoins(), 100);
-    EXPECT_EQ(historyState(asha, code), "DRAW");
+    EXPECT_EQ(historyState(asha, code), "Draw");
 }
 
 TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldWhy) {
@@ -525,7 +524,7 @@ TEST_F(TwoApps, APlayerWhoLeavesFromTheLoadingCoverGivesTheOtherTheWinAndIsToldW
     tap(ravi, "Canvas/Back");
     tap(ravi, "Canvas/LeaveQuestion/Card/Leave"); // the stakes are taken: leaving forfeits
     EXPECT_TRUE(until([&] { return look(ravi).scene() == "Lobby"; }));
-    ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won"; }));
+    ASSERT_TRUE(until([&] { return look(asha).text(kResult + "/Title") == "You Won!"; }));
     EXPECT_EQ(asha.text(kResult + "/Reason"), "Your opponent has left the game.");
     EXPECT_TRUE(until([&] { return !look(asha).text(kResult + "/Message").empty(); }));
     screenshot(asha, "result-opponent-left.png");
@@ -600,7 +599,7 @@ TEST_F(TwoApps, ALinkCutMidGameWithinTheRecoveryAllowanceShowsTheSignsResumesAnd
     play(mover, other, {0, 6, 0, 6, 0, 6, 0}, heights);
     EXPECT_EQ(heights[0], rowsBefore + 4);
     ASSERT_TRUE(until([&] {
-        return look(asha).text(kResult + "/Title") == "You Won" && look(ravi).text(kResult + "/Title") == "You Loss!";
+        return look(asha).text(kResult + "/Title") == "You Won!" && look(ravi).text(kResult + "/Title") == "You Lost!";
     }));
     // Every token of the game is on both boards.
     for (int c = 0; c < 7; ++c)
@@ -628,7 +627,7 @@ TEST_F(TwoApps, WithTheArenaDownThePlayerIsToldWhyAndPlaysOnceItIsBack) {
     relay.setTarget(arena->port());
     ASSERT_TRUE(until([&] { return readLog(asha).logged("Connection State 0"); }));
     tap(asha, kTables + "/PlayButton");
-    EXPECT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Seaching"; }));
+    EXPECT_TRUE(until([&] { return look(asha).text(kOnlinePanel + "/OpponentFind/OpponentName") == "Searching..."; }));
     // Leaving the waiting window leads back to the stake panel.
     tap(asha, kOnlinePanel + "/Leave");
     EXPECT_TRUE(look(asha).shown(kTables + "/PlayButton"));
@@ -656,8 +655,8 @@ TEST_F(TwoApps, TheBackendGoingAwayMidMatchLosesNoCoins) {
     front.cut();
     play(*first, *second, {0}, heights);
     ASSERT_TRUE(until([&] {
-        return look(*first).text(kResult + "/Title") == "You Won" &&
-               look(*second).text(kResult + "/Title") == "You Loss!";
+        return look(*first).text(kResult + "/Title") == "You Won!" &&
+               look(*second).text(kResult + "/Title") == "You Lost!";
     }));
     // The way back finds no backend: the offline screen says so.
     tap(*first, kResult + "/Lobby");
@@ -724,7 +723,7 @@ TEST_F(TwoApps, AStakeResultSaysTheCoinsWonOrLostAndTheBalanceTheBackendHoldsAft
         << " / " << second->text(kResult + "/Balance");
     EXPECT_EQ(first->text(kResult + "/StakeResult"), "You won 16 coins.");
     EXPECT_EQ(second->text(kResult + "/StakeResult"), "You lost your stake of 10 coins.");
-    EXPECT_EQ(first->text(kResult + "/Message"), "You won the match") << "nothing is left to take";
+    EXPECT_EQ(first->text(kResult + "/Message"), "You won the match.") << "nothing is left to take";
     screenshot(*first, "result-stake-won.png");
     screenshot(*second, "result-stake-lost.png");
 
@@ -836,7 +835,7 @@ TEST_F(TwoApps, TheBackArrowInAStakedMatchAsksFirstWhileTheTurnTimerRunsOn) {
     tap(mover, "Canvas/Back");
     tap(mover, question + "/Leave");
     EXPECT_TRUE(until([&] { return look(mover).scene() == "Lobby"; }));
-    ASSERT_TRUE(until([&] { return look(other).text(kResult + "/Title") == "You Won"; }));
+    ASSERT_TRUE(until([&] { return look(other).text(kResult + "/Title") == "You Won!"; }));
     backToLobby(other);
     EXPECT_EQ(other.lobbyCoins(), 108);
     EXPECT_TRUE(until([&] { return look(mover).lobbyCoins() == 90; }));

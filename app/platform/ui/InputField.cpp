@@ -27,8 +27,8 @@ bool isDigit(unsigned char c) {
 }
 
 // What a number field says when it leaves a typed or pasted character out.
-constexpr const char* kDigitsOnly = "Only digits can be entered here";
-constexpr const char* kWholeNumbersOnly = "Only whole numbers can be entered here";
+constexpr const char* kDigitsOnly = "Only digits can be entered here.";
+constexpr const char* kWholeNumbersOnly = "Only whole numbers can be entered here.";
 } // namespace
 
 InputField* Keyboard::focused() {
@@ -89,7 +89,7 @@ bool InputField::atLimit() const {
 
 std::string InputField::limitText() const {
     if (!limitNote.empty()) return limitNote;
-    return "At most " + std::to_string(characterLimit) + " characters";
+    return "At most " + std::to_string(characterLimit) + " characters.";
 }
 
 std::string InputField::noteText() const {

@@ -20,7 +20,7 @@ public:
     std::string placeholder;
     ContentType contentType = ContentType::Standard;
     int characterLimit = 0; // 0: no limit (counted in characters, not bytes)
-    std::string limitNote;  // shown under the field at the limit; "" gives "At most N characters"
+    std::string limitNote;  // shown under the field at the limit; "" gives "At most N characters."
     int fontSize = 30;
     engine::Color textColor = engine::Color::rgb(0x2a2540);
     engine::Color placeholderColor = engine::Color::rgb(0x8c88a0);

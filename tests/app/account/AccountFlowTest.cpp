@@ -3,6 +3,7 @@
 #include "BackendProcess.h"
 #include "Eventually.h"
 #include "account/OTPManager.h"
+#include "core/Texts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -83,7 +84,8 @@ TEST_F(AccountFlow, RegistrationWithTheTextedCodeReachesTheLobbyAsTheNewUser) {
     app->type("Canvas/OTP/OTPPanel/Card/Code", code == "000000" ? "111111" : "000000");
     app->tap("Canvas/OTP/OTPPanel/Card/VerifyButton");
     ASSERT_TRUE(app->settle([&] { return !app->messageBox().second.empty(); }));
-    EXPECT_EQ(app->messageBox(), (std::pair<std::string, std::string>{"Error", "Invalid OTP! Please try again."}));
+    EXPECT_EQ(app->messageBox(),
+              (std::pair<std::string, std::string>{"Error", "That code is not right. Please try again."}));
     EXPECT_TRUE(app->shown("Canvas/OTP/OTPPanel"));
     lobby::MessagePanel::getInstance()->hidePanel();
 
@@ -258,6 +260,42 @@ TEST_F(AccountFlow, AForgottenPasswordIsResetByATextedCodeAndTheNewOneLogsIn) {
     ASSERT_TRUE(app->reachScene("Lobby"));
     EXPECT_EQ(app->gm().match().CurrentUser->ID, account.id);
     for (const auto& line : app->logs.texts()) EXPECT_EQ(line.find("fresh start"), std::string::npos);
+}
+
+// The greetings are remembered in the preferences, through a log-out, per account in the lobby.
+TEST_F(AccountFlow, AFirstVisitIsWelcomedAndEveryLaterOneWelcomedBack) {
+    namespace texts = core::texts;
+    auto asha = backend->registerUser("9000012361", "asha's word");
+    auto ravi = backend->registerUser("9000012362", "ravi's word");
+    const std::string greeting = "Canvas/TopBar/Welcome", title = "Canvas/LoginPanel/Title";
+    const auto logIn = [&](const test::BackendProcess::Account& who) {
+        app->type("Canvas/LoginPanel/Mobile", who.mobile);
+        app->type("Canvas/LoginPanel/Password", who.password);
+        app->tap("Canvas/LoginPanel/LoginButton");
+        return app->reachScene("Lobby");
+    };
+    const auto logOut = [&] {
+        app->gm().logOut();
+        return app->reachScene("Register") && app->settle([&] { return app->shown("Canvas/LoginPanel"); });
+    };
+    app->launch();
+    ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/RegisterPanel"); }));
+    app->tap("Canvas/RegisterPanel/ShowLogin");
+    EXPECT_EQ(app->text(title), texts::login::Welcome) << "nobody has played on this device yet";
+
+    ASSERT_TRUE(logIn(asha));
+    EXPECT_EQ(app->text(greeting), texts::lobby::Welcome);
+    app->engine.loadSceneNow("Lobby");
+    app->engine.frame(0);
+    EXPECT_EQ(app->text(greeting), texts::lobby::WelcomeBack);
+
+    ASSERT_TRUE(logOut());
+    EXPECT_EQ(app->text(title), texts::login::WelcomeBack);
+    ASSERT_TRUE(logIn(ravi));
+    EXPECT_EQ(app->text(greeting), texts::lobby::Welcome) << "a new account on a known device";
+    ASSERT_TRUE(logOut());
+    ASSERT_TRUE(logIn(asha));
+    EXPECT_EQ(app->text(greeting), texts::lobby::WelcomeBack);
 }
 
 TEST_F(AccountFlow, LogOutAsksFirstAndLandsOnTheLoginPanel) {

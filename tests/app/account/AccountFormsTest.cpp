@@ -4,6 +4,7 @@
 #include "RecordingServer.h"
 #include "account/OTPManager.h"
 #include "account/Register.h"
+#include "core/Texts.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -38,14 +39,15 @@ struct AccountForms : ::testing::Test {
 };
 
 TEST_F(AccountForms, TheFormIsCheckedInOrderBeforeAnythingIsSent) {
+    namespace texts = core::texts::formChecks;
     struct Case {
         const char *name, *mobile, *password, *message;
     } cases[] = {
-        {"", "", "", "Enter your name."},
-        {"Asha", "", "pw", "Enter your mobile number."},
-        {"Asha", "912345678", "pw", "Enter 10 digit mobile number."},
-        {"Asha", "91234567801", "pw", "Enter 10 digit mobile number."},
-        {"Asha", "9123456780", "", "Enter your password."},
+        {"", "", "", texts::EnterName},
+        {"Asha", "", "pw", texts::EnterMobile},
+        {"Asha", "912345678", "pw", texts::TenDigits},
+        {"Asha", "91234567801", "pw", texts::TenDigits},
+        {"Asha", "9123456780", "", texts::EnterPassword},
     };
     for (auto& c : cases) {
         fill(c.name, c.mobile, c.password);
@@ -170,7 +172,7 @@ TEST_F(AccountForms, FieldsSendWhatWasTypedAndSayWhenTheyAreFull) {
     app->type("Canvas/LoginPanel/Mobile", "9198765432107777");
     auto dump = app->send({{"cmd", "dump"}}).dump();
     EXPECT_NE(dump.find("\"text\":\"919876543210777\""), std::string::npos);
-    EXPECT_NE(dump.find("Mobile numbers have at most 15 characters"), std::string::npos);
+    EXPECT_NE(dump.find(core::texts::fields::mobileLimit(15)), std::string::npos);
 
     // Ten digits pass the length check; the number goes out as typed.
     app->tap("Canvas/LoginPanel/ShowRegister");

@@ -13,6 +13,7 @@
 #include "Eventually.h"
 #include "HeadlessChromium.h"
 #include "account/GoogleLoginScript.h"
+#include "core/Texts.h"
 #include "platform/desktop/signin/DesktopSignIn.h"
 #include "platform/ui/Text.h"
 #include "protocol/FormCodec.h"
@@ -126,7 +127,7 @@ TEST_F(DesktopGoogle, SigningInOnTheIssuersPageLogsInAndTheSameAccountComesBackA
     ASSERT_TRUE(app->reachScene("Register"));
     ASSERT_TRUE(app->settle([&] { return app->shown("Canvas/LoginPanel"); }));
     const std::string again = startSignIn();
-    EXPECT_EQ(info(), "Signing in with Google\u2026");
+    EXPECT_EQ(info(), core::texts::googleSignIn::SigningIn);
     signInAs(web, again, "Asha R.", "asha@example.org");
     // A name that ends its sentence gets no second full stop.
     ASSERT_TRUE(app->settleWithoutTime([&] { return info() == "Signed in with Google as Asha R."; })) << info();
@@ -160,7 +161,7 @@ TEST_F(DesktopGoogle, CancelOnThePageIsCanceledAndAForgedStateIsRefused) {
     // A tab closed without an answer never comes back: the sign-in ends as cancelled after its wait.
     startSignIn();
     app->engine.advance(signin::DesktopSignInSettings{}.timeoutSeconds - 1);
-    EXPECT_EQ(info(), "Signing in with Google\u2026");
+    EXPECT_EQ(info(), core::texts::googleSignIn::SigningIn);
     app->engine.advance(2);
     ASSERT_TRUE(app->settleWithoutTime([&] { return info() == "Sign-in was cancelled."; })) << info();
 }

@@ -139,7 +139,8 @@ TEST_F(FreeCoinsEndToEnd, AFirstGameTheSharePageAndTheSettingsComeWithoutAFullSc
     EXPECT_TRUE(app->shown("Canvas/Card/Copied"));
     const std::string code = backend->userInfo(account)["r_code"];
     EXPECT_EQ(share::lastClipboardText(),
-              "Hi, I am playing Talvine to win Paytm Cash. You can join me. Use my code " + code + ". Install Now -");
+              "Hi, I am playing Talvine to win Paytm cash. Join me with my code " + code + ".")
+        << "no store link, no line for it";
     app->screenshot("share-page.png");
     app->tap("Canvas/Back");
     ASSERT_TRUE(app->reachScene("Lobby"));

@@ -15,7 +15,7 @@ TEST_F(Panels, TheMessageBoxShowsOnlyTheLatestMessageAndOneCloseHidesIt) {
     openLobby();
     lobby::MessagePanel& box = *lobby::MessagePanel::getInstance();
     EXPECT_FALSE(shown("MessagePanel/Panel"));
-    box.showMessage("Error", "Invalid OTP! Please try again.");
+    box.showMessage("Error", "That code is not right. Please try again.");
     box.showMessage("Success", "Password changed");
     EXPECT_TRUE(shown("MessagePanel/Panel"));
     EXPECT_EQ(text("MessagePanel/Panel/Card/Ribbon/Title"), "Success");

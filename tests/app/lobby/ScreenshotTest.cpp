@@ -68,7 +68,7 @@ TEST_F(Screenshots, TheLobbyItsMenuSettingsAndTheMessageBox) {
 
     send({{"cmd", "tap"}, {"path", "Canvas/SettingPanel/Card/Close"}});
     send({{"cmd", "tap"}, {"path", "Canvas/MenuPanel/Card/Close"}});
-    lobby::MessagePanel::getInstance()->showMessage("Error", "Invalid OTP! Please try again.");
+    lobby::MessagePanel::getInstance()->showMessage("Error", "That code is not right. Please try again.");
     send({{"cmd", "advance"}, {"seconds", 0.1}});
     screenshot("message-box.png");
     send({{"cmd", "tap"}, {"path", "MessagePanel/Panel/Card/Ok"}});

@@ -1,5 +1,5 @@
 // The share page: the server's referral text, the invitation exactly as it is sent (referral text
-// aside: the first text, the user's code, ". Install Now -", the store link), the copied note on the
+// aside: the first text, the user's code, ". Install it here: ", the store link), the copied note on the
 // desktop, the phone's share sheet on Android, and the way back.
 #include "LobbyFixture.h"
 #include "lobby/ShareEarnScript.h"
@@ -45,8 +45,8 @@ TEST_F(SharePage, TheInvitationCarriesTheCodeAndTheStoreLinkAndTheDesktopSaysItW
     EXPECT_EQ(text("Canvas/Card/Code/Text"), "ABC123");
     EXPECT_FALSE(shown("Canvas/Card/Copied"));
     tap("Canvas/Card/Share");
-    EXPECT_EQ(share::lastClipboardText(), "Hi, I am playing Talvine to win Paytm Cash. You can join me. Use my code "
-                                          "ABC123. Install Now -https://play.example.com/store/apps/"
+    EXPECT_EQ(share::lastClipboardText(), "Hi, I am playing Talvine to win Paytm cash. Join me with my code "
+                                          "ABC123. Install it here: https://play.example.com/store/apps/"
                                           "details?id=com.talvine");
     EXPECT_TRUE(shown("Canvas/Card/Copied"));
     engine.advance(lobby::ShareEarnScript::kCopiedSeconds - 0.05);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "OnlineFixture.h"
+#include "core/Texts.h"
 #include "online/CreateTable.h"
 #include "online/PrivateJoinGame.h"
 #include "online/TablePrice.h"
@@ -14,6 +15,8 @@
 
 namespace talvine::testing {
 namespace {
+
+namespace texts = core::texts;
 
 const std::string kPanel = "Canvas/TablePricePanel";
 const std::string kTables = kPanel + "/Card/Tables";
@@ -56,7 +59,7 @@ TEST_F(Tables, TheLabelsFollowTheListAndTheSliderPicksTheStakeWithItsNoteAndLock
     EXPECT_FLOAT_EQ(labelOpacity("100"), 0.5f);
     EXPECT_EQ(gm().match().RoomFee, 10);
     EXPECT_FALSE(shown(kTables + "/Stake/Lock"));
-    EXPECT_EQ(text(kTables + "/PlayButton/Text"), "Play Now");
+    EXPECT_EQ(text(kTables + "/PlayButton/Text"), texts::stakeTables::PlayNow);
     EXPECT_FALSE(shown(kPanel + "/Card/PrivatePanel"));
 
     // Two steps on: the locked table, no stake, and the Part's refusal.
@@ -71,8 +74,7 @@ TEST_F(Tables, TheLabelsFollowTheListAndTheSliderPicksTheStakeWithItsNoteAndLock
     EXPECT_FLOAT_EQ(labelOpacity("100"), 1.0f);
     EXPECT_FLOAT_EQ(labelOpacity("10"), 0.5f);
     tap(kTables + "/PlayButton");
-    EXPECT_EQ(messageBox(),
-              std::make_pair(std::string("Error"), std::string("This board is lock now, You may try later.")));
+    EXPECT_EQ(messageBox(), std::make_pair(std::string("Error"), std::string(texts::stakeTables::Locked)));
     EXPECT_FALSE(shown(kRoom));
     tap("MessagePanel/Panel/Card/Ok");
 
@@ -95,10 +97,10 @@ TEST_F(Tables, TheStakePanelSaysWhatTheWinnerTakes) {
         const char* share;
         const char* note; // the end of the stake note
     };
-    for (const Case& c : {Case{10, "10", "Stake 10 \xC2\xB7 the winner takes 18", "less the house's 10 %."},
-                          Case{10, "50", "Stake 50 \xC2\xB7 the winner takes 90", "less the house's 10 %."},
-                          Case{25, "50", "Stake 50 \xC2\xB7 the winner takes 75", "less the house's 25 %."},
-                          Case{0, "100", "Stake 100 \xC2\xB7 the winner takes 200", "less the house's 0 %."},
+    for (const Case& c : {Case{10, "10", "Stake 10 \xC2\xB7 the winner takes 18", "less the house's 10%."},
+                          Case{10, "50", "Stake 50 \xC2\xB7 the winner takes 90", "less the house's 10%."},
+                          Case{25, "50", "Stake 50 \xC2\xB7 the winner takes 75", "less the house's 25%."},
+                          Case{0, "100", "Stake 100 \xC2\xB7 the winner takes 200", "less the house's 0%."},
                           Case{-1, "10", "Stake 10 \xC2\xB7 the winner takes both stakes, less the house's share",
                                "less the house's share."}}) {
         SCOPED_TRACE(c.share);
@@ -121,7 +123,7 @@ TEST_F(Tables, TheCoinsCoverAStakeWhenWinningsAndDepositsTogetherReachIt) {
     EXPECT_EQ(text(kTables + "/Balance"), "Your coins: 50");
     tap(kTables + "/SliderRow/More");
     tap(kTables + "/PlayButton");
-    EXPECT_EQ(messageBox().second, "You do not have sufficient coin to join this board.");
+    EXPECT_EQ(messageBox().second, texts::stakeTables::TooFewCoins);
     EXPECT_FALSE(shown(kRoom));
     EXPECT_EQ(calls(), std::vector<std::string>{});
     tap("MessagePanel/Panel/Card/Ok");
@@ -135,11 +137,11 @@ TEST_F(Tables, APrivateTableIsCreatedAtAStakeAndJoiningByCodeNeedsNoCoins) {
     user().DepositCoin = 0;
     tap("Canvas/Modes/PrivateTable");
     EXPECT_EQ(text(kPanel + "/Card/Ribbon/Title"), "Private Table");
-    EXPECT_EQ(text(kTables + "/PlayButton/Text"), "Create Board");
+    EXPECT_EQ(text(kTables + "/PlayButton/Text"), texts::stakeTables::CreateTable);
     EXPECT_TRUE(shown(kPanel + "/Card/PrivatePanel"));
     EXPECT_FALSE(shown(kTables + "/StakeNote"));
     tap(kTables + "/PlayButton");
-    EXPECT_EQ(messageBox().second, "You do not have sufficient coin to join this board.");
+    EXPECT_EQ(messageBox().second, texts::stakeTables::TooFewCoins);
     tap("MessagePanel/Panel/Card/Ok");
     tap(kPanel + "/Card/PrivatePanel/JoinButton");
     EXPECT_TRUE(shown(kJoin));
@@ -214,7 +216,7 @@ TEST_F(Tables, AStakeTableWithNoRoomCreatesOneJoinsItSubscribesAndAsksForTheGame
     EXPECT_EQ(calls(), std::vector<std::string>{"create Match Connect 2 FEE=10 ROOM_TYPE=1"});
     created(0);
     EXPECT_EQ(calls(), std::vector<std::string>{"join AC3DE4"});
-    EXPECT_EQ(text(kRoom + "/Card/RoomMessage"), "Room is join");
+    EXPECT_EQ(text(kRoom + "/Card/RoomMessage"), texts::onlineTable::Joined);
     EXPECT_FALSE(shown(kRoom + "/Card/Loading"));
     joined(0);
     EXPECT_EQ(calls(), std::vector<std::string>{"subscribe AC3DE4"});
@@ -240,7 +242,7 @@ TEST_F(Tables, FailedJoinsAndSubscriptionsFallBackToANewRoomAndAFailedCreationSa
     subscribed(2);
     EXPECT_EQ(calls(), std::vector<std::string>{"create Match Connect 2 FEE=10 ROOM_TYPE=1"});
     created(7, "");
-    EXPECT_EQ(text(kRoom + "/Card/RoomMessage"), "Room is not create");
+    EXPECT_EQ(text(kRoom + "/Card/RoomMessage"), texts::onlineTable::NotCreated);
     EXPECT_EQ(calls(), std::vector<std::string>{});
     EXPECT_TRUE(sent.empty());
 }
@@ -278,7 +280,7 @@ TEST_F(Tables, TheWaitingWindowShowsTheUserAndARandomAvatarEveryHalfSecond) {
     seatedAtStakeTable();
     EXPECT_EQ(text(kRoom + "/Card/OpponentFind/PlayerName"), "Asha");
     EXPECT_EQ(sprite(kRoom + "/Card/OpponentFind/PlayerImage"), "Avatar/Avatar (3)");
-    EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), "Seaching");
+    EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), texts::onlineTable::Searching);
     EXPECT_EQ(text(kRoom + "/Card/OpponentFind/Stake"), "Stake 10 \xC2\xB7 the winner takes 18");
     std::set<std::string> seen;
     for (int i = 0; i < 12; ++i) {
@@ -290,7 +292,7 @@ TEST_F(Tables, TheWaitingWindowShowsTheUserAndARandomAvatarEveryHalfSecond) {
         engine.advance(0.5);
     }
     EXPECT_GE(seen.size(), 4u);
-    EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), "Seaching");
+    EXPECT_EQ(text(kRoom + "/Card/OpponentFind/OpponentName"), texts::onlineTable::Searching);
 }
 
 // The search shows how long it has run, and every minute without an opponent offers to wait on or leave.
@@ -424,7 +426,7 @@ TEST_F(JoinByCode, TheTypedCodeIsJoinedAsTypedAndAWrongOneIsSaidSo) {
     EXPECT_TRUE(shown(kJoin + "/Card/Loading"));
     EXPECT_FALSE(joinTappable()) << "one tap, one join";
     joined(4, "AC3DE4 ");
-    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "Board is not find. You entered a wrong code.");
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), texts::joinTable::WrongCode);
     EXPECT_FALSE(shown(kJoin + "/Card/Loading"));
     EXPECT_TRUE(joinTappable());
     EXPECT_EQ(panel().roomStatus, 0);
@@ -434,10 +436,10 @@ TEST_F(JoinByCode, TheTypedCodeIsJoinedAsTypedAndAWrongOneIsSaidSo) {
     tap(kJoin + "/Card/JoinButton");
     calls();
     joined(0);
-    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "Room is join");
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), texts::onlineTable::Joined);
     EXPECT_EQ(calls(), std::vector<std::string>{"subscribe AC3DE4"});
     subscribed(5);
-    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), "Room is not subscribe");
+    EXPECT_EQ(text(kJoin + "/Card/RoomMessage"), texts::joinTable::NotReached);
     EXPECT_EQ(panel().roomStatus, 1);
     EXPECT_TRUE(sent.empty());
     tap(kJoin + "/Card/Close");

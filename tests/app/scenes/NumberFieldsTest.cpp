@@ -40,7 +40,7 @@ TEST(NumberFields, EveryMobileNumberAndAmountFieldTakesOnlyDigitsAndSaysWhy) {
     AppHarness app;
     app.launch("Register");
     app.engine.advance(0.1);
-    const std::string digits = "Only digits can be entered here";
+    const std::string digits = "Only digits can be entered here.";
     typeLetterAmongDigits(app, "Canvas/RegisterPanel/Mobile", digits);
     app.screenshot("register-mobile-digits-only.png");
 
@@ -62,7 +62,7 @@ TEST(NumberFields, EveryMobileNumberAndAmountFieldTakesOnlyDigitsAndSaysWhy) {
     app.tap("Canvas/TopBar/Menu");
     app.tap("Canvas/MenuPanel/Card/Withdraw");
     typeLetterAmongDigits(app, "Canvas/WithDrawPanel/Card/Number", digits);
-    typeLetterAmongDigits(app, "Canvas/WithDrawPanel/Card/Amount", "Only whole numbers can be entered here");
+    typeLetterAmongDigits(app, "Canvas/WithDrawPanel/Card/Amount", "Only whole numbers can be entered here.");
     app.screenshot("withdraw-amount-whole-numbers-only.png");
 }
 

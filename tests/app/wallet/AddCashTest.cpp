@@ -22,8 +22,8 @@ struct AddCash : WalletFixture {
 
 TEST_F(AddCash, ShowsBothBalancesAndTheServerTextsAndFollowsEachRefreshWhileShown) {
     ASSERT_TRUE(app.shown("Canvas/AddCashPanel"));
-    EXPECT_EQ(line("Winnings/Line"), "Withdrawable Coin : 500");
-    EXPECT_EQ(line("Deposit/Line"), "Coin : 30");
+    EXPECT_EQ(line("Winnings/Line"), "Withdrawable coins: 500");
+    EXPECT_EQ(line("Deposit/Line"), "Deposited coins: 30");
     EXPECT_EQ(line("Winnings/Description"), "Coins you won, ready to withdraw.");
     EXPECT_EQ(line("Deposit/Description"), "Coins you added, for playing.");
 
@@ -32,8 +32,8 @@ TEST_F(AddCash, ShowsBothBalancesAndTheServerTextsAndFollowsEachRefreshWhileShow
     app.user().DepositCoin = 1030;
     app.config().Message = nlohmann::json(); // no server texts: empty explanations
     core::BoardDelegate::refreshDone("Move To Lobby", true);
-    EXPECT_EQ(line("Winnings/Line"), "Withdrawable Coin : 120");
-    EXPECT_EQ(line("Deposit/Line"), "Coin : 1030");
+    EXPECT_EQ(line("Winnings/Line"), "Withdrawable coins: 120");
+    EXPECT_EQ(line("Deposit/Line"), "Deposited coins: 1030");
     EXPECT_EQ(line("Winnings/Description"), "");
     EXPECT_EQ(app.text("Canvas/TopBar/Balance/Coins"), "1150");
 
@@ -42,7 +42,7 @@ TEST_F(AddCash, ShowsBothBalancesAndTheServerTextsAndFollowsEachRefreshWhileShow
     EXPECT_EQ(core::BoardDelegate::onUserVerificationDone.count(), 1u) << "only the lobby's handler";
     app.user().Coin = 7;
     app.tap("Canvas/TopBar/Balance/AddCash");
-    EXPECT_EQ(line("Winnings/Line"), "Withdrawable Coin : 7");
+    EXPECT_EQ(line("Winnings/Line"), "Withdrawable coins: 7");
 }
 
 TEST_F(AddCash, ADepositAsksForAnOrderOfThatAmountAndOpensItsPaymentPage) {

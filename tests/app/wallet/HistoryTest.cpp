@@ -85,15 +85,15 @@ TEST_F(History, EachTabIsFetchedOnceWhileShownAndRedrawnFromItsKeptCopy) {
     open();
     EXPECT_TRUE(panel().isLoading());
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"TV01", "500", "success", "2026-12-01 10:00:00"}}));
+    EXPECT_EQ(rows(), (Rows{{"Order TV01", "500", "Paid", "2026-12-01 10:00:00"}}));
     EXPECT_EQ(WalletServer::field(server.forms("PAYMENT_HISTORY").at(0), "user_id"), "42");
 
     tab("Withdrawals");
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"9876543210", "200", "Pending", "2026-12-02 11:00:00"}}));
+    EXPECT_EQ(rows(), (Rows{{"To 9876543210", "200", "Pending", "2026-12-02 11:00:00"}}));
     tab("Payments");
     EXPECT_TRUE(loaded()) << "drawn from the kept copy at once";
-    EXPECT_EQ(rows(), (Rows{{"TV01", "500", "success", "2026-12-01 10:00:00"}}));
+    EXPECT_EQ(rows(), (Rows{{"Order TV01", "500", "Paid", "2026-12-01 10:00:00"}}));
     tab("Withdrawals");
     EXPECT_EQ(rows().size(), 1u);
     app.engine.frame(0);
@@ -124,7 +124,9 @@ TEST_F(History, WhileLoadingTheTabsCannotBeSwitched) {
 }
 
 TEST_F(History, RowsShowEachRecordAsTheTabReadsIt) {
-    server.answer("PAYMENT_HISTORY", ok(json::array({payment("TV03", "50", "0"), payment("TV02", "100", "2"),
+    json cancelled = payment("TV04", "20", "2");
+    cancelled["result"] = "cancelled";
+    server.answer("PAYMENT_HISTORY", ok(json::array({cancelled, payment("TV03", "50", "0"), payment("TV02", "100", "2"),
                                                      payment("TV01", "500", 1)})));
     server.answer("REDEEM_HISTORY", ok(json::array({withdrawal("300", "2"), withdrawal("100", "1")})));
     server.answer(
@@ -136,20 +138,21 @@ TEST_F(History, RowsShowEachRecordAsTheTabReadsIt) {
                         game("room 5", players("9", "Knight"), "", "")})));
     open();
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"TV03", "50", "Pending", "2026-12-01 10:00:00"},
-                            {"TV02", "100", "Failed", "2026-12-01 10:00:00"},
-                            {"TV01", "500", "success", "2026-12-01 10:00:00"}}));
+    EXPECT_EQ(rows(), (Rows{{"Order TV04", "20", "Cancelled", "2026-12-01 10:00:00"},
+                            {"Order TV03", "50", "Pending", "2026-12-01 10:00:00"},
+                            {"Order TV02", "100", "Failed", "2026-12-01 10:00:00"},
+                            {"Order TV01", "500", "Paid", "2026-12-01 10:00:00"}}));
     tab("Withdrawals");
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"9876543210", "300", "Failed", "2026-12-02 11:00:00"},
-                            {"9876543210", "100", "success", "2026-12-02 11:00:00"}}));
+    EXPECT_EQ(rows(), (Rows{{"To 9876543210", "300", "Failed", "2026-12-02 11:00:00"},
+                            {"To 9876543210", "100", "Paid", "2026-12-02 11:00:00"}}));
     tab("Games");
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"room 9", "90", "WON", "VS: Rook"},
-                            {"room 8", "50", "LOST", "VS: Rook"},
-                            {"room 7", "50", "DRAW", "VS: Bishop"},
-                            {"room 6", "50", "ABANDONED", "VS: "},
-                            {"room 5", "50", "LOST", "VS: Knight"}}));
+    EXPECT_EQ(rows(), (Rows{{"Table room 9", "90", "Won", "vs Rook"},
+                            {"Table room 8", "50", "Lost", "vs Rook"},
+                            {"Table room 7", "50", "Draw", "vs Bishop"},
+                            {"Table room 6", "50", "Abandoned", "No opponent"},
+                            {"Table room 5", "50", "Lost", "vs Knight"}}));
     EXPECT_EQ(notice(), "");
 }
 
@@ -165,12 +168,12 @@ TEST_F(History, UnreadableRecordsAreLeftOutAndCountedTheOthersStillShow) {
                                   game("room 6", players("7", "Rook"), "7", "won")})));
     open();
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"TV03", "50", "Pending", "2026-12-01 10:00:00"},
-                            {"TV01", "[1]", "success", "2026-12-01 10:00:00"}}));
+    EXPECT_EQ(rows(), (Rows{{"Order TV03", "50", "Pending", "2026-12-01 10:00:00"},
+                            {"Order TV01", "[1]", "Paid", "2026-12-01 10:00:00"}}));
     EXPECT_EQ(notice(), "3 records could not be read.");
     tab("Games");
     ASSERT_TRUE(settle([&] { return loaded(); }));
-    EXPECT_EQ(rows(), (Rows{{"room 6", "50", "LOST", "VS: Rook"}}));
+    EXPECT_EQ(rows(), (Rows{{"Table room 6", "50", "Lost", "vs Rook"}}));
     EXPECT_EQ(notice(), "3 records could not be read.");
     EXPECT_EQ(rowObjects().size(), 1u) << "no half-filled row stays";
 }

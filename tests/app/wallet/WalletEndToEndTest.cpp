@@ -99,7 +99,7 @@ struct WalletEndToEnd : ::testing::Test {
 
 TEST_F(WalletEndToEnd, ADepositPaidOnThePageInChromiumReachesTheLobbyAndTheAddCashPanel) {
     app->tap("Canvas/TopBar/Balance/AddCash");
-    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Deposit/Line"), "Coin : 0");
+    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Deposit/Line"), "Deposited coins: 0");
     EXPECT_NE(app->text("Canvas/AddCashPanel/Card/Deposit/Description"), "") << "the server's text";
     app->tap("Canvas/AddCashPanel/Card/Amounts/500");
     ASSERT_TRUE(app->settle([&] { return app->opened.size() == 1; }));
@@ -115,11 +115,12 @@ TEST_F(WalletEndToEnd, ADepositPaidOnThePageInChromiumReachesTheLobbyAndTheAddCa
     chromium->screenshot(std::filesystem::path(TALVINE_BIN_DIR) / ".." / "screenshots" / "payment-page.png");
     chromium->click("#pay");
     EXPECT_NE(chromium->waitForText("#status", "Payment complete").find("Payment complete"), std::string::npos);
-    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Deposit/Line"), "Coin : 0") << "nothing until the app is back";
+    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Deposit/Line"), "Deposited coins: 0")
+        << "nothing until the app is back";
 
     ASSERT_TRUE(comeBack([&] { return user().DepositCoin == 500; }));
-    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Deposit/Line"), "Coin : 500");
-    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Winnings/Line"), "Withdrawable Coin : 0");
+    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Deposit/Line"), "Deposited coins: 500");
+    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Winnings/Line"), "Withdrawable coins: 0");
     EXPECT_EQ(app->text("Canvas/TopBar/Balance/Coins"), "500");
     app->screenshot("add-cash-panel.png");
 
@@ -132,9 +133,9 @@ TEST_F(WalletEndToEnd, ADepositPaidOnThePageInChromiumReachesTheLobbyAndTheAddCa
     ASSERT_TRUE(app->settle([&] { return app->opened.size() == 3; }));
     app->tap("Canvas/AddCashPanel/Card/Close");
     historyTab("Payments");
-    EXPECT_EQ(column("Status"), (std::vector<std::string>{"Pending", "Failed", "success"}));
+    EXPECT_EQ(column("Status"), (std::vector<std::string>{"Pending", "Cancelled", "Paid"}));
     EXPECT_EQ(column("Price"), (std::vector<std::string>{"100", "50", "500"}));
-    EXPECT_EQ(column("OrderID").back(), orderId);
+    EXPECT_EQ(column("OrderID").back(), "Order " + orderId);
     app->screenshot("history-payments.png");
     EXPECT_EQ(backend->userInfo(player)["deposit_coin"], 500);
 }
@@ -153,7 +154,7 @@ TEST_F(WalletEndToEnd, WithdrawalsAreRefusedForEachCheckAcceptedAndSettledByTheO
 
     openMenuEntry("Withdraw");
     const std::string card = "Canvas/WithDrawPanel/Card/";
-    EXPECT_EQ(app->text(card + "Balances/Winnings"), "Withdrawable Balance : 900");
+    EXPECT_EQ(app->text(card + "Balances/Winnings"), "Withdrawable coins: 900");
     EXPECT_NE(app->text(card + "CoinNote"), "");
     struct Refusal {
         const char* amount;
@@ -163,8 +164,8 @@ TEST_F(WalletEndToEnd, WithdrawalsAreRefusedForEachCheckAcceptedAndSettledByTheO
     };
     const Refusal refusals[] = {
         {"a lot", "9876543210", {}, "Enter the amount as a whole number of coins."},
-        {"901", "9876543210", {"Error", "You do not have enough coin to withdraw."}, ""},
-        {"99", "9876543210", {"Error", "The minimum amount you can withdraw from your wallet is Rs.100."}, ""},
+        {"901", "9876543210", {"Error", "You do not have enough coins to withdraw."}, ""},
+        {"99", "9876543210", {"Error", "The least you can withdraw is 100 coins."}, ""},
         {"150", "", {}, "Enter the mobile number of your wallet."},
     };
     for (const Refusal& r : refusals) {
@@ -181,7 +182,7 @@ TEST_F(WalletEndToEnd, WithdrawalsAreRefusedForEachCheckAcceptedAndSettledByTheO
     app->type(card + "Number", "98765");
     app->tap(card + "WithdrawButton");
     ASSERT_TRUE(answered());
-    EXPECT_EQ(app->messageBox(), (Box{"Error", "Enter the 10 digit mobile number of your wallet."}));
+    EXPECT_EQ(app->messageBox(), (Box{"Error", "Enter the 10-digit mobile number of your wallet."}));
     EXPECT_TRUE(app->shown("Canvas/WithDrawPanel"));
     app->screenshot("withdraw-refused.png");
     closeBox();
@@ -214,12 +215,12 @@ TEST_F(WalletEndToEnd, WithdrawalsAreRefusedForEachCheckAcceptedAndSettledByTheO
     EXPECT_EQ(app->text("Canvas/TopBar/Balance/Coins"), "750");
     app->tap("Canvas/MenuPanel/Card/Close");
     app->tap("Canvas/TopBar/Balance/AddCash");
-    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Winnings/Line"), "Withdrawable Coin : 750");
+    EXPECT_EQ(app->text("Canvas/AddCashPanel/Card/Winnings/Line"), "Withdrawable coins: 750");
     app->tap("Canvas/AddCashPanel/Card/Close");
     historyTab("Withdrawals");
     EXPECT_EQ(column("Price"), (std::vector<std::string>{"200", "150"}));
-    EXPECT_EQ(column("Status"), (std::vector<std::string>{"Failed", "success"}));
-    EXPECT_EQ(column("OrderID"), (std::vector<std::string>{"9876543210", "9876543210"}));
+    EXPECT_EQ(column("Status"), (std::vector<std::string>{"Failed", "Paid"}));
+    EXPECT_EQ(column("OrderID"), (std::vector<std::string>{"To 9876543210", "To 9876543210"}));
     app->screenshot("history-withdrawals.png");
 }
 
@@ -230,10 +231,10 @@ TEST_F(WalletEndToEnd, StakeMatchesPlayedThroughTheArenasApiShowInTheGameHistory
     game("G-2", 50, "win", rival.id);
     game("G-3", 10, "draw", 0);
     historyTab("Games");
-    EXPECT_EQ(column("GameID"), (std::vector<std::string>{"room G-3", "room G-2", "room G-1"}));
-    EXPECT_EQ(column("Status"), (std::vector<std::string>{"DRAW", "LOST", "WON"}));
+    EXPECT_EQ(column("GameID"), (std::vector<std::string>{"Table room G-3", "Table room G-2", "Table room G-1"}));
+    EXPECT_EQ(column("Status"), (std::vector<std::string>{"Draw", "Lost", "Won"}));
     EXPECT_EQ(column("Price"), (std::vector<std::string>{"10", "50", "180"}));
-    EXPECT_EQ(column("Opponent"), (std::vector<std::string>{"VS: Rook", "VS: Rook", "VS: Rook"}));
+    EXPECT_EQ(column("Opponent"), (std::vector<std::string>{"vs Rook", "vs Rook", "vs Rook"}));
     app->screenshot("history-games.png");
     // Stakes come from the deposited coins first; the win is withdrawable, the draw's stake came back.
     ASSERT_TRUE(comeBack([&] { return user().Coin == 180; }));

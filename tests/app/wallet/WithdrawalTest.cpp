@@ -28,8 +28,8 @@ struct Withdrawal : WalletFixture {
 };
 
 TEST_F(Withdrawal, ShowingReadsTheBalancesAndTheNoteAndKeepsWhatWasTyped) {
-    EXPECT_EQ(app.text(path("Balances/Winnings")), "Withdrawable Balance : 500");
-    EXPECT_EQ(app.text(path("Balances/Deposit")), "Deposit Balance : 30");
+    EXPECT_EQ(app.text(path("Balances/Winnings")), "Withdrawable coins: 500");
+    EXPECT_EQ(app.text(path("Balances/Deposit")), "Deposited coins: 30");
     EXPECT_EQ(app.text(path("CoinNote")), "10 coins make 1 rupee.");
     EXPECT_EQ(panel().PaymentType, 1);
     panel().SelectOption(3);
@@ -39,14 +39,14 @@ TEST_F(Withdrawal, ShowingReadsTheBalancesAndTheNoteAndKeepsWhatWasTyped) {
     app.user().Coin = 90;
     open();
     EXPECT_EQ(panel().PaymentType, 1);
-    EXPECT_EQ(app.text(path("Balances/Winnings")), "Withdrawable Balance : 90");
+    EXPECT_EQ(app.text(path("Balances/Winnings")), "Withdrawable coins: 90");
     EXPECT_EQ(panel().Amount->text(), "150");
     EXPECT_EQ(panel().Number->text(), "9876543210");
 }
 
 TEST_F(Withdrawal, TheChecksRunInOrderAndTheFirstThatFailsStopsIt) {
-    const std::string notEnough = "You do not have enough coin to withdraw.";
-    const std::string minimum = "The minimum amount you can withdraw from your wallet is Rs.100.";
+    const std::string notEnough = "You do not have enough coins to withdraw.";
+    const std::string minimum = "The least you can withdraw is 100 coins.";
     struct Case {
         int coin;
         int deposit;
@@ -86,7 +86,7 @@ TEST_F(Withdrawal, TheChecksRunInOrderAndTheFirstThatFailsStopsIt) {
 TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefreshedEitherWay) {
     // An amount equal to the minimum, then one equal to the balance, pass the checks.
     server.answer("ACCOUNT",
-                  {{200, R"({"status":"NOT_OK","message":"Enter the 10 digit mobile number of your wallet."})"},
+                  {{200, R"({"status":"NOT_OK","message":"Enter the 10-digit mobile number of your wallet."})"},
                    {200, R"({"status":"NOT_OK"})"},
                    {200, R"({"status":"OK","message":"Your withdrawal request has been received."})"}});
     fill("100", " 98 765 "); // the field keeps the digits
@@ -94,7 +94,7 @@ TEST_F(Withdrawal, TheBackendsAnswerGoesToTheMessageBoxAndTheUserRecordIsRefresh
     EXPECT_FALSE(panel().withdrawButton->interactable) << "one request at a time";
     EXPECT_TRUE(app.shown(path("Loading")));
     ASSERT_TRUE(settle([&] { return !box().first.empty(); }));
-    EXPECT_EQ(box(), (Box{"Error", "Enter the 10 digit mobile number of your wallet."}));
+    EXPECT_EQ(box(), (Box{"Error", "Enter the 10-digit mobile number of your wallet."}));
     EXPECT_TRUE(app.shown("Canvas/WithDrawPanel"));
     EXPECT_EQ(panel().Number->text(), "98765");
     EXPECT_TRUE(panel().withdrawButton->interactable);

@@ -245,7 +245,7 @@ TEST_F(PasswordReset, ACodeToTheNumberSetsANewPasswordAndEndsEveryLogin) {
     EXPECT_EQ(b.action("VERIFY_OTP", {{"record", record}, {"otp", other(code)}})["status"], "NOT_OK");
     EXPECT_EQ(b.action("VERIFY_OTP", {{"record", record}, {"otp", code}})["status"], "OK");
     EXPECT_EQ(reset(record, code, "short")["message"], "The new password needs at least 6 characters.");
-    EXPECT_EQ(reset(record, other(code), "remembered")["message"], "Invalid OTP! Please try again.");
+    EXPECT_EQ(reset(record, other(code), "remembered")["message"], "That code is not right. Please try again.");
     auto done = reset(record, code, "remembered");
     ASSERT_EQ(done["status"], "OK") << done.dump();
 

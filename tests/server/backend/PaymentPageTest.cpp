@@ -56,6 +56,7 @@ TEST_F(PaymentPage, PaymentOrderPageAndDoubleCompletionCreditsOnce) {
     EXPECT_EQ(history["data"][0]["request_id"], id);
     EXPECT_EQ(history["data"][0]["payed_amount"], "250");
     EXPECT_EQ(history["data"][0]["status"], "1");
+    EXPECT_EQ(history["data"][0]["result"], "");
     EXPECT_FALSE(history["data"][0]["payment_date"].get<std::string>().empty());
 
     // A cancelled order stays unpaid.
@@ -70,6 +71,7 @@ TEST_F(PaymentPage, PaymentOrderPageAndDoubleCompletionCreditsOnce) {
     ASSERT_EQ(history["data"].size(), 2u);
     EXPECT_EQ(history["data"][0]["request_id"], id2); // newest first
     EXPECT_EQ(history["data"][0]["status"], "2");
+    EXPECT_EQ(history["data"][0]["result"], "cancelled") << "the player's own cancel, not a failure";
 
     EXPECT_EQ(b.get("/public/V0.5/app_payment.php?order_id=NOPE").status, 404);
     EXPECT_EQ(b.get("/public/V0.5/app_payment.php").status, 400);
@@ -187,6 +189,11 @@ TEST(PaymentGateway, SignedCallbacksCompleteAnOrderOnce) {
     // The states as every version has stored them (1 paid, 2 closed), which existing databases hold.
     for (const auto& [orderId, stored] : {std::pair{id, "1|"}, {id2, "2|gateway"}, {id3, "1|"}})
         EXPECT_EQ(b.db().value("SELECT status || '|' || closed_by FROM orders WHERE id = $1", {orderId}), stored);
+    // The history tells the gateway's failure from a player's cancel.
+    auto history = b.action("PAYMENT_HISTORY", {{"user_id", std::to_string(a.id)}}, a.token);
+    ASSERT_EQ(history["data"].size(), 3u);
+    EXPECT_EQ(history["data"][1]["request_id"], id2);
+    EXPECT_EQ(history["data"][1]["result"], "failed");
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
     fs::remove(secretFile);
 }

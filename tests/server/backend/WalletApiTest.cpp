@@ -44,8 +44,8 @@ TEST_F(WalletApi, WithdrawalChecksHoldAndOperatorSettlement) {
         return b.action("ACCOUNT",
                         {{"transfer_type", "1"}, {"user_id", uid(a)}, {"mobile", mobile}, {"amount", amount}}, a.token);
     };
-    EXPECT_EQ(withdraw("99")["message"], "The minimum amount you can withdraw from your wallet is Rs.100.");
-    EXPECT_EQ(withdraw("361")["message"], "You do not have enough coin to withdraw.");
+    EXPECT_EQ(withdraw("99")["message"], "The least you can withdraw is 100 coins.");
+    EXPECT_EQ(withdraw("361")["message"], "You do not have enough coins to withdraw.");
     EXPECT_EQ(withdraw("12.5")["status"], "NOT_OK");
     EXPECT_EQ(withdraw("-100")["status"], "NOT_OK");
     EXPECT_EQ(withdraw("150", "")["status"], "NOT_OK");
@@ -101,7 +101,7 @@ TEST_F(WalletApi, TheSmallestWithdrawalIsTheOneTheAppIsTold) {
     };
     auto below = withdraw("99");
     EXPECT_EQ(below["status"], "NOT_OK");
-    EXPECT_EQ(below["message"], "The minimum amount you can withdraw from your wallet is Rs.100.");
+    EXPECT_EQ(below["message"], "The least you can withdraw is 100 coins.");
     EXPECT_EQ(withdraw("100")["status"], "OK");
     EXPECT_EQ(b.userInfo(a)["coin"], 260);
 }

@@ -1,5 +1,6 @@
 // The board controller, cells and seats offline, on the hand-advanced clock.
 #include "BoardFixture.h"
+#include "core/Texts.h"
 
 namespace talvine::testing {
 namespace {
@@ -220,9 +221,9 @@ TEST_F(BoardController, ASecondPlayerWinNamesYellowAndAFullBoardShowsADraw) {
         engine.advance(0.2);
     }
     ASSERT_TRUE(gm().match().GameOver);
-    EXPECT_EQ(text("Canvas/WinnerText"), "Draw Match");
+    EXPECT_EQ(text("Canvas/WinnerText"), core::texts::result::Draw);
     engine.advance(4.2);
-    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), "Draw Match");
+    EXPECT_EQ(text("Canvas/ResultPanel/Card/Title"), core::texts::result::Draw);
     EXPECT_EQ(engine.findByPath("Canvas/ResultPanel/Card/Star1")->getComponent<ui::Image>()->spriteName(),
               "images/star-off");
     EXPECT_EQ(usage, (std::vector<std::string>{"Game Loss", "Game Draw"})) << "a draw is recorded as a win or loss is";

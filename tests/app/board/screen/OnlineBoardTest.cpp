@@ -2,6 +2,7 @@
 #include "BoardFixture.h"
 #include "board/BoardTimer.h"
 #include "board/ResultPanel.h"
+#include "core/Texts.h"
 
 namespace talvine::testing {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(OnlineBoard, ADrawMessageEndsTheGameWithDrawMatchAndTheResultRecordsTheDr
     usage.clear();
     serverSays(R"({"TAG":"DRAW_GAME"})");
     EXPECT_TRUE(gm().match().GameOver);
-    EXPECT_EQ(text("Canvas/WinnerText"), "Draw Match");
+    EXPECT_EQ(text("Canvas/WinnerText"), core::texts::result::Draw);
     engine.advance(4.0);
     EXPECT_TRUE(shown("Canvas/ResultPanel"));
     engine.advance(0.1);

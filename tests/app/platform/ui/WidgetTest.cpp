@@ -105,17 +105,17 @@ TEST(InputFieldTest, ANumberFieldSaysWhyATypedLetterWasNotEntered) {
     EXPECT_EQ(note(), "");
     f.typeText("x");
     EXPECT_EQ(f.text(), "98");
-    EXPECT_EQ(note(), "Only digits can be entered here");
+    EXPECT_EQ(note(), "Only digits can be entered here.");
     render::RenderList shown;
     f.render(shown);
     ASSERT_EQ(shown.commands.size(), 2u);
-    EXPECT_EQ(shown.commands[1].text, "Only digits can be entered here");
+    EXPECT_EQ(shown.commands[1].text, "Only digits can be entered here.");
     f.typeText("7");
     EXPECT_EQ(f.text(), "987");
     EXPECT_EQ(note(), "") << "a digit is taken and the note goes";
     f.typeText("6 5"); // pasted with a blank: the digits go in
     EXPECT_EQ(f.text(), "98765");
-    EXPECT_EQ(note(), "Only digits can be entered here");
+    EXPECT_EQ(note(), "Only digits can be entered here.");
     f.submit();
     EXPECT_EQ(note(), "") << "only while the field has the keyboard";
 }
@@ -137,11 +137,11 @@ TEST(InputFieldTest, AtItsLimitAFieldTakesNoMoreAndSaysWhy) {
     shown.commands.clear();
     f.render(shown);
     ASSERT_EQ(shown.commands.size(), 2u);
-    EXPECT_EQ(shown.commands[1].text, "At most 3 characters");
-    f.limitNote = "Names have at most 3 characters";
+    EXPECT_EQ(shown.commands[1].text, "At most 3 characters.");
+    f.limitNote = "Names have at most 3 characters.";
     nlohmann::json described;
     f.describe(described);
-    EXPECT_EQ(described["note"], "Names have at most 3 characters");
+    EXPECT_EQ(described["note"], "Names have at most 3 characters.");
     f.backspace();
     EXPECT_EQ(f.text(), "äb");
     f.backspace();
