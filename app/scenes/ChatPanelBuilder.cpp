@@ -69,7 +69,7 @@ GameObject& palette(GameObject& panel, online::QuickChat& quick) {
              {210, 48}, 24, quick);
     const auto& emotes = core::texts::chat::Emotes;
     for (std::size_t i = 0; i < emotes.size(); ++i)
-        chip(box, "Emote" + std::to_string(i + 1), emotes[i], {-275.0f + float(i) * 110, 56}, {100, 52}, 32, quick);
+        chip(box, "Emote" + std::to_string(i + 1), emotes[i], {-275.0f + float(i) * 110, 56}, {100, 52}, 40, quick);
     box.setActive(false);
     return box;
 }
@@ -80,11 +80,11 @@ GameObject& buildChatPanel(GameObject& root) {
     auto& chat = panel.addComponent<online::ChatController>();
 
     GameObject& list = panel.addChild("Container");
-    list.position = {0, -14};
-    list.size = {kListWidth, 132};
+    list.position = {0, -9};
+    list.size = {kListWidth, 122};
     auto& layout = list.addComponent<ui::VerticalList>();
     layout.spacing = 6;
-    layout.padding = 4;
+    layout.padding = 2;
     list.addComponent<online::ChatScroll>();
     chat.Container = &list;
     chat.myCell = line(true);
@@ -92,13 +92,13 @@ GameObject& buildChatPanel(GameObject& root) {
     chat.noteCell = mutedNote;
 
     // Over the list: mute on the left, report on the right, and between them why a line did not go.
-    GameObject& mute = kit::button(panel, "Mute", std::string(core::texts::chat::Mute), {-282, -104}, {120, 40},
-                                   kit::ButtonStyle::Grey, 20);
+    GameObject& mute = kit::button(panel, "Mute", std::string(core::texts::chat::Mute), {-270, -97}, {136, 50},
+                                   kit::ButtonStyle::Grey, 22);
     mute.getComponent<ui::Button>()->onClick([&chat] { chat.toggleMute(); });
     chat.MuteCaption = mute.find("Text")->getComponent<ui::Text>();
-    GameObject& report = kit::button(panel, "Report", std::string(core::texts::chat::Report), {282, -104}, {120, 40},
-                                     kit::ButtonStyle::Red, 20);
-    GameObject& note = kit::label(panel, "Note", "", {0, -104}, {420, 34}, 20, kit::palette::gold, true);
+    GameObject& report = kit::button(panel, "Report", std::string(core::texts::chat::Report), {270, -97}, {136, 50},
+                                     kit::ButtonStyle::Red, 22);
+    GameObject& note = kit::label(panel, "Note", "", {0, -97}, {380, 40}, 20, kit::palette::gold, true);
     note.getComponent<ui::Text>()->minFontSize = 14;
     note.setActive(false);
     chat.Note = note.getComponent<ui::Text>();
