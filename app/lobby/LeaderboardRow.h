@@ -1,7 +1,6 @@
 #pragma once
 // One row of the leaderboard: place, picture, name and the board's value (coins on the week's board);
 // the player's own row stands out.
-#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -8,7 +8,6 @@
 #include "core/Texts.h"
 #include "online/ReportPanel.h"
 #include "platform/engine/GameObject.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "protocol/Actions.h"
@@ -32,7 +31,7 @@ void setText(ui::Text* t, const std::string& text) {
 } // namespace
 
 void OpponentProfile::onEnable() {
-    if (Seat) Seat->interactable = core::GameManager::getInstance()->match().Multiplayer;
+    if (SeatTap) SeatTap->setActive(core::GameManager::getInstance()->match().Multiplayer);
 }
 
 void OpponentProfile::open() {

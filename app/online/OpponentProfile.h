@@ -8,7 +8,6 @@
 #include "platform/engine/Component.h"
 
 namespace talvine::ui {
-class Button;
 class Image;
 class Text;
 } // namespace talvine::ui
@@ -21,7 +20,7 @@ public:
     static constexpr double kPatienceSeconds = 20;
 
     engine::GameObject* Cover = nullptr;
-    ui::Button* Seat = nullptr; // the opponent's seat, a control in online matches only
+    engine::GameObject* SeatTap = nullptr; // the control over the opponent's seat, shown in online matches only
     ui::Image* Avatar = nullptr;
     ui::Text* Name = nullptr;
     ui::Text* Rating = nullptr;

@@ -85,9 +85,11 @@ void buildOpponentPanels(GameObject& root, GameObject& seat, GameObject& chatPan
         report.openers.push_back(fromChat->getComponent<ui::Button>());
     }
 
-    auto& tap = seat.addComponent<ui::Button>();
-    tap.onClick([&profile] { profile.open(); });
-    profile.Seat = &tap;
+    // Over the seat, so the seat itself keeps its look offline, where there is no profile to open.
+    GameObject& tap = seat.addChild("ProfileTap");
+    tap.size = seat.size;
+    tap.addComponent<ui::Button>().onClick([&profile] { profile.open(); });
+    profile.SeatTap = &tap;
 }
 
 } // namespace talvine::scenes

@@ -4,9 +4,7 @@
 #include "LobbyBackendFixture.h"
 #include "lobby/ProfilePanel.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
-#include "platform/ui/Text.h"
 
 namespace talvine::testing {
 namespace {

@@ -7,7 +7,6 @@
 #include "online/ChatController.h"
 #include "online/OpponentProfile.h"
 #include "online/QuickChat.h"
-#include "online/ReportPanel.h"
 #include "platform/ui/Button.h"
 #include "protocol/messages/PlayerMessage.h"
 
@@ -128,7 +127,7 @@ TEST_F(MatchSocial, TheOpponentsSeatOpensTheirProfileAndTheReportCarriesTheLastL
     for (int i = 0; i < 55; ++i) theySay("line " + std::to_string(i));
     iSay(std::string(250, 'x'));
 
-    tap("Canvas/Seats/OpponentSeat");
+    tap("Canvas/Seats/OpponentSeat/ProfileTap");
     ASSERT_TRUE(shown(kProfile));
     EXPECT_EQ(text(kProfile + "/Name"), "Ravi");
     ASSERT_TRUE(settleBackend([&] { return text(kProfile + "/Rating/Value") != "-"; }));
@@ -184,7 +183,7 @@ TEST_F(MatchSocial, TheReportFromTheChatTellsTheBackendsRefusalAndTheProfileItsF
 
     json someoneElse = {{"user_id", 5}, {"name", "Zed"}, {"avatar", ""}, {"rating", 1}, {"games", 1}};
     backend.answer("PLAYER_PROFILE", {{200, okReply(someoneElse)}, WalletServer::never()});
-    tap("Canvas/Seats/OpponentSeat");
+    tap("Canvas/Seats/OpponentSeat/ProfileTap");
     const std::string problem = kProfile + "/Problem";
     ASSERT_TRUE(settleBackend([&] { return shown(problem); }));
     EXPECT_EQ(text(problem + "/Text"), "This player's profile could not be loaded.");
@@ -199,7 +198,7 @@ TEST_F(MatchSocial, OfflineTheSeatIsNoControl) {
     gm().matchWriter().seatOfflineOpponent("Player1", "Avatar (2)", false);
     engine.loadSceneNow("Board");
     engine.advance(0.05);
-    EXPECT_FALSE(object("Canvas/Seats/OpponentSeat").getComponent<ui::Button>()->interactable);
+    EXPECT_FALSE(shown("Canvas/Seats/OpponentSeat/ProfileTap"));
 }
 
 } // namespace
