@@ -104,8 +104,9 @@ TEST_F(Leaderboard, BothBoardsComeAPageAtATimeAsTheListReachesItsEnd) {
     EXPECT_EQ(own(), "Not ranked yet: finish an online game");
     app.screenshot("leaderboard-week.png");
 
-    // Every showing starts again on the rating tab.
-    app.tap(kBoard + "/Card/Close");
+    // Every showing starts again on the rating tab; the back key closes it as its cross does.
+    app.send({{"cmd", "key"}, {"key", "escape"}});
+    EXPECT_FALSE(app.shown(kBoard));
     open();
     ASSERT_TRUE(settleRequests(kTag, 4));
     EXPECT_EQ(asked().back(), (std::pair<std::string, std::string>{"rating", "0"}));

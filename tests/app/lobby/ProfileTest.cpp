@@ -68,6 +68,10 @@ TEST_F(Profile, TheRecordShowsAndANewNameAndAvatarAreSavedAndReachTheLobby) {
     app.tap(kCard + "/Avatar");
     app.engine.frame(0); // the chooser lays out its avatars
     ASSERT_TRUE(app.shown(kProfile + "/AvatarPage"));
+    app.send({{"cmd", "key"}, {"key", "escape"}});
+    EXPECT_FALSE(app.shown(kProfile + "/AvatarPage")) << "the back key closes the chooser first";
+    EXPECT_TRUE(app.shown(kProfile));
+    app.tap(kCard + "/Avatar");
     app.tap(kProfile + "/AvatarPage/Card/Avatars/Avatar (12)");
     EXPECT_FALSE(app.shown(kProfile + "/AvatarPage"));
     EXPECT_EQ(app.sprite(kCard + "/Avatar"), "Avatar/Avatar (12)");
