@@ -23,10 +23,16 @@ inline constexpr std::string_view PaymentHistory = "PAYMENT_HISTORY";
 inline constexpr std::string_view RedeemHistory = "REDEEM_HISTORY";
 inline constexpr std::string_view GameHistory = "GAME_HISTORY";
 inline constexpr std::string_view VideoReward = "VIDEO_REWARD";
+inline constexpr std::string_view Leaderboard = "LEADERBOARD";
+inline constexpr std::string_view Profile = "PROFILE";
+inline constexpr std::string_view PlayerProfile = "PLAYER_PROFILE";
+inline constexpr std::string_view UpdateProfile = "UPDATE_PROFILE";
+inline constexpr std::string_view ReportPlayer = "REPORT_PLAYER";
 
-inline constexpr std::array All = {AddAction, UserInfo,       Login,         LoginGoogle,   UserExist,
-                                   Otp,       VerifyOtp,      NewPassword,   ResetPassword, MakePaymentRequest,
-                                   Account,   PaymentHistory, RedeemHistory, GameHistory,   VideoReward};
+inline constexpr std::array All = {AddAction,   UserInfo,       Login,         LoginGoogle,   UserExist,
+                                   Otp,         VerifyOtp,      NewPassword,   ResetPassword, MakePaymentRequest,
+                                   Account,     PaymentHistory, RedeemHistory, GameHistory,   VideoReward,
+                                   Leaderboard, Profile,        PlayerProfile, UpdateProfile, ReportPlayer};
 
 } // namespace action
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 
@@ -13,6 +14,7 @@ constexpr float kCharWidth = 12.5f; // at the line's font size, on average
 constexpr float kLineHeight = 30;
 constexpr float kPadding = 36;
 constexpr int kMaxLines = 6; // a longer text shrinks to fit
+constexpr int kEmoteFontSize = 36;
 
 std::size_t characters(const std::string& utf8) {
     return static_cast<std::size_t>(
@@ -21,7 +23,13 @@ std::size_t characters(const std::string& utf8) {
 } // namespace
 
 void ChatCell::updateUI(const std::string&, const std::string& text) {
-    if (playerText) playerText->text = text;
+    const auto& emotes = core::texts::chat::Emotes;
+    // An emote alone on its line is shown large, as the palette shows it.
+    const bool emote = std::find(emotes.begin(), emotes.end(), text) != emotes.end();
+    if (playerText) {
+        playerText->text = text;
+        if (emote) playerText->fontSize = kEmoteFontSize;
+    }
     if (!Bubble) return;
     engine::GameObject& line = gameObject();
     const float widest = line.size.x * 0.75f;

@@ -21,6 +21,7 @@ namespace talvine::online {
 namespace texts = core::texts;
 
 namespace messages = protocol::messages;
+namespace chatTexts = core::texts::chat;
 
 void ChatController::awake() {
     subscribeUntilDestroyed(core::BoardDelegate::onServerMessage, &ChatController::onServerMessage);
@@ -51,34 +52,52 @@ void ChatController::tell(const std::string& why) {
 
 void ChatController::sendChat() {
     if (!inputText || inputText->text().empty()) return;
+    // The typed line stays when it cannot go, so the player can shorten it or send it again later.
+    if (sendLine(inputText->text())) inputText->setText("");
+}
+
+bool ChatController::sendLine(const std::string& text) {
+    if (text.empty()) return false;
     try {
         const core::UserController& me = *core::GameManager::getInstance()->match().CurrentUser;
-        const std::string message = messages::write(messages::Chat{me.Name, inputText->text(), me.ID});
-        // The room service refuses these; the typed line stays so the player can shorten it or send it
-        // again once the link is back.
+        const std::string message = messages::write(messages::Chat{me.Name, text, me.ID});
+        // The room service refuses these.
         if (!messages::fitsChat(message)) {
             tell(texts::chat::TooLong);
-            return;
+            return false;
         }
         MultiplayerController* mc = MultiplayerController::getInstance();
         if (!mc || !mc->connected()) {
             tell(texts::chat::NotSent);
-            return;
+            return false;
         }
-        inputText->setText("");
         tell("");
         mc->sendChat(message);
+        return true;
     } catch (const std::exception& e) {
         log::warning(e.what());
+        return false;
     }
 }
 
-void ChatController::onServerMessage(std::string, const messages::ServerMessage& message) {
-    const auto* chat = std::get_if<messages::Chat>(&message);
-    if (!chat || !Container) return;
-    const bool mine = chat->playerId == core::GameManager::getInstance()->match().CurrentUser->ID;
-    const engine::Template& sample = mine ? myCell : opponentCell;
-    if (!sample) return;
+void ChatController::toggleMute() {
+    muted_ = !muted_;
+    if (MuteCaption) MuteCaption->text = muted_ ? chatTexts::Unmute : chatTexts::Mute;
+    if (!Container) return;
+    for (const auto& row : Container->children())
+        if (!row->destroyed() && row->name() == "Theirs") row->setActive(!muted_);
+    // Said once a match, where the hidden lines would have been.
+    if (muted_ && !toldMuted_ && noteCell) {
+        toldMuted_ = true;
+        makeRoom();
+        engine::GameObject& note = engine::instantiate(noteCell, *Container, "Note");
+        note.scale = {1, 1};
+        note.position = {1, 1};
+    }
+    if (auto* scroll = Container->getComponent<ChatScroll>()) scroll->follow();
+}
+
+void ChatController::makeRoom() {
     // The oldest lines make room: the list stays the same size however much arrives.
     std::size_t kept = 0;
     for (const auto& row : Container->children()) kept += !row->destroyed();
@@ -88,10 +107,38 @@ void ChatController::onServerMessage(std::string, const messages::ServerMessage&
         row->destroyImmediate();
         --kept;
     }
+}
+
+void ChatController::keepForReport(bool mine, const std::string& text) {
+    const core::MatchState& match = core::GameManager::getInstance()->match();
+    const core::Seat& seat = mine ? match.CurrentUser : match.Opponent;
+    // Cut at a character's first byte, so the line stays whole UTF-8.
+    std::size_t end = 0, count = 0;
+    while (end < text.size() && count < ReportLineCharacters) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        ++count;
+    }
+    recent_.push_back({seat ? seat->Name : std::string(), text.substr(0, end)});
+    if (recent_.size() > ReportLines) recent_.pop_front();
+}
+
+void ChatController::onServerMessage(std::string, const messages::ServerMessage& message) {
+    const auto* chat = std::get_if<messages::Chat>(&message);
+    if (!chat || !Container) return;
+    const bool mine = chat->playerId == core::GameManager::getInstance()->match().CurrentUser->ID;
+    const engine::Template& sample = mine ? myCell : opponentCell;
+    if (!sample) return;
+    keepForReport(mine, chat->message);
+    makeRoom();
     engine::GameObject& copy = engine::instantiate(sample, *Container, mine ? "Mine" : "Theirs");
     copy.scale = {1, 1};
     copy.position = {1, 1};
     if (auto* cell = copy.getComponent<ChatCell>()) cell->updateUI(chat->player, chat->message);
+    if (!mine && muted_) {
+        copy.setActive(false);
+        return;
+    }
     if (auto* scroll = Container->getComponent<ChatScroll>()) scroll->follow();
     if (!mine && Button && !gameObject().activeInHierarchy()) Button->lineUnseen();
 }

@@ -188,6 +188,7 @@ void MultiplayerController::subscribeRoom(const std::string& id) {
 }
 
 void MultiplayerController::LeaveRoom(const std::string& id) {
+    if (id == roomId_) roomId_.clear();
     if (rooms::RoomClient* c = client()) c->leaveRoom(id);
 }
 
@@ -200,6 +201,7 @@ void MultiplayerController::onRoomJoined(const rooms::RoomOutcome& outcome) {
 }
 
 void MultiplayerController::onRoomSubscribed(const rooms::RoomOutcome& outcome) {
+    if (outcome.result == 0) roomId_ = outcome.room.id;
     core::BoardDelegate::roomSubscribe(toResult(outcome));
 }
 

@@ -51,6 +51,8 @@ public:
     void joinRoomWithID(const std::string& id);
     void subscribeRoom(const std::string& id);
     void LeaveRoom(const std::string& id);
+    // The room of the user's game: the last one subscribed to, "" once left (a report names it).
+    const std::string& roomId() const { return roomId_; }
     // {"FEE": RoomFee, "ROOM_TYPE": TableType}, integers; nothing when there is no app state.
     static std::optional<rooms::Properties> RoomProperty();
 
@@ -104,6 +106,7 @@ private:
     bool recovering_ = false;
     bool connecting_ = false; // a connection routine waits for its result
     int linkColour_ = -1;     // the colour of the last connection result; -1 before the first
+    std::string roomId_;
 };
 
 } // namespace talvine::online

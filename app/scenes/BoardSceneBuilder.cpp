@@ -195,6 +195,7 @@ void buildBoard(engine::Scene& scene) {
     frame.ResultPanel = &resultPanel(root, manager).gameObject();
     buildMatchNotices(root, *frame.ResultPanel->find("Card"));
     frame.Question = &leaveQuestion(root);
+    buildOpponentPanels(root, players.Opponent->gameObject(), chat);
 }
 
 } // namespace talvine::scenes

@@ -1,7 +1,9 @@
 #pragma once
 // Builders for the lobby's panels and the shared pieces other screens use: the pop-up card, the
 // loading icon, the menu and the settings. Positions are relative to the parent's centre.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Engine.h"
 #include "scenes/UiKit.h"
@@ -25,12 +27,28 @@ Popup popup(engine::GameObject& parent, const std::string& name, const std::stri
 // A spinning loading icon (a LoadingPanel turning its "Icon" child); shown when built.
 engine::GameObject& loadingIcon(engine::GameObject& parent, engine::Vec2 position, float size = 110);
 
+// A page button of a scrolling list at x in parent: a blue button with the arrow turned by turn degrees.
+engine::GameObject& pageButton(engine::GameObject& parent, const std::string& name, float x, float turn);
+
+// One figure of a player's record on a light tile ("Value" large over "Caption"); returns the value.
+ui::Text* statTile(engine::GameObject& card, const std::string& name, std::string_view caption, engine::Vec2 position,
+                   float width);
+
 // The settings panel ("SettingPanel", hidden when built).
 engine::GameObject& buildSettingsPanel(engine::GameObject& parent);
 // The lobby menu ("MenuPanel", hidden when built); the caller sets its five sub-panels.
 lobby::MenuPanel& buildMenuPanel(engine::GameObject& parent);
 // The free-coins card ("FreeCoinPanel", hidden when built): a rewarded video and a rewarded advert.
 engine::GameObject& buildFreeCoinPanel(engine::GameObject& parent);
+
+// The avatar chooser ("AvatarPage", an account::AvatarPanel over the avatars; hidden when built);
+// chosen, when given, hears each choice too.
+engine::GameObject& buildAvatarChooser(engine::GameObject& root,
+                                       const std::function<void(const std::string&)>& chosen = nullptr);
+// The leaderboard ("LeaderboardPanel", a lobby::LeaderboardPanel; hidden when built).
+engine::GameObject& buildLeaderboardPanel(engine::GameObject& parent);
+// The player's profile ("ProfilePanel", a lobby::ProfilePanel with its own avatar chooser; hidden when built).
+engine::GameObject& buildProfilePanel(engine::GameObject& parent);
 
 // Panels other parts of the app build, each hidden when built and named as the lobby and menu
 // refer to them.

@@ -33,8 +33,13 @@ ui::Text& leftLabel(GameObject& parent, const std::string& name, const std::stri
 void topBar(GameObject& root, lobby::LobbyController& lobby) {
     // The bar leaves the screen's upper right corner to the connection dot (ConnectionSignsBuilder).
     GameObject& bar = kit::panel(root, "TopBar", {-18, -570}, {676, 132}, true);
-    lobby.userPic =
-        kit::picture(bar, "Avatar", "images/user-default", {-274, -2}, {100, 100}).getComponent<ui::Image>();
+    GameObject& avatar = kit::picture(bar, "Avatar", "images/user-default", {-274, -2}, {100, 100});
+    lobby.userPic = avatar.getComponent<ui::Image>();
+    // The player's own profile.
+    avatar.addComponent<ui::Button>();
+    kit::onTap(avatar, [&root] {
+        if (GameObject* profile = root.find("ProfilePanel")) profile->setActive(true);
+    });
     lobby.Welcome = &leftLabel(bar, "Welcome", texts::lobby::Welcome, {-107, -24}, {190, 32}, 22, kSoftLight, false);
     lobby.Name = &leftLabel(bar, "Name", "", {-107, 14}, {190, 44}, 32, kit::palette::textOnDark, true);
 
@@ -115,6 +120,13 @@ void modeTile(GameObject& parent, const std::string& name, const std::string& ti
 
 void gameModes(GameObject& root, lobby::LobbyController& lobby) {
     kit::label(root, "ChooseGame", texts::lobby::ChooseGame, {0, -2}, {600, 46}, 30, kit::palette::gold, true);
+    GameObject& leaders = kit::button(root, "Leaderboard", "", {252, -4}, {176, 48}, kit::ButtonStyle::Blue);
+    kit::picture(leaders, "Icon", "images/icon-trophy", {-60, -2}, {36, 36});
+    leftLabel(leaders, "Text", std::string(core::texts::leaderboard::Open), {20, -2}, {110, 36}, 24,
+              kit::palette::textOnDark, true);
+    kit::onTap(leaders, [&root] {
+        if (GameObject* board = root.find("LeaderboardPanel")) board->setActive(true);
+    });
     GameObject& modes = root.addChild("Modes");
     modes.position = {0, 304};
     modes.size = {680, 580};
@@ -159,6 +171,8 @@ void buildLobby(engine::Scene& scene) {
     addCash.getComponent<wallet::AddCash>()->RedeemPanel = menu.WithDrawPanel;
     menu.SettingPanel = &buildSettingsPanel(root);
     buildFreeCoinPanel(root);
+    buildLeaderboardPanel(root);
+    buildProfilePanel(root);
 }
 
 } // namespace talvine::scenes

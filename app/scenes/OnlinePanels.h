@@ -13,6 +13,10 @@ engine::GameObject& buildJoinGamePanel(engine::GameObject& parent, engine::GameO
 // The chat panel ("ChatPanel", a ChatController) and its control ("ChatButton", online games only) under
 // the board screen's root; returns the panel.
 engine::GameObject& buildChatPanel(engine::GameObject& root);
+// The opponent's profile ("OpponentPanels/OpponentProfile", opened by a tap on seat in online matches)
+// and the report of the opponent ("OpponentPanels/ReportPanel", opened from the profile and from the
+// chat panel's "Report"), both hidden when built, under the board screen's root.
+void buildOpponentPanels(engine::GameObject& root, engine::GameObject& seat, engine::GameObject& chatPanel);
 // The notes of an online match ("MatchNotices": a note over the board, and a reason line added to the
 // result panel's card).
 void buildMatchNotices(engine::GameObject& root, engine::GameObject& resultCard);

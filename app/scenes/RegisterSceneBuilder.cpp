@@ -165,7 +165,9 @@ account::OTPManager& otpPanel(GameObject& root) {
     return otp;
 }
 
-GameObject& avatarChooser(GameObject& root) {
+} // namespace
+
+GameObject& buildAvatarChooser(GameObject& root, const std::function<void(const std::string&)>& chosen) {
     GameObject& cover = kit::dimmer(root, "AvatarPage");
     GameObject& card = kit::panel(cover, "Card", {0, 0}, {680, 900});
     auto& chooser = cover.addComponent<account::AvatarPanel>();
@@ -185,7 +187,9 @@ GameObject& avatarChooser(GameObject& root) {
             GameObject& b = grid.addChild(name);
             b.setTag("Avatar");
             b.addComponent<ui::Image>();
-            b.addComponent<ui::Button>().onClick([&chooser, &b] { chooser.chooseAvatar(b); });
+            auto& button = b.addComponent<ui::Button>();
+            button.onClick([&chooser, &b] { chooser.chooseAvatar(b); });
+            if (chosen) button.onClick([chosen, &b] { chosen(b.name()); });
         }
     GameObject& back =
         kit::button(card, "BackButton", texts::common::Back, {0, 380}, {300, 90}, kit::ButtonStyle::Grey, 32);
@@ -194,7 +198,6 @@ GameObject& avatarChooser(GameObject& root) {
     cover.setActive(false);
     return cover;
 }
-} // namespace
 
 void buildRegister(engine::Scene& scene) {
     addAppWideObjects(scene);
@@ -223,7 +226,7 @@ void buildRegister(engine::Scene& scene) {
     forgot.login = &login;
 
     forgot.codePanel = &otpPanel(root);
-    reg.AvatarPage = &avatarChooser(root);
+    reg.AvatarPage = &buildAvatarChooser(root);
 
     reg.loading = &loadingCover(root, "RegisterLoading");
     login.loading = &loadingCover(root, "LoginLoading");

@@ -64,13 +64,13 @@ void gameRow(GameObject& root) {
     cell.Price = text(body, "Price", {216, -36}, 130, 28, kit::palette::textOnLight, true);
     cell.Status = text(body, "Status", {190, 24}, 180, 26, kit::palette::textMuted, true, render::HAlign::Right);
 }
+} // namespace
 
 GameObject& pageButton(GameObject& parent, const std::string& name, float x, float turn) {
     GameObject& b = kit::button(parent, name, "", {x, 0}, {96, 72}, kit::ButtonStyle::Blue);
     kit::picture(b, "Icon", "images/icon-back", {0, -3}, {44, 44}).rotation = turn;
     return b;
 }
-} // namespace
 
 GameObject& buildTransactionPanel(GameObject& parent) {
     Popup p = popup(parent, "TransactionPanel", texts::history::Title, {680, 1120});

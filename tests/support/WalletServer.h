@@ -1,5 +1,6 @@
 #pragma once
-// A stand-in backend on loopback for the wallet screens' tests: it answers each action ("TAG") with
+// A stand-in backend on loopback for the tests of screens that ask the backend (the wallet's first, then
+// the leaderboard's, the profiles' and the report's): it answers each action ("TAG") with
 // the replies a test gives it (the last one repeats), or keeps the request unanswered, and records
 // the forms that arrived. GETs of the payment page are answered with a page showing the order id it
 // read from the address, which is recorded as well.
