@@ -42,6 +42,11 @@ void Reader::operator()(const char* key, bool& member) {
     if (const json* v = find(key); v && v->is_boolean()) member = v->get<bool>();
 }
 
+void Reader::operator()(const char* key, double& member, double low, double high) {
+    if (const json* v = find(key); v && v->is_number() && std::isfinite(v->get<double>()))
+        member = std::clamp(v->get<double>(), low, high);
+}
+
 void Reader::operator()(const char* key, json& member) {
     if (const json* v = find(key)) member = *v;
 }
@@ -68,6 +73,7 @@ json defaults() {
     writeDefaults<WalletSettings>(all);
     writeDefaults<GameConstraintSettings>(all);
     writeDefaults<ArenaSettings>(all);
+    writeDefaults<RatingSettings>(all);
     writeDefaults<PaymentSettings>(all);
     writeDefaults<SmsSettings>(all);
     writeDefaults<GoogleSignInSettings>(all);
