@@ -81,6 +81,8 @@ namespace profile {
 
 inline constexpr std::size_t MinName = 2;
 inline constexpr std::size_t MaxName = 20;
+// The pictures a player may choose: "Avatar (1)" to "Avatar (49)" of assets/Avatar.
+inline constexpr int AvatarCount = 49;
 
 } // namespace profile
 
