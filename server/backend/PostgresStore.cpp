@@ -778,17 +778,19 @@ std::vector<BoardRow> PostgresStore::leaderboard(Board board, std::int64_t weekS
 }
 
 BoardPlace PostgresStore::boardPlace(Board board, std::int64_t userId, std::int64_t weekStart) {
-    // One statement: the player's value and those before the player on the board, along its index.
+    // One statement: the player's value and those before the player on the board, in two ranges of its index.
     return transact(
         [&](Tx& t) {
             auto r =
                 board == Board::Rating
-                    ? t->exec("SELECT o.rating, (SELECT COUNT(*) FROM player_stats s WHERE s.rating > o.rating "
-                              "OR (s.rating = o.rating AND s.user_id < o.user_id)) FROM player_stats o "
-                              "WHERE o.user_id = $1",
-                              {userId})
+                    ? t->exec(
+                          "SELECT o.rating, (SELECT COUNT(*) FROM player_stats s WHERE s.rating > o.rating) + "
+                          "(SELECT COUNT(*) FROM player_stats s WHERE s.rating = o.rating AND s.user_id < o.user_id) "
+                          "FROM player_stats o WHERE o.user_id = $1",
+                          {userId})
                     : t->exec("SELECT o.coins, (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = o.week_start "
-                              "AND (w.coins > o.coins OR (w.coins = o.coins AND w.user_id < o.user_id))) "
+                              "AND w.coins > o.coins) + (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = "
+                              "o.week_start AND w.coins = o.coins AND w.user_id < o.user_id) "
                               "FROM week_wins o WHERE o.week_start = $1 AND o.user_id = $2",
                               {weekStart, userId});
             BoardPlace p;

@@ -723,31 +723,26 @@ std::vector<BoardRow> SqliteStore::leaderboard(Board board, std::int64_t weekSta
 
 BoardPlace SqliteStore::boardPlace(Board board, std::int64_t userId, std::int64_t weekStart) {
     auto db = pool_->acquire();
-    Transaction t(*db, Kind::Read);
-    BoardPlace p;
-    // Those before the player on the board, counted along the board's own index.
-    if (board == Board::Rating) {
-        auto s = db->prepare("SELECT rating FROM player_stats WHERE user_id = ?");
+    // One statement: the player's value and those before the player on the board, along its index.
+    auto s =
+        board == Board::Rating
+            ? db->prepare("SELECT o.rating, (SELECT COUNT(*) FROM player_stats s WHERE s.rating > o.rating) + "
+                          "(SELECT COUNT(*) FROM player_stats s WHERE s.rating = o.rating AND s.user_id < o.user_id) "
+                          "FROM player_stats o WHERE o.user_id = ?")
+            : db->prepare(
+                  "SELECT o.coins, (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = o.week_start AND "
+                  "w.coins > o.coins) + (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = o.week_start AND "
+                  "w.coins = o.coins AND w.user_id < o.user_id) FROM week_wins o "
+                  "WHERE o.week_start = ? AND o.user_id = ?");
+    if (board == Board::Rating)
         s.bind(1, userId);
-        if (!s.step()) return p;
-        const double rating = s.real(0);
-        s.run();
-        p.value = std::llround(rating);
-        auto c = db->prepare("SELECT COUNT(*) FROM player_stats WHERE rating > ? OR (rating = ? AND user_id < ?)");
-        c.bindAll(rating, rating, userId);
-        c.step();
-        p.place = 1 + c.integer(0);
-        c.run();
-    } else {
-        auto coins = db->scalar("SELECT coins FROM week_wins WHERE week_start = ? AND user_id = ?", weekStart, userId);
-        if (!coins) return p;
-        p.value = *coins;
-        p.place = 1 + db->scalar("SELECT COUNT(*) FROM week_wins WHERE week_start = ? AND "
-                                 "(coins > ? OR (coins = ? AND user_id < ?))",
-                                 weekStart, *coins, *coins, userId)
-                          .value_or(0);
-    }
-    t.commit();
+    else
+        s.bindAll(weekStart, userId);
+    BoardPlace p;
+    if (!s.step()) return p;
+    p.value = board == Board::Rating ? std::llround(s.real(0)) : s.integer(0);
+    p.place = 1 + s.integer(1);
+    s.run();
     return p;
 }
 
