@@ -250,6 +250,7 @@ int seed(const std::map<std::string, std::string>& o) {
     std::string secret;
     std::ifstream(get(o, "secret-file")) >> secret;
     std::vector<std::int64_t> ids;
+    ids.reserve(static_cast<std::size_t>(std::max(0, players)));
     for (int i = 0; i < players; ++i) ids.push_back(account(o, std::to_string(9876500001LL + i))["id"]);
     talvine::server::LoopbackClient c("127.0.0.1", static_cast<unsigned short>(std::stoi(get(o, "port"))));
     auto internal = [&](const std::string& op, const json& body) {

@@ -151,6 +151,7 @@ std::vector<RatingChange> loadRatings(Connection& c, const std::string& gameId) 
                     "ON p.game_id = r.game_id AND p.user_id = r.user_id WHERE r.game_id = $1 ORDER BY p.seat",
                     {gameId});
     std::vector<RatingChange> out;
+    out.reserve(static_cast<std::size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i) out.push_back({r.row(i).integer(0), r.row(i).integer(1), r.row(i).integer(2)});
     return out;
 }
@@ -161,6 +162,7 @@ std::vector<RatingChange> loadRatings(Connection& c, const std::string& gameId) 
 void rateGame(Connection& c, const GameRow& g, const std::string& status, std::int64_t winnerId, std::int64_t winning,
               double tau, std::int64_t now) {
     std::vector<std::int64_t> ids;
+    ids.reserve(g.players.size());
     for (const auto& p : g.players) ids.push_back(p.userId);
     const std::string idList = idArray(ids);
     const PlayerStats start;
@@ -174,6 +176,7 @@ void rateGame(Connection& c, const GameRow& g, const std::string& status, std::i
     std::map<std::int64_t, PlayerStats> byId;
     for (int i = 0; i < locked.rows(); ++i) byId[locked.row(i).integer(0)] = rules::readStats(locked.row(i), 1);
     std::vector<PlayerStats> before;
+    before.reserve(ids.size());
     for (auto id : ids) before.push_back(byId[id]);
     for (const auto& r : rules::rateGame(g, status, winnerId, winning, before, tau)) {
         const PlayerStats& a = r.after;

@@ -55,10 +55,10 @@ TEST(GameRatings, AWinMovesBothPlayersAndTheRecords) {
 
 TEST(GameRatings, TheWeekStartsOnMondayAtMidnightUtc) {
     // 2024-01-01 was a Monday.
-    constexpr std::int64_t monday = 1704067200;
-    for (std::int64_t at : {monday, monday + 1, monday + 6 * 86400 + 86399}) EXPECT_EQ(rules::weekStart(at), monday);
-    EXPECT_EQ(rules::weekStart(monday - 1), monday - 7 * 86400);
-    EXPECT_EQ(rules::weekStart(monday + 7 * 86400), monday + 7 * 86400);
+    constexpr std::int64_t monday = 1704067200, day = 86400;
+    for (std::int64_t at : {monday, monday + 1, monday + 6 * day + day - 1}) EXPECT_EQ(rules::weekStart(at), monday);
+    EXPECT_EQ(rules::weekStart(monday - 1), monday - 7 * day);
+    EXPECT_EQ(rules::weekStart(monday + 7 * day), monday + 7 * day);
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(ServiceOnClock, LeaderboardPagesAreReadAgainAfterTheirPeriodAndTheWeekSta
             token,
             std::to_string(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["id"].get<std::int64_t>()));
     }
-    const auto& [token, id] = players[0];
+    const std::string token = players[0].first, id = players[0].second;
     auto board = [&](const char* name) {
         return call("LEADERBOARD", {{"user_id", id}, {"board", name}, {"page", "0"}}, token)["data"];
     };
