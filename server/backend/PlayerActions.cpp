@@ -5,16 +5,16 @@
 
 #include "backend/FormApi.h"
 #include "backend/FormContext.h"
-#include "backend/GameRatings.h"
 #include "backend/LeaderboardCache.h"
 #include "backend/Replies.h"
+#include "backend/ReportChat.h"
 #include "backend/Values.h"
 #include "common/Form.h"
 #include "protocol/Actions.h"
+#include "protocol/Passwords.h"
 
 namespace talvine::backend {
 
-using nlohmann::json;
 using server::Form;
 namespace boardRules = protocol::leaderboard;
 namespace profileRules = protocol::profile;
@@ -26,16 +26,9 @@ std::int64_t shownRating(const PlayerStats& s) {
     return std::llround(s.rating);
 }
 
-// Characters, not bytes: the form's text is UTF-8 already.
-std::size_t characters(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // Why a name cannot be taken; empty when it can.
 std::string nameRefusal(const std::string& name) {
-    const std::size_t length = characters(name);
+    const std::size_t length = protocol::characters(name);
     if (length < profileRules::MinName || length > profileRules::MaxName)
         return "Your name must be " + std::to_string(profileRules::MinName) + " to " +
                std::to_string(profileRules::MaxName) + " characters long.";
@@ -57,37 +50,6 @@ bool isAvatar(const std::string& avatar) {
 std::optional<std::int64_t> playerIdOf(const Form& f) {
     auto id = wholeNumber(f.value("player_id"));
     return id && *id > 0 ? id : std::nullopt;
-}
-
-// The chat lines sent with a report as stored: [{"player", "text"}], each checked; nullopt with why.
-std::optional<json> chatLines(const std::string& text, std::string& refusal) {
-    json chat = json::parse(text.empty() ? std::string("[]") : text, nullptr, false);
-    if (chat.is_discarded() || !chat.is_array()) {
-        refusal = "The chat must be a list of lines.";
-        return std::nullopt;
-    }
-    if (chat.size() > reportRules::MaxChatLines) {
-        refusal = "A report may carry at most " + std::to_string(reportRules::MaxChatLines) + " chat lines.";
-        return std::nullopt;
-    }
-    json lines = json::array();
-    for (const auto& line : chat) {
-        const json* player = line.is_object() && line.contains("player") ? &line["player"] : nullptr;
-        const json* said = line.is_object() && line.contains("text") ? &line["text"] : nullptr;
-        if (!player || !said || !said->is_string() || !(player->is_string() || player->is_number_integer())) {
-            refusal = "Each chat line must have a player and a text.";
-            return std::nullopt;
-        }
-        const std::string who =
-            player->is_string() ? player->get<std::string>() : std::to_string(player->get<std::int64_t>());
-        const std::string& words = said->get_ref<const std::string&>();
-        if (characters(words) > reportRules::MaxChatText || characters(who) > reportRules::MaxChatText) {
-            refusal = "A chat line may have at most " + std::to_string(reportRules::MaxChatText) + " characters.";
-            return std::nullopt;
-        }
-        lines.push_back({{"player", who}, {"text", words}});
-    }
-    return lines;
 }
 
 } // namespace
@@ -168,10 +130,9 @@ FormApi::Answer FormApi::reportPlayer(const Form& f, Context& ctx) {
     const std::string reason = f.value("reason");
     if (reason != reportRules::Abuse && reason != reportRules::Cheating && reason != reportRules::Other)
         return notOk("Please choose why you report this player.");
-    std::string refusal;
-    auto chat = chatLines(f.value("chat"), refusal);
-    if (!chat) return notOk(refusal);
-    NewReport r{ctx.user->id, *reported, room, reason, chat->dump()};
+    const auto chat = readReportChat(f.value("chat"));
+    if (!chat.lines) return notOk(chat.refusal);
+    NewReport r{ctx.user->id, *reported, room, reason, chat.lines->dump()};
     static const std::string thanks = ok("Thank you. Your report has been received and will be reviewed.");
     switch (parts_.store.addReport(r, RateSettings::from(ctx.cfg()).reportsPerHour, ctx.now)) {
     case ReportAdd::Added:
