@@ -1,6 +1,7 @@
 #include "backend/ServiceSettings.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "backend/Values.h"
@@ -43,8 +44,19 @@ void Reader::operator()(const char* key, bool& member) {
 }
 
 void Reader::operator()(const char* key, double& member, double low, double high) {
-    if (const json* v = find(key); v && v->is_number() && std::isfinite(v->get<double>()))
-        member = std::clamp(v->get<double>(), low, high);
+    const json* v = find(key);
+    if (!v) return;
+    std::optional<double> d;
+    if (v->is_number()) {
+        d = v->get<double>();
+    } else if (v->is_string()) {
+        // Decimal text as a whole number may be: all of it read, nothing else.
+        const std::string text = trim(v->get<std::string>());
+        char* end = nullptr;
+        const double parsed = std::strtod(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size()) d = parsed;
+    }
+    if (d && std::isfinite(*d)) member = std::clamp(*d, low, high);
 }
 
 void Reader::operator()(const char* key, json& member) {

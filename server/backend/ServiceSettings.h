@@ -5,8 +5,8 @@
 // their kinds.
 //
 // Reading never fails: a value of the wrong kind (not a whole number, not text, not true or false)
-// counts as unset and gives the default; a whole number outside its range gives the nearest end of it.
-// A whole number may be a JSON number or decimal text ("7").
+// counts as unset and gives the default; a number outside its range gives the nearest end of it.
+// A number may be a JSON number or decimal text ("7", "0.5" where fractions are allowed).
 //
 // Add a setting: a member with its default and a line in its group's fields().
 #include <algorithm>
