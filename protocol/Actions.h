@@ -2,6 +2,7 @@
 // The backend's form API: the action a request names in "TAG", the fields the app adds to every
 // request, and the "status" of every reply. Spelled exactly as on the wire.
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace talvine::protocol {
@@ -23,16 +24,25 @@ inline constexpr std::string_view PaymentHistory = "PAYMENT_HISTORY";
 inline constexpr std::string_view RedeemHistory = "REDEEM_HISTORY";
 inline constexpr std::string_view GameHistory = "GAME_HISTORY";
 inline constexpr std::string_view VideoReward = "VIDEO_REWARD";
-inline constexpr std::string_view Leaderboard = "LEADERBOARD";
+// The player's own profile: data {"user_id", "name", "avatar", "rating", "games", "wins", "losses", "draws",
+// "longest_streak", "coins_won"}.
 inline constexpr std::string_view Profile = "PROFILE";
+// Another player's: field "player_id" -> data {"user_id", "name", "avatar", "rating", "games"}.
 inline constexpr std::string_view PlayerProfile = "PLAYER_PROFILE";
+// Fields "name" (2 to 20 letters, digits, spaces, . _ -) and "avatar" (a picture of assets/Avatar, as
+// "Avatar (6)") -> data {"name", "avatar"}.
 inline constexpr std::string_view UpdateProfile = "UPDATE_PROFILE";
+// Fields "board" (leaderboard::Rating or leaderboard::Week) and "page" (0-based) -> data {"board", "page",
+// "pages", "rows": [{"place", "user_id", "name", "avatar", "value"}], "own": {"place", "value"}}.
+inline constexpr std::string_view Leaderboard = "LEADERBOARD";
+// Fields "player_id", "room_id", "reason" (report::Abuse, Cheating or Other) and "chat" (a JSON array of
+// {"player", "text"}, at most report::MaxChatLines lines of at most report::MaxChatText characters).
 inline constexpr std::string_view ReportPlayer = "REPORT_PLAYER";
 
-inline constexpr std::array All = {AddAction,   UserInfo,       Login,         LoginGoogle,   UserExist,
-                                   Otp,         VerifyOtp,      NewPassword,   ResetPassword, MakePaymentRequest,
-                                   Account,     PaymentHistory, RedeemHistory, GameHistory,   VideoReward,
-                                   Leaderboard, Profile,        PlayerProfile, UpdateProfile, ReportPlayer};
+inline constexpr std::array All = {AddAction, UserInfo,       Login,         LoginGoogle,   UserExist,
+                                   Otp,       VerifyOtp,      NewPassword,   ResetPassword, MakePaymentRequest,
+                                   Account,   PaymentHistory, RedeemHistory, GameHistory,   VideoReward,
+                                   Profile,   PlayerProfile,  UpdateProfile, Leaderboard,   ReportPlayer};
 
 } // namespace action
 
@@ -44,6 +54,37 @@ inline constexpr std::string_view SignUp = "SIGN_UP";
 inline constexpr std::string_view ResetPassword = "RESET_PASSWORD";
 
 } // namespace otp
+
+// The boards of "LEADERBOARD": by rating, or by coins won since Monday 00:00 UTC of this week.
+namespace leaderboard {
+
+inline constexpr std::string_view Rating = "rating";
+inline constexpr std::string_view Week = "week";
+inline constexpr int RowsPerPage = 20;
+inline constexpr int MaxPages = 50;
+
+} // namespace leaderboard
+
+// "REPORT_PLAYER": why a player is reported, and the bounds of the chat lines sent with it.
+namespace report {
+
+inline constexpr std::string_view Abuse = "abuse";
+inline constexpr std::string_view Cheating = "cheating";
+inline constexpr std::string_view Other = "other";
+inline constexpr std::size_t MaxChatLines = 50;
+inline constexpr std::size_t MaxChatText = 200;
+
+} // namespace report
+
+// Profile limits of "UPDATE_PROFILE" (characters after trimming).
+namespace profile {
+
+inline constexpr std::size_t MinName = 2;
+inline constexpr std::size_t MaxName = 20;
+// The pictures a player may choose: "Avatar (1)" to "Avatar (49)" of assets/Avatar.
+inline constexpr int AvatarCount = 49;
+
+} // namespace profile
 
 // Request fields: "TAG" names the action, the rest is the envelope the app adds to every request.
 namespace field {

@@ -44,7 +44,7 @@ GameObject& buildProfilePanel(GameObject& parent) {
     GameObject& field =
         kit::inputField(p.card, "Name", std::string(profileTexts::NamePlaceholder), {-84, -210}, {400, 84});
     panel.Name = field.getComponent<ui::InputField>();
-    panel.Name->characterLimit = static_cast<int>(protocol::kMaxNameCharacters);
+    panel.Name->characterLimit = static_cast<int>(protocol::profile::MaxName);
     panel.Name->limitNote = std::string(profileTexts::NameLimitNote);
     GameObject& save = kit::button(p.card, "Save", std::string(profileTexts::Save), {204, -210}, {160, 84},
                                    kit::ButtonStyle::Green, 32);

@@ -2,6 +2,10 @@
 // for a bounded time; reports requests per second and the 50th and 99th latency percentiles.
 //
 //   talvine-backend-load login --port P --data DIR --key-file FILE     prints a login token (registers a user)
+//   talvine-backend-load seed --port P --data DIR --key-file FILE --secret-file FILE [--players 40] [--games 200]
+//                             registers the login's user and more players, and plays rated games among them
+//                             through the internal API (no stakes), so the leaderboard has rows to show;
+//                             prints the login's user id
 //   talvine-backend-load run --port P --name NAME [--method POST] [--path /public/V0.5/] [--body TEXT]
 //                            [--connections 64] [--seconds 10] [--warmup 2] [--threads 4]
 //                            [--source-addresses 127.0.0.2-127.0.0.65]
@@ -201,11 +205,11 @@ int run(const std::map<std::string, std::string>& o) {
     return 0;
 }
 
-int login(const std::map<std::string, std::string>& o) {
+// Registers the number (once) and logs in: the reply's user record, {"id", "token", ...}.
+json account(const std::map<std::string, std::string>& o, const std::string& mobile) {
     unsigned short port = static_cast<unsigned short>(std::stoi(get(o, "port")));
     std::string key;
     std::ifstream(get(o, "key-file")) >> key;
-    std::string mobile = get(o, "mobile", "9876500001");
     talvine::server::LoopbackClient c("127.0.0.1", port);
     auto action = [&](std::vector<std::pair<std::string, std::string>> fields) {
         talvine::server::Form f;
@@ -232,11 +236,49 @@ int login(const std::map<std::string, std::string>& o) {
         action({{"TAG", "VERIFY_OTP"}, {"record", otp["data"][0].get<std::string>()}, {"otp", code}});
     }
     auto r = action({{"TAG", "LOGIN"}, {"mobile", mobile}, {"password", "bench pw"}});
-    if (r["status"] != "OK") {
-        std::cerr << "login failed: " << r.dump() << "\n";
-        return 1;
+    if (r["status"] != "OK") throw std::runtime_error("login failed: " + r.dump());
+    return r["data"][0];
+}
+
+int login(const std::map<std::string, std::string>& o) {
+    std::cout << account(o, get(o, "mobile", "9876500001"))["token"].get<std::string>() << "\n";
+    return 0;
+}
+
+int seed(const std::map<std::string, std::string>& o) {
+    const int players = std::stoi(get(o, "players", "40")), games = std::stoi(get(o, "games", "200"));
+    std::string secret;
+    std::ifstream(get(o, "secret-file")) >> secret;
+    std::vector<std::int64_t> ids;
+    ids.reserve(static_cast<std::size_t>(std::max(0, players)));
+    for (int i = 0; i < players; ++i) ids.push_back(account(o, std::to_string(9876500001LL + i))["id"]);
+    talvine::server::LoopbackClient c("127.0.0.1", static_cast<unsigned short>(std::stoi(get(o, "port"))));
+    auto internal = [&](const std::string& op, const json& body) {
+        auto r = json::parse(c.request("POST", "/internal/v1/" + op, body.dump(), "application/json",
+                                       {{"Authorization", "Bearer " + secret}})
+                                 .body,
+                             nullptr, false);
+        if (r.is_discarded() || r.value("status", "") != "OK") throw std::runtime_error(op + " failed: " + r.dump());
+    };
+    // A fixed sequence of pairings and winners, the same every run.
+    std::uint64_t x = 88172645463325252ULL;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int g = 0; g < games; ++g) {
+        const auto n = static_cast<std::uint64_t>(ids.size());
+        const std::int64_t a = ids[next() % n];
+        std::int64_t b = ids[next() % n];
+        if (a == b) b = ids[(static_cast<std::uint64_t>(std::find(ids.begin(), ids.end(), a) - ids.begin()) + 1) % n];
+        const std::string id = "bench-" + std::to_string(g);
+        internal("game/start", {{"game_id", id}, {"room_id", "bench"}, {"stake", 0}, {"players", {a, b}}});
+        internal("game/finish", {{"game_id", id}, {"result", "win"}, {"winner", next() % 2 ? a : b}});
     }
-    std::cout << r["data"][0]["token"].get<std::string>() << "\n";
+    std::cerr << players << " players, " << games << " rated games\n";
+    std::cout << ids.front() << "\n"; // the login's user
     return 0;
 }
 
@@ -244,13 +286,14 @@ int login(const std::map<std::string, std::string>& o) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: talvine-backend-load login|run --option value ...\n";
+        std::cerr << "usage: talvine-backend-load login|seed|run --option value ...\n";
         return 2;
     }
     std::string cmd = argv[1];
     auto o = options(argc, argv);
     try {
         if (cmd == "login") return login(o);
+        if (cmd == "seed") return seed(o);
         if (cmd == "run") return run(o);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -1,5 +1,7 @@
 #include "backend/ArenaApi.h"
 
+#include <cmath>
+
 #include "backend/Replies.h"
 #include "backend/ServiceSettings.h"
 #include "backend/Values.h"
@@ -57,7 +59,9 @@ json ArenaApi::token(const json& body) {
                  ? std::nullopt
                  : parts_.store.userByToken(crypto::sha256Hex(token), parts_.clock.now(), idle);
     if (!u) return arena::reply(status::NotValid, "Unknown or revoked token.");
-    return arena::reply(status::Ok, "", {{"id", u->id}, {"name", u->name}, {"image", u->image}});
+    const auto profile = parts_.store.playerProfile(u->id);
+    const std::int64_t rating = std::llround((profile ? profile->stats : PlayerStats{}).rating);
+    return arena::reply(status::Ok, "", {{"id", u->id}, {"name", u->name}, {"image", u->image}, {"rating", rating}});
 }
 
 namespace arena {
@@ -89,6 +93,14 @@ json gameJson(const GameRow& g) {
     return json{{"game_id", g.gameId},        {"room_id", g.roomId},  {"stake", g.stake},
                 {"status", g.status},         {"winner", g.winnerId}, {"winning_amount", g.winningAmount},
                 {"commission", g.commission}, {"players", players}};
+}
+
+json finishJson(const GameRow& g) {
+    json out = gameJson(g);
+    json ratings = json::array();
+    for (const auto& r : g.ratings) ratings.push_back({{"id", r.userId}, {"rating", r.rating}, {"change", r.change}});
+    out["ratings"] = std::move(ratings);
+    return out;
 }
 
 } // namespace arena

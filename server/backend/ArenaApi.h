@@ -70,6 +70,8 @@ std::optional<std::int64_t> idOf(const nlohmann::json& v);
 // 1 to 64 of A-Z a-z 0-9 - _ : .
 bool goodGameId(const std::string& id);
 nlohmann::json gameJson(const GameRow& g);
+// The record with "ratings": what the settlement did to each player's rating.
+nlohmann::json finishJson(const GameRow& g);
 
 } // namespace arena
 

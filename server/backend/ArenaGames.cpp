@@ -18,6 +18,7 @@
 
 namespace talvine::backend {
 
+using arena::finishJson;
 using arena::gameJson;
 using arena::goodGameId;
 using arena::idOf;
@@ -77,14 +78,16 @@ json ArenaApi::gameFinish(const json& body) {
         if (!w) return reply(status::NotOk, "winner must be the user id of a player.");
         winner = *w;
     }
-    const int commission = WalletSettings::from(*parts_.config.snapshot().root).commissionPercent;
+    const auto cfg = parts_.config.snapshot();
+    const int commission = WalletSettings::from(*cfg.root).commissionPercent;
+    const double tau = RatingSettings::from(*cfg.root).tau;
     GameRow g;
-    switch (parts_.store.finishGame(gameId, res, winner, commission, now, &g)) {
+    switch (parts_.store.finishGame(gameId, res, winner, commission, tau, now, &g)) {
     case GameFinish::Finished:
         spdlog::info("game {} finished: {}", gameId, g.status);
-        return reply(status::Ok, "Game finished.", gameJson(g));
+        return reply(status::Ok, "Game finished.", finishJson(g));
     case GameFinish::AlreadyFinished:
-        return reply(status::Ok, "Game already finished.", gameJson(g));
+        return reply(status::Ok, "Game already finished.", finishJson(g));
     case GameFinish::Conflict:
         return reply(status::NotOk, "This game already finished differently.", gameJson(g));
     case GameFinish::NotFound:
@@ -105,11 +108,12 @@ int ArenaApi::sweepUnfinishedGames() {
     const auto& cfg = *parts_.config.snapshot().root;
     const std::int64_t limit = ArenaSettings::from(cfg).unfinishedGameSeconds;
     const int commission = WalletSettings::from(cfg).commissionPercent;
+    const double tau = RatingSettings::from(cfg).tau;
     int settled = 0;
     for (const auto& gameId : parts_.store.runningGamesBefore(parts_.clock.now() - limit, 100)) {
         GameRow g;
-        if (parts_.store.finishGame(gameId, std::string(result::Abandoned), 0, commission, parts_.clock.now(), &g) ==
-            GameFinish::Finished) {
+        if (parts_.store.finishGame(gameId, std::string(result::Abandoned), 0, commission, tau, parts_.clock.now(),
+                                    &g) == GameFinish::Finished) {
             spdlog::warn("game {} was left unfinished by the arena: settled as abandoned, stakes returned", gameId);
             ++settled;
         }

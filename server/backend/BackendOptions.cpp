@@ -40,13 +40,18 @@ const char* const kBackendUsage = R"(Usage:
   talvine-backend ledger (--data DIR | --database URL)
       Checks that the ledger entries add up to the balances.
 
+  talvine-backend reports (--data DIR | --database URL) [--status open|resolved] [--resolve ID]
+      Lists the players' reports of other players (one JSON object a line, oldest first), or marks an
+      open one resolved.
+
   talvine-backend --help
 )";
 
 const server::ProgramOptions::Known& backendOptions() {
-    static const server::ProgramOptions::Known known{
-        {"listen", "data", "api-key-file", "config", "database", "sms-outbox", "internal-secret-file", "log-level"},
-        {"skip-integrity-check"}};
+    static const server::ProgramOptions::Known known{{"listen", "data", "api-key-file", "config", "database",
+                                                      "sms-outbox", "internal-secret-file", "log-level", "status",
+                                                      "resolve"},
+                                                     {"skip-integrity-check"}};
     return known;
 }
 

@@ -69,6 +69,21 @@ const std::vector<FormApi::Route>& FormApi::routes() {
         {action::RedeemHistory, &FormApi::redeemHistory, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::GameHistory, &FormApi::gameHistory, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::VideoReward, &FormApi::videoReward, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::Profile, &FormApi::profile, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::PlayerProfile, &FormApi::playerProfile, Login::TokenAndUserId, {{"user_id", 200}, {"player_id", 32}}},
+        {action::UpdateProfile,
+         &FormApi::updateProfile,
+         Login::TokenAndUserId,
+         {{"user_id", 200}, {"name", 100}, {"avatar", 32}}},
+        {action::Leaderboard,
+         &FormApi::leaderboard,
+         Login::TokenAndUserId,
+         {{"user_id", 200}, {"board", 16}, {"page", 16}}},
+        // The chat: 50 lines of 200 characters of up to 4 bytes, with the JSON around them.
+        {action::ReportPlayer,
+         &FormApi::reportPlayer,
+         Login::TokenAndUserId,
+         {{"user_id", 200}, {"player_id", 32}, {"room_id", 128}, {"reason", 16}, {"chat", 48000}}},
     };
     return table;
 }

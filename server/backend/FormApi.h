@@ -1,7 +1,8 @@
 #pragma once
 // The app's form API: every action is a form posted to one address, its "TAG" naming the action.
 // FormApi.cpp holds the one route table: per action its handler, whether it needs a login, and the
-// longest value each field may have. The handlers live in AccountActions.cpp and WalletActions.cpp;
+// longest value each field may have. The handlers live in AccountActions.cpp, WalletActions.cpp and
+// PlayerActions.cpp;
 // storage goes through Store.h.
 #include <cstdint>
 #include <functional>
@@ -77,11 +78,19 @@ private:
     Answer redeemHistory(const server::Form& f, Context& ctx);
     Answer gameHistory(const server::Form& f, Context& ctx);
     Answer videoReward(const server::Form& f, Context& ctx);
+    // Players (PlayerActions.cpp).
+    Answer profile(const server::Form& f, Context& ctx);
+    Answer playerProfile(const server::Form& f, Context& ctx);
+    Answer updateProfile(const server::Form& f, Context& ctx);
+    Answer leaderboard(const server::Form& f, Context& ctx);
+    Answer reportPlayer(const server::Form& f, Context& ctx);
 
     const std::string& publicConfigJson(Context& ctx);
     // Counts one request of an action anyone may send, per device and per client address (its limits
     // among the "rate" settings); false past a limit.
     bool withinRate(const char* action, RateSettings::PerAction RateSettings::*limits, const Context& ctx);
+    // Counts one request of a player action by the token's user ("rate.player_actions_per_user").
+    bool withinUserRate(const char* action, const Context& ctx);
     std::string passwordHash(const std::string& password) const;
     // A password guess for a number, under the login limits (LoginGate): the number's stored credential
     // (none: the guess is checked against a dummy, at the same cost), checked on the hashing pool.

@@ -169,4 +169,39 @@ int ledgerCommand(const server::ProgramOptions& options) {
     return (t.entries == t.balances && t.mismatchedUsers == 0) ? 0 : 1;
 }
 
+int reportsCommand(const server::ProgramOptions& options) {
+    if (!options.positional().empty()) return usage();
+    auto store = openStore(options);
+    if (auto resolve = options.value("resolve")) {
+        std::int64_t id = 0;
+        try {
+            id = std::stoll(*resolve);
+        } catch (...) {
+            throw std::runtime_error("ID must be a number");
+        }
+        if (!store->resolveReport(id, server::SystemClock().now())) {
+            std::cerr << "no open report " << id << "\n";
+            return 1;
+        }
+        std::cout << "report " << id << " resolved\n";
+        return 0;
+    }
+    const std::string status = options.valueOr("status", "");
+    if (!status.empty() && status != "open" && status != "resolved")
+        throw std::runtime_error("--status takes open or resolved");
+    for (const auto& r : store->reports(status)) {
+        json chat = json::parse(r.chat, nullptr, false);
+        json line = {{"id", r.id},
+                     {"reporter", r.reporterId},
+                     {"reported", r.reportedId},
+                     {"room_id", r.roomId},
+                     {"reason", r.reason},
+                     {"status", r.status},
+                     {"date", server::formatUtc(r.createdAt)},
+                     {"chat", chat.is_discarded() ? json::array() : chat}};
+        std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+    }
+    return 0;
+}
+
 } // namespace talvine::backend

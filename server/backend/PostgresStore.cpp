@@ -1,9 +1,11 @@
 #include "backend/PostgresStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <spdlog/spdlog.h>
 
+#include "backend/GameRatings.h"
 #include "backend/Schema.h"
 #include "backend/StoreRules.h"
 #include "common/Crypto.h"
@@ -134,6 +136,62 @@ std::optional<GameRow> loadGame(Connection& c, const std::string& gameId, bool f
     for (int i = 0; i < p.rows(); ++i)
         g.players.push_back({p.row(i).integer(0), p.row(i).text(1), p.row(i).integer(2), p.row(i).integer(3)});
     return g;
+}
+
+// {1,2,3}: ids as one array parameter.
+std::string idArray(std::vector<std::int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    std::string text = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? "," : "") + std::to_string(ids[i]);
+    return text + "}";
+}
+
+std::vector<RatingChange> loadRatings(Connection& c, const std::string& gameId) {
+    auto r = c.exec("SELECT r.user_id, r.rating, r.rating_change FROM game_ratings r JOIN game_players p "
+                    "ON p.game_id = r.game_id AND p.user_id = r.user_id WHERE r.game_id = $1 ORDER BY p.seat",
+                    {gameId});
+    std::vector<RatingChange> out;
+    out.reserve(static_cast<std::size_t>(r.rows()));
+    for (int i = 0; i < r.rows(); ++i) out.push_back({r.row(i).integer(0), r.row(i).integer(1), r.row(i).integer(2)});
+    return out;
+}
+
+// The players' new ratings and records, what the game did to them, and the winner's week. Every player's
+// record is made (with the starting values) and locked first, in one order: two games of a shared player
+// neither lose an update nor deadlock.
+void rateGame(Connection& c, const GameRow& g, const std::string& status, std::int64_t winnerId, std::int64_t winning,
+              double tau, std::int64_t now) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(g.players.size());
+    for (const auto& p : g.players) ids.push_back(p.userId);
+    const std::string idList = idArray(ids);
+    const PlayerStats start;
+    c.exec("INSERT INTO player_stats (user_id, rating, deviation, volatility, games, wins, losses, draws, streak, "
+           "longest_streak, coins_won, rated_at) SELECT id, $2, $3, $4, 0, 0, 0, 0, 0, 0, 0, $5 "
+           "FROM unnest($1::bigint[]) AS id ORDER BY id ON CONFLICT (user_id) DO NOTHING",
+           {idList, start.rating, start.deviation, start.volatility, now});
+    auto locked = c.exec(std::string("SELECT user_id, ") + rules::kStatsColumns +
+                             " FROM player_stats WHERE user_id = ANY($1::bigint[]) ORDER BY user_id FOR UPDATE",
+                         {idList});
+    std::map<std::int64_t, PlayerStats> byId;
+    for (int i = 0; i < locked.rows(); ++i) byId[locked.row(i).integer(0)] = rules::readStats(locked.row(i), 1);
+    std::vector<PlayerStats> before;
+    before.reserve(ids.size());
+    for (auto id : ids) before.push_back(byId[id]);
+    for (const auto& r : rules::rateGame(g, status, winnerId, winning, before, tau)) {
+        const PlayerStats& a = r.after;
+        c.exec("UPDATE player_stats SET rating = $2, deviation = $3, volatility = $4, games = $5, wins = $6, "
+               "losses = $7, draws = $8, streak = $9, longest_streak = $10, coins_won = $11, rated_at = $12 "
+               "WHERE user_id = $1",
+               {r.userId, a.rating, a.deviation, a.volatility, a.games, a.wins, a.losses, a.draws, a.streak,
+                a.longestStreak, a.coinsWon, now});
+        c.exec("INSERT INTO game_ratings (game_id, user_id, rating, rating_change) VALUES ($1, $2, $3, $4)",
+               {g.gameId, r.userId, r.change.rating, r.change.change});
+    }
+    if (winning > 0)
+        c.exec("INSERT INTO week_wins (week_start, user_id, coins) VALUES ($1, $2, $3) "
+               "ON CONFLICT (week_start, user_id) DO UPDATE SET coins = week_wins.coins + EXCLUDED.coins",
+               {rules::weekStart(now), winnerId, winning});
 }
 
 // A connection of the pool; a server that cannot be reached is the store being unavailable.
@@ -606,14 +664,17 @@ GameStart PostgresStore::startGame(const std::string& gameId, const std::string&
 }
 
 GameFinish PostgresStore::finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
-                                     int commissionPercent, std::int64_t now, GameRow* out) {
+                                     int commissionPercent, double ratingTau, std::int64_t now, GameRow* out) {
     return transact([&](Tx& t) {
         // The game's row lock: of two finishes (or a finish and the sweeper) one settles, the other sees it.
         auto g = loadGame(t.c, gameId, true);
         if (!g) return GameFinish::NotFound;
         std::string status = rules::finishStatus(result);
         if (g->status != "running") {
-            if (out) *out = *g;
+            if (out) {
+                *out = *g;
+                out->ratings = loadRatings(t.c, gameId);
+            }
             return rules::sameFinish(*g, status, winnerId) ? GameFinish::AlreadyFinished : GameFinish::Conflict;
         }
         rules::Settlement s;
@@ -631,7 +692,11 @@ GameFinish PostgresStore::finishGame(const std::string& gameId, const std::strin
                 "WHERE id = $6",
                 {status, status == "won" ? pg::Param(winnerId) : pg::Param(std::nullopt), s.winning, s.commission, now,
                  gameId});
-        if (out) *out = *loadGame(t.c, gameId);
+        if (rules::isRated(status)) rateGame(t.c, *g, status, winnerId, s.winning, ratingTau, now);
+        if (out) {
+            *out = *loadGame(t.c, gameId);
+            out->ratings = loadRatings(t.c, gameId);
+        }
         return GameFinish::Finished;
     });
 }
@@ -665,6 +730,130 @@ LedgerTotals PostgresStore::ledgerTotals() {
             "'deposit')");
         return r;
     });
+}
+
+std::optional<PlayerProfile> PostgresStore::playerProfile(std::int64_t userId) {
+    return transact(
+        [&](Tx& t) -> std::optional<PlayerProfile> {
+            auto r = t->exec(std::string("SELECT u.id, u.name, u.image, s.user_id IS NOT NULL, ") +
+                                 "s.rating, s.deviation, s.volatility, s.games, s.wins, s.losses, s.draws, s.streak, "
+                                 "s.longest_streak, s.coins_won FROM users u "
+                                 "LEFT JOIN player_stats s ON s.user_id = u.id WHERE u.id = $1",
+                             {userId});
+            if (r.rows() == 0) return std::nullopt;
+            auto row = r.row(0);
+            PlayerProfile p{row.integer(0), row.text(1), row.text(2), {}};
+            if (row.text(3) == "t") p.stats = rules::readStats(row, 4);
+            return p;
+        },
+        false);
+}
+
+bool PostgresStore::updateProfile(std::int64_t userId, const std::string& name, const std::string& image) {
+    return transact(
+        [&](Tx& t) {
+            return t->exec("UPDATE users SET name = $1, image = $2 WHERE id = $3 RETURNING 1", {name, image, userId})
+                       .rows() > 0;
+        },
+        false);
+}
+
+std::vector<BoardRow> PostgresStore::leaderboard(Board board, std::int64_t weekStart, int limit) {
+    return transact(
+        [&](Tx& t) {
+            std::vector<BoardRow> out;
+            auto r = board == Board::Rating
+                         ? t->exec("SELECT s.user_id, u.name, u.image, s.rating FROM player_stats s "
+                                   "JOIN users u ON u.id = s.user_id ORDER BY s.rating DESC, s.user_id LIMIT $1",
+                                   {limit})
+                         : t->exec("SELECT w.user_id, u.name, u.image, w.coins FROM week_wins w "
+                                   "JOIN users u ON u.id = w.user_id WHERE w.week_start = $1 "
+                                   "ORDER BY w.coins DESC, w.user_id LIMIT $2",
+                                   {weekStart, limit});
+            for (int i = 0; i < r.rows(); ++i) {
+                auto row = r.row(i);
+                out.push_back({row.integer(0), row.text(1), row.text(2),
+                               board == Board::Rating ? std::llround(row.real(3)) : row.integer(3)});
+            }
+            return out;
+        },
+        false);
+}
+
+BoardPlace PostgresStore::boardPlace(Board board, std::int64_t userId, std::int64_t weekStart) {
+    // One statement: the player's value and those before the player on the board, in two ranges of its index.
+    return transact(
+        [&](Tx& t) {
+            auto r =
+                board == Board::Rating
+                    ? t->exec(
+                          "SELECT o.rating, (SELECT COUNT(*) FROM player_stats s WHERE s.rating > o.rating) + "
+                          "(SELECT COUNT(*) FROM player_stats s WHERE s.rating = o.rating AND s.user_id < o.user_id) "
+                          "FROM player_stats o WHERE o.user_id = $1",
+                          {userId})
+                    : t->exec("SELECT o.coins, (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = o.week_start "
+                              "AND w.coins > o.coins) + (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = "
+                              "o.week_start AND w.coins = o.coins AND w.user_id < o.user_id) "
+                              "FROM week_wins o WHERE o.week_start = $1 AND o.user_id = $2",
+                              {weekStart, userId});
+            BoardPlace p;
+            if (r.rows() == 0) return p;
+            p.value = board == Board::Rating ? std::llround(r.row(0).real(0)) : r.row(0).integer(0);
+            p.place = 1 + r.row(0).integer(1);
+            return p;
+        },
+        false);
+}
+
+ReportAdd PostgresStore::addReport(const NewReport& report, int perHour, std::int64_t now) {
+    return transact([&](Tx& t) {
+        // The reporter's lock: reports sent at once through several replicas count one after another.
+        t->exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                {"report:" + std::to_string(report.reporterId)});
+        if (t->exec("SELECT 1 FROM users WHERE id = $1", {report.reportedId}).rows() == 0)
+            return ReportAdd::UnknownPlayer;
+        if (t->exec("SELECT 1 FROM reports WHERE reporter_id = $1 AND reported_id = $2 AND room_id = $3",
+                    {report.reporterId, report.reportedId, report.roomId})
+                .rows() > 0)
+            return ReportAdd::Repeated;
+        if (t->exec("SELECT COUNT(*) FROM reports WHERE reporter_id = $1 AND created_at > $2",
+                    {report.reporterId, now - 3600})
+                .scalar()
+                .value_or(0) >= perHour)
+            return ReportAdd::TooMany;
+        t->exec("INSERT INTO reports (reporter_id, reported_id, room_id, reason, chat, created_at) "
+                "VALUES ($1, $2, $3, $4, $5, $6)",
+                {report.reporterId, report.reportedId, report.roomId, report.reason, report.chat, now});
+        return ReportAdd::Added;
+    });
+}
+
+std::vector<ReportRow> PostgresStore::reports(const std::string& status) {
+    return transact(
+        [&](Tx& t) {
+            auto r = t->exec("SELECT id, reporter_id, reported_id, room_id, reason, chat, created_at, status "
+                             "FROM reports WHERE $1 = '' OR status = $1 ORDER BY id",
+                             {status});
+            std::vector<ReportRow> out;
+            for (int i = 0; i < r.rows(); ++i) {
+                auto x = r.row(i);
+                out.push_back({x.integer(0), x.integer(1), x.integer(2), x.text(3), x.text(4), x.text(5), x.integer(6),
+                               x.text(7)});
+            }
+            return out;
+        },
+        false);
+}
+
+bool PostgresStore::resolveReport(std::int64_t id, std::int64_t now) {
+    return transact(
+        [&](Tx& t) {
+            return t->exec("UPDATE reports SET status = 'resolved', resolved_at = $1 WHERE id = $2 AND status = 'open' "
+                           "RETURNING 1",
+                           {now, id})
+                       .rows() > 0;
+        },
+        false);
 }
 
 void PostgresStore::updateLoginState(const std::vector<std::string>& numberKeys,

@@ -67,10 +67,18 @@ public:
                         const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
                         std::vector<std::int64_t>* refused) override;
     GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
-                          int commissionPercent, std::int64_t now, GameRow* out) override;
+                          int commissionPercent, double ratingTau, std::int64_t now, GameRow* out) override;
     std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) override;
 
     LedgerTotals ledgerTotals() override;
+
+    std::optional<PlayerProfile> playerProfile(std::int64_t userId) override;
+    bool updateProfile(std::int64_t userId, const std::string& name, const std::string& image) override;
+    std::vector<BoardRow> leaderboard(Board board, std::int64_t weekStart, int limit) override;
+    BoardPlace boardPlace(Board board, std::int64_t userId, std::int64_t weekStart) override;
+    ReportAdd addReport(const NewReport& report, int perHour, std::int64_t now) override;
+    std::vector<ReportRow> reports(const std::string& status) override;
+    bool resolveReport(std::int64_t id, std::int64_t now) override;
 
     void updateLoginState(const std::vector<std::string>& numberKeys, const std::vector<std::string>& wideKeys,
                           std::int64_t since, const std::function<void(LoginState&)>& change) override;

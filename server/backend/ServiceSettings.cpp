@@ -1,6 +1,7 @@
 #include "backend/ServiceSettings.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "backend/Values.h"
@@ -42,6 +43,22 @@ void Reader::operator()(const char* key, bool& member) {
     if (const json* v = find(key); v && v->is_boolean()) member = v->get<bool>();
 }
 
+void Reader::operator()(const char* key, double& member, double low, double high) {
+    const json* v = find(key);
+    if (!v) return;
+    std::optional<double> d;
+    if (v->is_number()) {
+        d = v->get<double>();
+    } else if (v->is_string()) {
+        // Decimal text as a whole number may be: all of it read, nothing else.
+        const std::string text = trim(v->get<std::string>());
+        char* end = nullptr;
+        const double parsed = std::strtod(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size()) d = parsed;
+    }
+    if (d && std::isfinite(*d)) member = std::clamp(*d, low, high);
+}
+
 void Reader::operator()(const char* key, json& member) {
     if (const json* v = find(key)) member = *v;
 }
@@ -68,6 +85,7 @@ json defaults() {
     writeDefaults<WalletSettings>(all);
     writeDefaults<GameConstraintSettings>(all);
     writeDefaults<ArenaSettings>(all);
+    writeDefaults<RatingSettings>(all);
     writeDefaults<PaymentSettings>(all);
     writeDefaults<SmsSettings>(all);
     writeDefaults<GoogleSignInSettings>(all);

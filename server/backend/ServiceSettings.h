@@ -5,8 +5,8 @@
 // their kinds.
 //
 // Reading never fails: a value of the wrong kind (not a whole number, not text, not true or false)
-// counts as unset and gives the default; a whole number outside its range gives the nearest end of it.
-// A whole number may be a JSON number or decimal text ("7").
+// counts as unset and gives the default; a number outside its range gives the nearest end of it.
+// A number may be a JSON number or decimal text ("7", "0.5" where fractions are allowed).
 //
 // Add a setting: a member with its default and a line in its group's fields().
 #include <algorithm>
@@ -37,6 +37,7 @@ public:
     }
     void operator()(const char* key, std::string& member);
     void operator()(const char* key, bool& member);
+    void operator()(const char* key, double& member, double low, double high);
     void operator()(const char* key, nlohmann::json& member); // as it stands; its reader checks it
 
 private:
@@ -51,6 +52,7 @@ public:
     template <class Int> void operator()(const char* key, const Int& member, std::int64_t, std::int64_t) {
         group_[key] = static_cast<std::int64_t>(member);
     }
+    void operator()(const char* key, const double& member, double, double) { group_[key] = member; }
     template <class Value> void operator()(const char* key, const Value& member) { group_[key] = member; }
 
 private:
@@ -166,6 +168,8 @@ struct RateSettings {
     std::int64_t windowSeconds = 60;
     PerAction userExist;
     PerAction addAction;
+    int playerActionsPerUser = 120; // each of the profile, leaderboard and report actions, per user
+    int reportsPerHour = 10;        // players one user may report within an hour
 
     template <class F> void fields(F& f) {
         f("window_seconds", windowSeconds, 1, 30 * 86400);
@@ -173,6 +177,8 @@ struct RateSettings {
         f("user_exist_per_address", userExist.perAddress, 0, 1'000'000'000);
         f("add_action_per_device", addAction.perDevice, 0, 1'000'000'000);
         f("add_action_per_address", addAction.perAddress, 0, 1'000'000'000);
+        f("player_actions_per_user", playerActionsPerUser, 0, 1'000'000'000);
+        f("reports_per_hour", reportsPerHour, 0, 1'000'000'000);
     }
     static RateSettings from(const nlohmann::json& cfg) { return settings::read<RateSettings>(cfg); }
     bool operator==(const RateSettings&) const = default;
@@ -229,6 +235,20 @@ struct ArenaSettings {
     }
     static ArenaSettings from(const nlohmann::json& cfg) { return settings::read<ArenaSettings>(cfg); }
     bool operator==(const ArenaSettings&) const = default;
+};
+
+// "rating": players' ratings (Glicko-2, GameRatings.h) and the leaderboards.
+struct RatingSettings {
+    static constexpr const char* kGroup = "rating";
+    double tau = 0.5;                          // the system constant: how fast a player's volatility moves
+    std::int64_t leaderboardCacheSeconds = 30; // a board's pages are read from the store at most this often
+
+    template <class F> void fields(F& f) {
+        f("tau", tau, 0.2, 1.2);
+        f("leaderboard_cache_seconds", leaderboardCacheSeconds, 1, 86400);
+    }
+    static RatingSettings from(const nlohmann::json& cfg) { return settings::read<RatingSettings>(cfg); }
+    bool operator==(const RatingSettings&) const = default;
 };
 
 // "payment" (PaymentPages.h).

@@ -1,10 +1,12 @@
 #include "backend/SqliteStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "backend/GameRatings.h"
 #include "backend/Schema.h"
 #include "backend/StoreRules.h"
 #include "common/Sqlite.h"
@@ -147,6 +149,52 @@ std::optional<GameRow> loadGame(Database& db, const std::string& gameId) {
     s.run();
     loadPlayers(db, g);
     return g;
+}
+
+PlayerStats loadStats(Database& db, std::int64_t userId) {
+    auto s = db.prepare(std::string("SELECT ") + rules::kStatsColumns + " FROM player_stats WHERE user_id = ?");
+    s.bind(1, userId);
+    if (!s.step()) return {};
+    auto stats = rules::readStats(s, 0);
+    s.run();
+    return stats;
+}
+
+std::vector<RatingChange> loadRatings(Database& db, const std::string& gameId) {
+    auto s = db.prepare("SELECT r.user_id, r.rating, r.rating_change FROM game_ratings r JOIN game_players p "
+                        "ON p.game_id = r.game_id AND p.user_id = r.user_id WHERE r.game_id = ? ORDER BY p.seat");
+    s.bind(1, gameId);
+    std::vector<RatingChange> out;
+    while (s.step()) out.push_back({s.integer(0), s.integer(1), s.integer(2)});
+    return out;
+}
+
+// The players' new ratings and records, what the game did to them, and the winner's week.
+void rateGame(Database& db, const GameRow& g, const std::string& status, std::int64_t winnerId, std::int64_t winning,
+              double tau, std::int64_t now) {
+    std::vector<PlayerStats> before;
+    for (const auto& p : g.players) before.push_back(loadStats(db, p.userId));
+    for (const auto& r : rules::rateGame(g, status, winnerId, winning, before, tau)) {
+        const PlayerStats& a = r.after;
+        db.prepare("INSERT INTO player_stats (user_id, rating, deviation, volatility, games, wins, losses, draws, "
+                   "streak, longest_streak, coins_won, rated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                   "ON CONFLICT (user_id) DO UPDATE SET rating = excluded.rating, deviation = excluded.deviation, "
+                   "volatility = excluded.volatility, games = excluded.games, wins = excluded.wins, "
+                   "losses = excluded.losses, draws = excluded.draws, streak = excluded.streak, "
+                   "longest_streak = excluded.longest_streak, coins_won = excluded.coins_won, "
+                   "rated_at = excluded.rated_at")
+            .bindAll(r.userId, a.rating, a.deviation, a.volatility, a.games, a.wins, a.losses, a.draws, a.streak,
+                     a.longestStreak, a.coinsWon, now)
+            .run();
+        db.prepare("INSERT INTO game_ratings (game_id, user_id, rating, rating_change) VALUES (?, ?, ?, ?)")
+            .bindAll(g.gameId, r.userId, r.change.rating, r.change.change)
+            .run();
+    }
+    if (winning > 0)
+        db.prepare("INSERT INTO week_wins (week_start, user_id, coins) VALUES (?, ?, ?) "
+                   "ON CONFLICT (week_start, user_id) DO UPDATE SET coins = coins + excluded.coins")
+            .bindAll(rules::weekStart(now), winnerId, winning)
+            .run();
 }
 
 } // namespace
@@ -565,14 +613,17 @@ GameStart SqliteStore::startGame(const std::string& gameId, const std::string& r
 }
 
 GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
-                                   int commissionPercent, std::int64_t now, GameRow* out) {
+                                   int commissionPercent, double ratingTau, std::int64_t now, GameRow* out) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
     auto g = loadGame(*db, gameId);
     if (!g) return GameFinish::NotFound;
     std::string status = rules::finishStatus(result);
     if (g->status != "running") {
-        if (out) *out = *g;
+        if (out) {
+            *out = *g;
+            out->ratings = loadRatings(*db, gameId);
+        }
         return rules::sameFinish(*g, status, winnerId) ? GameFinish::AlreadyFinished : GameFinish::Conflict;
     }
     std::int64_t commission = 0, winning = 0;
@@ -597,7 +648,9 @@ GameFinish SqliteStore::finishGame(const std::string& gameId, const std::string&
         s.bindNull(2);
     s.bind(3, winning).bind(4, commission).bind(5, now).bind(6, gameId);
     s.run();
+    if (rules::isRated(status)) rateGame(*db, *g, status, winnerId, winning, ratingTau, now);
     auto done = loadGame(*db, gameId);
+    done->ratings = loadRatings(*db, gameId);
     t.commit();
     if (out) *out = *done;
     return GameFinish::Finished;
@@ -627,6 +680,112 @@ LedgerTotals SqliteStore::ledgerTotals() {
             "'deposit')");
     t.commit();
     return r;
+}
+
+std::optional<PlayerProfile> SqliteStore::playerProfile(std::int64_t userId) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Read);
+    auto s = db->prepare("SELECT id, name, image FROM users WHERE id = ?");
+    s.bind(1, userId);
+    if (!s.step()) return std::nullopt;
+    PlayerProfile p{s.integer(0), s.text(1), s.text(2), {}};
+    s.run();
+    p.stats = loadStats(*db, userId);
+    t.commit();
+    return p;
+}
+
+bool SqliteStore::updateProfile(std::int64_t userId, const std::string& name, const std::string& image) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    db->prepare("UPDATE users SET name = ?, image = ? WHERE id = ?").bindAll(name, image, userId).run();
+    const bool known = db->changes() > 0;
+    t.commit();
+    return known;
+}
+
+std::vector<BoardRow> SqliteStore::leaderboard(Board board, std::int64_t weekStart, int limit) {
+    auto db = pool_->acquire();
+    std::vector<BoardRow> out;
+    if (board == Board::Rating) {
+        auto s = db->prepare("SELECT s.user_id, u.name, u.image, s.rating FROM player_stats s "
+                             "JOIN users u ON u.id = s.user_id ORDER BY s.rating DESC, s.user_id LIMIT ?");
+        s.bind(1, limit);
+        while (s.step()) out.push_back({s.integer(0), s.text(1), s.text(2), std::llround(s.real(3))});
+    } else {
+        auto s = db->prepare("SELECT w.user_id, u.name, u.image, w.coins FROM week_wins w "
+                             "JOIN users u ON u.id = w.user_id WHERE w.week_start = ? "
+                             "ORDER BY w.coins DESC, w.user_id LIMIT ?");
+        s.bindAll(weekStart, limit);
+        while (s.step()) out.push_back({s.integer(0), s.text(1), s.text(2), s.integer(3)});
+    }
+    return out;
+}
+
+BoardPlace SqliteStore::boardPlace(Board board, std::int64_t userId, std::int64_t weekStart) {
+    auto db = pool_->acquire();
+    // One statement: the player's value and those before the player on the board, along its index.
+    auto s =
+        board == Board::Rating
+            ? db->prepare("SELECT o.rating, (SELECT COUNT(*) FROM player_stats s WHERE s.rating > o.rating) + "
+                          "(SELECT COUNT(*) FROM player_stats s WHERE s.rating = o.rating AND s.user_id < o.user_id) "
+                          "FROM player_stats o WHERE o.user_id = ?")
+            : db->prepare(
+                  "SELECT o.coins, (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = o.week_start AND "
+                  "w.coins > o.coins) + (SELECT COUNT(*) FROM week_wins w WHERE w.week_start = o.week_start AND "
+                  "w.coins = o.coins AND w.user_id < o.user_id) FROM week_wins o "
+                  "WHERE o.week_start = ? AND o.user_id = ?");
+    if (board == Board::Rating)
+        s.bind(1, userId);
+    else
+        s.bindAll(weekStart, userId);
+    BoardPlace p;
+    if (!s.step()) return p;
+    p.value = board == Board::Rating ? std::llround(s.real(0)) : s.integer(0);
+    p.place = 1 + s.integer(1);
+    s.run();
+    return p;
+}
+
+ReportAdd SqliteStore::addReport(const NewReport& r, int perHour, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    if (!db->scalar("SELECT 1 FROM users WHERE id = ?", r.reportedId)) return ReportAdd::UnknownPlayer;
+    if (db->scalar("SELECT 1 FROM reports WHERE reporter_id = ? AND reported_id = ? AND room_id = ?", r.reporterId,
+                   r.reportedId, r.roomId))
+        return ReportAdd::Repeated;
+    if (db->scalar("SELECT COUNT(*) FROM reports WHERE reporter_id = ? AND created_at > ?", r.reporterId, now - 3600)
+            .value_or(0) >= perHour)
+        return ReportAdd::TooMany;
+    db->prepare("INSERT INTO reports (reporter_id, reported_id, room_id, reason, chat, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?)")
+        .bindAll(r.reporterId, r.reportedId, r.roomId, r.reason, r.chat, now)
+        .run();
+    t.commit();
+    return ReportAdd::Added;
+}
+
+std::vector<ReportRow> SqliteStore::reports(const std::string& status) {
+    auto db = pool_->acquire();
+    std::vector<ReportRow> out;
+    auto s = db->prepare("SELECT id, reporter_id, reported_id, room_id, reason, chat, created_at, status FROM reports "
+                         "WHERE ? = '' OR status = ? ORDER BY id");
+    s.bindAll(status, status);
+    while (s.step())
+        out.push_back(
+            {s.integer(0), s.integer(1), s.integer(2), s.text(3), s.text(4), s.text(5), s.integer(6), s.text(7)});
+    return out;
+}
+
+bool SqliteStore::resolveReport(std::int64_t id, std::int64_t now) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    db->prepare("UPDATE reports SET status = 'resolved', resolved_at = ? WHERE id = ? AND status = 'open'")
+        .bindAll(now, id)
+        .run();
+    const bool done = db->changes() > 0;
+    t.commit();
+    return done;
 }
 
 void SqliteStore::updateLoginState(const std::vector<std::string>& numberKeys, const std::vector<std::string>& wideKeys,

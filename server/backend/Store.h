@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/InternalApi.h"
+
 namespace talvine::backend {
 
 struct UserRecord {
@@ -130,6 +132,69 @@ struct PaymentRow {
     std::string closedBy; // orders.closed_by: "page" (cancelled by the player), "gateway" or ""
 };
 
+// A player's rating (Glicko-2) and record, moved by every won or drawn game; a player with no such game
+// has these values.
+struct PlayerStats {
+    double rating = protocol::internal::NewPlayerRating;
+    double deviation = 350;
+    double volatility = 0.06;
+    std::int64_t games = 0;
+    std::int64_t wins = 0;
+    std::int64_t losses = 0;
+    std::int64_t draws = 0;
+    std::int64_t streak = 0; // wins in a row up to the last game
+    std::int64_t longestStreak = 0;
+    std::int64_t coinsWon = 0; // winning amounts received
+};
+
+struct PlayerProfile {
+    std::int64_t userId = 0;
+    std::string name;
+    std::string image;
+    PlayerStats stats;
+};
+
+// What a settled game did to one player's rating, as stored with the game: rounded, after and after less
+// before.
+struct RatingChange {
+    std::int64_t userId = 0;
+    std::int64_t rating = 0;
+    std::int64_t change = 0;
+    bool operator==(const RatingChange&) const = default;
+};
+
+// The leaderboards: rating (players with a won or drawn game) and coins won in the week.
+enum class Board { Rating, Week };
+struct BoardRow {
+    std::int64_t userId = 0;
+    std::string name;
+    std::string image;
+    std::int64_t value = 0; // rounded rating, or coins won
+};
+struct BoardPlace {
+    std::int64_t place = 0; // 1 for the first; 0 when not on the board
+    std::int64_t value = 0;
+};
+
+struct NewReport {
+    std::int64_t reporterId = 0;
+    std::int64_t reportedId = 0;
+    std::string roomId;
+    std::string reason;
+    std::string chat; // JSON text
+};
+enum class ReportAdd { Added, Repeated, UnknownPlayer, TooMany };
+struct ReportRow {
+    std::int64_t id = 0;
+    std::int64_t reporterId = 0;
+    std::int64_t reportedId = 0;
+    std::string roomId;
+    std::string reason;
+    std::string chat;
+    std::int64_t createdAt = 0;
+    std::string status; // "open" or "resolved"
+};
+
 struct GamePlayer {
     std::int64_t userId = 0;
     std::string name;
@@ -147,6 +212,7 @@ struct GameRow {
     std::int64_t commission = 0;
     std::int64_t date = 0;
     std::vector<GamePlayer> players;
+    std::vector<RatingChange> ratings; // filled by finishGame: one a player of a won or drawn game
 };
 
 enum class GameStart { Started, AlreadyStarted, Conflict, CannotPay, UnknownPlayer };
@@ -255,12 +321,30 @@ public:
     virtual GameStart startGame(const std::string& gameId, const std::string& roomId, std::int64_t stake,
                                 const std::vector<std::int64_t>& players, std::int64_t now, GameRow* out,
                                 std::vector<std::int64_t>* refused) = 0;
+    // A won or drawn game also moves its players' ratings and records (rules::rateGame) in the same
+    // transaction, once, and keeps what it did with the game (GameRow::ratings).
     virtual GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
-                                  int commissionPercent, std::int64_t now, GameRow* out) = 0;
+                                  int commissionPercent, double ratingTau, std::int64_t now, GameRow* out) = 0;
     // Ids of games still running that started before the moment, oldest first (the sweeper's work).
     virtual std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) = 0;
 
     virtual LedgerTotals ledgerTotals() = 0;
+
+    // Players.
+    // The user's name, picture and record (PlayerStats' values when no game moved it yet).
+    virtual std::optional<PlayerProfile> playerProfile(std::int64_t userId) = 0;
+    // A new name and picture; false when the user is not known.
+    virtual bool updateProfile(std::int64_t userId, const std::string& name, const std::string& image) = 0;
+    // The board's first rows, best first (ties: the older account first); weekStart: the week's board.
+    virtual std::vector<BoardRow> leaderboard(Board board, std::int64_t weekStart, int limit) = 0;
+    virtual BoardPlace boardPlace(Board board, std::int64_t userId, std::int64_t weekStart) = 0;
+    // One report per reporter, reported player and room (a repeat: Repeated, nothing stored); TooMany
+    // when the reporter has made perHour reports within the hour before now.
+    virtual ReportAdd addReport(const NewReport& report, int perHour, std::int64_t now) = 0;
+    // Every report, or those of one status, oldest first.
+    virtual std::vector<ReportRow> reports(const std::string& status) = 0;
+    // Marks an open report resolved; false when there is no open report of that id.
+    virtual bool resolveReport(std::int64_t id, std::int64_t now) = 0;
 
     // Limits shared by every replica.
     // Runs change on the state of these keys (wide times after `since` only) with no other change of

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         ::umask(077);
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const std::string command = argc > 1 ? argv[1] : "";
-        const bool operatorCommand = command == "config" || command == "withdrawal" || command == "ledger";
+        const bool operatorCommand =
+            command == "config" || command == "withdrawal" || command == "ledger" || command == "reports";
         const server::ProgramOptions options(argc, argv, operatorCommand ? 2 : 1, backend::backendOptions());
         server::setupLogging("talvine-backend", options.valueOr("log-level", "info"));
         if (options.has("help")) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         if (command == "config") return backend::configCommand(options);
         if (command == "withdrawal") return backend::withdrawalCommand(options);
         if (command == "ledger") return backend::ledgerCommand(options);
+        if (command == "reports") return backend::reportsCommand(options);
         if (!options.positional().empty()) {
             std::cerr << "unknown command " << options.positional().front() << "\n" << backend::kBackendUsage;
             return 2;

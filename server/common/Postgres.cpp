@@ -1,6 +1,8 @@
 #include "common/Postgres.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdlib>
 
 #include <libpq-fe.h>
@@ -22,6 +24,13 @@ bool brokenState(const std::string& state) {
 
 } // namespace
 
+Param::Param(double v) {
+    // The shortest text that reads back as the same double.
+    std::array<char, 32> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+    value = ec == std::errc() ? std::string(buf.data(), end) : std::string("0");
+}
+
 Result::~Result() {
     if (r_) PQclear(r_);
 }
@@ -32,6 +41,10 @@ int Result::rows() const {
 
 std::int64_t Result::Row::integer(int column) const {
     return std::strtoll(PQgetvalue(result->r_, index, column), nullptr, 10);
+}
+
+double Result::Row::real(int column) const {
+    return std::strtod(PQgetvalue(result->r_, index, column), nullptr);
 }
 
 std::string Result::Row::text(int column) const {

@@ -44,6 +44,7 @@ public:
 struct Param {
     Param(std::int64_t v) : value(std::to_string(v)) {}          // NOLINT: parameters read naturally in a list
     Param(int v) : value(std::to_string(v)) {}                   // NOLINT
+    Param(double v);                                             // NOLINT: written so it reads back exactly
     Param(const std::string& v) : value(v) {}                    // NOLINT
     Param(const char* v) : value(std::string(v)) {}              // NOLINT
     Param(std::nullopt_t) {}                                     // NOLINT
@@ -64,6 +65,7 @@ public:
         const Result* result;
         int index;
         std::int64_t integer(int column) const;
+        double real(int column) const;
         std::string text(int column) const;
     };
     Row row(int i) const { return {this, i}; }

@@ -20,6 +20,10 @@ Statement& Statement::bind(int index, std::int64_t value) {
     check(db_, sqlite3_bind_int64(stmt_, index, value), "bind");
     return *this;
 }
+Statement& Statement::bind(int index, double value) {
+    check(db_, sqlite3_bind_double(stmt_, index, value), "bind");
+    return *this;
+}
 Statement& Statement::bind(int index, std::string_view value) {
     check(db_, sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT), "bind");
     return *this;
@@ -43,6 +47,9 @@ void Statement::run() {
 }
 std::int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
+}
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
 }
 std::string Statement::text(int column) const {
     const unsigned char* p = sqlite3_column_text(stmt_, column);

@@ -7,7 +7,7 @@
 namespace talvine::protocol {
 namespace {
 
-TEST(PlayerNames, LengthsAreCharactersAndOnlyTheAllowedAsciiPasses) {
+TEST(PlayerNames, LengthsAreCharactersAndLettersOfAnyScriptPassButNoHiddenMarks) {
     const struct {
         const char* name;
         NameProblem expected;
@@ -25,6 +25,15 @@ TEST(PlayerNames, LengthsAreCharactersAndOnlyTheAllowedAsciiPasses) {
         {"a'; --", NameProblem::Character},
         {"tab\there", NameProblem::Character},
         {"new\nline", NameProblem::Character},
+        {"\u0414\u043c\u0438\u0442\u0440\u0438\u0439", NameProblem::None}, // Cyrillic
+        {"\u0930\u093e\u0939\u0941\u0932", NameProblem::None},             // Devanagari, with vowel signs
+        {"\u202eAsha", NameProblem::Character},                            // turns the text around it
+        {"As\u200bha", NameProblem::Character},                            // an invisible space
+        {"Asha\u00a0", NameProblem::Character},                            // a space that looks like one
+        {"\xff\xfe" "Asha", NameProblem::Character},                          // not UTF-8
+        {"\xc1\x81" "Asha", NameProblem::Character},                          // an overlong "A"
+        {"\xed\xa0\x80" "Asha", NameProblem::Character},                      // a surrogate
+        {"Asha\xe0\xa4", NameProblem::Character},                          // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(nameProblem(c.name), c.expected) << c.name;
 }

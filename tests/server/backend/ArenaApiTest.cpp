@@ -90,4 +90,45 @@ TEST_F(ArenaApi, ArenaSettlesStakesIdempotentlyAndRecordsHistory) {
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
+TEST_F(ArenaApi, AWonOrDrawnGameRatesItsPlayersOnceAndAnAbandonedOneDoesNot) {
+    auto p1 = b.registerUser("9000000090", "pw", "Asha");
+    auto p2 = b.registerUser("9000000091", "pw", "Rook");
+    b.deposit(p1, 100);
+    b.deposit(p2, 100);
+    auto rating = [&](const Account& a) { return b.internal("token", {{"token", a.token}})["data"]["rating"]; };
+    EXPECT_EQ(rating(p1), 1500);
+    auto play = [&](const std::string& id, const json& finish) {
+        EXPECT_EQ(b.internal("game/start",
+                             {{"game_id", id}, {"room_id", "r"}, {"stake", 10}, {"players", {p1.id, p2.id}}})["status"],
+                  "OK");
+        json body = finish;
+        body["game_id"] = id;
+        return b.internal("game/finish", body);
+    };
+
+    auto won = play("G-r1", {{"result", "win"}, {"winner", p1.id}});
+    ASSERT_EQ(won["status"], "OK") << won.dump();
+    const json expected = json::array(
+        {{{"id", p1.id}, {"rating", 1662}, {"change", 162}}, {{"id", p2.id}, {"rating", 1338}, {"change", -162}}});
+    EXPECT_EQ(won["data"]["ratings"], expected);
+    // Sent again: the same answer, from what was stored, and no second change.
+    auto again = b.internal("game/finish", {{"game_id", "G-r1"}, {"result", "win"}, {"winner", p1.id}});
+    EXPECT_EQ(again["data"]["ratings"], expected);
+    EXPECT_EQ(rating(p1), 1662);
+    EXPECT_EQ(rating(p2), 1338);
+
+    auto drawn = play("G-r2", {{"result", "draw"}});
+    ASSERT_EQ(drawn["data"]["ratings"].size(), 2u);
+    const json& d1 = drawn["data"]["ratings"][0];
+    EXPECT_LT(d1["change"], 0); // the stronger player loses a little to a draw
+    EXPECT_EQ(d1["rating"], rating(p1));
+    EXPECT_EQ(d1["rating"].get<int>() - d1["change"].get<int>(), 1662);
+
+    const json before = rating(p2);
+    auto abandoned = play("G-r3", {{"result", "abandoned"}});
+    EXPECT_EQ(abandoned["data"]["ratings"], json::array());
+    EXPECT_EQ(rating(p2), before);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
 } // namespace

@@ -176,4 +176,73 @@ TEST(PostgresReplicas, AGameStartedAndFinishedManyTimesAtOnceThroughTwoReplicasS
     EXPECT_EQ(one.command({"ledger", "--data", one.dataDir().string()}), 0);
 }
 
+TEST(PostgresReplicas, ARatingMovesOnceWhenAGamesResultIsSentManyTimesAtOnceThroughTwoReplicas) {
+    POSTGRES_ONLY();
+    BackendProcess one;
+    BackendProcess two(BackendProcess::ReplicaOf{one});
+    auto p1 = one.registerUser("9300000007");
+    auto p2 = two.registerUser("9300000008");
+    // An earlier game, so the race starts from ratings that are not the starting ones.
+    one.winCoins(p2, 18);
+    one.deposit(p1, 40);
+    two.deposit(p2, 40);
+    ASSERT_EQ(one.internal(
+                  "game/start",
+                  {{"game_id", "G-rated"}, {"room_id", "room"}, {"stake", 20}, {"players", {p1.id, p2.id}}})["status"],
+              "OK");
+    const json finish = {{"game_id", "G-rated"}, {"result", "win"}, {"winner", p1.id}};
+    const auto replies = talvine::test::sendAtOnce(
+        24, [&](int i) { return (i % 2 ? two : one).port(); },
+        [&](LoopbackClient& c, int) {
+            return c.request("POST", "/internal/v1/game/finish", finish.dump(), "application/json",
+                             {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});
+        });
+    // Every answer tells the one change that was made.
+    const json first = json::parse(replies[0].body, nullptr, false);
+    ASSERT_EQ(first.value("status", ""), "OK") << replies[0].body;
+    const json& ratings = first["data"]["ratings"];
+    ASSERT_EQ(ratings.size(), 2u);
+    for (const auto& r : replies) EXPECT_EQ(json::parse(r.body, nullptr, false)["data"]["ratings"], ratings) << r.body;
+    EXPECT_EQ(ratings[0]["id"], p1.id);
+    EXPECT_EQ(ratings[0]["rating"].get<int>() - ratings[0]["change"].get<int>(), 1500);
+    EXPECT_GT(ratings[0]["change"], 0);
+    EXPECT_EQ(ratings[1]["id"], p2.id);
+    EXPECT_LT(ratings[1]["change"], 0);
+
+    for (BackendProcess* replica : {&one, &two}) {
+        auto profile = replica->action("PROFILE", {{"user_id", std::to_string(p1.id)}}, p1.token);
+        EXPECT_EQ(profile["data"]["games"], 1);
+        EXPECT_EQ(profile["data"]["wins"], 1);
+        EXPECT_EQ(profile["data"]["coins_won"], 36);
+        EXPECT_EQ(profile["data"]["rating"], ratings[0]["rating"]);
+    }
+    EXPECT_EQ(one.internal("token", {{"token", p2.token}})["data"]["rating"], ratings[1]["rating"]);
+    EXPECT_EQ(one.db().value("SELECT games FROM player_stats WHERE user_id = $1", {std::to_string(p2.id)}), "2");
+    EXPECT_EQ(one.db().value("SELECT COUNT(*) FROM game_ratings WHERE game_id = 'G-rated'"), "2");
+    EXPECT_EQ(one.db().value("SELECT coins FROM week_wins WHERE user_id = $1", {std::to_string(p1.id)}), "36");
+
+    // Games of the same two players finished at the same moment, each through either replica: no update of
+    // a shared record is lost.
+    constexpr int kGames = 12;
+    for (int i = 0; i < kGames; ++i)
+        ASSERT_EQ(one.internal("game/start", {{"game_id", "G-shared-" + std::to_string(i)},
+                                              {"room_id", "room"},
+                                              {"stake", 0},
+                                              {"players", {p1.id, p2.id}}})["status"],
+                  "OK");
+    talvine::test::sendAtOnce(
+        kGames, [&](int i) { return (i % 2 ? two : one).port(); },
+        [&](LoopbackClient& c, int i) {
+            const json body = {{"game_id", "G-shared-" + std::to_string(i)}, {"result", "win"}, {"winner", p1.id}};
+            return c.request("POST", "/internal/v1/game/finish", body.dump(), "application/json",
+                             {{"Authorization", "Bearer " + talvine::test::kInternalSecret}});
+        });
+    auto profile = two.action("PROFILE", {{"user_id", std::to_string(p1.id)}}, p1.token)["data"];
+    EXPECT_EQ(profile["games"], 1 + kGames);
+    EXPECT_EQ(profile["wins"], 1 + kGames);
+    EXPECT_EQ(profile["longest_streak"], 1 + kGames);
+    EXPECT_EQ(one.db().value("SELECT losses FROM player_stats WHERE user_id = $1", {std::to_string(p2.id)}),
+              std::to_string(1 + kGames));
+}
+
 } // namespace

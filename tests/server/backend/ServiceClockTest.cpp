@@ -120,6 +120,79 @@ TEST_F(ServiceOnClock, VideoRewardCapStartsAgainTheNextDay) {
     EXPECT_EQ(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["deposit_coin"], 37);
 }
 
+TEST_F(ServiceOnClock, LeaderboardPagesAreReadAgainAfterTheirPeriodAndTheWeekStartsOnMonday) {
+    clock_.set(1'700'438'400);                                // Monday 2023-11-20 00:00 UTC
+    std::vector<std::pair<std::string, std::string>> players; // token, id
+    for (const char* mobile : {"9200000011", "9200000012"}) {
+        std::string token = registerAndLogin(mobile);
+        players.emplace_back(
+            token,
+            std::to_string(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["id"].get<std::int64_t>()));
+    }
+    const std::string token = players[0].first, id = players[0].second;
+    auto board = [&](const char* name) {
+        return call("LEADERBOARD", {{"user_id", id}, {"board", name}, {"page", "0"}}, token)["data"];
+    };
+    auto play = [&](const std::string& game, std::int64_t stake) {
+        std::vector<std::int64_t> ids;
+        for (const auto& p : players) {
+            ids.push_back(std::stoll(p.second));
+            const std::string order = game + "-" + p.second;
+            store_->createOrder(order, ids.back(), stake + 1, "local", clock_.now());
+            store_->completeOrder(order, "ref", clock_.now());
+        }
+        ASSERT_EQ(store_->startGame(game, "room", stake, ids, clock_.now(), nullptr, nullptr),
+                  backend::GameStart::Started);
+        ASSERT_EQ(store_->finishGame(game, "win", ids[0], 10, 0.5, clock_.now(), nullptr),
+                  backend::GameFinish::Finished);
+    };
+
+    EXPECT_EQ(board("rating")["rows"], json::array());
+    EXPECT_EQ(board("rating")["pages"], 0);
+    play("G-1", 50);
+    // The pages wait for their period; the player's own place does not.
+    EXPECT_EQ(board("rating")["rows"], json::array());
+    EXPECT_EQ(board("rating")["own"]["place"], 1);
+    clock_.advance(29);
+    EXPECT_EQ(board("rating")["rows"], json::array());
+    clock_.advance(1);
+    EXPECT_EQ(board("rating")["rows"].size(), 2u);
+    EXPECT_EQ(board("week")["rows"][0]["value"], 90);
+    EXPECT_EQ(board("week")["own"], (json{{"place", 1}, {"value", 90}}));
+
+    // A new week starts with an empty board at once, whatever the period; the rating board stays.
+    clock_.set(1'700'438'400 + 7 * 86400 - 1);
+    EXPECT_EQ(board("week")["rows"].size(), 1u);
+    clock_.advance(1);
+    EXPECT_EQ(board("week")["rows"], json::array());
+    EXPECT_EQ(board("week")["own"]["place"], 0);
+    EXPECT_EQ(board("rating")["rows"].size(), 2u);
+    config_.set("rating.leaderboard_cache_seconds", "5");
+    play("G-2", 20);
+    clock_.advance(5);
+    EXPECT_EQ(board("week")["rows"][0]["value"], 36);
+}
+
+TEST_F(ServiceOnClock, PlayerActionsAreCountedPerUserWithinTheWindow) {
+    config_.set("rate.player_actions_per_user", "3");
+    std::string token = registerAndLogin("9200000013");
+    std::string other = registerAndLogin("9200000014");
+    auto idOf = [&](const std::string& t) {
+        return std::to_string(call("USER_INFO", {{"token", t}}, t)["data"]["user"][0]["id"].get<std::int64_t>());
+    };
+    const std::string id = idOf(token);
+    clock_.set(clock_.now() - clock_.now() % 60); // the start of a window
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(call("PROFILE", {{"user_id", id}}, token)["status"], "OK");
+    auto refused = call("PROFILE", {{"user_id", id}}, token);
+    EXPECT_EQ(refused["status"], "NOT_OK");
+    EXPECT_EQ(refused["message"], "Too many requests. Please try again later.");
+    // Another action and another user count apart.
+    EXPECT_EQ(call("LEADERBOARD", {{"user_id", id}, {"board", "rating"}}, token)["status"], "OK");
+    EXPECT_EQ(call("PROFILE", {{"user_id", idOf(other)}}, other)["status"], "OK");
+    clock_.advance(60);
+    EXPECT_EQ(call("PROFILE", {{"user_id", id}}, token)["status"], "OK");
+}
+
 TEST_F(ServiceOnClock, StoredPasswordsAndTokensAreHashes) {
     std::string token = registerAndLogin("9200000006");
     const auto& db = store_.db();

@@ -32,6 +32,17 @@ TEST(ServiceSettings, WholeNumbersFromNumbersAndTextInTheirRangeElseTheDefault) 
     EXPECT_EQ(WalletSettings::from(json::object()), WalletSettings{});
 }
 
+TEST(ServiceSettings, FractionsFromNumbersAndTextInTheirRangeElseTheDefault) {
+    // rating.tau: 0.2 to 1.2, default 0.5.
+    const std::pair<json, double> cases[] = {
+        {json(0.7), 0.7},  {json("0.7"), 0.7}, {json(" 1 "), 1.0},  {json(1), 1.0},     {json(3), 1.2},
+        {json(0), 0.2},    {json("-4"), 0.2},  {json("0.7x"), 0.5}, {json("x"), 0.5},   {json(""), 0.5},
+        {json(true), 0.5}, {json("inf"), 0.5}, {json("nan"), 0.5},  {json(1e300), 1.2},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(RatingSettings::from(json{{"rating", {{"tau", value}}}}).tau, expected) << value.dump();
+}
+
 TEST(ServiceSettings, TextAndSwitchesOnlyOfTheirKind) {
     auto payment = PaymentSettings::from(
         json{{"payment", {{"provider", 5}, {"allow_local_off_loopback", "true"}, {"gateway_url", "https://g"}}}});
