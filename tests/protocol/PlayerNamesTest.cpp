@@ -30,10 +30,16 @@ TEST(PlayerNames, LengthsAreCharactersAndLettersOfAnyScriptPassButNoHiddenMarks)
         {"\u202eAsha", NameProblem::Character},                            // turns the text around it
         {"As\u200bha", NameProblem::Character},                            // an invisible space
         {"Asha\u00a0", NameProblem::Character},                            // a space that looks like one
-        {"\xff\xfe" "Asha", NameProblem::Character},                          // not UTF-8
-        {"\xc1\x81" "Asha", NameProblem::Character},                          // an overlong "A"
-        {"\xed\xa0\x80" "Asha", NameProblem::Character},                      // a surrogate
-        {"Asha\xe0\xa4", NameProblem::Character},                          // cut short
+        {"\xff\xfe"
+         "Asha",
+         NameProblem::Character}, // not UTF-8
+        {"\xc1\x81"
+         "Asha",
+         NameProblem::Character}, // an overlong "A"
+        {"\xed\xa0\x80"
+         "Asha",
+         NameProblem::Character},                 // a surrogate
+        {"Asha\xe0\xa4", NameProblem::Character}, // cut short
     };
     for (const auto& c : cases) EXPECT_EQ(nameProblem(c.name), c.expected) << c.name;
 }
