@@ -2,6 +2,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/Texts.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
 
@@ -62,6 +63,9 @@ void MatchNotices::ended(bool won, EndReason why) {
         break;
     case EndReason::OutOfTime:
         text = won ? "Your opponent ran out of time twice." : "You ran out of time twice.";
+        break;
+    case EndReason::Resigned:
+        text = won ? core::texts::OpponentResigned : core::texts::YouResigned;
         break;
     case EndReason::Stopped:
         text = "The game was stopped. Your stake is returned.";
