@@ -7,6 +7,7 @@
 
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
+#include "core/MessageBox.h"
 #include "core/VideoAdverts.h"
 #include "lobby/OfflineScript.h"
 #include "platform/browser/Browser.h"
@@ -67,7 +68,16 @@ void LobbyController::onEnable() {
 void LobbyController::start() {
     UpdatePlayerData();
     if (TablePricePanel) TablePricePanel->setActive(false);
-    core::GameManager::getInstance()->matchWriter().clearGameOver();
+    core::GameManager& gm = *core::GameManager::getInstance();
+    gm.matchWriter().clearGameOver();
+    // An online room that ended under the board (a rematch that did not come about) comes back to the
+    // table list of its kind, with the reason.
+    if (const std::string notice = gm.match().TablesNotice; !notice.empty()) {
+        const std::string title = gm.match().TablesNoticeTitle;
+        gm.matchWriter().tablesNoticeShown();
+        LoadMultiplayerGame();
+        if (auto* box = findService<core::MessageBox>()) box->showMessage(title, notice);
+    }
 }
 
 void LobbyController::onApplicationFocus(bool focused) {

@@ -7,9 +7,11 @@
 #include "board/LoadScreen.h"
 #include "board/Player.h"
 #include "board/PlayerController.h"
+#include "board/ResignQuestion.h"
 #include "board/ResultPanel.h"
 #include "board/StakeSettlement.h"
 #include "board/TokenCell.h"
+#include "core/Texts.h"
 #include "platform/audio/Audio.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -101,10 +103,12 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     GameObject& settlement = root.addChild("StakeSettlement");
     settlement.size = {0, 0};
     auto& stakes = settlement.addComponent<board::StakeSettlement>();
-    stakes.Outcome = kit::label(card, "StakeResult", "", {0, 134}, {540, 44}, 30, kit::palette::textOnLight, true)
+    stakes.Outcome = kit::label(card, "StakeResult", "", {0, 126}, {540, 44}, 30, kit::palette::textOnLight, true)
                          .getComponent<ui::Text>();
-    stakes.Balance = kit::label(card, "Balance", "", {0, 174}, {540, 40}, 26, kit::palette::textMuted, true)
+    stakes.Balance = kit::label(card, "Balance", "", {0, 160}, {540, 36}, 26, kit::palette::textMuted, true)
                          .getComponent<ui::Text>();
+    stakes.Rating =
+        kit::label(card, "Rating", "", {0, 220}, {540, 30}, 26, kit::palette::textMuted, true).getComponent<ui::Text>();
     // Lowers the card to show the final position, and raises it again.
     GameObject& lower = kit::button(card, "Lower", "", {250, -212}, {68, 68}, kit::ButtonStyle::Blue);
     panel.LowerArrow = &kit::picture(lower, "Arrow", "images/icon-back", {0, -3}, {42, 42});
@@ -114,6 +118,8 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     panel.PlayAgainButton = &again;
     GameObject& back = kit::button(card, "Lobby", "Back to Lobby", {0, 300}, {400, 96}, kit::ButtonStyle::Green, 34);
     back.getComponent<ui::Button>()->onClick([&panel] { panel.backToLobby(); });
+    back.find("Text")->getComponent<ui::Text>()->minFontSize = 26; // beside the rematch online
+    panel.LobbyButton = &back;
     panel.WinSound = &card.addChild("WinSound").addComponent<audio::AudioSource>("sounds/win");
     panel.LoseSound = &card.addChild("LoseSound").addComponent<audio::AudioSource>("sounds/lose");
     return panel;
@@ -133,6 +139,26 @@ board::LeaveQuestion& leaveQuestion(GameObject& root) {
     kit::button(card, "Leave", "Leave", {130, 120}, {220, 96}, kit::ButtonStyle::Red, 34)
         .getComponent<ui::Button>()
         ->onClick([&question] { question.leave(); });
+    cover.setActive(false);
+    return question;
+}
+// The question before resigning an online game (hidden when built).
+board::ResignQuestion& resignQuestion(GameObject& root) {
+    GameObject& cover = kit::dimmer(root, "ResignQuestion");
+    auto& question = cover.addComponent<board::ResignQuestion>();
+    GameObject& card = kit::panel(cover, "Card", {0, 0}, {580, 440});
+    question.Title = kit::label(card, "Title", "", {0, -140}, {520, 60}, 40, kit::palette::textOnLight, true)
+                         .getComponent<ui::Text>();
+    question.Detail =
+        kit::label(card, "Text", "", {0, -40}, {500, 110}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
+    kit::button(card, "PlayOn", std::string(core::texts::ResignKeepPlaying), {-130, 120}, {220, 96},
+                kit::ButtonStyle::Green, 34)
+        .getComponent<ui::Button>()
+        ->onClick([&question] { question.playOn(); });
+    kit::button(card, "Resign", std::string(core::texts::ResignConfirm), {130, 120}, {220, 96}, kit::ButtonStyle::Red,
+                34)
+        .getComponent<ui::Button>()
+        ->onClick([&question] { question.resign(); });
     cover.setActive(false);
     return question;
 }
@@ -187,9 +213,17 @@ void buildBoard(engine::Scene& scene) {
     GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
     back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
 
+    // Online only, from the first turn: beside the chat's button, a step away from the board.
+    GameObject& resign = kit::button(root, "Resign", std::string(core::texts::ResignButton), {118, -574}, {150, 64},
+                                     kit::ButtonStyle::Red, 28);
+    resign.getComponent<ui::Button>()->onClick([&frame] { frame.resignAction(); });
+    frame.ResignButton = &resign;
+
     frame.ResultPanel = &resultPanel(root, manager).gameObject();
     buildMatchNotices(root, *frame.ResultPanel->find("Card"));
+    buildRematchOffer(root, *frame.ResultPanel);
     frame.Question = &leaveQuestion(root);
+    frame.Resign = &resignQuestion(root);
 }
 
 } // namespace talvine::scenes
