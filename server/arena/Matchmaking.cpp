@@ -35,7 +35,7 @@ int Matchmaking::closest(const std::vector<WaitingPlayer>& waiting, const Waitin
 // may (the larger band of the wider pair also covers one of its narrower neighbouring pairs); so each round
 // takes the closest neighbours that may meet.
 std::vector<std::pair<std::size_t, std::size_t>> Matchmaking::pairs(const std::vector<WaitingPlayer>& waiting,
-                                                                   Millis now) const {
+                                                                    Millis now) const {
     std::vector<std::size_t> order(waiting.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
@@ -55,7 +55,8 @@ std::vector<std::pair<std::size_t, std::size_t>> Matchmaking::pairs(const std::v
         }
         if (best == order.size()) return out;
         out.emplace_back(order[best], order[best + 1]);
-        order.erase(order.begin() + static_cast<std::ptrdiff_t>(best), order.begin() + static_cast<std::ptrdiff_t>(best) + 2);
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(best),
+                    order.begin() + static_cast<std::ptrdiff_t>(best) + 2);
     }
 }
 

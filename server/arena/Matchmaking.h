@@ -34,8 +34,7 @@ public:
     // first); -1 when none.
     int closest(const std::vector<WaitingPlayer>& waiting, const WaitingPlayer& newcomer, Millis now) const;
     // Pairs among players waiting at one stake, closest ratings first; indices into waiting.
-    std::vector<std::pair<std::size_t, std::size_t>> pairs(const std::vector<WaitingPlayer>& waiting,
-                                                          Millis now) const;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs(const std::vector<WaitingPlayer>& waiting, Millis now) const;
 
 private:
     const Settings& settings_;

@@ -135,8 +135,7 @@ TEST_F(ArenaMatchmaking, TheNewRatingsOfASettledGameReachTheRoom) {
     auto settled = read<messages::StakeSettled>(a->waitTag(tags::StakeSettled));
     ASSERT_TRUE(settled);
     EXPECT_EQ(settled->winner, 1);
-    EXPECT_EQ(settled->ratings,
-              (std::vector<messages::PlayerRating>{{1, 1512, 12}, {2, 1488, -12}}));
+    EXPECT_EQ(settled->ratings, (std::vector<messages::PlayerRating>{{1, 1512, 12}, {2, 1488, -12}}));
 }
 
 } // namespace

@@ -50,9 +50,8 @@ private:
                 data["winning_amount"] = stake * 2 * 9 / 10;
                 data["ratings"] = nlohmann::json::array();
                 for (const auto& id : data["players"])
-                    data["ratings"].push_back({{"id", id},
-                                               {"rating", id == winner ? 1512 : 1488},
-                                               {"change", id == winner ? 12 : -12}});
+                    data["ratings"].push_back(
+                        {{"id", id}, {"rating", id == winner ? 1512 : 1488}, {"change", id == winner ? 12 : -12}});
             } else {
                 data["status"] = body.value("result", "");
             }
