@@ -27,7 +27,9 @@ struct OnlineRematch : OnlineFixture {
         sent.clear();
     }
     // A game won by the line, settled, then the offer; the result panel is up.
-    void endedWithOffer(int seconds = 15, const std::string& end = R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})") {
+    void endedWithOffer(
+        int seconds = 15,
+        const std::string& end = R"({"TAG":"WINNER_PLAYER","CELL":[{"row":"5","column":"0"}],"PLAYER":"42"})") {
         server(end);
         server(R"({"PRIZE":"90","RATINGS":[{"CHANGE":"12","PLAYER_ID":"42","RATING":"1512"},)"
                R"({"CHANGE":"-12","PLAYER_ID":"77","RATING":"1488"}],"STAKE":"50","TAG":"STAKE_SETTLED",)"
