@@ -17,8 +17,8 @@ void buildRematchOffer(GameObject& root, GameObject& resultPanel) {
     auto& offer = holder.addComponent<online::RematchOffer>();
     GameObject& card = *resultPanel.find("Card");
     offer.Panel = &resultPanel;
-    GameObject& button = kit::button(card, "Rematch", std::string(core::texts::RematchButton), {-145, 304},
-                                     {270, 72}, kit::ButtonStyle::Orange, 30);
+    GameObject& button = kit::button(card, "Rematch", std::string(core::texts::RematchButton), {-145, 304}, {270, 72},
+                                     kit::ButtonStyle::Orange, 30);
     button.getComponent<ui::Button>()->onClick([&offer] { offer.accept(); });
     offer.Button = &button;
     offer.Caption = button.find("Text")->getComponent<ui::Text>();
