@@ -11,7 +11,6 @@
 #include "protocol/messages/ServerMessage.h"
 
 namespace talvine::ui {
-class Button;
 class Text;
 } // namespace talvine::ui
 

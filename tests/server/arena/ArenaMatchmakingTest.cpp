@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedBackend.h"
-#include "arena/Settings.h"
 #include "protocol/messages/MessageTags.h"
 #include "protocol/messages/PlayerMessage.h"
 #include "protocol/messages/ServerMessage.h"
