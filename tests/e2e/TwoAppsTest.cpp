@@ -887,7 +887,9 @@ TEST_F(TwoApps, AResignationThenARematchBothAcceptAreTwoGamesSettledEachOnItsOwn
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 100);
     meet(asha, ravi, "10");
-    auto [first, second] = firstMover(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
     // The second mover resigns during the first's turn, asked first.
     ASSERT_TRUE(until([&] { return look(*second).shown("Canvas/Resign"); }));
     tap(*second, "Canvas/Resign");
@@ -941,7 +943,9 @@ TEST_F(TwoApps, ARematchDeclinedIsToldAndTheOtherIsBackAtTheTableList) {
     Seat& asha = join("Asha", 100);
     Seat& ravi = join("Ravi", 100);
     meet(asha, ravi, "10");
-    auto [first, second] = firstMover(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
     ASSERT_TRUE(until([&] { return look(*first).shown("Canvas/Resign"); }));
     tap(*first, "Canvas/Resign");
     tap(*first, "Canvas/ResignQuestion/Card/Resign");

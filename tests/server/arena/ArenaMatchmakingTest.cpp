@@ -28,7 +28,7 @@ public:
     static std::string waitAlone(ArenaClient& c) {
         auto created = c.create(kFee, 1);
         EXPECT_EQ(created.code, 0) << created.error;
-        const std::string room = created.room ? created.room->id : "";
+        std::string room = created.room ? created.room->id : "";
         EXPECT_EQ(c.roomOp(rooms::op::Join, room).code, 0);
         EXPECT_EQ(c.roomOp(rooms::op::Subscribe, room).code, 0);
         c.chat(room, messages::write(messages::GameRequest{"P", ""}));
