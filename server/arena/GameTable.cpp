@@ -1,5 +1,7 @@
 #include "arena/GameTable.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -16,6 +18,7 @@ using messages::EndReason;
 
 namespace {
 constexpr std::size_t kMaxShownBytes = 64;
+constexpr std::int64_t kMaxRating = 1'000'000;
 
 std::string shortText(std::string text) {
     if (text.size() <= kMaxShownBytes) return text;
@@ -265,10 +268,16 @@ void GameTable::settled(const nlohmann::json& game) {
                                 won ? whole(game, "winner") : 0,
                                 won ? static_cast<int>(whole(game, "winning_amount")) : 0,
                                 {}};
-    // The players' new ratings, when the backend rated the game: only those of this game's players.
+    // The players' new ratings, when the backend rated the game: only those of this game's players, and only
+    // values a rating can be.
+    const auto small = [&](const nlohmann::json& r, const char* key) {
+        const std::int64_t v = whole(r, key);
+        return std::abs(v) <= kMaxRating;
+    };
     if (auto ratings = game.find("ratings"); ratings != game.end() && ratings->is_array())
         for (const auto& r : *ratings)
-            if (r.is_object() && seatOf(whole(r, "id")) >= 0 && r.contains("rating") && r["rating"].is_number_integer())
+            if (r.is_object() && seatOf(whole(r, "id")) >= 0 && r.contains("rating") &&
+                r["rating"].is_number_integer() && small(r, "rating") && small(r, "change"))
                 told.ratings.push_back(
                     {whole(r, "id"), static_cast<int>(whole(r, "rating")), static_cast<int>(whole(r, "change"))});
     say(told);
