@@ -151,10 +151,11 @@ board::ResignQuestion& resignQuestion(GameObject& root) {
                          .getComponent<ui::Text>();
     question.Detail =
         kit::label(card, "Text", "", {0, -40}, {500, 110}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
-    kit::button(card, "PlayOn", std::string(core::texts::ResignKeepPlaying), {-130, 120}, {220, 96},
-                kit::ButtonStyle::Green, 34)
-        .getComponent<ui::Button>()
-        ->onClick([&question] { question.playOn(); });
+    auto& playOn = *kit::button(card, "PlayOn", std::string(core::texts::ResignKeepPlaying), {-130, 120}, {220, 96},
+                                kit::ButtonStyle::Green, 34)
+                        .getComponent<ui::Button>();
+    playOn.onClick([&question] { question.playOn(); });
+    playOn.backKey = true; // the back key keeps playing
     kit::button(card, "Resign", std::string(core::texts::ResignConfirm), {130, 120}, {220, 96}, kit::ButtonStyle::Red,
                 34)
         .getComponent<ui::Button>()

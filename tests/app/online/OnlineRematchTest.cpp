@@ -51,6 +51,10 @@ TEST_F(OnlineRematch, ResigningAsksFirstAndTheGameServersEndTellsWhoResigned) {
     screenshot("online-resign-question.png");
     tap(kQuestion + "/Card/PlayOn");
     EXPECT_FALSE(shown(kQuestion));
+    tap("Canvas/Resign");
+    send({{"cmd", "key"}, {"key", "escape"}}); // the back key plays on too
+    EXPECT_FALSE(shown(kQuestion));
+    EXPECT_FALSE(shown("Canvas/LeaveQuestion")) << "not the board's way back beneath it";
     EXPECT_TRUE(sent.empty());
     tap("Canvas/Resign");
     tap(kQuestion + "/Card/Resign");
