@@ -75,9 +75,14 @@ void roundTrips(FuzzedDataProvider& in) {
     const int column = in.ConsumeIntegral<int>();
     const bool cleanTexts = clean({&name, &line, &pic});
 
-    const PlayerMessage players[] = {
-        GameRequest{name, pic}, Move{column}, TurnReceived{}, LeaveGame{}, MoveComplete{in.ConsumeBool(), id},
-        Chat{name, line, id}};
+    const PlayerMessage players[] = {GameRequest{name, pic},
+                                     Move{column},
+                                     TurnReceived{},
+                                     LeaveGame{},
+                                     MoveComplete{in.ConsumeBool(), id},
+                                     Resign{},
+                                     Rematch{in.ConsumeBool()},
+                                     Chat{name, line, id}};
     for (const PlayerMessage& m : players) {
         const auto read = readPlayerMessage(write(m));
         FUZZ_CHECK(read.has_value() && read->index() == m.index());
@@ -90,7 +95,10 @@ void roundTrips(FuzzedDataProvider& in) {
     WinnerPlayer won;
     for (int i = in.ConsumeIntegralInRange(0, 4); i > 0; --i) won.cells.push_back({in.ConsumeIntegral<int>(), column});
     won.player = id;
-    won.reason = static_cast<EndReason>(in.ConsumeIntegralInRange(0, 3));
+    won.reason = static_cast<EndReason>(in.ConsumeIntegralInRange(0, 4));
+    StakeSettled settled{column, id, in.ConsumeIntegral<int>(), {}};
+    for (int i = in.ConsumeIntegralInRange(0, 2); i > 0; --i)
+        settled.ratings.push_back({in.ConsumeIntegral<std::int32_t>(), column, in.ConsumeIntegral<int>()});
     const float seconds = in.ConsumeFloatingPoint<float>();
     const ServerMessage servers[] = {info,
                                      StartDeal{},
@@ -98,8 +106,12 @@ void roundTrips(FuzzedDataProvider& in) {
                                      TimeValue{std::isfinite(seconds) ? seconds : 0.0f},
                                      MoveDone{column, id},
                                      won,
-                                     DrawGame{static_cast<EndReason>(in.ConsumeIntegralInRange(0, 3))},
-                                     StakeSettled{column, id, in.ConsumeIntegral<int>()},
+                                     DrawGame{static_cast<EndReason>(in.ConsumeIntegralInRange(0, 4))},
+                                     settled,
+                                     MatchFound{"R" + name},
+                                     RematchOffer{column},
+                                     RematchAccepted{id},
+                                     RematchClosed{static_cast<RematchEnd>(in.ConsumeIntegralInRange(0, 4)), id},
                                      Chat{name, line, id}};
     for (const ServerMessage& m : servers) {
         const auto read = readServerMessage(write(m));

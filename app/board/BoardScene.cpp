@@ -1,6 +1,7 @@
 #include "board/BoardScene.h"
 
 #include "board/LeaveQuestion.h"
+#include "board/ResignQuestion.h"
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/OnlineMatch.h"
@@ -19,11 +20,24 @@ void leaveBoardForLobby(const char* logLine) {
 
 void BoardScene::onEnable() {
     if (ResultPanel) ResultPanel->setActive(false);
+    if (ResignButton) ResignButton->setActive(false);
     subscribeUntilHidden(core::BoardDelegate::onGameOver, &BoardScene::onGameOver);
+    subscribeUntilHidden(core::BoardDelegate::onChangeTurn, &BoardScene::onChangeTurn);
 }
 
 void BoardScene::onGameOver() {
+    if (ResignButton) ResignButton->setActive(false);
     invoke(4.0, [this] { ShowWinner(); });
+}
+
+void BoardScene::onChangeTurn() {
+    const core::GameManager* gm = core::GameManager::getInstance();
+    if (ResignButton) ResignButton->setActive(gm && gm->match().Multiplayer && !gm->match().GameOver);
+}
+
+void BoardScene::resignAction() {
+    const core::GameManager* gm = core::GameManager::getInstance();
+    if (Resign && gm && gm->match().Multiplayer && !gm->match().GameOver) Resign->ask();
 }
 
 void BoardScene::ShowWinner() {

@@ -29,7 +29,14 @@ void ResultPanel::onEnable() {
         if (star) star->setSprite(DarkStar);
     if (CoinImage) CoinImage->setSprite(DarkCoin);
     ShowAds = true;
-    if (PlayAgainButton) PlayAgainButton->setActive(!core::GameManager::getInstance()->match().Multiplayer);
+    const bool online = core::GameManager::getInstance()->match().Multiplayer;
+    if (PlayAgainButton) PlayAgainButton->setActive(!online);
+    if (LobbyButton) {
+        LobbyButton->position = online ? engine::Vec2{145, 304} : engine::Vec2{0, 300};
+        LobbyButton->size = online ? engine::Vec2{270, 72} : engine::Vec2{400, 96};
+        if (engine::GameObject* caption = LobbyButton->find("Text"))
+            caption->size = {LobbyButton->size.x - 24, LobbyButton->size.y - 12};
+    }
     startRoutine(startAnimation());
 }
 

@@ -36,6 +36,8 @@ public:
     BoardManager* board = nullptr;
     // "Play again", shown after games on this device only.
     engine::GameObject* PlayAgainButton = nullptr;
+    // "Back to Lobby": under "Play again" on this device, beside the rematch online.
+    engine::GameObject* LobbyButton = nullptr;
     // Played with the outcome when Sound is on.
     audio::AudioSource* WinSound = nullptr;
     audio::AudioSource* LoseSound = nullptr;

@@ -20,6 +20,7 @@ bool stakeGame(const core::MatchState& match) {
 
 void StakeSettlement::onEnable() {
     show("", "");
+    if (Rating) Rating->text = "";
     subscribeUntilHidden(core::BoardDelegate::onGameOver, &StakeSettlement::onGameOver);
     subscribeUntilHidden(core::BoardDelegate::onServerMessage, &StakeSettlement::onServerMessage);
     subscribeUntilHidden(core::BoardDelegate::onUserVerificationDone, &StakeSettlement::onUserVerificationDone);
@@ -40,8 +41,10 @@ void StakeSettlement::onServerMessage(std::string, const messages::ServerMessage
     core::GameManager* gm = core::GameManager::getInstance();
     if (!settled || !gm || !gm->match().Multiplayer || settled_) return;
     settled_ = true;
-    if (settled->stake <= 0) return show("", ""); // nothing was at stake
     const std::int64_t me = gm->match().CurrentUser->ID;
+    for (const messages::PlayerRating& r : settled->ratings)
+        if (r.player == me && Rating) Rating->text = core::texts::ratingAfterGame(r.rating, r.change);
+    if (settled->stake <= 0) return show("", ""); // nothing was at stake
     std::string outcome;
     if (settled->winner == me)
         outcome = texts::result::stakeWon(settled->prize);

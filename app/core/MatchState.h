@@ -10,6 +10,8 @@
 //   the table and room panels           awaitOpponent, seatOnlineOpponent
 //   the board screen                    beginBoard, opponentFound (offline games), dealTokens,
 //                                       giveTurn, endWon, endDrawn
+//   the rematch offer (online board)    returnToTables
+//   the lobby, opening the table list   tablesNoticeShown
 // The user's record in CurrentUser is otherwise the account's: its refresh reader fills it and its
 // log-out empties it (AccountService::userRecord).
 #include <memory>
@@ -36,6 +38,10 @@ struct MatchState {
     int RoomFee = 0;
     // The name the user's seat goes by in a game of two players on one device; empty: the user's own.
     std::string UserSeatName;
+    // Set when an online game's room ends and the lobby should open on the table list, telling this
+    // (under its title).
+    std::string TablesNoticeTitle;
+    std::string TablesNotice;
 
     // The name a seat shows.
     const std::string& seatName(const Seat& seat) const {

@@ -95,4 +95,13 @@ void MatchWriter::endDrawn() {
     match_.GameOver = true;
 }
 
+void MatchWriter::returnToTables(const std::string& title, const std::string& notice) {
+    match_.TablesNoticeTitle = title;
+    match_.TablesNotice = notice;
+}
+
+void MatchWriter::tablesNoticeShown() {
+    match_.TablesNotice.clear();
+}
+
 } // namespace talvine::core

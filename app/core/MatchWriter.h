@@ -37,6 +37,9 @@ public:
     void giveTurn(const Seat& seat); // one of the two seats
     void endWon(int winner);
     void endDrawn(); // Winner keeps its last value
+    // Back to the table list, telling the player why (not empty); and that it was told.
+    void returnToTables(const std::string& title, const std::string& notice);
+    void tablesNoticeShown();
 
 private:
     MatchState& match_;

@@ -8,6 +8,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/Greetings.h"
+#include "core/MessageBox.h"
 #include "core/Texts.h"
 #include "core/VideoAdverts.h"
 #include "lobby/OfflineScript.h"
@@ -74,7 +75,16 @@ void LobbyController::start() {
     if (Welcome) Welcome->text = known ? texts::lobby::WelcomeBack : texts::lobby::Welcome;
     UpdatePlayerData();
     if (TablePricePanel) TablePricePanel->setActive(false);
-    core::GameManager::getInstance()->matchWriter().clearGameOver();
+    core::GameManager& gm = *core::GameManager::getInstance();
+    gm.matchWriter().clearGameOver();
+    // An online room that ended under the board (a rematch that did not come about) comes back to the
+    // table list of its kind, with the reason.
+    if (const std::string notice = gm.match().TablesNotice; !notice.empty()) {
+        const std::string title = gm.match().TablesNoticeTitle;
+        gm.matchWriter().tablesNoticeShown();
+        LoadMultiplayerGame();
+        if (auto* box = findService<core::MessageBox>()) box->showMessage(title, notice);
+    }
 }
 
 void LobbyController::onApplicationFocus(bool focused) {

@@ -66,6 +66,9 @@ void MatchNotices::ended(bool won, EndReason why) {
     case EndReason::OutOfTime:
         text = won ? texts::board::OpponentTimedOut : texts::board::YouTimedOut;
         break;
+    case EndReason::Resigned:
+        text = won ? core::texts::OpponentResigned : core::texts::YouResigned;
+        break;
     case EndReason::Stopped:
         text = texts::board::Stopped;
         goodNews = true;

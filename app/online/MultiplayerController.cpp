@@ -217,6 +217,11 @@ void MultiplayerController::onChat(const std::string& sender, const std::string&
         log::warning("A room message that is no game message was dropped");
         return;
     }
+    if (std::holds_alternative<messages::RematchOffer>(*message))
+        rematchOffered_ = true;
+    else if (std::holds_alternative<messages::RematchClosed>(*message) ||
+             std::holds_alternative<messages::StartDeal>(*message))
+        rematchOffered_ = false;
     core::BoardDelegate::chatRecevied(sender, *message);
 }
 
@@ -252,6 +257,8 @@ void MultiplayerController::TurnRecived() {
 }
 
 void MultiplayerController::LeaveGame() {
+    // Going away from an offer is no to it: the other player hears a decline rather than a departure.
+    if (rematchOffered_) AnswerRematch(false);
     sendChat(messages::write(messages::LeaveGame{}));
 }
 
@@ -259,6 +266,15 @@ void MultiplayerController::MoveComplete() {
     core::GameManager* gm = core::GameManager::getInstance();
     if (!gm) return;
     sendChat(messages::write(messages::MoveComplete{gm->match().GameOver, gm->match().Winner}));
+}
+
+void MultiplayerController::Resign() {
+    sendChat(messages::write(messages::Resign{}));
+}
+
+void MultiplayerController::AnswerRematch(bool accept) {
+    rematchOffered_ = false;
+    sendChat(messages::write(messages::Rematch{accept}));
 }
 
 void MultiplayerController::sendChat(const std::string& msg) {

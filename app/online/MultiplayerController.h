@@ -62,6 +62,8 @@ public:
     void TurnRecived() override;
     void LeaveGame() override;
     void MoveComplete() override;
+    void Resign() override;
+    void AnswerRematch(bool accept) override;
 
     // Sends a chat text to the joined room; "" is not sent; failures are swallowed.
     void sendChat(const std::string& msg);
@@ -101,7 +103,8 @@ private:
     void tellLinkLost();
 
     bool claimed_ = false;
-    int connectedUser_ = 0; // the user the last connection routine ran for
+    bool rematchOffered_ = false; // an offer stands that the user has not answered
+    int connectedUser_ = 0;       // the user the last connection routine ran for
     bool linkUp_ = false;
     bool recovering_ = false;
     bool connecting_ = false; // a connection routine waits for its result

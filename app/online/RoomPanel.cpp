@@ -69,6 +69,15 @@ void RoomPanel::onServerMessage(std::string, const messages::ServerMessage& mess
         if (info->complete) onPlayersListed(others);
     } else if (std::holds_alternative<messages::StartDeal>(message)) {
         startGame();
+    } else if (const auto* found = std::get_if<messages::MatchFound>(&message)) {
+        // Matched with a player waiting at another table of the stake, who keeps a seat for the user a few
+        // seconds: this table is left for theirs (a seat gone meanwhile makes a new table, as a failed join does).
+        MultiplayerController* mc = controller();
+        if (!mc || roomStatus < 1 || found->room == RoomNumber) return;
+        log::info("Matched at another table");
+        mc->LeaveRoom(RoomNumber);
+        roomStatus = 0;
+        mc->joinRoomWithID(found->room);
     }
 }
 

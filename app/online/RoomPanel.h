@@ -26,7 +26,8 @@ public:
 
     // Opens the board once the opponent is known.
     void startGame();
-    // "ROOM_INFO" fills the opponent, "START_DEAL" opens the board; every other tag is ignored.
+    // "ROOM_INFO" fills the opponent, "START_DEAL" opens the board, "MATCH_FOUND" moves the user to the table
+    // named; every other tag is ignored.
     void onServerMessage(std::string sender, const protocol::messages::ServerMessage& message);
     // The room service closed a room; the panel's own room takes the panel down with the reason.
     void onRoomClosed(std::string roomId, std::string reason);

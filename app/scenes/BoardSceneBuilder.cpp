@@ -7,6 +7,7 @@
 #include "board/LoadScreen.h"
 #include "board/Player.h"
 #include "board/PlayerController.h"
+#include "board/ResignQuestion.h"
 #include "board/ResultPanel.h"
 #include "board/StakeSettlement.h"
 #include "board/TokenCell.h"
@@ -104,10 +105,12 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     GameObject& settlement = root.addChild("StakeSettlement");
     settlement.size = {0, 0};
     auto& stakes = settlement.addComponent<board::StakeSettlement>();
-    stakes.Outcome = kit::label(card, "StakeResult", "", {0, 134}, {540, 44}, 30, kit::palette::textOnLight, true)
+    stakes.Outcome = kit::label(card, "StakeResult", "", {0, 126}, {540, 44}, 30, kit::palette::textOnLight, true)
                          .getComponent<ui::Text>();
-    stakes.Balance = kit::label(card, "Balance", "", {0, 174}, {540, 40}, 26, kit::palette::textMuted, true)
+    stakes.Balance = kit::label(card, "Balance", "", {0, 160}, {540, 36}, 26, kit::palette::textMuted, true)
                          .getComponent<ui::Text>();
+    stakes.Rating =
+        kit::label(card, "Rating", "", {0, 220}, {540, 30}, 26, kit::palette::textMuted, true).getComponent<ui::Text>();
     // Lowers the card to show the final position, and raises it again.
     GameObject& lower = kit::button(card, "Lower", "", {250, -212}, {68, 68}, kit::ButtonStyle::Blue);
     panel.LowerArrow = &kit::picture(lower, "Arrow", "images/icon-back", {0, -3}, {42, 42});
@@ -119,6 +122,8 @@ board::ResultPanel& resultPanel(GameObject& root, board::BoardManager& board) {
     GameObject& back =
         kit::button(card, "Lobby", texts::result::BackToLobby, {0, 300}, {400, 96}, kit::ButtonStyle::Green, 34);
     back.getComponent<ui::Button>()->onClick([&panel] { panel.backToLobby(); });
+    back.find("Text")->getComponent<ui::Text>()->minFontSize = 26; // beside the rematch online
+    panel.LobbyButton = &back;
     panel.WinSound = &card.addChild("WinSound").addComponent<audio::AudioSource>("sounds/win");
     panel.LoseSound = &card.addChild("LoseSound").addComponent<audio::AudioSource>("sounds/lose");
     return panel;
@@ -138,6 +143,27 @@ board::LeaveQuestion& leaveQuestion(GameObject& root) {
     kit::button(card, "Leave", texts::common::Leave, {130, 120}, {220, 96}, kit::ButtonStyle::Red, 34)
         .getComponent<ui::Button>()
         ->onClick([&question] { question.leave(); });
+    cover.setActive(false);
+    return question;
+}
+// The question before resigning an online game (hidden when built).
+board::ResignQuestion& resignQuestion(GameObject& root) {
+    GameObject& cover = kit::dimmer(root, "ResignQuestion");
+    auto& question = cover.addComponent<board::ResignQuestion>();
+    GameObject& card = kit::panel(cover, "Card", {0, 0}, {580, 440});
+    question.Title = kit::label(card, "Title", "", {0, -140}, {520, 60}, 40, kit::palette::textOnLight, true)
+                         .getComponent<ui::Text>();
+    question.Detail =
+        kit::label(card, "Text", "", {0, -40}, {500, 110}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
+    auto& playOn = *kit::button(card, "PlayOn", std::string(core::texts::ResignKeepPlaying), {-130, 120}, {220, 96},
+                                kit::ButtonStyle::Green, 34)
+                        .getComponent<ui::Button>();
+    playOn.onClick([&question] { question.playOn(); });
+    playOn.backKey = true; // the back key keeps playing
+    kit::button(card, "Resign", std::string(core::texts::ResignConfirm), {130, 120}, {220, 96}, kit::ButtonStyle::Red,
+                34)
+        .getComponent<ui::Button>()
+        ->onClick([&question] { question.resign(); });
     cover.setActive(false);
     return question;
 }
@@ -192,10 +218,18 @@ void buildBoard(engine::Scene& scene) {
     GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
     back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
 
+    // Online only, from the first turn: beside the chat's button, a step away from the board.
+    GameObject& resign = kit::button(root, "Resign", std::string(core::texts::ResignButton), {118, -574}, {150, 64},
+                                     kit::ButtonStyle::Red, 28);
+    resign.getComponent<ui::Button>()->onClick([&frame] { frame.resignAction(); });
+    frame.ResignButton = &resign;
+
     frame.ResultPanel = &resultPanel(root, manager).gameObject();
     buildMatchNotices(root, *frame.ResultPanel->find("Card"));
+    buildRematchOffer(root, *frame.ResultPanel);
     frame.Question = &leaveQuestion(root);
     buildOpponentPanels(root, players.Opponent->gameObject(), chat);
+    frame.Resign = &resignQuestion(root);
 }
 
 } // namespace talvine::scenes

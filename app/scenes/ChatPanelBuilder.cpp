@@ -151,7 +151,7 @@ void buildMatchNotices(GameObject& root, GameObject& resultCard) {
     notices.Toast = &toast;
     notices.ToastText =
         kit::label(toast, "Text", "", {0, -3}, {580, 70}, 28, kit::palette::gold, true).getComponent<ui::Text>();
-    notices.Reason = kit::label(resultCard, "Reason", "", {0, 214}, {540, 48}, 28, kit::palette::error, true)
+    notices.Reason = kit::label(resultCard, "Reason", "", {0, 191}, {540, 36}, 28, kit::palette::error, true)
                          .getComponent<ui::Text>();
 }
 

@@ -20,5 +20,7 @@ void buildOpponentPanels(engine::GameObject& root, engine::GameObject& seat, eng
 // The notes of an online match ("MatchNotices": a note over the board, and a reason line added to the
 // result panel's card).
 void buildMatchNotices(engine::GameObject& root, engine::GameObject& resultCard);
+// The rematch on the result panel of an online game (the button and its line on the panel's card).
+void buildRematchOffer(engine::GameObject& root, engine::GameObject& resultPanel);
 
 } // namespace talvine::scenes

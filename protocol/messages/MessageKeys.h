@@ -20,6 +20,12 @@ inline constexpr std::string_view GameOver = "GAME_OVER";
 inline constexpr std::string_view Winner = "WINNER";
 inline constexpr std::string_view Stake = "STAKE";
 inline constexpr std::string_view Prize = "PRIZE";
+inline constexpr std::string_view Ratings = "RATINGS";
+inline constexpr std::string_view Rating = "RATING";
+inline constexpr std::string_view Change = "CHANGE";
+inline constexpr std::string_view Room = "ROOM";
+inline constexpr std::string_view Seconds = "SECONDS";
+inline constexpr std::string_view Accept = "ACCEPT";
 // A chat line.
 inline constexpr std::string_view ChatPlayer = "player";
 inline constexpr std::string_view ChatMessage = "message";

@@ -34,6 +34,14 @@ std::string write(const MoveComplete& m) {
                         {{keys::GameOver, m.gameOver ? kTrue : kFalse}, {keys::Winner, std::to_string(m.winner)}});
 }
 
+std::string write(const Resign&) {
+    return writeMessage(tags::Resign, {});
+}
+
+std::string write(const Rematch& m) {
+    return writeMessage(tags::Rematch, {{keys::Accept, m.accept ? kTrue : kFalse}});
+}
+
 std::string write(const Chat& m) {
     return writeMessage(tags::Chat, {{keys::ChatPlayer, m.player},
                                      {keys::ChatMessage, m.message},
@@ -56,6 +64,9 @@ std::optional<PlayerMessage> readPlayerMessage(const TaggedRecord& r) {
         if (auto winner = r.integer(keys::Winner)) return MoveComplete{r.text(keys::GameOver) == kTrue, *winner};
         return std::nullopt;
     }
+    if (r.is(tags::Resign)) return Resign{};
+    // Anything but "True" declines: an unreadable answer never starts a game.
+    if (r.is(tags::Rematch)) return Rematch{r.text(keys::Accept) == kTrue};
     if (r.is(tags::Chat)) {
         if (auto id = r.integer(keys::ChatPlayerId))
             return Chat{r.text(keys::ChatPlayer), r.text(keys::ChatMessage), *id};

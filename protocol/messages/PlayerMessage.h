@@ -37,6 +37,15 @@ struct MoveComplete {
     std::int64_t winner = 0;
     bool operator==(const MoveComplete&) const = default;
 };
+// {"TAG":"RESIGN"}: the sender gives up the game under way, during either player's turn.
+struct Resign {
+    bool operator==(const Resign&) const = default;
+};
+// {"TAG":"REMATCH", "ACCEPT":"True"/"False"}: the answer to the game server's "REMATCH_OFFER".
+struct Rematch {
+    bool accept = false;
+    bool operator==(const Rematch&) const = default;
+};
 // {"TAG":"CHAT", "player":name, "message":line, "player_id":id}
 struct Chat {
     std::string player;
@@ -45,13 +54,15 @@ struct Chat {
     bool operator==(const Chat&) const = default;
 };
 
-using PlayerMessage = std::variant<GameRequest, Move, TurnReceived, LeaveGame, MoveComplete, Chat>;
+using PlayerMessage = std::variant<GameRequest, Move, TurnReceived, LeaveGame, MoveComplete, Resign, Rematch, Chat>;
 
 std::string write(const GameRequest& message);
 std::string write(const Move& message);
 std::string write(const TurnReceived& message);
 std::string write(const LeaveGame& message);
 std::string write(const MoveComplete& message);
+std::string write(const Resign& message);
+std::string write(const Rematch& message);
 std::string write(const Chat& message);
 std::string write(const PlayerMessage& message);
 

@@ -21,6 +21,16 @@ constexpr ReasonName kReasons[] = {
     {EndReason::Left, "LEFT"},
     {EndReason::OutOfTime, "OUT_OF_TIME"},
     {EndReason::Stopped, "STOPPED"},
+    {EndReason::Resigned, "RESIGNED"},
+};
+
+struct RematchEndName {
+    RematchEnd reason;
+    std::string_view text;
+};
+constexpr RematchEndName kRematchEnds[] = {
+    {RematchEnd::Declined, "DECLINED"}, {RematchEnd::Left, "LEFT"},     {RematchEnd::TimedOut, "TIMED_OUT"},
+    {RematchEnd::NoCoins, "NO_COINS"},  {RematchEnd::Failed, "FAILED"},
 };
 
 std::string_view reasonText(EndReason reason) {
@@ -85,6 +95,29 @@ std::optional<ServerMessage> readWinner(const TaggedRecord& r) {
     return won;
 }
 
+std::optional<ServerMessage> readStakeSettled(const TaggedRecord& r) {
+    const auto stake = r.integer(keys::Stake), winner = r.integer(keys::Winner), prize = r.integer(keys::Prize);
+    if (!stake || !winner || !prize) return std::nullopt;
+    StakeSettled settled{*stake, *winner, *prize, {}};
+    if (const auto* entries = r.records(keys::Ratings))
+        for (const MessageRecord& entry : *entries) {
+            const auto player = entry.integer(keys::PlayerId), rating = entry.integer(keys::Rating),
+                       change = entry.integer(keys::Change);
+            if (player && rating && change) settled.ratings.push_back({*player, *rating, *change});
+        }
+    return settled;
+}
+
+std::optional<ServerMessage> readRematchClosed(const TaggedRecord& r) {
+    const auto player = r.integer(keys::Player);
+    if (!player) return std::nullopt;
+    RematchClosed closed{RematchEnd::Failed, *player};
+    const std::string text = r.text(keys::Reason);
+    for (const auto& known : kRematchEnds)
+        if (known.text == text) closed.reason = known.reason;
+    return closed;
+}
+
 } // namespace
 
 std::string write(const RoomInfo& m) {
@@ -128,9 +161,39 @@ std::string write(const DrawGame& m) {
 }
 
 std::string write(const StakeSettled& m) {
-    return writeMessage(tags::StakeSettled, {{keys::Stake, std::to_string(m.stake)},
-                                             {keys::Winner, std::to_string(m.winner)},
-                                             {keys::Prize, std::to_string(m.prize)}});
+    if (m.ratings.empty())
+        return writeMessage(tags::StakeSettled, {{keys::Stake, std::to_string(m.stake)},
+                                                 {keys::Winner, std::to_string(m.winner)},
+                                                 {keys::Prize, std::to_string(m.prize)}});
+    nlohmann::json ratings = nlohmann::json::array();
+    for (const PlayerRating& p : m.ratings)
+        ratings.push_back({{keys::PlayerId, std::to_string(p.player)},
+                           {keys::Rating, std::to_string(p.rating)},
+                           {keys::Change, std::to_string(p.change)}});
+    return compact({{keys::Tag, tags::StakeSettled},
+                    {keys::Stake, std::to_string(m.stake)},
+                    {keys::Winner, std::to_string(m.winner)},
+                    {keys::Prize, std::to_string(m.prize)},
+                    {keys::Ratings, ratings}});
+}
+
+std::string write(const MatchFound& m) {
+    return writeMessage(tags::MatchFound, {{keys::Room, m.room}});
+}
+
+std::string write(const RematchOffer& m) {
+    return writeMessage(tags::RematchOffer, {{keys::Seconds, std::to_string(m.seconds)}});
+}
+
+std::string write(const RematchAccepted& m) {
+    return writeMessage(tags::RematchAccepted, {{keys::Player, std::to_string(m.player)}});
+}
+
+std::string write(const RematchClosed& m) {
+    std::string_view reason;
+    for (const auto& known : kRematchEnds)
+        if (known.reason == m.reason) reason = known.text;
+    return writeMessage(tags::RematchClosed, {{keys::Reason, reason}, {keys::Player, std::to_string(m.player)}});
 }
 
 std::string write(const ServerMessage& message) {
@@ -155,11 +218,21 @@ std::optional<ServerMessage> readServerMessage(const TaggedRecord& r) {
     }
     if (r.is(tags::WinnerPlayer)) return readWinner(r);
     if (r.is(tags::DrawGame)) return DrawGame{readReason(r)};
-    if (r.is(tags::StakeSettled)) {
-        const auto stake = r.integer(keys::Stake), winner = r.integer(keys::Winner), prize = r.integer(keys::Prize);
-        if (stake && winner && prize) return StakeSettled{*stake, *winner, *prize};
+    if (r.is(tags::StakeSettled)) return readStakeSettled(r);
+    if (r.is(tags::MatchFound)) {
+        std::string room = r.text(keys::Room);
+        if (room.empty()) return std::nullopt;
+        return MatchFound{std::move(room)};
+    }
+    if (r.is(tags::RematchOffer)) {
+        if (auto seconds = r.integer(keys::Seconds)) return RematchOffer{*seconds};
         return std::nullopt;
     }
+    if (r.is(tags::RematchAccepted)) {
+        if (auto player = r.integer(keys::Player)) return RematchAccepted{*player};
+        return std::nullopt;
+    }
+    if (r.is(tags::RematchClosed)) return readRematchClosed(r);
     if (r.is(tags::Chat)) {
         if (auto chat = readPlayerMessage(r)) return std::get<Chat>(*chat);
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "arena/GameTable.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -16,6 +18,7 @@ using messages::EndReason;
 
 namespace {
 constexpr std::size_t kMaxShownBytes = 64;
+constexpr std::int64_t kMaxRating = 1'000'000;
 
 std::string shortText(std::string text) {
     if (text.size() <= kMaxShownBytes) return text;
@@ -49,6 +52,10 @@ void GameTable::onMessage(Session& from, const messages::PlayerMessage& message)
         move(from.user, moved->column);
     } else if (std::holds_alternative<messages::LeaveGame>(message)) {
         host_.leaveRoom(from, room_.info.id);
+    } else if (std::holds_alternative<messages::Resign>(message)) {
+        resign(from.user);
+    } else if (const auto* answer = std::get_if<messages::Rematch>(&message)) {
+        answerRematch(from.user, answer->accept);
     }
     // "TURN_RECIEVED" and "MoveComplete" change nothing: the server keeps the turn and the result itself.
 }
@@ -65,6 +72,10 @@ void GameTable::request(Session& from, const messages::GameRequest& asked) {
     seats_[seat].pic = shortText(asked.pic);
     roomInfo();
     if (seats_.size() < 2) return;
+    takeStakes();
+}
+
+void GameTable::takeStakes() {
     phase_ = Phase::Staking;
     gameId_ = host_.newGameId();
     const std::uint64_t call = ++staking_;
@@ -100,10 +111,29 @@ void GameTable::staked(bool ok, const std::string& status, const std::vector<std
         for (Seat& s : seats_) s.pauseLeft = Millis{host_.settings().recoverySeconds} * 1000;
         say(messages::StartDeal{});
         host_.roomChanged(room_);
-        timer_ = host_.scheduler().after(host_.settings().firstTurnDelayMs, [this] {
+        // A rematch is opened by the player who moved second; a first game by either, drawn at random.
+        const int first =
+            rematch_ && firstSeat_ >= 0 ? 1 - firstSeat_ : static_cast<int>(server::crypto::randomBelow(2));
+        timer_ = host_.scheduler().after(host_.settings().firstTurnDelayMs, [this, first] {
             timer_ = 0;
-            startTurn(static_cast<int>(server::crypto::randomBelow(2)));
+            firstSeat_ = first;
+            startTurn(first);
         });
+        return;
+    }
+    if (ok && rematch_) {
+        // A player left while the rematch's stakes were being taken: they go back, and no game follows.
+        host_.settlements().settle(gameId_, result::Abandoned, 0);
+        phase_ = Phase::Finished;
+        closeRematch(messages::RematchEnd::Left, leftWhileStaking_);
+        return;
+    }
+    if (rematch_) {
+        phase_ = Phase::Finished;
+        const bool poor = status == "NOT_OK" && !refused.empty();
+        spdlog::info("room {}: no rematch: {}", room_.info.id, poor ? "stake refused" : "not started");
+        closeRematch(poor ? messages::RematchEnd::NoCoins : messages::RematchEnd::Failed,
+                     poor && refused.size() == 1 ? refused.front() : 0);
         return;
     }
     if (ok) {
@@ -168,6 +198,13 @@ void GameTable::tick() {
     });
 }
 
+void GameTable::resign(std::int64_t user) {
+    const int seat = seatOf(user);
+    if (!running() || seat < 0) return;
+    spdlog::info("room {}: player {} resigned", room_.info.id, user);
+    win(1 - seat, {}, EndReason::Resigned);
+}
+
 void GameTable::move(std::int64_t user, int column) {
     if (phase_ != Phase::Playing || turn_ < 0 || seats_[turn_].user != user) return;
     if (!state_.isValidMove(column)) return;
@@ -195,6 +232,7 @@ void GameTable::play(int seat, int column) {
 void GameTable::win(int seat, std::vector<messages::Cell> cells, EndReason why) {
     host_.scheduler().cancel(timer_);
     phase_ = Phase::Finished;
+    ended_ = why;
     say(messages::WinnerPlayer{std::move(cells), seats_[seat].user, why});
     settle(result::Win, seats_[seat].user);
     host_.roomChanged(room_);
@@ -203,6 +241,7 @@ void GameTable::win(int seat, std::vector<messages::Cell> cells, EndReason why) 
 void GameTable::draw(EndReason why) {
     host_.scheduler().cancel(timer_);
     phase_ = Phase::Finished;
+    ended_ = why;
     say(messages::DrawGame{why});
     // A game stopped before its end is abandoned: the stakes go back as in a draw, and its record says so.
     settle(why == EndReason::Stopped ? result::Abandoned : result::Draw, 0);
@@ -215,14 +254,78 @@ void GameTable::settle(std::string_view result, std::int64_t winner) {
     host_.settlements().settle(gameId_, result, winner, [&host, roomId, gameId = gameId_](const nlohmann::json& game) {
         GameTable* table = host.tableOf(roomId);
         if (!table || table->gameId_ != gameId) return; // the room closed meanwhile
-        const auto whole = [&](const char* key) {
-            auto it = game.find(key);
-            return it != game.end() && it->is_number_integer() ? it->get<std::int64_t>() : std::int64_t{0};
-        };
-        const bool won = game.value("status", "") == protocol::internal::WonStatus;
-        table->say(messages::StakeSettled{static_cast<int>(whole("stake")), won ? whole("winner") : 0,
-                                          won ? static_cast<int>(whole("winning_amount")) : 0});
+        table->settled(game);
     });
+}
+
+void GameTable::settled(const nlohmann::json& game) {
+    const auto whole = [](const nlohmann::json& object, const char* key) {
+        auto it = object.find(key);
+        return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : std::int64_t{0};
+    };
+    const bool won = game.value("status", "") == protocol::internal::WonStatus;
+    messages::StakeSettled told{static_cast<int>(whole(game, "stake")),
+                                won ? whole(game, "winner") : 0,
+                                won ? static_cast<int>(whole(game, "winning_amount")) : 0,
+                                {}};
+    // The players' new ratings, when the backend rated the game: only those of this game's players, and only
+    // values a rating can be.
+    const auto small = [&](const nlohmann::json& r, const char* key) {
+        const std::int64_t v = whole(r, key);
+        return std::abs(v) <= kMaxRating;
+    };
+    if (auto ratings = game.find("ratings"); ratings != game.end() && ratings->is_array())
+        for (const auto& r : *ratings)
+            if (r.is_object() && seatOf(whole(r, "id")) >= 0 && r.contains("rating") &&
+                r["rating"].is_number_integer() && small(r, "rating") && small(r, "change"))
+                told.ratings.push_back(
+                    {whole(r, "id"), static_cast<int>(whole(r, "rating")), static_cast<int>(whole(r, "change"))});
+    say(told);
+    offerRematch();
+}
+
+void GameTable::offerRematch() {
+    const bool rematchable =
+        ended_ == EndReason::Played || ended_ == EndReason::OutOfTime || ended_ == EndReason::Resigned;
+    if (phase_ != Phase::Finished || !rematchable || seats_.size() != 2 || !room_.has(seats_[0].user) ||
+        !room_.has(seats_[1].user))
+        return;
+    offering_ = true;
+    wants_[0] = wants_[1] = false;
+    say(messages::RematchOffer{host_.settings().rematchSeconds});
+    host_.scheduler().cancel(timer_);
+    timer_ = host_.scheduler().after(Millis{host_.settings().rematchSeconds} * 1000, [this] {
+        timer_ = 0;
+        closeRematch(messages::RematchEnd::TimedOut, 0);
+    });
+}
+
+void GameTable::answerRematch(std::int64_t user, bool accept) {
+    const int seat = seatOf(user);
+    if (!offering_ || seat < 0) return;
+    if (!accept) return closeRematch(messages::RematchEnd::Declined, user);
+    if (wants_[seat]) return;
+    wants_[seat] = true;
+    say(messages::RematchAccepted{user});
+    if (!wants_[0] || !wants_[1]) return;
+    offering_ = false;
+    host_.scheduler().cancel(timer_);
+    spdlog::info("room {}: rematch", room_.info.id);
+    rematch_ = true;
+    leftWhileStaking_ = 0;
+    state_ = board::State();
+    turn_ = -1;
+    for (Seat& s : seats_) s.timeouts = 0;
+    takeStakes();
+    host_.roomChanged(room_);
+}
+
+void GameTable::closeRematch(messages::RematchEnd why, std::int64_t who) {
+    offering_ = false;
+    rematch_ = false;
+    host_.scheduler().cancel(timer_);
+    say(messages::RematchClosed{why, who});
+    host_.roomChanged(room_);
 }
 
 void GameTable::left(std::int64_t user) {
@@ -234,6 +337,7 @@ void GameTable::left(std::int64_t user) {
         roomInfo();
         break;
     case Phase::Staking: // staked() finds one player left and returns the stakes
+        leftWhileStaking_ = user;
         seats_.erase(seats_.begin() + seat);
         break;
     case Phase::Dealing:
@@ -242,6 +346,7 @@ void GameTable::left(std::int64_t user) {
         win(1 - seat, {}, EndReason::Left);
         break;
     case Phase::Finished:
+        if (offering_) closeRematch(messages::RematchEnd::Left, user);
         break;
     }
 }

@@ -22,9 +22,19 @@
 //   whose creator left, and a room left empty).
 // - A player who cannot pay: both are told (room closed, with the reason), no game.
 // - The arena stopping: every game in progress ends as abandoned ("DRAW_GAME", Stopped; stakes returned).
+// - "RESIGN" from either player while the game runs: the other wins at once (Resigned).
+//
+// Rematch: once a game won or drawn (not left or stopped) is settled and both players are still in the
+// room, both get "REMATCH_OFFER"; each answers "REMATCH" (accept or decline), an acceptance is told to the
+// room ("REMATCH_ACCEPTED"). Both accepting within the rematch time starts a new game in the same room at
+// the same stake (a new game id, the stakes taken again), the player who moved second moving first. A
+// decline, a player leaving, the time running out or a stake that cannot be taken ends the offer with
+// "REMATCH_CLOSED" and its reason.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "arena/Scheduler.h"
 #include "protocol/messages/PlayerMessage.h"
@@ -68,7 +78,10 @@ private:
 
     void request(Session& from, const protocol::messages::GameRequest& message);
     void move(std::int64_t user, int column);
+    void resign(std::int64_t user);
     void roomInfo();
+    // Takes both stakes for a new game (the first, or a rematch).
+    void takeStakes();
     void staked(bool ok, const std::string& reason, const std::vector<std::int64_t>& refused);
     void startTurn(int seat);
     void tick();
@@ -78,6 +91,11 @@ private:
     void draw(protocol::messages::EndReason why);
     // Settles the game with the backend and tells the room once it is done.
     void settle(std::string_view result, std::int64_t winner);
+    void settled(const nlohmann::json& game);
+    void offerRematch();
+    void answerRematch(std::int64_t user, bool accept);
+    // The offer ends without a new game (who: the player who ended it, 0 for none).
+    void closeRematch(protocol::messages::RematchEnd why, std::int64_t who);
     int seatOf(std::int64_t user) const;
     void say(const protocol::messages::ServerMessage& message);
 
@@ -91,6 +109,12 @@ private:
     TimerId timer_ = 0;
     std::string gameId_;
     std::uint64_t staking_ = 0; // which start call is awaited
+    protocol::messages::EndReason ended_ = protocol::messages::EndReason::Played;
+    int firstSeat_ = -1;    // who moved first in the last game; -1 before any
+    bool offering_ = false; // a rematch is offered (timer_ runs out its time)
+    bool wants_[2] = {};    // who accepted it
+    bool rematch_ = false;  // the game being staked or played is a rematch
+    std::int64_t leftWhileStaking_ = 0;
 };
 
 } // namespace talvine::arena

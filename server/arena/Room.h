@@ -32,9 +32,19 @@ struct Room {
     std::unique_ptr<GameTable> game;
     Millis createdAt = 0;
     TimerId closer = 0; // empty, lone private or finished room closing
+    // Matchmaking at a stake table: since when its one member waits, the seat kept for the player it was
+    // matched with (who comes from a room of their own), and, in that player's room, where they are going.
+    Millis waitingSince = 0;
+    std::int64_t keptFor = 0;
+    TimerId keptUntil = 0;
+    std::string movingTo;
 
     bool has(std::int64_t user) const;
-    bool full() const { return members.size() >= static_cast<std::size_t>(info.maxUsers); }
+    // A kept seat counts as taken for everyone but the player it is kept for.
+    bool full(std::int64_t forUser = 0) const {
+        const std::size_t kept = keptFor != 0 && keptFor != forUser && !has(keptFor) ? 1 : 0;
+        return members.size() + kept >= static_cast<std::size_t>(info.maxUsers);
+    }
 };
 
 } // namespace talvine::arena

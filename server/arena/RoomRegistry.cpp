@@ -1,11 +1,13 @@
 #include "arena/RoomRegistry.h"
 
 #include <algorithm>
+#include <map>
 
 #include "arena/Answer.h"
 #include "arena/GameTable.h"
 #include "arena/RoomCodes.h"
 #include "common/Crypto.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::arena {
 
@@ -16,15 +18,21 @@ namespace {
 const std::string kGameServer = "GameServer";
 const std::string kCreatorLeft = "The player who made this private table has left.";
 const std::string kNobodyCame = "No one joined this private table in time.";
+constexpr Millis kMatchEveryMs = 1000;
+constexpr Millis kSeatKeptMs = 10'000; // for a player sent to another room, to leave theirs and join it
 } // namespace
 
 RoomRegistry::RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend,
                            SessionRegistry& sessions, Settlements& settlements, Post post)
     : settings_(settings), scheduler_(scheduler), backend_(backend), sessions_(sessions), settlements_(settlements),
-      post_(std::move(post)), instance_("arena-" + server::crypto::randomHex(6)) {}
+      post_(std::move(post)), instance_("arena-" + server::crypto::randomHex(6)), matchmaking_(settings) {}
 
 RoomRegistry::~RoomRegistry() {
-    for (auto& [id, rm] : rooms_) scheduler_.cancel(rm->closer);
+    scheduler_.cancel(matchTimer_);
+    for (auto& [id, rm] : rooms_) {
+        scheduler_.cancel(rm->closer);
+        scheduler_.cancel(rm->keptUntil);
+    }
     rooms_.clear(); // game tables cancel their timers
 }
 
@@ -75,6 +83,7 @@ void RoomRegistry::create(Session& s, Link& link, const Request& r) {
     rooms_.emplace(room->info.id, std::move(room));
     roomChanged(ref);
     sessions_.reply(link, f);
+    armMatching();
 }
 
 void RoomRegistry::join(Session& s, Link& link, const Request& r) {
@@ -88,9 +97,19 @@ void RoomRegistry::join(Session& s, Link& link, const Request& r, Room* rm) {
     if (rm->has(s.user)) return sessions_.reply(link, f);
     if (s.rooms.size() >= static_cast<std::size_t>(settings_.maxRoomsPerSession))
         return sessions_.reply(link, answer(r.id, code::Limit, "in too many rooms; leave one first"));
-    if (rm->full() || rm->game->started()) return sessions_.reply(link, answer(r.id, code::Full, "the room is full"));
+    if (rm->full(s.user) || rm->game->started())
+        return sessions_.reply(link, answer(r.id, code::Full, "the room is full"));
     rm->members.push_back(s.user);
     s.rooms.insert(rm->info.id);
+    if (rm->members.size() == 1) rm->waitingSince = scheduler_.now();
+    if (rm->keptFor == s.user) {
+        // The matched player has come: the room they were sent from has nothing left to wait for.
+        rm->keptFor = 0;
+        scheduler_.cancel(rm->keptUntil);
+        const std::vector<std::string> others(s.rooms.begin(), s.rooms.end());
+        for (const std::string& other : others)
+            if (Room* from = find(other); from && from->movingTo == rm->info.id) leaveRoom(s, other);
+    }
     if (!rm->creatorSession.empty()) {
         if (Session* creator = sessions_.find(rm->creatorSession)) --creator->createdEmpty;
         rm->creatorSession.clear();
@@ -100,24 +119,87 @@ void RoomRegistry::join(Session& s, Link& link, const Request& r, Room* rm) {
 }
 
 void RoomRegistry::joinByProperties(Session& s, Link& link, const Request& r) {
-    Room* found = nullptr;
+    const std::vector<WaitingPlayer> waiting = waitingPlayers(&r.properties, s.user);
+    const int best =
+        matchmaking_.closest(waiting, WaitingPlayer{"", s.user, s.rating, scheduler_.now()}, scheduler_.now());
+    if (best < 0)
+        return sessions_.reply(link, answer(r.id, code::NotFound, "no room with those properties has a free place"));
+    join(s, link, r, find(waiting[static_cast<std::size_t>(best)].room));
+}
+
+// ---------------------------------------------------------------- matchmaking
+
+bool RoomRegistry::waitingAlone(const Room& rm) {
+    if (rm.members.size() != 1 || rm.full()) return false;
+    // On its way to a seat kept for it elsewhere: not to be matched again meanwhile.
+    const Room* target = rm.movingTo.empty() ? nullptr : find(rm.movingTo);
+    return !(target && target->keptFor == rm.members.front());
+}
+
+std::vector<WaitingPlayer> RoomRegistry::waitingPlayers(const rooms::Properties* like, std::int64_t except) {
+    std::vector<WaitingPlayer> out;
     auto keep = openStakeRooms_.begin();
     for (auto it = openStakeRooms_.begin(); it != openStakeRooms_.end(); ++it) {
         Room* rm = find(*it);
         if (!rm || rm->closing || rm->game->started()) continue; // no longer matchable: dropped from the list
         *keep++ = *it;
-        if (found || rm->full() || rm->has(s.user)) continue;
+        if (!waitingAlone(*rm) || rm->has(except)) continue;
         bool match = true;
-        for (const auto& [k, v] : r.properties) {
-            auto p = rm->info.properties.find(k);
-            if (p == rm->info.properties.end() || p->second != v) match = false;
-        }
-        if (match) found = rm;
+        if (like)
+            for (const auto& [k, v] : *like) {
+                auto p = rm->info.properties.find(k);
+                if (p == rm->info.properties.end() || p->second != v) match = false;
+            }
+        if (!match) continue;
+        const Session* member = sessions_.ofUser(rm->members.front());
+        out.push_back(
+            {rm->info.id, rm->members.front(), member ? member->rating : Session::DefaultRating, rm->waitingSince});
     }
     openStakeRooms_.erase(keep, openStakeRooms_.end());
-    if (!found)
-        return sessions_.reply(link, answer(r.id, code::NotFound, "no room with those properties has a free place"));
-    join(s, link, r, found);
+    return out;
+}
+
+void RoomRegistry::armMatching() {
+    if (matchTimer_ != 0 || openStakeRooms_.size() < 2) return;
+    matchTimer_ = scheduler_.after(kMatchEveryMs, [this] {
+        matchTimer_ = 0;
+        matchWaiting();
+        armMatching();
+    });
+}
+
+void RoomRegistry::matchWaiting() {
+    // Only players at the same stake (the same properties) meet.
+    std::map<rooms::Properties, std::vector<WaitingPlayer>> byStake;
+    for (WaitingPlayer& w : waitingPlayers(nullptr, 0)) {
+        const Room* rm = find(w.room);
+        byStake[rm->info.properties].push_back(std::move(w));
+    }
+    for (const auto& [properties, waiting] : byStake)
+        for (const auto& [i, j] : matchmaking_.pairs(waiting, scheduler_.now())) {
+            // The one who has waited longer stays; the other comes to them.
+            const bool firstStays = waiting[i].since <= waiting[j].since;
+            Room* stays = find(waiting[firstStays ? i : j].room);
+            Room* moves = find(waiting[firstStays ? j : i].room);
+            if (stays && moves) bringTogether(*stays, *moves);
+        }
+}
+
+void RoomRegistry::bringTogether(Room& stays, Room& moves) {
+    const std::int64_t mover = moves.members.front();
+    Session* session = sessions_.ofUser(mover);
+    if (!session) return;
+    stays.keptFor = mover;
+    moves.movingTo = stays.info.id;
+    const std::string id = stays.info.id;
+    stays.keptUntil = scheduler_.after(kSeatKeptMs, [this, id] {
+        if (Room* rm = find(id)) {
+            rm->keptUntil = 0;
+            rm->keptFor = 0; // they did not come: both wait on, and may be matched again
+        }
+    });
+    const std::string text = protocol::messages::write(protocol::messages::MatchFound{id});
+    sessions_.send(*session, shared(rooms::eventBody(rooms::event::Chat, moves.info.id, kGameServer, text)));
 }
 
 void RoomRegistry::subscribe(Session& s, Link& link, const Request& r, bool on) {
@@ -168,6 +250,7 @@ void RoomRegistry::leaveRoom(Session& s, const std::string& roomId) {
     rm->members.erase(std::find(rm->members.begin(), rm->members.end(), s.user));
     if (s.user == rm->creator) rm->creatorGone = true;
     rm->game->left(s.user);
+    if (rm->members.size() == 1 && !rm->game->started()) rm->waitingSince = scheduler_.now();
     roomChanged(*rm);
 }
 
@@ -176,12 +259,17 @@ void RoomRegistry::sessionEnded(Session& s) {
     for (const auto& id : joined) leaveRoom(s, id);
     // Rooms it created and never joined: nobody will come to host them.
     std::vector<Room*> created;
-    for (auto& [id, rm] : rooms_)
+    for (auto& [id, rm] : rooms_) {
+        if (rm->keptFor == s.user) { // they will not come: the seat is free for another at once
+            rm->keptFor = 0;
+            scheduler_.cancel(rm->keptUntil);
+        }
         if (rm->creatorSession == s.id) {
             rm->creatorSession.clear();
             rm->creatorGone = true;
             created.push_back(rm.get());
         }
+    }
     for (Room* rm : created) roomChanged(*rm);
 }
 
@@ -236,6 +324,7 @@ void RoomRegistry::closeRoomNow(const std::string& roomId, const std::string& re
     if (!rm.creatorSession.empty())
         if (Session* creator = sessions_.find(rm.creatorSession)) --creator->createdEmpty;
     scheduler_.cancel(rm.closer);
+    scheduler_.cancel(rm.keptUntil);
     rooms_.erase(it);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The rooms: created with their properties, joined by id or matched by properties (stake tables, oldest
-// first), subscribed to for their chat, left, and closed on their timers or at once when nobody can come;
-// the game table of each, which it hosts; a room's chat lines to its subscribers.
+// The rooms: created with their properties, joined by id or matched by properties (stake tables: the
+// waiting player closest in rating within the band of arena/Matchmaking.h), subscribed to for their chat,
+// left, and closed on their timers or at once when nobody can come; the game table of each, which it hosts;
+// a room's chat lines to its subscribers. Players already waiting alone at the same stake are matched again
+// once a second, as their bands widen: the one who came later is sent "MATCH_FOUND" with the other's room,
+// where a seat is kept for them for a few seconds.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "arena/BackendLink.h"
+#include "arena/Matchmaking.h"
 #include "arena/Room.h"
 #include "arena/Scheduler.h"
 #include "arena/SessionRegistry.h"
@@ -69,6 +73,13 @@ public:
 private:
     void join(Session& session, Link& link, const Request& request, Room* room);
     void closeRoomNow(const std::string& roomId, const std::string& reason);
+    // Matchmaking: the players waiting alone in matchable rooms (the list pruned of rooms no longer so), the
+    // once-a-second pass over them while two or more rooms are open, and one pair brought together.
+    std::vector<WaitingPlayer> waitingPlayers(const protocol::rooms::Properties* like, std::int64_t except);
+    bool waitingAlone(const Room& room);
+    void armMatching();
+    void matchWaiting();
+    void bringTogether(Room& stays, Room& moves);
 
     const Settings& settings_;
     Scheduler& scheduler_;
@@ -80,6 +91,8 @@ private:
     std::uint64_t games_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
     std::vector<std::string> openStakeRooms_; // matchable rooms, oldest first
+    Matchmaking matchmaking_;
+    TimerId matchTimer_ = 0;
 };
 
 } // namespace talvine::arena

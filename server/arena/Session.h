@@ -13,9 +13,11 @@
 namespace talvine::arena {
 
 struct Session {
+    static constexpr int DefaultRating = 1500;
     std::string id; // the secret a recovery presents
     std::int64_t user = 0;
     std::string userName;
+    int rating = DefaultRating; // from the backend's word on the login, for matchmaking
     std::shared_ptr<Link> link;
     std::uint64_t nextSeq = 1;
     std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> unacked; // numbers and bodies

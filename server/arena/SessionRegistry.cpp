@@ -90,6 +90,10 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
     session->id = server::crypto::randomHex(16);
     session->user = user;
     session->userName = r.user;
+    // A rating the backend does not give, or one out of any sane range, is the starting one.
+    if (auto rating = a.data.find("rating"); rating != a.data.end() && rating->is_number_integer() &&
+                                             rating->get<std::int64_t>() >= 0 && rating->get<std::int64_t>() <= 100'000)
+        session->rating = rating->get<int>();
     session->link = link;
     link->session = session.get();
     rooms::ServiceFrame f = answer(r.id, code::Ok);

@@ -29,6 +29,9 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "empty_room_seconds", s.emptyRoomSeconds, 1, 86400);
     take(in, "finished_room_seconds", s.finishedRoomSeconds, 1, 86400);
     take(in, "max_fee", s.maxFee, 0, 1e12);
+    take(in, "rematch_seconds", s.rematchSeconds, 1, 3600);
+    take(in, "match_band_start", s.matchBandStart, 0, 100000);
+    take(in, "match_band_growth_per_second", s.matchBandGrowthPerSecond, 0, 100000);
     take(in, "handshake_seconds", s.handshakeSeconds, 1, 3600);
     take(in, "idle_seconds", s.idleSeconds, 1, 86400);
     take(in, "messages_per_second", s.messagesPerSecond, 0.1, 1e9);

@@ -18,6 +18,11 @@ struct Settings {
     int finishedRoomSeconds = 120;   // a finished game's room closes after this
     std::string appKey;              // when set, connect must carry this key
     std::int64_t maxFee = 1'000'000; // largest stake a room may ask
+    int rematchSeconds = 15;         // after a game, both must accept another within this
+    // Matchmaking at a stake: two waiting players meet when their ratings differ by at most the band of the
+    // one who has waited longer: it starts at matchBandStart and widens by matchBandGrowthPerSecond a second.
+    int matchBandStart = 100;
+    int matchBandGrowthPerSecond = 10;
     // Limits of one connection.
     int handshakeSeconds = 10;     // TCP accepted to WebSocket open, and open to connect
     int idleSeconds = 60;          // nothing heard (frames or pings) for this long closes the link

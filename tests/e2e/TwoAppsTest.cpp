@@ -881,5 +881,88 @@ TEST_F(TwoApps, ChatLinesSentBeforeThePlayerFirstOpensTheChatAreCountedAndShownW
     EXPECT_TRUE(until([&] { return look(asha).text("Canvas/ChatButton/Unread/Count") == "1"; }));
 }
 
+// The loser of a game resigns; both accept the rematch, which the other side opens; two games, each settled.
+TEST_F(TwoApps, AResignationThenARematchBothAcceptAreTwoGamesSettledEachOnItsOwn) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    meet(asha, ravi, "10");
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
+    // The second mover resigns during the first's turn, asked first.
+    ASSERT_TRUE(until([&] { return look(*second).shown("Canvas/Resign"); }));
+    tap(*second, "Canvas/Resign");
+    ASSERT_TRUE(until([&] { return look(*second).shown("Canvas/ResignQuestion/Card/Resign"); }));
+    EXPECT_EQ(second->text("Canvas/ResignQuestion/Card/Text"), "You lose your stake of 10 coins.");
+    screenshot(*second, "online-resign-question.png");
+    tap(*second, "Canvas/ResignQuestion/Card/Resign");
+    ASSERT_TRUE(until([&] {
+        return look(*first).text(kResult + "/Reason") == "Your opponent resigned." &&
+               look(*second).text(kResult + "/Reason") == "You resigned.";
+    }));
+    EXPECT_TRUE(until([&] { return look(*first).text(kResult + "/Title") == "You Won!"; }));
+
+    // The offer on both result panels; Ravi or Asha accepts first, the other sees it.
+    ASSERT_TRUE(
+        until([&] { return look(*first).shown(kResult + "/Rematch") && look(*second).shown(kResult + "/Rematch"); }));
+    tap(*first, kResult + "/Rematch");
+    ASSERT_TRUE(until([&] {
+        return look(*second).text(kResult + "/RematchStatus") == "Your opponent wants a rematch" &&
+               look(*first).text(kResult + "/RematchStatus") == "Waiting for your opponent...";
+    }));
+    EXPECT_EQ(second->text(kResult + "/StakeResult"), "You lost your stake of 10 coins.");
+    screenshot(*second, "online-rematch-offer.png");
+    tap(*second, kResult + "/Rematch");
+
+    // A fresh board on both, opened by the one who moved second.
+    ASSERT_TRUE(until([&] { return !look(*first).shown(kResult) && !look(*second).shown(kResult); }));
+    expectBoards(asha, ravi);
+    const auto again = firstMover(asha, ravi);
+    EXPECT_EQ(again.first, second) << "the other side opens the rematch";
+    std::vector<int> heights(7, 0);
+    play(*second, *first, {0, 1, 0, 1, 0, 1, 0}, heights);
+    ASSERT_TRUE(until([&] { return look(*second).text(kResult + "/Title") == "You Won!"; }));
+
+    // Each game settled on its own: 10 from each, 18 to each game's winner.
+    ASSERT_TRUE(until([&] {
+        return backend
+                   .action("GAME_HISTORY", {{"user_id", std::to_string(asha.account.id)}}, asha.account.token)["data"]
+                   .size() == 2;
+    }));
+    for (Seat* s : {&asha, &ravi}) {
+        const json user = backend.userInfo(s->account);
+        EXPECT_EQ(user["coin"].get<long long>() + user["deposit_coin"].get<long long>(), 98) << s->name;
+    }
+    backToLobby(asha);
+    backToLobby(ravi);
+}
+
+// After a game one declines (by leaving): the other is told and goes back to the table list with the reason.
+TEST_F(TwoApps, ARematchDeclinedIsToldAndTheOtherIsBackAtTheTableList) {
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    meet(asha, ravi, "10");
+    const auto movers = firstMover(asha, ravi);
+    Seat* first = movers.first;
+    Seat* second = movers.second;
+    ASSERT_TRUE(until([&] { return look(*first).shown("Canvas/Resign"); }));
+    tap(*first, "Canvas/Resign");
+    tap(*first, "Canvas/ResignQuestion/Card/Resign");
+    ASSERT_TRUE(
+        until([&] { return look(*second).shown(kResult + "/Rematch") && look(*first).shown(kResult + "/Rematch"); }));
+    tap(*second, kResult + "/Rematch");
+    ASSERT_TRUE(
+        until([&] { return look(*first).text(kResult + "/RematchStatus") == "Your opponent wants a rematch"; }));
+    tap(*first, kResult + "/Lobby"); // going is no to it
+    EXPECT_TRUE(until([&] { return look(*first).scene() == "Lobby"; }));
+    EXPECT_FALSE(first->shown(kStakePanel)) << "the one who chose the lobby is there";
+    ASSERT_TRUE(
+        until([&] { return look(*second).text(kResult + "/RematchStatus") == "Your opponent declined the rematch."; }));
+    EXPECT_FALSE(second->shown(kResult + "/Rematch"));
+    ASSERT_TRUE(until([&] { return look(*second).scene() == "Lobby" && second->shown(kStakePanel); }));
+    EXPECT_EQ(takeMessage(*second), "Your opponent declined the rematch.");
+    EXPECT_TRUE(look(*second).shown(kTables + "/PlayButton")) << "on the table list, ready to play again";
+}
+
 } // namespace
 } // namespace talvine::e2e

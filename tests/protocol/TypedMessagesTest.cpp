@@ -35,6 +35,9 @@ TEST(ProtocolTypedMessages, EveryPlayerMessageIsWrittenExactlyAndReadsBackEqual)
         {LeaveGame{}, R"({"TAG":"LEAVE_GAME"})"},
         {MoveComplete{true, 15}, R"({"TAG":"MoveComplete", "GAME_OVER":"True", "WINNER":"15"})"},
         {MoveComplete{false, -1}, R"({"TAG":"MoveComplete", "GAME_OVER":"False", "WINNER":"-1"})"},
+        {Resign{}, R"({"TAG":"RESIGN"})"},
+        {Rematch{true}, R"({"TAG":"REMATCH", "ACCEPT":"True"})"},
+        {Rematch{false}, R"({"TAG":"REMATCH", "ACCEPT":"False"})"},
         {Chat{"Asha", "hi", 42}, R"({"TAG":"CHAT", "player":"Asha", "message":"hi", "player_id":"42"})"},
         {Chat{"Asha", "say \"go\"", 7}, R"({"TAG":"CHAT", "player":"Asha", "message":"say \"go\"", "player_id":"7"})"},
         {Chat{kName, kLine, 2147483647}, ""},
@@ -84,6 +87,19 @@ TEST(ProtocolTypedMessages, EveryServerMessageIsWrittenExactlyAndReadsBackEqual)
         {DrawGame{R::Stopped}, R"({"TAG":"DRAW_GAME", "REASON":"STOPPED"})"},
         {StakeSettled{100, 42, 180}, R"({"TAG":"STAKE_SETTLED", "STAKE":"100", "WINNER":"42", "PRIZE":"180"})"},
         {StakeSettled{50, 0, 0}, R"({"TAG":"STAKE_SETTLED", "STAKE":"50", "WINNER":"0", "PRIZE":"0"})"},
+        {StakeSettled{50, 42, 90, {{42, 1512, 12}, {7, 1488, -12}}},
+         R"({"PRIZE":"90","RATINGS":[{"CHANGE":"12","PLAYER_ID":"42","RATING":"1512"},)"
+         R"({"CHANGE":"-12","PLAYER_ID":"7","RATING":"1488"}],"STAKE":"50","TAG":"STAKE_SETTLED","WINNER":"42"})"},
+        {WinnerPlayer{{}, 7, R::Resigned, true},
+         R"({"CELL":[],"PLAYER":"7","REASON":"RESIGNED","TAG":"WINNER_PLAYER"})"},
+        {MatchFound{"ACD347"}, R"({"TAG":"MATCH_FOUND", "ROOM":"ACD347"})"},
+        {RematchOffer{15}, R"({"TAG":"REMATCH_OFFER", "SECONDS":"15"})"},
+        {RematchAccepted{42}, R"({"TAG":"REMATCH_ACCEPTED", "PLAYER":"42"})"},
+        {RematchClosed{RematchEnd::Declined, 42}, R"({"TAG":"REMATCH_CLOSED", "REASON":"DECLINED", "PLAYER":"42"})"},
+        {RematchClosed{RematchEnd::Left, 7}, R"({"TAG":"REMATCH_CLOSED", "REASON":"LEFT", "PLAYER":"7"})"},
+        {RematchClosed{RematchEnd::TimedOut, 0}, R"({"TAG":"REMATCH_CLOSED", "REASON":"TIMED_OUT", "PLAYER":"0"})"},
+        {RematchClosed{RematchEnd::NoCoins, 7}, R"({"TAG":"REMATCH_CLOSED", "REASON":"NO_COINS", "PLAYER":"7"})"},
+        {RematchClosed{RematchEnd::Failed, 0}, R"({"TAG":"REMATCH_CLOSED", "REASON":"FAILED", "PLAYER":"0"})"},
         {Chat{"Ravi", "gg", 13}, R"({"TAG":"CHAT", "player":"Ravi", "message":"gg", "player_id":"13"})"},
     };
     for (const Case& c : cases) {
@@ -147,6 +163,25 @@ TEST(ProtocolTypedMessages, AReasonNobodyKnowsReadsAsAGamePlayedToItsEnd) {
             .reason,
         EndReason::Played)
         << "reasons are spelled exactly";
+}
+
+// The rematch's and the ratings' fields are new: what an older or a hostile sender makes of them.
+TEST(ProtocolTypedMessages, RematchAnswersAndRatingsReadSafely) {
+    EXPECT_EQ(readPlayerMessage(R"({"TAG":"REMATCH"})"), PlayerMessage{Rematch{false}}) << "no answer declines";
+    EXPECT_EQ(readPlayerMessage(R"({"TAG":"REMATCH","ACCEPT":true})"), PlayerMessage{Rematch{false}});
+    EXPECT_EQ(std::get<RematchClosed>(*readServerMessage(R"({"TAG":"REMATCH_CLOSED","REASON":"BORED","PLAYER":3})")),
+              (RematchClosed{RematchEnd::Failed, 3}));
+    for (const char* text : {R"({"TAG":"REMATCH_CLOSED","REASON":"LEFT"})", R"({"TAG":"REMATCH_OFFER"})",
+                             R"({"TAG":"REMATCH_ACCEPTED","PLAYER":"x"})", R"({"TAG":"MATCH_FOUND","ROOM":""})"})
+        EXPECT_FALSE(readServerMessage(text).has_value()) << text;
+    // Ratings are extra: an entry that does not read is left out, the settlement still reads.
+    const auto settled = std::get<StakeSettled>(*readServerMessage(
+        R"({"TAG":"STAKE_SETTLED","STAKE":5,"WINNER":1,"PRIZE":9,"RATINGS":[{"PLAYER_ID":1,"RATING":"x","CHANGE":1},)"
+        R"(3,{"PLAYER_ID":2,"RATING":1490,"CHANGE":-10}]})"));
+    EXPECT_EQ(settled, (StakeSettled{5, 1, 9, {{2, 1490, -10}}}));
+    EXPECT_TRUE(std::get<StakeSettled>(*readServerMessage(R"({"TAG":"STAKE_SETTLED","STAKE":5,"WINNER":1,)"
+                                                          R"("PRIZE":9,"RATINGS":{}})"))
+                    .ratings.empty());
 }
 
 } // namespace

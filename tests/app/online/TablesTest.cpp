@@ -382,6 +382,26 @@ TEST_F(Tables, ClosingSendsLeaveGameAndLeavesTheRoomRememberedOnceOneWasJoined) 
     EXPECT_EQ(calls(), std::vector<std::string>{"leave AC3DE4"});
 }
 
+// The game server finds a match waiting at another table of the stake: the user's table is left for it,
+// and a seat there that is gone meanwhile makes a new table as any failed join does.
+TEST_F(Tables, AMatchFoundAtAnotherTableMovesTheUserThere) {
+    seatedAtStakeTable();
+    server(R"({"TAG":"MATCH_FOUND", "ROOM":"XY7K9M"})");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"leave AC3DE4", "join XY7K9M"}));
+    EXPECT_TRUE(shown(kRoom + "/Card/OpponentFind")) << "the wait goes on where it is";
+    joined(0, "XY7K9M");
+    subscribed(0, "XY7K9M");
+    EXPECT_EQ(calls(), std::vector<std::string>{"subscribe XY7K9M"});
+    EXPECT_EQ(sent, std::vector<std::string>{kGameRequest});
+    EXPECT_EQ(room().RoomNumber, "XY7K9M");
+    server(R"({"TAG":"MATCH_FOUND", "ROOM":"XY7K9M"})"); // where the user is already
+    EXPECT_EQ(calls(), std::vector<std::string>{});
+    server(R"({"TAG":"MATCH_FOUND", "ROOM":"QQ3QQ4"})");
+    calls();
+    joined(3, "QQ3QQ4"); // taken meanwhile
+    EXPECT_EQ(calls(), std::vector<std::string>{"create Match Connect 2 FEE=10 ROOM_TYPE=1"});
+}
+
 TEST_F(Tables, ARoomTheServiceClosesTakesThePanelDownWithTheReason) {
     seatedAtStakeTable();
     client().reportRoomClosed("ZZZZZZ", "Some other room.");

@@ -84,7 +84,12 @@ TEST_F(ArenaFixture, AStakeMatchIsPlayedToAWinnerAndSettledOnceInBothHistories) 
     for (Player* p : {&a, &b}) {
         auto settled = read<messages::StakeSettled>((*p)->waitTag(tags::StakeSettled));
         ASSERT_TRUE(settled);
-        EXPECT_EQ(*settled, (messages::StakeSettled{50, first.account.id, 90}));
+        EXPECT_EQ(settled->stake, 50);
+        EXPECT_EQ(settled->winner, first.account.id);
+        EXPECT_EQ(settled->prize, 90);
+        // And the players' new ratings: the winner's up, the loser's down.
+        ASSERT_EQ(settled->ratings.size(), 2u);
+        for (const auto& r : settled->ratings) EXPECT_EQ(r.change > 0, r.player == first.account.id) << r.player;
     }
     ASSERT_TRUE(waitForHistory(first));
     EXPECT_EQ(balance(first)["coin"], 90) << "the pot less 10 % commission, once";
@@ -121,7 +126,10 @@ TEST_F(ArenaFixture, AFullBoardWithoutALineIsADrawAndReturnsTheStakes) {
     }
     auto settled = read<messages::StakeSettled>(a->waitTag(tags::StakeSettled));
     ASSERT_TRUE(settled);
-    EXPECT_EQ(*settled, (messages::StakeSettled{50, 0, 0})) << "no winner: every stake went back";
+    EXPECT_EQ(settled->winner, 0) << "no winner: every stake went back";
+    EXPECT_EQ(settled->prize, 0);
+    ASSERT_EQ(settled->ratings.size(), 2u);
+    for (const auto& r : settled->ratings) EXPECT_EQ(r.change, 0) << "a draw between equals moves neither";
     ASSERT_TRUE(waitForHistory(a));
     EXPECT_EQ(balance(a)["deposit_coin"], 60);
     EXPECT_EQ(balance(b)["deposit_coin"], 60);
