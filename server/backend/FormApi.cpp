@@ -8,6 +8,7 @@
 #include "backend/PasswordHasher.h"
 #include "backend/Replies.h"
 #include "backend/Values.h"
+#include "common/AddressKey.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "common/ServerClock.h"
@@ -176,7 +177,7 @@ void FormApi::handle(const Form& form, const std::string& clientAddress, Done do
     ctx.now = parts_.clock.now();
     ctx.device = form.value(field::Device);
     ctx.gameVersion = form.value(field::GameVersion);
-    ctx.clientAddress = clientAddress;
+    ctx.clientAddress = server::addressKey(clientAddress, HttpSettings::from(ctx.cfg()).ipv6PrefixLength);
     try {
         run(*route, form, ctx, done);
     } catch (const server::sql::Error& e) {

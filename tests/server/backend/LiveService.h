@@ -13,6 +13,7 @@
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
 #include "backend/Service.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Sms.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -58,7 +59,8 @@ public:
             [this](const backend::HttpRequest& r, backend::Respond respond) {
                 service_->handle(r, std::move(respond));
             },
-            1000, backend::TrustedProxies::fromConfig(cfg));
+            1000, backend::TrustedProxies::fromConfig(cfg),
+            backend::ConnectionLimits::from(backend::HttpSettings::from(cfg), &clock));
         runner_ = std::thread([this] { http_->run(4, false); });
     }
     ~LiveService() {
@@ -74,6 +76,7 @@ public:
     }
 
     unsigned short port() const { return http_->port(); }
+    std::size_t openConnections() const { return http_->openConnections(); }
     server::ConfigStore& config() { return *config_; }
     const std::filesystem::path& dir() const { return dir_; }
     const TestDatabase& db() const { return store_->db(); }
