@@ -155,6 +155,38 @@ int SqliteStore::schemaVersion() {
     return static_cast<int>(sqliteMigrations().size());
 }
 
+namespace {
+
+// Marks a file as ours in its header ("TVLN"), so that another program's database is never taken.
+constexpr std::int64_t kApplicationId = 0x54564C4E;
+
+// The tables our schema has at that version (run on a database in memory).
+std::vector<std::string> tablesAtVersion(int version) {
+    Database db(":memory:");
+    for (int v = 0; v < version; ++v) db.exec(std::string(sqliteMigrations()[static_cast<std::size_t>(v)]));
+    return server::sql::tableNames(db);
+}
+
+// Whether the file is ours (or new). Files made before the mark was written have none: they are known
+// by holding exactly the tables of their version. Anything else is another program's, and it is left as
+// it is.
+void checkOwnFile(const std::string& path) {
+    const auto marks = server::sql::readFileMarks(path);
+    if (marks.applicationId == kApplicationId) return;
+    const std::string keep = ": the service leaves it as it is; give the service a data folder of its own, or "
+                             "restore its talvine.db from a backup";
+    if (marks.applicationId != 0)
+        throw std::runtime_error("the database " + path + " belongs to another program (application id " +
+                                 std::to_string(marks.applicationId) + ")" + keep);
+    if (marks.tables.empty() && marks.userVersion == 0) return; // a new database, nothing in it yet
+    if (marks.userVersion < 1 || marks.userVersion > SqliteStore::schemaVersion() ||
+        marks.tables != tablesAtVersion(marks.userVersion))
+        throw std::runtime_error("the database " + path + " is another program's (its tables are not this service's)" +
+                                 keep);
+}
+
+} // namespace
+
 SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -168,6 +200,7 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool 
         in.read(header, sizeof header);
         if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
             throw std::runtime_error("the file " + path + " is not a SQLite database: restore it from a backup");
+        checkOwnFile(path);
     }
     {
         Database db(path);
@@ -178,6 +211,11 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool 
             if (verdict != "ok")
                 throw std::runtime_error("the database " + path + " failed its integrity check (" + verdict +
                                          "): restore it from a backup");
+        }
+        if (db.scalar("PRAGMA application_id") != kApplicationId) {
+            Transaction t(db, Kind::Write);
+            db.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
+            t.commit();
         }
         int have = db.userVersion();
         if (have > schemaVersion())

@@ -18,7 +18,9 @@ class SqliteStore final : public Store {
 public:
     // Opens or creates the file and applies every migration it has not seen yet. A file that exists but
     // is empty or not a SQLite database is refused (never taken as a new one), and so with integrityCheck
-    // is one that fails SQLite's quick check.
+    // is one that fails SQLite's quick check. The file is marked as ours (its application id) and another
+    // program's database is refused untouched: one with another mark, or one with none (made before the
+    // mark was written) whose tables are not those of its version.
     SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck = false);
     ~SqliteStore() override;
 
