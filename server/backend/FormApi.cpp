@@ -61,15 +61,18 @@ const std::vector<FormApi::Route>& FormApi::routes() {
         {action::MakePaymentRequest,
          &FormApi::makePaymentRequest,
          Login::TokenAndUserId,
-         {{"user_id", 200}, {"coin", 16}}},
+         {{"user_id", 200}, {"coin", 16}, {field::RequestKey, 64}}},
         {action::Account,
          &FormApi::account,
          Login::TokenAndUserId,
-         {{"transfer_type", 8}, {"user_id", 200}, {"mobile", 32}, {"amount", 16}}},
+         {{"transfer_type", 8}, {"user_id", 200}, {"mobile", 32}, {"amount", 16}, {field::RequestKey, 64}}},
         {action::PaymentHistory, &FormApi::paymentHistory, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::RedeemHistory, &FormApi::redeemHistory, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::GameHistory, &FormApi::gameHistory, Login::TokenAndUserId, {{"user_id", 200}}},
-        {action::VideoReward, &FormApi::videoReward, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::VideoReward,
+         &FormApi::videoReward,
+         Login::TokenAndUserId,
+         {{"user_id", 200}, {field::RequestKey, 64}}},
     };
     return table;
 }
@@ -187,6 +190,8 @@ void FormApi::handle(const Form& form, const std::string& clientAddress, Done do
     } catch (const StoreUnavailable& e) {
         spdlog::warn("{}: {}", *tag, e.what());
         done(notOk("The service is busy. Please try again."));
+    } catch (const RequestKeyReused&) {
+        done(notOk("This request key was used for another request."));
     }
 }
 

@@ -42,7 +42,9 @@ public:
 
 class LiveService {
 public:
-    explicit LiveService(const nlohmann::json& config = nlohmann::json::object(), bool onLoopback = true)
+    // postgresVia: the port of a relay the store reaches its PostgreSQL server through (0: none).
+    explicit LiveService(const nlohmann::json& config = nlohmann::json::object(), bool onLoopback = true,
+                         unsigned short postgresVia = 0)
         : dir_(std::filesystem::temp_directory_path() / ("talvine-live-" + server::crypto::randomHex(6))) {
         std::filesystem::create_directories(dir_);
         nlohmann::json cfg = {{"password_hash", {{"opslimit", 2}, {"memlimit_kib", 19456}}},
@@ -50,7 +52,7 @@ public:
         server::ConfigStore::deepMerge(cfg, config);
         std::ofstream(dir_ / "config.json") << cfg.dump();
         config_ = std::make_unique<server::ConfigStore>(backend::defaultConfig(), "", (dir_ / "config.json").string());
-        store_ = std::make_unique<TestStore>(dir_, 4);
+        store_ = std::make_unique<TestStore>(dir_, 4, postgresVia);
         service_ = std::make_unique<backend::Service>(**store_, *config_, sms, clock,
                                                       backend::ServiceSecrets{kApiKey, kInternalSecret, "pepper", ""},
                                                       onLoopback);
