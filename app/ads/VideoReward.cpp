@@ -7,6 +7,7 @@
 #include "core/BackendReply.h"
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "protocol/Actions.h"
 
@@ -14,9 +15,11 @@ namespace talvine::ads {
 
 void requestVideoReward(const engine::Component& owner, core::RequestChannel::RequestData done) {
     const int id = core::GameManager::getInstance()->match().CurrentUser->ID;
+    // One claim per watched video: its key is its own, so however often it arrives it is granted once.
     owner.service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::VideoReward)},
-         {"user_id", std::to_string(id)}},
+         {"user_id", std::to_string(id)},
+         {std::string(protocol::field::RequestKey), device::Device::newIdentifier()}},
         std::move(done));
 }
 

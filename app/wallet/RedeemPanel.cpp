@@ -84,12 +84,15 @@ void RedeemPanel::sendRequest() {
         hint("Enter the mobile number of your wallet.");
         return;
     }
+    const std::string type = std::to_string(PaymentType);
     service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::Account)},
-         {"transfer_type", std::to_string(PaymentType)},
+         {"transfer_type", type},
          {"user_id", std::to_string(gm.match().CurrentUser->ID)},
          {"mobile", Number->text()},
-         {"amount", Amount->text()}},
+         {"amount", Amount->text()},
+         {std::string(protocol::field::RequestKey),
+          key_.forIntent(type + "|" + Number->text() + "|" + Amount->text())}},
         {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     setWaiting(true);
     patience_ = invoke(kPatienceSeconds, [this] { giveUpWaiting(); });
@@ -106,6 +109,7 @@ void RedeemPanel::ServerRequest(bool success, const std::string& body) {
     } catch (const std::invalid_argument&) {
     }
     if (core::reply::ok(*reply)) {
+        key_.accepted();
         service<core::MessageBox>().showMessage("Success", message);
         closeAction();
     } else {

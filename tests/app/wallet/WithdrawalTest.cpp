@@ -146,6 +146,41 @@ TEST_F(Withdrawal, ARequestWithNoAnswerHoldsTheButtonUntilItsPatienceEnds) {
     EXPECT_EQ(server.count("ACCOUNT"), 1u);
 }
 
+TEST_F(Withdrawal, AWithdrawalSentAgainKeepsItsKeyUntilItIsAccepted) {
+    // No answer, then a refusal, then the acceptance: one withdrawal sent three times, one key.
+    server.answer("ACCOUNT", {WalletServer::never(),
+                              {200, R"({"status":"NOT_OK","message":"The service is busy. Please try again."})"},
+                              {200, R"({"status":"OK","message":"Your withdrawal request has been received."})"}});
+    fill("200", "9876543210");
+    auto send = [&](std::size_t nth) {
+        closeBox();
+        app.tap(path("WithdrawButton"));
+        return settleRequests("ACCOUNT", nth);
+    };
+    ASSERT_TRUE(send(1));
+    app.engine.advance(wallet::RedeemPanel::kPatienceSeconds + 0.1);
+    ASSERT_TRUE(send(2));
+    ASSERT_TRUE(settle([&] { return box().first == "Error"; }));
+    ASSERT_TRUE(send(3));
+    ASSERT_TRUE(settle([&] { return box().first == "Success"; }));
+    auto key = [&](std::size_t i) { return WalletServer::field(server.forms("ACCOUNT").at(i), "request_key"); };
+    EXPECT_EQ(key(0).size(), 32u);
+    EXPECT_EQ(key(1), key(0));
+    EXPECT_EQ(key(2), key(0));
+    // Once accepted, the same values are a new withdrawal; other values are another one too.
+    closeBox();
+    open();
+    fill("200", "9876543210");
+    ASSERT_TRUE(send(4));
+    ASSERT_TRUE(settle([&] { return box().first == "Success"; }));
+    closeBox();
+    open();
+    fill("300", "9876543210");
+    ASSERT_TRUE(send(5));
+    EXPECT_NE(key(3), key(0));
+    EXPECT_NE(key(4), key(3));
+}
+
 TEST_F(Withdrawal, ATransportFailureFreesTheButtonAndLeavesTheRestToTheChannel) {
     server.answer("ACCOUNT", {{502, "bad gateway"}});
     fill("200", "9876543210");
