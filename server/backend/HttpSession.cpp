@@ -228,7 +228,7 @@ void HttpSession::write(const HttpReply& r, bool keepAlive, bool linger) {
 
 void HttpSession::lingerThenClose(std::size_t drained) {
     buffer_.clear();
-    stream_.async_read_some(buffer_.prepare(64 * 1024),
+    stream_.async_read_some(buffer_.prepare(std::size_t{64} << 10),
                             [self = shared_from_this(), drained](beast::error_code ec, std::size_t n) {
                                 if (ec || drained + n > kLingerBytes) {
                                     self->close();
