@@ -15,7 +15,8 @@ namespace talvine::ads {
 
 void requestVideoReward(const engine::Component& owner, core::RequestChannel::RequestData done) {
     const int id = core::GameManager::getInstance()->match().CurrentUser->ID;
-    // One claim per watched video: its key is its own, so however often it arrives it is granted once.
+    // One claim per watched video: a key of its own, so the channel never takes the next video's claim
+    // for a repeat of this one, and however often this one arrives it is granted once.
     owner.service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::VideoReward)},
          {"user_id", std::to_string(id)},

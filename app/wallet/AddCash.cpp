@@ -51,8 +51,7 @@ void AddCash::addCoin(const engine::GameObject& button) {
     service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::MakePaymentRequest)},
          {"user_id", std::to_string(core::GameManager::getInstance()->match().CurrentUser->ID)},
-         {"coin", button.name()},
-         {std::string(protocol::field::RequestKey), key_.forIntent(button.name())}},
+         {"coin", button.name()}},
         {*this, [this](bool success, std::string reply) { getResponse(success, reply); }});
 }
 
@@ -68,7 +67,6 @@ void AddCash::getResponse(bool success, const std::string& body) {
         }
         const std::string orderId = core::reply::text(reply->at("data"), "order_id");
         if (orderId.empty()) throw std::invalid_argument("no order id");
-        key_.accepted();
         const std::string url = paymentPageUrl(settings::Settings::current().backendUrl, orderId);
         if (!service<browser::Browser>().openUrl(url)) log::warning("The payment page's address is not a web link");
     } catch (const std::exception&) {

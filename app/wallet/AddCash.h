@@ -5,7 +5,6 @@
 // app comes back to the foreground). The panel also leads on to the withdrawal panel.
 #include <string>
 
-#include "core/RequestKey.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/Text.h"
 
@@ -30,8 +29,6 @@ public:
 
 private:
     void showTexts();
-    // Kept until an order is given: a second press of the same amount before that asks for the same one.
-    core::RequestKey key_;
 };
 
 } // namespace talvine::wallet

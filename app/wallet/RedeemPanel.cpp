@@ -84,15 +84,12 @@ void RedeemPanel::sendRequest() {
         hint("Enter the mobile number of your wallet.");
         return;
     }
-    const std::string type = std::to_string(PaymentType);
     service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::Account)},
-         {"transfer_type", type},
+         {"transfer_type", std::to_string(PaymentType)},
          {"user_id", std::to_string(gm.match().CurrentUser->ID)},
          {"mobile", Number->text()},
-         {"amount", Amount->text()},
-         {std::string(protocol::field::RequestKey),
-          key_.forIntent(type + "|" + Number->text() + "|" + Amount->text())}},
+         {"amount", Amount->text()}},
         {*this, [this](bool e, std::string r) { ServerRequest(e, r); }});
     setWaiting(true);
     patience_ = invoke(kPatienceSeconds, [this] { giveUpWaiting(); });
@@ -109,7 +106,6 @@ void RedeemPanel::ServerRequest(bool success, const std::string& body) {
     } catch (const std::invalid_argument&) {
     }
     if (core::reply::ok(*reply)) {
-        key_.accepted();
         service<core::MessageBox>().showMessage("Success", message);
         closeAction();
     } else {

@@ -5,7 +5,6 @@
 // message box, and the user record is refreshed whatever it said.
 #include <string>
 
-#include "core/RequestKey.h"
 #include "platform/engine/Component.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -46,8 +45,6 @@ private:
     void giveUpWaiting();
     bool waiting_ = false;
     engine::TimerId patience_ = 0;
-    // Kept until the backend accepts: a withdrawal sent again after no answer or a refusal is the same.
-    core::RequestKey key_;
 };
 
 } // namespace talvine::wallet
