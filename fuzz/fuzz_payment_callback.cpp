@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t coin = in.ConsumeIntegralInRange<std::int64_t>(1, 100000);
     const bool ownId = in.ConsumeBool();
     std::string id = "FUZZORDER" + std::to_string(++made);
-    backend.store().createOrder(id, backend.userId, coin, "gateway", backend.clock.now());
+    backend.store().createOrder(id, backend.userId, coin, "gateway", backend.clock.now(), {});
     if (ownId) id = in.ConsumeRandomLengthString(80);
     const int statusChoice = in.ConsumeIntegralInRange(0, 2);
     const std::string status = statusChoice == 0   ? "success"

@@ -95,6 +95,9 @@ inline constexpr std::string_view GameVersion = "gameVersion";
 inline constexpr std::string_view Device = "device";
 inline constexpr std::string_view Token = "token";
 inline constexpr std::string_view Fcm = "fcm";
+// Of the actions that move money ("MAKE_PAYMENT_REQUEST", "ACCOUNT", "VIDEO_REWARD"): made once per
+// intent and sent again with every retry of it, so the backend does it once (16 to 64 of A-Z a-z 0-9 - _).
+inline constexpr std::string_view RequestKey = "request_key";
 
 } // namespace field
 

@@ -1,5 +1,7 @@
 #include "account/WebRequestManager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
@@ -11,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/settings/Settings.h"
+#include "protocol/Actions.h"
 #include "protocol/FormCodec.h"
 
 namespace talvine::account {
@@ -50,18 +53,53 @@ std::string WebRequestManager::encodeBody(const Form& form) {
     return protocol::formEncode(form);
 }
 
+namespace {
+
+// Forms not yet answered "OK" that keep their keys; more push out the oldest.
+constexpr std::size_t kKeptKeys = 16;
+
+bool movesMoney(const Form& form) {
+    if (form.empty() || form.front().first != protocol::field::Tag) return false;
+    const std::string& tag = form.front().second;
+    return tag == protocol::action::MakePaymentRequest || tag == protocol::action::Account ||
+           tag == protocol::action::VideoReward;
+}
+
+bool hasKey(const Form& form) {
+    return std::any_of(form.begin(), form.end(), [](const auto& f) { return f.first == protocol::field::RequestKey; });
+}
+
+} // namespace
+
+const std::string& WebRequestManager::keyFor(const std::string& intent) {
+    for (const auto& [form, key] : keys_)
+        if (form == intent) return key;
+    if (keys_.size() >= kKeptKeys) keys_.pop_front();
+    keys_.emplace_back(intent, device::Device::newIdentifier()); // 32 hex digits of non-deterministic bits
+    return keys_.back().second;
+}
+
+void WebRequestManager::accepted(const std::string& intent) {
+    std::erase_if(keys_, [&](const auto& k) { return k.first == intent; });
+}
+
 void WebRequestManager::startRequest(Form form, RequestData requestedData) {
     log::info("Request");
+    std::string intent;
+    if (movesMoney(form) && !hasKey(form)) {
+        intent = encodeBody(form);
+        form.emplace_back(std::string(protocol::field::RequestKey), keyFor(intent));
+    }
     core::GameManager* gm = core::GameManager::getInstance();
     form.emplace_back("key", settings::Settings::current().apiKey);
     form.emplace_back("gameVersion", device::Device::appVersion());
     form.emplace_back("device", device::Device::uniqueIdentifier());
     form.emplace_back("token", service<prefs::PrefsStore>().getString("TOKEN"));
     form.emplace_back("fcm", gm ? gm->pushRegistration().FCM_ID : std::string());
-    startRoutine(start1(std::move(form), std::move(requestedData)));
+    startRoutine(start1(std::move(form), std::move(requestedData), std::move(intent)));
 }
 
-engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) {
+engine::Routine WebRequestManager::start1(Form form, RequestData requestedData, std::string intent) {
     engine::Pending<http::HttpResponse> reply;
     service<http::HttpClient>().post(
         URL, encodeBody(form),
@@ -86,6 +124,7 @@ engine::Routine WebRequestManager::start1(Form form, RequestData requestedData) 
         log::error("The backend's reply couldn't be read");
         co_return;
     }
+    if (!intent.empty() && body["status"] == protocol::status::Ok) accepted(intent);
     if (body["status"] == "NOT_VALID") {
         core::greetings::clearAllButGreetings(service<prefs::PrefsStore>());
         log::info("Delete Token");

@@ -3,6 +3,13 @@
 // adds the envelope, posts the form without blocking the main thread, handles what is the same for
 // every action (transport failures, a token that is no longer valid) and hands the rest of the
 // reply to the caller's callback on the main thread, while the caller is alive.
+//
+// A form that moves money ("MAKE_PAYMENT_REQUEST", "ACCOUNT", "VIDEO_REWARD") carries a request key:
+// the same form sent again before an "OK" answer to it (after no answer, a broken link, the offline
+// screen, a refusal) carries the same key, so the backend does it once; after the "OK" the same form
+// is a new request. A caller that means a new request with the same values (one more watched video)
+// puts a key of its own in the form.
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,9 +53,14 @@ public:
     static std::string encodeBody(const Form& form);
 
 private:
-    engine::Routine start1(Form form, RequestData requestedData);
+    engine::Routine start1(Form form, RequestData requestedData, std::string intent);
     bool staysOffline(bool wasOffline) const;
+    // The key of a money-moving form (its fields before the envelope, intent); a new one for a new form.
+    const std::string& keyFor(const std::string& intent);
+    void accepted(const std::string& intent);
     bool offline_ = false;
+    // Forms not yet answered "OK", with their keys, the oldest first (a few at most are kept).
+    std::deque<std::pair<std::string, std::string>> keys_;
 };
 
 } // namespace talvine::account

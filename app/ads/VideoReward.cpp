@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/MessageBox.h"
 #include "core/Texts.h"
+#include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "protocol/Actions.h"
 
@@ -17,9 +18,12 @@ namespace texts = core::texts;
 
 void requestVideoReward(const engine::Component& owner, core::RequestChannel::RequestData done) {
     const int id = core::GameManager::getInstance()->match().CurrentUser->ID;
+    // One claim per watched video: a key of its own, so the channel never takes the next video's claim
+    // for a repeat of this one, and however often this one arrives it is granted once.
     owner.service<core::RequestChannel>().startRequest(
         {{std::string(protocol::field::Tag), std::string(protocol::action::VideoReward)},
-         {"user_id", std::to_string(id)}},
+         {"user_id", std::to_string(id)},
+         {std::string(protocol::field::RequestKey), device::Device::newIdentifier()}},
         std::move(done));
 }
 

@@ -47,7 +47,7 @@ BackendFixture::BackendFixture() {
     userId = store_->googleLogin(user, server::crypto::sha256Hex(kToken), clock.now()).id;
     for (std::int64_t coin : {100, 250, 500}) {
         orderIds.push_back("FUZZ" + std::to_string(coin));
-        store_->createOrder(orderIds.back(), userId, coin, "gateway", clock.now());
+        store_->createOrder(orderIds.back(), userId, coin, "gateway", clock.now(), {});
     }
     // The issuer makes its key on first use: ask for its keys once so the file exists.
     backend::HttpRequest jwks;

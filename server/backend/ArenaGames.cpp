@@ -9,6 +9,7 @@
 #include "backend/LoginGate.h"
 #include "backend/RateLimiter.h"
 #include "backend/ServiceSettings.h"
+#include "backend/StoreRules.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
@@ -136,6 +137,7 @@ std::int64_t ArenaApi::sweep() {
             const std::int64_t forget = std::max(login.forgetAfter, login.window);
             parts_.store.pruneLimits(RateLimiter::windowStart(RateSettings::from(*cfg.root).windowSeconds, now),
                                      now - forget);
+            parts_.store.pruneRequestKeys(now - rules::kRequestKeySeconds);
         }
     } catch (const std::exception& e) {
         spdlog::error("the sweep of unfinished games failed: {}", e.what());

@@ -8,6 +8,7 @@
 #include "backend/PasswordHasher.h"
 #include "backend/Replies.h"
 #include "backend/Values.h"
+#include "common/AddressKey.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "common/ServerClock.h"
@@ -60,15 +61,18 @@ const std::vector<FormApi::Route>& FormApi::routes() {
         {action::MakePaymentRequest,
          &FormApi::makePaymentRequest,
          Login::TokenAndUserId,
-         {{"user_id", 200}, {"coin", 16}}},
+         {{"user_id", 200}, {"coin", 16}, {field::RequestKey, 64}}},
         {action::Account,
          &FormApi::account,
          Login::TokenAndUserId,
-         {{"transfer_type", 8}, {"user_id", 200}, {"mobile", 32}, {"amount", 16}}},
+         {{"transfer_type", 8}, {"user_id", 200}, {"mobile", 32}, {"amount", 16}, {field::RequestKey, 64}}},
         {action::PaymentHistory, &FormApi::paymentHistory, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::RedeemHistory, &FormApi::redeemHistory, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::GameHistory, &FormApi::gameHistory, Login::TokenAndUserId, {{"user_id", 200}}},
-        {action::VideoReward, &FormApi::videoReward, Login::TokenAndUserId, {{"user_id", 200}}},
+        {action::VideoReward,
+         &FormApi::videoReward,
+         Login::TokenAndUserId,
+         {{"user_id", 200}, {field::RequestKey, 64}}},
         {action::Profile, &FormApi::profile, Login::TokenAndUserId, {{"user_id", 200}}},
         {action::PlayerProfile, &FormApi::playerProfile, Login::TokenAndUserId, {{"user_id", 200}, {"player_id", 32}}},
         {action::UpdateProfile,
@@ -191,7 +195,7 @@ void FormApi::handle(const Form& form, const std::string& clientAddress, Done do
     ctx.now = parts_.clock.now();
     ctx.device = form.value(field::Device);
     ctx.gameVersion = form.value(field::GameVersion);
-    ctx.clientAddress = clientAddress;
+    ctx.clientAddress = server::addressKey(clientAddress, HttpSettings::from(ctx.cfg()).ipv6PrefixLength);
     try {
         run(*route, form, ctx, done);
     } catch (const server::sql::Error& e) {
@@ -201,6 +205,8 @@ void FormApi::handle(const Form& form, const std::string& clientAddress, Done do
     } catch (const StoreUnavailable& e) {
         spdlog::warn("{}: {}", *tag, e.what());
         done(notOk("The service is busy. Please try again."));
+    } catch (const RequestKeyReused&) {
+        done(notOk("This request key was used for another request."));
     }
 }
 

@@ -36,7 +36,8 @@ public:
     FormApi(const FormApi&) = delete;
     FormApi& operator=(const FormApi&) = delete;
 
-    // One action from a client at clientAddress (empty when not known).
+    // One action from a client at clientAddress (empty when not known; an IPv6 client's limits count
+    // its whole prefix, "http.ipv6_prefix_length").
     void handle(const server::Form& form, const std::string& clientAddress, Done done);
     // The same, waiting for the reply (tests and tools).
     std::string handleNow(const server::Form& form, const std::string& clientAddress = "");

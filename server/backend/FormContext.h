@@ -29,7 +29,7 @@ struct FormApi::Context {
     std::shared_ptr<const std::string> publicJson;
     std::string device;
     std::string gameVersion;
-    std::string clientAddress;
+    std::string clientAddress; // as the per-address limits count it: an IPv6 client by its prefix
     std::int64_t now = 0;
     std::optional<UserRecord> user; // the token's user, for actions that need a login
 };

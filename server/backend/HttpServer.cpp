@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include <spdlog/spdlog.h>
 
 #include "backend/HttpSession.h"
+#include "backend/ServiceSettings.h"
+#include "common/AddressKey.h"
 
 namespace talvine::backend {
 
@@ -44,6 +49,55 @@ struct HttpServer::Impl {
     std::size_t unreported = 0;
     std::atomic<std::size_t> failures{0};
     std::atomic<std::size_t> reports{0};
+    // The first-byte time-out: its clock, and the sweep of the silent sessions.
+    server::SteadyClock steady;
+    const server::Clock* clock = &steady;
+    asio::steady_timer sweepTimer{ioc};
+    std::chrono::steady_clock::time_point lastCapReport{};
+
+    // The key the connection counts under ("" for a trusted proxy's); nullopt when its address holds
+    // every place it may.
+    std::optional<std::string> admit(const tcp::socket& socket) {
+        const auto& limits = connections->limits;
+        beast::error_code ec;
+        const auto peer = socket.remote_endpoint(ec);
+        if (ec || limits.perAddress == 0 || connections->proxies.trusts(peer.address())) return std::string();
+        std::string key = server::addressKey(peer.address(), limits.ipv6PrefixBits);
+        std::lock_guard lock(connections->mutex);
+        std::size_t& held = connections->perAddress[key];
+        if (held >= limits.perAddress) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - lastCapReport >= std::chrono::seconds(1)) {
+                spdlog::warn("{} holds {} connections, the most one address may: more are closed at once", key,
+                             std::to_string(held));
+                lastCapReport = now;
+            }
+            return std::nullopt;
+        }
+        ++held;
+        return key;
+    }
+
+    // Closes the sessions that have sent nothing within the first-byte time-out.
+    void sweepSilent() {
+        const server::Millis limit = connections->limits.firstByteMillis;
+        if (limit <= 0 || !acceptor.is_open()) return;
+        const server::Millis now = clock->millis();
+        std::vector<std::shared_ptr<HttpSession>> due;
+        {
+            std::lock_guard lock(connections->mutex);
+            auto& silent = connections->silent;
+            while (!silent.empty() && (silent.front().first + limit <= now || silent.front().second.expired())) {
+                if (auto s = silent.front().second.lock()) due.push_back(std::move(s));
+                silent.pop_front();
+            }
+        }
+        for (auto& s : due) s->closeIfSilent();
+        sweepTimer.expires_after(std::chrono::milliseconds(std::clamp<server::Millis>(limit / 4, 1, 250)));
+        sweepTimer.async_wait(asio::bind_executor(strand, [this](beast::error_code ec) {
+            if (!ec) sweepSilent();
+        }));
+    }
 
     void accept() {
         if (!acceptor.is_open()) return;
@@ -52,15 +106,23 @@ struct HttpServer::Impl {
             return;
         }
         asio::io_context& loop = loops.empty() ? ioc : *loops[nextLoop++ % loops.size()];
-        acceptor.async_accept(
-            loop, asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
-                if (ec) return failed(ec);
-                backoff = std::chrono::milliseconds(0);
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<HttpSession>(std::move(socket), maxBody, handler, connections)->start();
-                accept();
-            }));
+        acceptor.async_accept(loop, asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
+                                  if (ec) return failed(ec);
+                                  backoff = std::chrono::milliseconds(0);
+                                  auto key = admit(socket);
+                                  if (!key) {
+                                      beast::error_code ignored;
+                                      socket.close(ignored);
+                                      accept();
+                                      return;
+                                  }
+                                  beast::error_code ignored;
+                                  socket.set_option(tcp::no_delay(true), ignored);
+                                  std::make_shared<HttpSession>(std::move(socket), maxBody, handler, connections,
+                                                                std::move(*key))
+                                      ->start(clock->millis());
+                                  accept();
+                              }));
     }
 
     // Out of descriptors (or another failure): retry after a pause that grows to a second, at once when a
@@ -100,10 +162,17 @@ struct HttpServer::Impl {
     }
 };
 
+ConnectionLimits ConnectionLimits::from(const HttpSettings& http, const server::Clock* clock) {
+    return {static_cast<std::size_t>(http.maxConnectionsPerAddress), http.ipv6PrefixLength,
+            http.firstByteSeconds * 1000, clock};
+}
+
 HttpServer::HttpServer(const std::string& host, unsigned short port, std::size_t maxBodyBytes, Handler handler,
-                       std::size_t maxConnections, TrustedProxies proxies)
+                       std::size_t maxConnections, TrustedProxies proxies, ConnectionLimits limits)
     : impl_(std::make_unique<Impl>()) {
     impl_->connections->proxies = std::move(proxies);
+    if (limits.clock) impl_->clock = limits.clock;
+    impl_->connections->limits = limits;
     impl_->maxBody = maxBodyBytes;
     impl_->maxConnections = std::max<std::size_t>(1, maxConnections);
     impl_->handler = std::move(handler);
@@ -155,7 +224,10 @@ void HttpServer::run(std::size_t threads, bool handleSignals, const std::functio
         impl_->loops.push_back(std::make_unique<asio::io_context>(1));
         keep.push_back(asio::make_work_guard(*impl_->loops.back()));
     }
-    asio::post(impl_->strand, [this] { impl_->accept(); });
+    asio::post(impl_->strand, [this] {
+        impl_->accept();
+        impl_->sweepSilent();
+    });
     // Ready only now: a stop signal sent as soon as readiness is announced must find its handler.
     if (onReady) onReady();
     std::vector<std::thread> pool;
@@ -170,6 +242,7 @@ void HttpServer::stop() {
     asio::post(impl_->ioc, [this] {
         beast::error_code ec;
         impl_->acceptor.close(ec);
+        impl_->sweepTimer.cancel();
         impl_->ioc.stop();
     });
 }

@@ -14,24 +14,70 @@ namespace http = beast::http;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+constexpr auto kIdleTimeout = std::chrono::seconds(60);
+// After an early refusal: what is read (and dropped) at most before the connection closes anyway.
+constexpr auto kLingerTimeout = std::chrono::seconds(5);
+constexpr std::size_t kLingerBytes = std::size_t{8} << 20;
+
+} // namespace
+
 HttpSession::HttpSession(tcp::socket socket, std::size_t maxBody, const HttpHandler& handler,
-                         std::shared_ptr<HttpConnections> connections)
-    : stream_(std::move(socket)), maxBody_(maxBody), handler_(handler), connections_(std::move(connections)) {
+                         std::shared_ptr<HttpConnections> connections, std::string addressKey)
+    : stream_(std::move(socket)), maxBody_(maxBody), handler_(handler), connections_(std::move(connections)),
+      addressKey_(std::move(addressKey)) {
     ++connections_->open;
 }
 
 HttpSession::~HttpSession() {
     beast::error_code ec;
     stream_.socket().close(ec);
+    if (!addressKey_.empty()) {
+        std::lock_guard lock(connections_->mutex);
+        auto it = connections_->perAddress.find(addressKey_);
+        if (it != connections_->perAddress.end() && --it->second == 0) connections_->perAddress.erase(it);
+    }
     --connections_->open;
     if (connections_->running) connections_->onClosed();
+}
+
+void HttpSession::start(server::Millis acceptedAt) {
+    if (connections_->limits.firstByteMillis <= 0) {
+        heard_ = true;
+        read();
+        return;
+    }
+    {
+        std::lock_guard lock(connections_->mutex);
+        connections_->silent.emplace_back(acceptedAt, weak_from_this());
+    }
+    // The first bytes land in the buffer the request's reader starts from.
+    stream_.expires_after(kIdleTimeout);
+    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+        if (ec) {
+            self->close();
+            return;
+        }
+        self->heard_ = true;
+        self->buffer_.commit(n);
+        self->read();
+    });
+}
+
+void HttpSession::closeIfSilent() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+        if (self->heard_) return;
+        beast::error_code ec;
+        self->stream_.socket().close(ec); // the pending read ends, and the session with it
+    });
 }
 
 void HttpSession::read() {
     parser_.emplace();
     parser_->body_limit(maxBody_);
     parser_->header_limit(16 * 1024);
-    stream_.expires_after(std::chrono::seconds(60));
+    stream_.expires_after(kIdleTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
 }
@@ -51,7 +97,7 @@ void HttpSession::onHeader(beast::error_code ec) {
         HttpReply r;
         r.status = 400;
         r.body = notOk("The request's Transfer-Encoding is not accepted.");
-        write(r, false);
+        write(r, false, true);
         return;
     }
     // Most bodies arrived with their header: parse them from the buffer without another read.
@@ -104,7 +150,7 @@ void HttpSession::onRead(beast::error_code ec) {
         HttpReply r;
         r.status = tooBig ? 413 : 400;
         r.body = notOk(tooBig ? "The request is too large." : "The request is not valid HTTP.");
-        write(r, false);
+        write(r, false, true);
         return;
     }
     auto& req = parser_->get();
@@ -154,7 +200,7 @@ void HttpSession::onRead(beast::error_code ec) {
     if (state->now) write(*state->now, keepAlive);
 }
 
-void HttpSession::write(const HttpReply& r, bool keepAlive) {
+void HttpSession::write(const HttpReply& r, bool keepAlive, bool linger) {
     auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);
     res->set(http::field::server, "talvine-backend");
     res->set(http::field::content_type, r.contentType);
@@ -162,13 +208,34 @@ void HttpSession::write(const HttpReply& r, bool keepAlive) {
     res->body() = r.body;
     res->keep_alive(keepAlive);
     res->prepare_payload();
-    http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
-        if (ec || !keepAlive) {
-            self->close();
-            return;
-        }
-        self->read();
-    });
+    http::async_write(stream_, *res,
+                      [self = shared_from_this(), res, keepAlive, linger](beast::error_code ec, std::size_t) {
+                          if (!ec && linger) {
+                              // The reply is out and the end of it told; what the client still sends is dropped.
+                              beast::error_code ignored;
+                              self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                              self->stream_.expires_after(kLingerTimeout);
+                              self->lingerThenClose(0);
+                              return;
+                          }
+                          if (ec || !keepAlive) {
+                              self->close();
+                              return;
+                          }
+                          self->read();
+                      });
+}
+
+void HttpSession::lingerThenClose(std::size_t drained) {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(std::size_t{64} << 10),
+                            [self = shared_from_this(), drained](beast::error_code ec, std::size_t n) {
+                                if (ec || drained + n > kLingerBytes) {
+                                    self->close();
+                                    return;
+                                }
+                                self->lingerThenClose(drained + n);
+                            });
 }
 
 void HttpSession::close() {

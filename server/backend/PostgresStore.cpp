@@ -194,6 +194,30 @@ void rateGame(Connection& c, const GameRow& g, const std::string& status, std::i
                {rules::weekStart(now), winnerId, winning});
 }
 
+// Claims the request key for this transaction: nullopt when the request is new (no key, or the key is
+// free now: a row another transaction is writing is waited for), else the key's first request's outcome.
+std::optional<std::string> firstOutcome(Connection& c, std::int64_t userId, const RequestKey& key, std::int64_t now) {
+    if (key.key.empty()) return std::nullopt;
+    if (c.exec("INSERT INTO request_keys (user_id, request_key, fingerprint, outcome, created_at) "
+               "VALUES ($1, $2, $3, '', $4) ON CONFLICT (user_id, request_key) DO UPDATE "
+               "SET fingerprint = EXCLUDED.fingerprint, outcome = '', created_at = EXCLUDED.created_at "
+               "WHERE request_keys.created_at <= $5 RETURNING 1",
+               {userId, key.key, key.fingerprint, now, key.expiredAt})
+            .rows() > 0)
+        return std::nullopt;
+    auto r = c.exec("SELECT fingerprint, outcome, created_at FROM request_keys WHERE user_id = $1 AND request_key = $2",
+                    {userId, key.key});
+    std::optional<rules::KeptKey> kept;
+    if (r.rows() > 0) kept = rules::KeptKey{r.row(0).text(0), r.row(0).text(1), r.row(0).integer(2)};
+    return rules::repeatedOutcome(key, kept);
+}
+
+// Keeps what the request did with its claimed key, in the same transaction.
+void keepOutcome(Connection& c, std::int64_t userId, const RequestKey& key, const std::string& outcome) {
+    if (key.key.empty()) return;
+    c.exec("UPDATE request_keys SET outcome = $3 WHERE user_id = $1 AND request_key = $2", {userId, key.key, outcome});
+}
+
 // A connection of the pool; a server that cannot be reached is the store being unavailable.
 pg::Pool::Lease connect(pg::Pool& pool) {
     try {
@@ -217,8 +241,10 @@ struct Tx {
 // user's row before a balance check, the order's, the withdrawal's or the game's row before its status
 // is read, an advisory lock per limit key), so concurrent requests queue on exactly the rows they share
 // and no check ever reads a value that another transaction is about to change. A whole transaction runs
-// again after a deadlock, or when the link broke before its commit was sent (nothing was committed).
-template <typename F> auto PostgresStore::transact(F&& work, bool inTransaction) {
+// again after a deadlock, or when the link broke before its commit was sent (nothing was committed), or
+// at its commit when it keeps a request key: the key, claimed first, finds the first run if that was
+// committed after all (waiting for it while the server still decides).
+template <typename F> auto PostgresStore::transact(F&& work, bool inTransaction, bool keyed) {
     for (int attempt = 0;; ++attempt) {
         auto c = connect(*pool_);
         bool committing = false;
@@ -234,7 +260,7 @@ template <typename F> auto PostgresStore::transact(F&& work, bool inTransaction)
                 c->rollbackQuietly();
             else
                 pool_->dropIdle();
-            bool again = attempt < 3 && (e.retryable() || (e.broken() && !committing));
+            bool again = attempt < 3 && (e.retryable() || (e.broken() && (!committing || keyed)));
             if (again) continue;
             if (e.broken()) throw StoreUnavailable(std::string("the database link broke: ") + e.what());
             if (e.state() == "53300" || e.state() == "53000" || e.state() == "57014")
@@ -447,13 +473,17 @@ void PostgresStore::addUsage(const std::vector<UsageRow>& rows) {
     });
 }
 
-void PostgresStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
-                                const std::string& provider, std::int64_t now) {
-    transact([&](Tx& t) {
-        t->exec("INSERT INTO orders (id, user_id, coin, provider, created_at) VALUES ($1, $2, $3, $4, $5)",
-                {orderId, userId, coin, provider, now});
-        return true;
-    });
+std::string PostgresStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                                       const std::string& provider, std::int64_t now, const RequestKey& key) {
+    return transact(
+        [&](Tx& t) {
+            if (auto first = firstOutcome(t.c, userId, key, now)) return *first;
+            t->exec("INSERT INTO orders (id, user_id, coin, provider, created_at) VALUES ($1, $2, $3, $4, $5)",
+                    {orderId, userId, coin, provider, now});
+            keepOutcome(t.c, userId, key, orderId);
+            return orderId;
+        },
+        true, !key.key.empty());
 }
 
 std::optional<Order> PostgresStore::order(const std::string& orderId) {
@@ -500,17 +530,24 @@ OrderChange PostgresStore::cancelOrder(const std::string& orderId, std::int64_t 
 
 std::optional<std::int64_t> PostgresStore::requestWithdrawal(std::int64_t userId, std::int64_t amount,
                                                              const std::string& mobile, int transferType,
-                                                             std::int64_t now) {
-    return transact([&](Tx& t) -> std::optional<std::int64_t> {
-        auto u = loadUser(t.c, userId, true);
-        if (!u || u->coin < amount) return std::nullopt;
-        auto id = t->exec("INSERT INTO withdrawals (user_id, amount, mobile, transfer_type, created_at) "
-                          "VALUES ($1, $2, $3, $4, $5) RETURNING id",
-                          {userId, amount, mobile, transferType, now})
-                      .scalar();
-        addEntry(t.c, userId, "coin", -amount, "withdrawal_hold", "withdrawal:" + std::to_string(*id), now);
-        return id;
-    });
+                                                             std::int64_t now, const RequestKey& key) {
+    return transact(
+        [&](Tx& t) -> std::optional<std::int64_t> {
+            if (auto first = firstOutcome(t.c, userId, key, now)) return std::stoll(*first);
+            auto u = loadUser(t.c, userId, true);
+            if (!u || u->coin < amount) {
+                t.rollback(); // a refusal keeps no key: its repeat is tried again
+                return std::nullopt;
+            }
+            auto id = t->exec("INSERT INTO withdrawals (user_id, amount, mobile, transfer_type, created_at) "
+                              "VALUES ($1, $2, $3, $4, $5) RETURNING id",
+                              {userId, amount, mobile, transferType, now})
+                          .scalar();
+            addEntry(t.c, userId, "coin", -amount, "withdrawal_hold", "withdrawal:" + std::to_string(*id), now);
+            keepOutcome(t.c, userId, key, std::to_string(*id));
+            return id;
+        },
+        true, !key.key.empty());
 }
 
 std::vector<Withdrawal> PostgresStore::withdrawals(std::optional<WithdrawalStatus> status) {
@@ -541,22 +578,40 @@ WithdrawalChange PostgresStore::settleWithdrawal(std::int64_t id, bool paid, std
     });
 }
 
-bool PostgresStore::grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart,
-                                     int cap, std::int64_t now) {
-    return transact([&](Tx& t) {
-        // The user's row lock makes the count and the grant one step for this user.
-        if (!loadUser(t.c, userId, true)) return false;
-        if (t->exec("SELECT COUNT(*) FROM video_rewards WHERE user_id = $1 AND created_at >= $2", {userId, dayStart})
-                .scalar()
-                .value_or(0) >= cap)
-            return false;
-        auto id = t->exec("INSERT INTO video_rewards (user_id, amount, created_at) VALUES ($1, $2, $3) RETURNING id",
-                          {userId, amount, now})
-                      .scalar();
-        addEntry(t.c, userId, toDeposit ? "deposit" : "coin", amount, "video_reward", "video:" + std::to_string(*id),
-                 now);
-        return true;
-    });
+std::optional<std::int64_t> PostgresStore::grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit,
+                                                            std::int64_t dayStart, int cap, std::int64_t now,
+                                                            const RequestKey& key) {
+    return transact(
+        [&](Tx& t) -> std::optional<std::int64_t> {
+            if (auto first = firstOutcome(t.c, userId, key, now)) return std::stoll(*first);
+            // The user's row lock makes the count and the grant one step for this user.
+            if (!loadUser(t.c, userId, true) ||
+                t->exec("SELECT COUNT(*) FROM video_rewards WHERE user_id = $1 AND created_at >= $2",
+                        {userId, dayStart})
+                        .scalar()
+                        .value_or(0) >= cap) {
+                t.rollback();
+                return std::nullopt;
+            }
+            auto id =
+                t->exec("INSERT INTO video_rewards (user_id, amount, created_at) VALUES ($1, $2, $3) RETURNING id",
+                        {userId, amount, now})
+                    .scalar();
+            addEntry(t.c, userId, toDeposit ? "deposit" : "coin", amount, "video_reward",
+                     "video:" + std::to_string(*id), now);
+            keepOutcome(t.c, userId, key, std::to_string(amount));
+            return amount;
+        },
+        true, !key.key.empty());
+}
+
+void PostgresStore::pruneRequestKeys(std::int64_t before) {
+    transact(
+        [&](Tx& t) {
+            t->exec("DELETE FROM request_keys WHERE created_at <= $1", {before});
+            return true;
+        },
+        false);
 }
 
 std::vector<PaymentRow> PostgresStore::payments(std::int64_t userId, int limit) {

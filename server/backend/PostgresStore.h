@@ -46,18 +46,20 @@ public:
 
     void addUsage(const std::vector<UsageRow>& rows) override;
 
-    void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin, const std::string& provider,
-                     std::int64_t now) override;
+    std::string createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                            const std::string& provider, std::int64_t now, const RequestKey& key) override;
     std::optional<Order> order(const std::string& orderId) override;
     OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
                               bool evenIfCancelled) override;
     OrderChange cancelOrder(const std::string& orderId, std::int64_t now, OrderCloser by) override;
     std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount, const std::string& mobile,
-                                                  int transferType, std::int64_t now) override;
+                                                  int transferType, std::int64_t now, const RequestKey& key) override;
     std::vector<Withdrawal> withdrawals(std::optional<WithdrawalStatus> status) override;
     WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) override;
-    bool grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart, int cap,
-                          std::int64_t now) override;
+    std::optional<std::int64_t> grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit,
+                                                 std::int64_t dayStart, int cap, std::int64_t now,
+                                                 const RequestKey& key) override;
+    void pruneRequestKeys(std::int64_t before) override;
 
     std::vector<PaymentRow> payments(std::int64_t userId, int limit) override;
     std::vector<Withdrawal> withdrawalsOf(std::int64_t userId, int limit) override;
@@ -102,7 +104,9 @@ public:
 private:
     // Runs work in one transaction (inTransaction false: work is one statement, or reads that need no
     // common snapshot, each its own transaction, which saves the round trips of BEGIN and COMMIT).
-    template <typename F> auto transact(F&& work, bool inTransaction = true);
+    // keyed: work keeps a request key with its outcome, so when the link breaks at COMMIT (the outcome
+    // unknown) it runs again and the key tells whether the first run was committed.
+    template <typename F> auto transact(F&& work, bool inTransaction = true, bool keyed = false);
     std::unique_ptr<server::pg::Pool> pool_;
 };
 

@@ -133,7 +133,7 @@ int serveCommand(const server::ProgramOptions& options) {
     HttpServer server(
         listen.host, listen.port, static_cast<std::size_t>(http.maxBodyBytes),
         [&](const HttpRequest& r, Respond respond) { service.handle(r, std::move(respond)); }, connections,
-        std::move(proxies));
+        std::move(proxies), ConnectionLimits::from(http));
     server.run(static_cast<std::size_t>(threads), true,
                [&] { spdlog::info("listening on {}:{}", server.host(), server.port()); });
     service.stop();

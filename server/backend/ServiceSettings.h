@@ -79,12 +79,22 @@ struct HttpSettings {
     std::int64_t threads = 0;          // request threads; 0: one per core, from 2 to 16
     std::int64_t maxConnections = 0;   // 0: what the descriptor limit leaves room for, at most 10000
     nlohmann::json trustedProxies = nlohmann::json::array(); // the balancers' addresses (ClientAddress.h)
+    // Open at once from one client address.
+    std::int64_t maxConnectionsPerAddress = 256;
+    // A connection that sends nothing this long after its accept is closed.
+    std::int64_t firstByteSeconds = 10;
+    // An IPv6 client counts by its prefix of this length in every per-address limit (live for the
+    // form API's limits; the connection cap reads it at start).
+    int ipv6PrefixLength = 64;
 
     template <class F> void fields(F& f) {
         f("max_body_bytes", maxBodyBytes, 1024, 1 << 30);
         f("threads", threads, 0, 256);
         f("max_connections", maxConnections, 0, 1 << 20);
+        f("max_connections_per_address", maxConnectionsPerAddress, 1, 1 << 20);
+        f("first_byte_seconds", firstByteSeconds, 1, 60);
         f("trusted_proxies", trustedProxies);
+        f("ipv6_prefix_length", ipv6PrefixLength, 32, 128);
     }
     static HttpSettings from(const nlohmann::json& cfg) { return settings::read<HttpSettings>(cfg); }
     bool operator==(const HttpSettings&) const = default;

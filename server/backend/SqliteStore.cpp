@@ -131,6 +131,28 @@ OtpQuota quotaOf(Database& db, const std::string& mobile, const OtpAsker& asker,
     return OtpQuota::Open;
 }
 
+// The outcome the key's first request had (inside the caller's write transaction); nullopt: do it now.
+std::optional<std::string> firstOutcome(Database& db, std::int64_t userId, const RequestKey& key) {
+    if (key.key.empty()) return std::nullopt;
+    auto s =
+        db.prepare("SELECT fingerprint, outcome, created_at FROM request_keys WHERE user_id = ? AND request_key = ?");
+    s.bindAll(userId, key.key);
+    std::optional<rules::KeptKey> kept;
+    if (s.step()) kept = rules::KeptKey{s.text(0), s.text(1), s.integer(2)};
+    s.run();
+    return rules::repeatedOutcome(key, kept);
+}
+
+// Keeps the key with what its request did, in the transaction that did it.
+void keepOutcome(Database& db, std::int64_t userId, const RequestKey& key, const std::string& outcome,
+                 std::int64_t now) {
+    if (key.key.empty()) return;
+    db.prepare("INSERT OR REPLACE INTO request_keys (user_id, request_key, fingerprint, outcome, created_at) "
+               "VALUES (?, ?, ?, ?, ?)")
+        .bindAll(userId, key.key, key.fingerprint, outcome, now)
+        .run();
+}
+
 void loadPlayers(Database& db, GameRow& g) {
     auto s =
         db.prepare("SELECT user_id, name, from_deposit, from_coin FROM game_players WHERE game_id = ? ORDER BY seat");
@@ -203,6 +225,38 @@ int SqliteStore::schemaVersion() {
     return static_cast<int>(sqliteMigrations().size());
 }
 
+namespace {
+
+// Marks a file as ours in its header ("TVLN"), so that another program's database is never taken.
+constexpr std::int64_t kApplicationId = 0x54564C4E;
+
+// The tables our schema has at that version (run on a database in memory).
+std::vector<std::string> tablesAtVersion(int version) {
+    Database db(":memory:");
+    for (int v = 0; v < version; ++v) db.exec(std::string(sqliteMigrations()[static_cast<std::size_t>(v)]));
+    return server::sql::tableNames(db);
+}
+
+// Whether the file is ours (or new). Files made before the mark was written have none: they are known
+// by holding exactly the tables of their version. Anything else is another program's, and it is left as
+// it is.
+void checkOwnFile(const std::string& path) {
+    const auto marks = server::sql::readFileMarks(path);
+    if (marks.applicationId == kApplicationId) return;
+    const std::string keep = ": the service leaves it as it is; give the service a data folder of its own, or "
+                             "restore its talvine.db from a backup";
+    if (marks.applicationId != 0)
+        throw std::runtime_error("the database " + path + " belongs to another program (application id " +
+                                 std::to_string(marks.applicationId) + ")" + keep);
+    if (marks.tables.empty() && marks.userVersion == 0) return; // a new database, nothing in it yet
+    if (marks.userVersion < 1 || marks.userVersion > SqliteStore::schemaVersion() ||
+        marks.tables != tablesAtVersion(marks.userVersion))
+        throw std::runtime_error("the database " + path + " is another program's (its tables are not this service's)" +
+                                 keep);
+}
+
+} // namespace
+
 SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -216,6 +270,7 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool 
         in.read(header, sizeof header);
         if (in.gcount() != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
             throw std::runtime_error("the file " + path + " is not a SQLite database: restore it from a backup");
+        checkOwnFile(path);
     }
     {
         Database db(path);
@@ -226,6 +281,11 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool 
             if (verdict != "ok")
                 throw std::runtime_error("the database " + path + " failed its integrity check (" + verdict +
                                          "): restore it from a backup");
+        }
+        if (db.scalar("PRAGMA application_id") != kApplicationId) {
+            Transaction t(db, Kind::Write);
+            db.exec("PRAGMA application_id=" + std::to_string(kApplicationId));
+            t.commit();
         }
         int have = db.userVersion();
         if (have > schemaVersion())
@@ -411,14 +471,17 @@ void SqliteStore::addUsage(const std::vector<UsageRow>& rows) {
     t.commit();
 }
 
-void SqliteStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
-                              const std::string& provider, std::int64_t now) {
+std::string SqliteStore::createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                                     const std::string& provider, std::int64_t now, const RequestKey& key) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
+    if (auto first = firstOutcome(*db, userId, key)) return *first;
     db->prepare("INSERT INTO orders (id, user_id, coin, provider, created_at) VALUES (?, ?, ?, ?, ?)")
         .bindAll(orderId, userId, coin, provider, now)
         .run();
+    keepOutcome(*db, userId, key, orderId, now);
     t.commit();
+    return orderId;
 }
 
 std::optional<Order> SqliteStore::order(const std::string& orderId) {
@@ -469,9 +532,10 @@ OrderChange SqliteStore::cancelOrder(const std::string& orderId, std::int64_t no
 
 std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, std::int64_t amount,
                                                            const std::string& mobile, int transferType,
-                                                           std::int64_t now) {
+                                                           std::int64_t now, const RequestKey& key) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
+    if (auto first = firstOutcome(*db, userId, key)) return std::stoll(*first);
     auto u = loadUser(*db, userId);
     if (!u || u->coin < amount) return std::nullopt;
     db->prepare("INSERT INTO withdrawals (user_id, amount, mobile, transfer_type, created_at) VALUES (?, ?, ?, ?, ?)")
@@ -479,6 +543,7 @@ std::optional<std::int64_t> SqliteStore::requestWithdrawal(std::int64_t userId, 
         .run();
     std::int64_t id = db->lastInsertId();
     addEntry(*db, userId, "coin", -amount, "withdrawal_hold", "withdrawal:" + std::to_string(id), now);
+    keepOutcome(*db, userId, key, std::to_string(id), now);
     t.commit();
     return id;
 }
@@ -515,20 +580,30 @@ WithdrawalChange SqliteStore::settleWithdrawal(std::int64_t id, bool paid, std::
     return WithdrawalChange::Done;
 }
 
-bool SqliteStore::grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart,
-                                   int cap, std::int64_t now) {
+std::optional<std::int64_t> SqliteStore::grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit,
+                                                          std::int64_t dayStart, int cap, std::int64_t now,
+                                                          const RequestKey& key) {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Write);
+    if (auto first = firstOutcome(*db, userId, key)) return std::stoll(*first);
     if (*db->scalar("SELECT COUNT(*) FROM video_rewards WHERE user_id = ? AND created_at >= ?", userId, dayStart) >=
         cap)
-        return false;
+        return std::nullopt;
     db->prepare("INSERT INTO video_rewards (user_id, amount, created_at) VALUES (?, ?, ?)")
         .bindAll(userId, amount, now)
         .run();
     addEntry(*db, userId, toDeposit ? "deposit" : "coin", amount, "video_reward",
              "video:" + std::to_string(db->lastInsertId()), now);
+    keepOutcome(*db, userId, key, std::to_string(amount), now);
     t.commit();
-    return true;
+    return amount;
+}
+
+void SqliteStore::pruneRequestKeys(std::int64_t before) {
+    auto db = pool_->acquire();
+    Transaction t(*db, Kind::Write);
+    db->prepare("DELETE FROM request_keys WHERE created_at <= ?").bindAll(before).run();
+    t.commit();
 }
 
 std::vector<PaymentRow> SqliteStore::payments(std::int64_t userId, int limit) {

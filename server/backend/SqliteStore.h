@@ -18,7 +18,9 @@ class SqliteStore final : public Store {
 public:
     // Opens or creates the file and applies every migration it has not seen yet. A file that exists but
     // is empty or not a SQLite database is refused (never taken as a new one), and so with integrityCheck
-    // is one that fails SQLite's quick check.
+    // is one that fails SQLite's quick check. The file is marked as ours (its application id) and another
+    // program's database is refused untouched: one with another mark, or one with none (made before the
+    // mark was written) whose tables are not those of its version.
     SqliteStore(const std::string& path, std::size_t connections, bool integrityCheck = false);
     ~SqliteStore() override;
 
@@ -46,18 +48,20 @@ public:
 
     void addUsage(const std::vector<UsageRow>& rows) override;
 
-    void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin, const std::string& provider,
-                     std::int64_t now) override;
+    std::string createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                            const std::string& provider, std::int64_t now, const RequestKey& key) override;
     std::optional<Order> order(const std::string& orderId) override;
     OrderChange completeOrder(const std::string& orderId, const std::string& providerRef, std::int64_t now,
                               bool evenIfCancelled) override;
     OrderChange cancelOrder(const std::string& orderId, std::int64_t now, OrderCloser by) override;
     std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount, const std::string& mobile,
-                                                  int transferType, std::int64_t now) override;
+                                                  int transferType, std::int64_t now, const RequestKey& key) override;
     std::vector<Withdrawal> withdrawals(std::optional<WithdrawalStatus> status) override;
     WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) override;
-    bool grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart, int cap,
-                          std::int64_t now) override;
+    std::optional<std::int64_t> grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit,
+                                                 std::int64_t dayStart, int cap, std::int64_t now,
+                                                 const RequestKey& key) override;
+    void pruneRequestKeys(std::int64_t before) override;
 
     std::vector<PaymentRow> payments(std::int64_t userId, int limit) override;
     std::vector<Withdrawal> withdrawalsOf(std::int64_t userId, int limit) override;

@@ -236,6 +236,22 @@ struct LoginState {
     std::map<std::string, std::vector<std::int64_t>> wide; // failure times within the window, oldest first
 };
 
+// The key the app makes once for a request that moves money (a withdrawal, a payment order, a video
+// reward) and sends again with every retry of it. The store keeps it with the request's outcome in the
+// transaction that made it, so a repeat within the key's life gets that outcome and changes nothing; a
+// request that was refused keeps nothing, and its repeat is tried again.
+struct RequestKey {
+    std::string key;            // empty: the request has none
+    std::string fingerprint;    // what the request asks (its action and values); a repeat asks the same
+    std::int64_t expiredAt = 0; // a key kept at or before this moment has expired
+};
+
+// A request's key was used within its life by a request that asked something else.
+class RequestKeyReused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The store cannot answer now (its server is down or unreachable, the connection broke): the request
 // may be sent again later.
 class StoreUnavailable : public std::runtime_error {
@@ -291,8 +307,9 @@ public:
     virtual void addUsage(const std::vector<UsageRow>& rows) = 0;
 
     // Wallet.
-    virtual void createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
-                             const std::string& provider, std::int64_t now) = 0;
+    // The order's id: orderId, or the one the key's first request opened.
+    virtual std::string createOrder(const std::string& orderId, std::int64_t userId, std::int64_t coin,
+                                    const std::string& provider, std::int64_t now, const RequestKey& key = {}) = 0;
     virtual std::optional<Order> order(const std::string& orderId) = 0;
     // Credits the order's coins exactly once. evenIfCancelled: an order cancelled on the page is paid too
     // (the gateway reports money taken for it); one the gateway reported failed stays closed.
@@ -300,17 +317,22 @@ public:
                                       bool evenIfCancelled = false) = 0;
     virtual OrderChange cancelOrder(const std::string& orderId, std::int64_t now,
                                     OrderCloser by = OrderCloser::Page) = 0;
-    // Holds the amount as pending; nullopt when the withdrawable balance is short.
+    // Holds the amount as pending: the withdrawal's id (the key's first one's); nullopt when the
+    // withdrawable balance is short.
     virtual std::optional<std::int64_t> requestWithdrawal(std::int64_t userId, std::int64_t amount,
-                                                          const std::string& mobile, int transferType,
-                                                          std::int64_t now) = 0;
+                                                          const std::string& mobile, int transferType, std::int64_t now,
+                                                          const RequestKey& key = {}) = 0;
     // Every withdrawal, or those in one state.
     virtual std::vector<Withdrawal> withdrawals(std::optional<WithdrawalStatus> status) = 0;
     // paid: the held coins leave for good; failed: they go back to the withdrawable balance.
     virtual WithdrawalChange settleWithdrawal(std::int64_t id, bool paid, std::int64_t now) = 0;
-    // Grants amount unless the user already had cap rewards since dayStart; returns whether granted.
-    virtual bool grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit, std::int64_t dayStart,
-                                  int cap, std::int64_t now) = 0;
+    // Grants amount unless the user already had cap rewards since dayStart: the coins granted (the key's
+    // first request's); nullopt when not granted.
+    virtual std::optional<std::int64_t> grantVideoReward(std::int64_t userId, std::int64_t amount, bool toDeposit,
+                                                         std::int64_t dayStart, int cap, std::int64_t now,
+                                                         const RequestKey& key = {}) = 0;
+    // Forgets the request keys kept at or before the moment.
+    virtual void pruneRequestKeys(std::int64_t before) = 0;
 
     // Histories, newest first.
     virtual std::vector<PaymentRow> payments(std::int64_t userId, int limit) = 0;

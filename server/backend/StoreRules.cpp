@@ -91,4 +91,10 @@ Settlement settleWin(const GameRow& g, int commissionPercent) {
     return s;
 }
 
+std::optional<std::string> repeatedOutcome(const RequestKey& key, const std::optional<KeptKey>& kept) {
+    if (key.key.empty() || !kept || kept->createdAt <= key.expiredAt) return std::nullopt;
+    if (kept->fingerprint != key.fingerprint) throw RequestKeyReused("the request key was used for another request");
+    return kept->outcome;
+}
+
 } // namespace talvine::backend::rules

@@ -3,6 +3,7 @@
 // referral code, the checks of a one-time password, the stake and the settlement of a game. The SQL
 // around them is each store's own.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,18 @@ constexpr WithdrawalStatus settledAs(bool paid) {
 }
 
 std::string newReferralCode();
+
+// How long a request key is kept.
+inline constexpr std::int64_t kRequestKeySeconds = 86400;
+// A request key as kept, with its request's outcome.
+struct KeptKey {
+    std::string fingerprint;
+    std::string outcome;
+    std::int64_t createdAt = 0;
+};
+// The outcome a request with this key repeats; nullopt when it is a new request (no key, none kept, or
+// the kept one's life is over). Throws RequestKeyReused when the kept key's request asked something else.
+std::optional<std::string> repeatedOutcome(const RequestKey& key, const std::optional<KeptKey>& kept);
 
 // What checking a code does to its row, and the answer.
 enum class OtpRowChange { Drop, CountTry, DropAndAccept, Keep };

@@ -14,6 +14,7 @@
 #include "common/Crypto.h"
 #include "common/Form.h"
 #include "common/ServerClock.h"
+#include "protocol/Actions.h"
 
 namespace talvine::backend {
 
@@ -47,6 +48,19 @@ int historyLimit(const json& cfg) {
     return WalletSettings::from(cfg).historyLimit;
 }
 
+// The request's key ("request_key", none when absent) with what the request asks; nullopt when the key
+// is not one the app makes.
+std::optional<RequestKey> requestKey(const Form& f, std::int64_t now, std::string fingerprint) {
+    const std::string key = f.value(protocol::field::RequestKey);
+    const bool readable = key.size() >= 16 && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+                          });
+    if (!key.empty() && !readable) return std::nullopt;
+    return RequestKey{key, std::move(fingerprint), now - rules::kRequestKeySeconds};
+}
+
+constexpr const char* kUnreadableKey = "The request key is not valid.";
+
 } // namespace
 
 FormApi::Answer FormApi::makePaymentRequest(const Form& f, Context& ctx) {
@@ -63,9 +77,10 @@ FormApi::Answer FormApi::makePaymentRequest(const Form& f, Context& ctx) {
     if (!coin || *coin < minCoin || *coin > maxCoin)
         return notOk("The amount must be a whole number of coins from " + std::to_string(minCoin) + " to " +
                      std::to_string(maxCoin) + ".");
-    std::string id = orderId();
-    parts_.store.createOrder(id, ctx.user->id, *coin, provider == PaymentProvider::Local ? "local" : "gateway",
-                             ctx.now);
+    auto key = requestKey(f, ctx.now, std::string(protocol::action::MakePaymentRequest) + "|" + std::to_string(*coin));
+    if (!key) return notOk(kUnreadableKey);
+    std::string id = parts_.store.createOrder(orderId(), ctx.user->id, *coin,
+                                              provider == PaymentProvider::Local ? "local" : "gateway", ctx.now, *key);
     // The order id opens the payment page: it stays out of the log below debug level.
     spdlog::info("payment order opened for user {} ({} coins)", ctx.user->id, *coin);
     spdlog::debug("payment order {} is user {}'s", id, ctx.user->id);
@@ -86,7 +101,11 @@ FormApi::Answer FormApi::account(const Form& f, Context& ctx) {
         return notOk("The least you can withdraw is " + std::to_string(minimum) +
                      (minimum == 1 ? " coin." : " coins."));
     if (*amount > WalletSettings::from(cfg).maxWithdrawal) return notOk("This amount is above the limit.");
-    auto id = parts_.store.requestWithdrawal(ctx.user->id, *amount, mobile, static_cast<int>(*type), ctx.now);
+    auto key = requestKey(f, ctx.now,
+                          std::string(protocol::action::Account) + "|" + std::to_string(*type) + "|" +
+                              std::to_string(*amount) + "|" + mobile);
+    if (!key) return notOk(kUnreadableKey);
+    auto id = parts_.store.requestWithdrawal(ctx.user->id, *amount, mobile, static_cast<int>(*type), ctx.now, *key);
     if (!id) return notOk("You do not have enough coins to withdraw.");
     spdlog::info("withdrawal {} requested by user {} ({} coins)", *id, ctx.user->id, *amount);
     return ok("Your withdrawal request has been received. The money will reach your wallet soon.",
@@ -133,16 +152,18 @@ FormApi::Answer FormApi::gameHistory(const Form&, Context& ctx) {
     return ok("", list);
 }
 
-FormApi::Answer FormApi::videoReward(const Form&, Context& ctx) {
+FormApi::Answer FormApi::videoReward(const Form& f, Context& ctx) {
     const auto wallet = WalletSettings::from(ctx.cfg());
-    const std::int64_t amount = wallet.videoRewardCoins;
     const int cap = wallet.videoRewardDailyCap;
     const bool toDeposit = wallet.videoRewardAccount != "coin";
-    if (amount <= 0) return notOk("Video rewards are switched off.");
+    if (wallet.videoRewardCoins <= 0) return notOk("Video rewards are switched off.");
+    auto key = requestKey(f, ctx.now, std::string(protocol::action::VideoReward));
+    if (!key) return notOk(kUnreadableKey);
     std::int64_t dayStart = ctx.now - (ctx.now % 86400);
-    if (!parts_.store.grantVideoReward(ctx.user->id, amount, toDeposit, dayStart, cap, ctx.now))
-        return notOk("You have reached today's limit of video rewards.");
-    return ok("You earned " + std::to_string(amount) + " coins.", json{{"coin", amount}});
+    auto amount =
+        parts_.store.grantVideoReward(ctx.user->id, wallet.videoRewardCoins, toDeposit, dayStart, cap, ctx.now, *key);
+    if (!amount) return notOk("You have reached today's limit of video rewards.");
+    return ok("You earned " + std::to_string(*amount) + " coins.", json{{"coin", *amount}});
 }
 
 } // namespace talvine::backend

@@ -124,6 +124,48 @@ void Database::setUserVersion(int v) {
     exec("PRAGMA user_version=" + std::to_string(v));
 }
 
+namespace {
+
+constexpr const char* kTablesQuery =
+    "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
+
+} // namespace
+
+FileMarks readFileMarks(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    FileMarks marks;
+    auto fail = [&](int code) {
+        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close(db);
+        throw Error(code, "cannot read database " + path + ": " + msg);
+    };
+    if (rc != SQLITE_OK) fail(rc);
+    auto each = [&](const char* sqlText, auto&& take) {
+        sqlite3_stmt* s = nullptr;
+        int code = sqlite3_prepare_v2(db, sqlText, -1, &s, nullptr);
+        if (code != SQLITE_OK) fail(code);
+        while ((code = sqlite3_step(s)) == SQLITE_ROW) take(s);
+        sqlite3_finalize(s);
+        if (code != SQLITE_DONE) fail(code);
+    };
+    each("PRAGMA application_id", [&](sqlite3_stmt* s) { marks.applicationId = sqlite3_column_int64(s, 0); });
+    each("PRAGMA user_version", [&](sqlite3_stmt* s) { marks.userVersion = sqlite3_column_int(s, 0); });
+    each(kTablesQuery, [&](sqlite3_stmt* s) {
+        const unsigned char* name = sqlite3_column_text(s, 0);
+        marks.tables.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+    });
+    sqlite3_close(db);
+    return marks;
+}
+
+std::vector<std::string> tableNames(Database& db) {
+    std::vector<std::string> names;
+    auto s = db.prepare(kTablesQuery);
+    while (s.step()) names.push_back(s.text(0));
+    return names;
+}
+
 Transaction::Transaction(Database& db, Kind kind) : db_(db) {
     if (kind == Kind::Write && db_.writeLock()) writer_ = std::unique_lock(*db_.writeLock());
     db_.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");

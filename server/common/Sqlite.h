@@ -91,6 +91,18 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+// What a database file says of itself, read without changing anything (no journal mode set, no
+// journal made): its application id and user version (the header's two marks) and its tables.
+struct FileMarks {
+    std::int64_t applicationId = 0;
+    int userVersion = 0;
+    std::vector<std::string> tables; // sorted, SQLite's own left out
+};
+// Throws Error when the file cannot be read as a database.
+FileMarks readFileMarks(const std::string& path);
+// The tables of a database, sorted, SQLite's own left out.
+std::vector<std::string> tableNames(Database& db);
+
 // BEGIN IMMEDIATE for writers (so two writers never deadlock on upgrade), plain BEGIN for readers.
 class Transaction {
 public:

@@ -176,8 +176,8 @@ std::string PostgresServer::connInfo(const std::string& database) const {
     return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=" + database + " user=postgres";
 }
 
-std::string PostgresServer::url(const std::string& database) const {
-    return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/" + database;
+std::string PostgresServer::url(const std::string& database, unsigned short via) const {
+    return "postgresql://postgres@127.0.0.1:" + std::to_string(via ? via : port_) + "/" + database;
 }
 
 PostgresServer::Database PostgresServer::newDatabase() {

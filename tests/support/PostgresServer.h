@@ -23,8 +23,9 @@ public:
     // Whether the tests run against PostgreSQL (TALVINE_TEST_STORE=postgresql) instead of SQLite.
     static bool selected();
 
-    // postgresql://USER@127.0.0.1:PORT/NAME
-    std::string url(const std::string& database) const;
+    // postgresql://USER@127.0.0.1:PORT/NAME; with `via`, that port instead of the server's (a relay's).
+    std::string url(const std::string& database, unsigned short via = 0) const;
+    unsigned short port() const { return port_; }
 
     class Database {
     public:
@@ -33,7 +34,7 @@ public:
         Database& operator=(Database&&) = delete;
         ~Database();
         const std::string& name() const { return name_; }
-        std::string url() const { return server_->url(name_); }
+        std::string url(unsigned short via = 0) const { return server_->url(name_, via); }
 
     private:
         PostgresServer* server_;

@@ -18,8 +18,8 @@ public:
     TestDatabase(const TestDatabase& other) = default;
 
     bool postgres() const { return database_ != nullptr; }
-    // The PostgreSQL URL; empty on SQLite.
-    std::string url() const { return database_ ? database_->url() : std::string(); }
+    // The PostgreSQL URL (through the port `via`, a relay's, when given); empty on SQLite.
+    std::string url(unsigned short via = 0) const { return database_ ? database_->url(via) : std::string(); }
     const std::filesystem::path& file() const { return file_; }
 
     using Rows = std::vector<std::vector<std::string>>;

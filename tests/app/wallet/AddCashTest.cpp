@@ -62,6 +62,27 @@ TEST_F(AddCash, ADepositAsksForAnOrderOfThatAmountAndOpensItsPaymentPage) {
     ASSERT_TRUE(settle([&] { return app.opened.size() == 2; }));
     EXPECT_EQ(app.opened[1], server.pageBase() + "B18");
     EXPECT_EQ(WalletServer::field(server.forms("MAKE_PAYMENT_REQUEST").at(1), "coin"), "2000");
+    auto key = [&](std::size_t i) {
+        return WalletServer::field(server.forms("MAKE_PAYMENT_REQUEST").at(i), "request_key");
+    };
+    EXPECT_EQ(key(0).size(), 32u);
+    EXPECT_NE(key(1), key(0));
+}
+
+TEST_F(AddCash, APressAgainBeforeTheOrderIsGivenAsksForTheSameOrder) {
+    server.answer("MAKE_PAYMENT_REQUEST", {WalletServer::never()});
+    deposit("200");
+    ASSERT_TRUE(settleRequests("MAKE_PAYMENT_REQUEST", 1));
+    server.answer("MAKE_PAYMENT_REQUEST", R"({"status":"OK","data":{"order_id":"C19"}})");
+    deposit("200");
+    ASSERT_TRUE(settle([&] { return app.opened.size() == 1; }));
+    auto key = [&](std::size_t i) {
+        return WalletServer::field(server.forms("MAKE_PAYMENT_REQUEST").at(i), "request_key");
+    };
+    EXPECT_EQ(key(1), key(0));
+    deposit("200");
+    ASSERT_TRUE(settleRequests("MAKE_PAYMENT_REQUEST", 3));
+    EXPECT_NE(key(2), key(0)) << "once given, the next press is a new order";
 }
 
 TEST_F(AddCash, ARefusalSaysWhyAndOtherRepliesOpenNothing) {

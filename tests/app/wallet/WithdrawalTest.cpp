@@ -146,6 +146,44 @@ TEST_F(Withdrawal, ARequestWithNoAnswerHoldsTheButtonUntilItsPatienceEnds) {
     EXPECT_EQ(server.count("ACCOUNT"), 1u);
 }
 
+TEST_F(Withdrawal, AWithdrawalSentAgainKeepsItsKeyUntilItIsAccepted) {
+    // A broken link (and the offline screen), no answer, a refusal, then the acceptance: one withdrawal
+    // sent four times, one key.
+    server.answer("ACCOUNT", {{502, "bad gateway"},
+                              WalletServer::never(),
+                              {200, R"({"status":"NOT_OK","message":"The service is busy. Please try again."})"},
+                              {200, R"({"status":"OK","message":"Your withdrawal request has been received."})"}});
+    auto send = [&](std::size_t nth, const std::string& amount) {
+        closeBox();
+        if (!app.shown("Canvas/WithDrawPanel")) open();
+        fill(amount, "9876543210");
+        app.tap(path("WithdrawButton"));
+        return settleRequests("ACCOUNT", nth);
+    };
+    ASSERT_TRUE(send(1, "200"));
+    ASSERT_TRUE(settle([&] { return app.engine.activeSceneName() == "Offline"; }));
+    // Back from the offline screen (the test sets the user again, as the refresh would).
+    app.user().ID = 42;
+    app.user().Coin = 500;
+    app.engine.loadSceneNow("Lobby");
+    app.engine.frame(0);
+    ASSERT_TRUE(send(2, "200"));
+    app.engine.advance(wallet::RedeemPanel::kPatienceSeconds + 0.1);
+    ASSERT_TRUE(send(3, "200"));
+    ASSERT_TRUE(settle([&] { return box().first == "Error"; }));
+    ASSERT_TRUE(send(4, "200"));
+    ASSERT_TRUE(settle([&] { return box().first == "Success"; }));
+    auto key = [&](std::size_t i) { return WalletServer::field(server.forms("ACCOUNT").at(i), "request_key"); };
+    EXPECT_EQ(key(0).size(), 32u);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(key(i), key(0)) << i;
+    // Once accepted, the same values are a new withdrawal; other values are another one too.
+    ASSERT_TRUE(send(5, "200"));
+    ASSERT_TRUE(settle([&] { return box().first == "Success"; }));
+    ASSERT_TRUE(send(6, "300"));
+    EXPECT_NE(key(4), key(0));
+    EXPECT_NE(key(5), key(4));
+}
+
 TEST_F(Withdrawal, ATransportFailureFreesTheButtonAndLeavesTheRestToTheChannel) {
     server.answer("ACCOUNT", {{502, "bad gateway"}});
     fill("200", "9876543210");

@@ -43,7 +43,7 @@ protected:
         u.name = name;
         u.googleSub = name;
         auto record = store_->googleLogin(u, server::crypto::randomHex(16), clock_.now());
-        EXPECT_TRUE(store_->grantVideoReward(record.id, coins, true, 0, 1000, clock_.now()));
+        EXPECT_TRUE(store_->grantVideoReward(record.id, coins, true, 0, 1000, clock_.now()).has_value());
         return record.id;
     }
     std::int64_t deposit(std::int64_t id) { return store_->userById(id)->depositCoin; }

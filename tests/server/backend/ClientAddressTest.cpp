@@ -113,3 +113,27 @@ TEST(ClientAddress, TheSettingTakesIpAddressesOnly) {
 }
 
 } // namespace
+
+TEST(ClientAddress, AnIpv6ClientCountsByItsPrefixInThePerAddressLimits) {
+    // Thirty wrong passwords for one number, each from another address of one /64 and another device,
+    // through the balancer: as one address, three are checked and the rest wait.
+    struct Case {
+        int prefixLength;
+        int checked;
+    };
+    for (const Case c : {Case{64, 3}, Case{128, 30}}) {
+        SCOPED_TRACE("prefix length " + std::to_string(c.prefixLength));
+        LiveService s(json{{"http", {{"trusted_proxies", {"127.0.0.1"}}, {"ipv6_prefix_length", c.prefixLength}}}});
+        ASSERT_FALSE(s.registerAndLogin("9620000001", "right").empty());
+        auto guess = [&](const std::string& device, const std::string& address) {
+            return s.action("LOGIN", {{"mobile", "9620000001"}, {"password", "wrong"}}, "", device, "127.0.0.1",
+                            address)["message"] == "Invalid mobile number or password.";
+        };
+        int checked = 0;
+        for (int i = 1; i <= 30; ++i)
+            checked += guess("guesser-" + std::to_string(i), "2001:db8:5:6::" + std::to_string(i));
+        EXPECT_EQ(checked, c.checked);
+        // The next /64 is another subscriber's.
+        EXPECT_TRUE(guess("neighbour", "2001:db8:5:7::1"));
+    }
+}

@@ -1,10 +1,13 @@
 // A damaged database file is never taken for a new one: the service refuses to start and names it.
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "BackendProcess.h"
+#include "backend/Schema.h"
 #include "backend/SqliteStore.h"
+#include "common/Sqlite.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -70,6 +73,82 @@ TEST(DamagedDatabase, AFailedOpenLeavesNoHandleBehind) {
     std::ofstream(dir / "talvine.db") << "SQLite format 3" << '\0' << std::string(200, 'x');
     for (int i = 0; i < 3; ++i)
         EXPECT_THROW(talvine::backend::SqliteStore((dir / "talvine.db").string(), 1), std::exception);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A SQLite file made by hand, as another program would, in the default (rollback) journal mode.
+void makeDatabase(const fs::path& file, const std::string& sql) {
+    talvine::server::sql::Database db(file.string());
+    db.exec("PRAGMA journal_mode=DELETE");
+    db.exec(sql);
+}
+
+TEST(DamagedDatabase, AnotherProgramsDatabaseIsRefusedWithItsNameAndLeftUntouched) {
+    if (talvine::test::PostgresServer::selected()) GTEST_SKIP() << "about the SQLite file";
+    talvine::test::BackendProcess b;
+    b.stop();
+    const fs::path db = b.dataDir() / "talvine.db";
+    const std::string ownTables(talvine::backend::schemaFile("sqlite-1.sql"));
+    struct Case {
+        const char* name;
+        std::string sql;
+    };
+    const Case cases[] = {
+        {"tables none of which clash with ours", "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"},
+        {"the same, with a schema version", "CREATE TABLE notes (id INTEGER); PRAGMA user_version = 2"},
+        {"our tables and more", ownTables + "; CREATE TABLE notes (id INTEGER); PRAGMA user_version = 1"},
+        {"our tables under another program's mark", ownTables + "; PRAGMA user_version = 1; PRAGMA application_id = 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* extra : {"", "-wal", "-shm", "-journal"}) fs::remove(db.string() + extra);
+        makeDatabase(db, c.sql);
+        const std::string before = bytesOf(db);
+        std::string out = refusedStart(b);
+        EXPECT_NE(out.find(db.string()), std::string::npos) << out;
+        EXPECT_NE(out.find("program"), std::string::npos) << out;
+        EXPECT_EQ(bytesOf(db), before);
+        for (const char* extra : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(db.string() + extra)) << extra;
+    }
+}
+
+TEST(SqliteStoreSchema, OurFilesMadeBeforeTheMarkOpenAndAreMarked) {
+    const fs::path dir = fs::temp_directory_path() / ("talvine-marks-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "talvine.db").string();
+    auto applicationId = [&] { return talvine::server::sql::readFileMarks(path).applicationId; };
+    // One at the first version, one at the newest with a user in it; neither carries the mark.
+    for (int version : {1, talvine::backend::SqliteStore::schemaVersion()}) {
+        SCOPED_TRACE(version);
+        fs::remove(path);
+        if (version == 1) {
+            makeDatabase(path, std::string(talvine::backend::schemaFile("sqlite-1.sql")) + "; PRAGMA user_version = 1");
+        } else {
+            talvine::backend::SqliteStore store(path, 1);
+            store.addUsage({{"d", "Open App", "1.0", 1}});
+        }
+        talvine::server::sql::Database(path).exec("PRAGMA application_id = 0");
+        ASSERT_EQ(applicationId(), 0);
+        {
+            talvine::backend::SqliteStore store(path, 1);
+            EXPECT_EQ(store.ledgerTotals().entries, 0);
+        }
+        EXPECT_NE(applicationId(), 0);
+        talvine::server::sql::Database db(path);
+        EXPECT_EQ(db.userVersion(), talvine::backend::SqliteStore::schemaVersion());
+        if (version > 1) {
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM usage_log"), 1);
+        }
+    }
     fs::remove_all(dir);
 }
 

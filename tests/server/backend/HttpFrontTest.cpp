@@ -19,6 +19,7 @@
 #include "BackendFixture.h"
 #include "BackendProcess.h"
 #include "Eventually.h"
+#include "LiveService.h"
 #include "backend/HttpServer.h"
 
 using nlohmann::json;
@@ -207,6 +208,94 @@ TEST(HttpServerLimits, OutOfDescriptorsTheAcceptorBacksOffReportsRarelyAndAnswer
     EXPECT_EQ(status, 200);
     ::setrlimit(RLIMIT_NOFILE, &saved);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    server.stop();
+    runner.join();
+}
+
+} // namespace
+
+namespace {
+
+using talvine::test::LiveService;
+
+TEST(HttpServerLimits, OneAddressHoldsItsShareOfTheConnectionsAndSilentOnesGoAtTheFirstByteTimeOut) {
+    // Ten thousand connections that never send a byte, from one address, and this process's own end of
+    // each: the descriptor limit must have room for both.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit wide = saved;
+    wide.rlim_cur = saved.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &wide);
+    if (wide.rlim_cur < 12000) GTEST_SKIP() << "needs a descriptor limit of 12000";
+    {
+        LiveService s(json{{"http", {{"max_connections_per_address", 100}, {"first_byte_seconds", 10}}}});
+        std::vector<int> idle;
+        idle.reserve(10000);
+        for (int i = 0; i < 10000; ++i) {
+            int fd = connectTo(s.port());
+            ASSERT_GE(fd, 0) << "connection " << i;
+            idle.push_back(fd);
+        }
+        // The address holds its hundred; the others were closed as they came.
+        EXPECT_TRUE(talvine::test::eventually([&] { return s.openConnections() == 100; }));
+        talvine::server::LoopbackClient other("127.0.0.1", s.port(), "127.0.0.2");
+        EXPECT_EQ(other.request("GET", "/health").status, 200);
+        EXPECT_EQ(s.openConnections(), 101u);
+        char c = 0;
+        EXPECT_EQ(::read(idle.back(), &c, 1), 0) << "one over the share was closed";
+
+        // On the service's clock: still held a second before the time-out, gone at it; the other address's
+        // connection, which spoke, stays.
+        s.clock.advance(9);
+        EXPECT_FALSE(
+            talvine::test::eventually([&] { return s.openConnections() < 101; }, std::chrono::milliseconds(300)));
+        s.clock.advance(1);
+        EXPECT_TRUE(talvine::test::eventually([&] { return s.openConnections() == 1; }));
+        EXPECT_EQ(::read(idle.front(), &c, 1), 0);
+        EXPECT_EQ(other.request("GET", "/health").status, 200);
+        EXPECT_EQ(talvine::server::LoopbackClient("127.0.0.1", s.port()).request("GET", "/health").status, 200);
+        for (int fd : idle) ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+} // namespace
+
+namespace {
+
+// A plain client: sends the whole request, then reads the whole reply; "" when sending failed (the
+// service closed the link under it).
+std::string sendAllThenRead(unsigned short port, const std::string& request) {
+    int fd = connectTo(port);
+    if (fd < 0) return "";
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            ::close(fd);
+            return "";
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string reply;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return reply;
+}
+
+TEST(HttpServerLimits, ABodyOverTheLimitIsReadAwaySoThatAPlainClientReadsIts413) {
+    HttpServer server("127.0.0.1", 0, 16384, [](const HttpRequest&, Respond respond) {
+        respond(HttpReply{200, "text/plain", "ok", {}});
+    });
+    std::thread runner([&] { server.run(2, false); });
+    const std::string body(2 << 20, 'x');
+    const std::string request =
+        "POST /public/V0.5/ HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    int read413 = 0;
+    for (int i = 0; i < 50; ++i) read413 += sendAllThenRead(server.port(), request).rfind("HTTP/1.1 413", 0) == 0;
+    EXPECT_EQ(read413, 50);
     server.stop();
     runner.join();
 }

@@ -13,6 +13,7 @@
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
 #include "backend/Service.h"
+#include "backend/ServiceSettings.h"
 #include "backend/Sms.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
@@ -41,7 +42,9 @@ public:
 
 class LiveService {
 public:
-    explicit LiveService(const nlohmann::json& config = nlohmann::json::object(), bool onLoopback = true)
+    // postgresVia: the port of a relay the store reaches its PostgreSQL server through (0: none).
+    explicit LiveService(const nlohmann::json& config = nlohmann::json::object(), bool onLoopback = true,
+                         unsigned short postgresVia = 0)
         : dir_(std::filesystem::temp_directory_path() / ("talvine-live-" + server::crypto::randomHex(6))) {
         std::filesystem::create_directories(dir_);
         nlohmann::json cfg = {{"password_hash", {{"opslimit", 2}, {"memlimit_kib", 19456}}},
@@ -49,7 +52,7 @@ public:
         server::ConfigStore::deepMerge(cfg, config);
         std::ofstream(dir_ / "config.json") << cfg.dump();
         config_ = std::make_unique<server::ConfigStore>(backend::defaultConfig(), "", (dir_ / "config.json").string());
-        store_ = std::make_unique<TestStore>(dir_, 4);
+        store_ = std::make_unique<TestStore>(dir_, 4, postgresVia);
         service_ = std::make_unique<backend::Service>(**store_, *config_, sms, clock,
                                                       backend::ServiceSecrets{kApiKey, kInternalSecret, "pepper", ""},
                                                       onLoopback);
@@ -58,7 +61,8 @@ public:
             [this](const backend::HttpRequest& r, backend::Respond respond) {
                 service_->handle(r, std::move(respond));
             },
-            1000, backend::TrustedProxies::fromConfig(cfg));
+            1000, backend::TrustedProxies::fromConfig(cfg),
+            backend::ConnectionLimits::from(backend::HttpSettings::from(cfg), &clock));
         runner_ = std::thread([this] { http_->run(4, false); });
     }
     ~LiveService() {
@@ -74,6 +78,7 @@ public:
     }
 
     unsigned short port() const { return http_->port(); }
+    std::size_t openConnections() const { return http_->openConnections(); }
     server::ConfigStore& config() { return *config_; }
     const std::filesystem::path& dir() const { return dir_; }
     const TestDatabase& db() const { return store_->db(); }

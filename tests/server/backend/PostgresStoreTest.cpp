@@ -8,6 +8,8 @@
 
 #include "BackendProcess.h"
 #include "Eventually.h"
+#include "LiveService.h"
+#include "PostgresRelay.h"
 #include "SendAtOnce.h"
 #include "TestStore.h"
 #include "common/Crypto.h"
@@ -15,6 +17,8 @@
 using nlohmann::json;
 using talvine::server::LoopbackClient;
 using talvine::test::BackendProcess;
+using talvine::test::LiveService;
+using talvine::test::PostgresRelay;
 using talvine::test::PostgresServer;
 
 namespace {
@@ -243,6 +247,41 @@ TEST(PostgresReplicas, ARatingMovesOnceWhenAGamesResultIsSentManyTimesAtOnceThro
     EXPECT_EQ(profile["longest_streak"], 1 + kGames);
     EXPECT_EQ(one.db().value("SELECT losses FROM player_stats WHERE user_id = $1", {std::to_string(p2.id)}),
               std::to_string(1 + kGames));
+}
+
+TEST(PostgresFaults, AWithdrawalWhoseLinkBreaksAtItsCommitIsDoneOnceByItsKey) {
+    POSTGRES_ONLY();
+    struct Case {
+        const char* name;
+        PostgresRelay::Cut cut;
+    };
+    for (const Case c : {Case{"before the commit reaches the server", PostgresRelay::Cut::BeforeCommit},
+                         Case{"after the server committed", PostgresRelay::Cut::AfterCommit}}) {
+        SCOPED_TRACE(c.name);
+        PostgresRelay relay(PostgresServer::shared().port());
+        LiveService s(json::object(), true, relay.port());
+        const std::string token = s.registerAndLogin("9300000101");
+        ASSERT_FALSE(token.empty());
+        const std::string id =
+            std::to_string(s.action("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["id"].get<int>());
+        s.db().rows("INSERT INTO ledger (user_id, account, delta, kind, ref, created_at) VALUES ($1, 'coin', 500, "
+                    "'game_win', 'test', 0)",
+                    {id});
+        const std::vector<std::pair<std::string, std::string>> withdrawal = {
+            {"transfer_type", "1"},
+            {"user_id", id},
+            {"mobile", "9300000101"},
+            {"amount", "200"},
+            {"request_key", "one-withdrawal-at-commit"}};
+        relay.cutAtCommit("INSERT INTO withdrawals", c.cut);
+        auto first = s.action("ACCOUNT", withdrawal, token);
+        EXPECT_TRUE(relay.cut());
+        EXPECT_EQ(first["status"], "OK") << first.dump();
+        // The app sends it again, as after a time-out: the same answer, and the balance moved once.
+        EXPECT_EQ(s.action("ACCOUNT", withdrawal, token), first);
+        EXPECT_EQ(s.action("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["coin"], 300);
+        EXPECT_EQ(s.db().value("SELECT COUNT(*) FROM withdrawals WHERE user_id = $1", {id}), "1");
+    }
 }
 
 } // namespace

@@ -193,6 +193,23 @@ TEST_F(ServiceOnClock, PlayerActionsAreCountedPerUserWithinTheWindow) {
     EXPECT_EQ(call("PROFILE", {{"user_id", id}}, token)["status"], "OK");
 }
 
+TEST_F(ServiceOnClock, ARequestKeyIsKeptADayWithItsFirstAnswer) {
+    clock_.set(1'700'006'400); // midnight UTC
+    std::string token = registerAndLogin("9200000007");
+    std::string id = std::to_string(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["id"].get<int>());
+    auto reward = [&] {
+        return call("VIDEO_REWARD", {{"user_id", id}, {"request_key", "one-video-watched-01"}}, token);
+    };
+    EXPECT_EQ(reward()["message"], "You earned 5 coins.");
+    config_.set("wallet.video_reward_coins", "7");
+    clock_.advance(86399);
+    EXPECT_EQ(reward()["message"], "You earned 5 coins.") << "the first answer, nothing granted again";
+    EXPECT_EQ(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["deposit_coin"], 5);
+    clock_.advance(1);
+    EXPECT_EQ(reward()["message"], "You earned 7 coins.") << "a day on, the key is new";
+    EXPECT_EQ(call("USER_INFO", {{"token", token}}, token)["data"]["user"][0]["deposit_coin"], 12);
+}
+
 TEST_F(ServiceOnClock, StoredPasswordsAndTokensAreHashes) {
     std::string token = registerAndLogin("9200000006");
     const auto& db = store_.db();

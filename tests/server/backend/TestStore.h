@@ -12,9 +12,11 @@ namespace talvine::test {
 
 class TestStore {
 public:
-    explicit TestStore(const std::filesystem::path& dir, std::size_t connections = 4) : db_(dir / "talvine.db") {
+    // via: the port of a relay in front of the PostgreSQL server (0: none).
+    explicit TestStore(const std::filesystem::path& dir, std::size_t connections = 4, unsigned short via = 0)
+        : db_(dir / "talvine.db") {
         if (db_.postgres())
-            store_ = std::make_unique<backend::PostgresStore>(db_.url(), connections + 2);
+            store_ = std::make_unique<backend::PostgresStore>(db_.url(via), connections + 2);
         else
             store_ = std::make_unique<backend::SqliteStore>(db_.file().string(), connections);
     }

@@ -1,10 +1,12 @@
 // The wallet actions of the form API over real HTTP: orders, withdrawals, video rewards.
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "BackendFixture.h"
 #include "BackendProcess.h"
+#include "SendAtOnce.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
@@ -114,6 +116,71 @@ TEST_F(WalletApi, VideoRewardsUpToTheDailyCap) {
     EXPECT_FALSE(capped["message"].get<std::string>().empty());
     EXPECT_EQ(b.userInfo(a)["deposit_coin"], 25);
     EXPECT_EQ(b.userInfo(a)["coin"], 0); // free coins are not withdrawable
+}
+
+TEST_F(WalletApi, ARequestSentAgainWithItsKeyMovesTheMoneyOnceAndAnswersAsTheFirstTime) {
+    auto a = b.registerUser("9000000080");
+    b.winCoins(a, 360);
+    auto keyed = [&](const std::string& tag, std::vector<std::pair<std::string, std::string>> fields,
+                     const std::string& key, const Account& who) {
+        fields.insert(fields.begin(), {"user_id", uid(who)});
+        if (!key.empty()) fields.emplace_back("request_key", key);
+        return b.action(tag, fields, who.token);
+    };
+    auto withdraw = [&](const std::string& amount, const std::string& key, const Account& who) {
+        return keyed("ACCOUNT", {{"transfer_type", "1"}, {"mobile", who.mobile}, {"amount", amount}}, key, who);
+    };
+    // Each action twice with one key: done once, and the repeat gets the first answer.
+    const std::string k1 = "withdrawal-0001-aaaa", k2 = "payment-order-0002-b", k3 = "video-reward-0003-cc";
+    auto first = withdraw("100", k1, a);
+    ASSERT_EQ(first["status"], "OK");
+    EXPECT_EQ(withdraw("100", k1, a), first);
+    auto order = keyed("MAKE_PAYMENT_REQUEST", {{"coin", "50"}}, k2, a);
+    ASSERT_EQ(order["status"], "OK");
+    EXPECT_EQ(keyed("MAKE_PAYMENT_REQUEST", {{"coin", "50"}}, k2, a), order);
+    auto reward = keyed("VIDEO_REWARD", {}, k3, a);
+    ASSERT_EQ(reward["status"], "OK");
+    EXPECT_EQ(keyed("VIDEO_REWARD", {}, k3, a), reward);
+    EXPECT_EQ(b.userInfo(a)["coin"], 260);
+    EXPECT_EQ(b.userInfo(a)["deposit_coin"], 5);
+    EXPECT_EQ(b.action("REDEEM_HISTORY", {{"user_id", uid(a)}}, a.token)["data"].size(), 1u);
+    const auto payments = b.action("PAYMENT_HISTORY", {{"user_id", uid(a)}}, a.token)["data"];
+    EXPECT_EQ(std::count_if(payments.begin(), payments.end(), [](const json& p) { return p["payed_amount"] == "50"; }),
+              1);
+
+    // Twenty at once with one key: one withdrawal, every answer the same.
+    const std::string body = talvine::test::appForm("ACCOUNT",
+                                                    {{"transfer_type", "1"},
+                                                     {"user_id", uid(a)},
+                                                     {"mobile", a.mobile},
+                                                     {"amount", "100"},
+                                                     {"request_key", "withdrawal-0004-dddd"}},
+                                                    a.token)
+                                 .encode();
+    std::set<std::string> answers;
+    for (const auto& r : talvine::test::sendAtOnce(
+             20, [&](int) { return b.port(); },
+             [&](talvine::server::LoopbackClient&c, int) { return c.postForm("/public/V0.5/", body); }))
+        answers.insert(r.body);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(json::parse(*answers.begin())["status"], "OK");
+    EXPECT_EQ(b.userInfo(a)["coin"], 160);
+
+    // The key of one request names no other: another amount with it is refused.
+    EXPECT_EQ(withdraw("150", k1, a)["message"], "This request key was used for another request.");
+    // A refusal keeps nothing: once the balance is there, the same request with its key goes through.
+    EXPECT_EQ(withdraw("300", "withdrawal-0005-eeee", a)["message"], "You do not have enough coins to withdraw.");
+    b.winCoins(a, 180);
+    EXPECT_EQ(withdraw("300", "withdrawal-0005-eeee", a)["status"], "OK");
+    EXPECT_EQ(b.userInfo(a)["coin"], 40);
+    // Keys are each user's own; one the app would not make is refused.
+    auto other = b.registerUser("9000000081");
+    b.winCoins(other, 180);
+    EXPECT_EQ(withdraw("100", k1, other)["status"], "OK");
+    for (const std::string& bad : {std::string("short"), std::string("with space in the key 1"), std::string(65, 'k'),
+                                   std::string("semi;colon-0123456789")})
+        EXPECT_EQ(keyed("VIDEO_REWARD", {}, bad, other)["status"], "NOT_OK") << bad;
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
 } // namespace
