@@ -1,6 +1,7 @@
 #pragma once
 // What the room service knows of one client connection: it can carry frames and be closed. The WebSocket
 // connection (Connection.h) is the real one.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ public:
     // Drops the socket at once (a client that does not take its last frames).
     virtual void abort() = 0;
     virtual const std::string& address() const = 0;
+    // Bytes sent and not yet taken by the socket (a client that does not read lets them pile up).
+    virtual std::size_t waiting() const = 0;
 
     // Kept by the room service.
     Millis openedAt = 0;  // TCP accepted

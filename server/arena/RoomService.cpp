@@ -50,7 +50,11 @@ void RoomService::handle(Link& link, const rooms::Request& r) {
         sessions_.reply(link, answer(r.id, code::BadRequest, "connect first"));
         return links_.strike(link);
     }
-    if (r.op == rooms::op::Ack) return s->acknowledge(r.seq);
+    if (r.op == rooms::op::Ack) {
+        // Acknowledging frames not sent yet would free the kept ones before they are read.
+        if (r.seq >= s->nextSeq) return sessions_.reply(link, answer(0, code::BadRequest, "no such frame was sent"));
+        return s->acknowledge(r.seq);
+    }
     if (r.id <= s->lastRequest) return; // sent again after a recovery: it was carried out already
     s->lastRequest = r.id;
     if (r.op == rooms::op::Lobby) return sessions_.reply(link, answer(r.id, code::Ok));

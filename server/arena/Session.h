@@ -1,6 +1,7 @@
 #pragma once
 // One client's session: who it is, its link (absent while the link is down), the frames sent to it and
 // not yet acknowledged (numbered, resent in order after a recovery), and its rooms.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,6 +20,7 @@ struct Session {
     std::shared_ptr<Link> link;
     std::uint64_t nextSeq = 1;
     std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> unacked; // numbers and bodies
+    std::size_t unackedBytes = 0; // as they go out again: bodies and frame heads
     std::uint64_t lastRequest = 0;
     Millis droppedAt = 0;
     TimerId expiry = 0;
@@ -28,6 +30,7 @@ struct Session {
 
     // Numbers the frame body, keeps it until acknowledged and sends it if the link is up.
     void push(std::shared_ptr<const std::string> body);
+    // Every frame up to seq has arrived (seq below nextSeq: only frames sent can be acknowledged).
     void acknowledge(std::uint64_t seq);
     // Sends every kept frame after seq, in order (a recovery).
     void resendAfter(std::uint64_t seq);

@@ -39,14 +39,29 @@ void SessionRegistry::reply(Link& link, const rooms::ServiceFrame& frame) {
 
 void SessionRegistry::send(Session& session, std::shared_ptr<const std::string> body) {
     session.push(std::move(body));
-    if (session.unacked.size() > settings_.maxUnackedFrames) {
-        // A client that never acknowledges (or a link down too long) cannot be served exactly once.
-        const std::string id = session.id;
-        post_([this, id] {
-            Session* s = find(id);
-            if (s && s->unacked.size() > settings_.maxUnackedFrames) end(*s, "too many frames not acknowledged");
-        });
-    }
+    if (overflowing(session).empty()) return;
+    // Ended after the current event (which may be a room's line to each of its subscribers), unless the
+    // outbox has drained by then.
+    const std::string id = session.id;
+    post_([this, id] {
+        Session* s = find(id);
+        if (!s) return;
+        const std::string why = overflowing(*s);
+        if (why.empty()) return;
+        spdlog::info("session of user {} ended: {}", s->user, why);
+        const std::shared_ptr<Link> link = s->link;
+        end(*s, why);
+        if (link) link->abort(); // what is queued would never be read
+    });
+}
+
+// A client that never acknowledges (or a link down too long), or one that acknowledges what it does not
+// read, cannot be served exactly once: its frames would pile up without end.
+std::string SessionRegistry::overflowing(const Session& s) const {
+    if (s.unacked.size() > settings_.maxUnackedFrames || s.unackedBytes > settings_.maxUnackedBytes)
+        return "too many frames not acknowledged";
+    if (s.link && s.link->waiting() > settings_.maxOutboxBytes) return "too many frames not read";
+    return {};
 }
 
 Session* SessionRegistry::ofUser(std::int64_t user) {

@@ -55,6 +55,8 @@ public:
 private:
     void connected(const std::shared_ptr<Link>& link, const protocol::rooms::Request& request,
                    const BackendAnswer& answer);
+    // Why the session holds more than its bounds allow; empty when it does not.
+    std::string overflowing(const Session& session) const;
 
     const Settings& settings_;
     Scheduler& scheduler_;

@@ -39,11 +39,16 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "max_connections_per_address", s.maxConnectionsPerAddress, 1, 1e6);
     take(in, "max_connections", s.maxConnections, 1, 1e7);
     take(in, "max_unacked_frames", s.maxUnackedFrames, 16, 1e7);
+    take(in, "max_unacked_bytes", s.maxUnackedBytes, 65536, 1 << 30);
+    take(in, "max_outbox_bytes", s.maxOutboxBytes, 65536, 1 << 30);
     take(in, "backend_threads", s.backendThreads, 1, 64);
     if (auto it = in.find("app_key"); it != in.end()) {
         if (!it->is_string()) throw std::runtime_error("setting app_key must be text");
         s.appKey = it->get<std::string>();
     }
+    if (s.maxOutboxBytes < s.maxUnackedBytes)
+        throw std::runtime_error(
+            "setting max_outbox_bytes must be at least max_unacked_bytes (a recovery resends them)");
     return s;
 }
 

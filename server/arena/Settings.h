@@ -28,7 +28,11 @@ struct Settings {
     int maxCreatedRooms = 4;    // rooms created and still empty
     int maxConnectionsPerAddress = 256;
     int maxConnections = 20000;
-    std::size_t maxUnackedFrames = 4096; // frames kept for a client that does not acknowledge
+    // Frames kept for a client until it acknowledges them, and bytes its link has not yet taken: past
+    // either, the session ends (a client that does not acknowledge, or acknowledges what it does not read).
+    std::size_t maxUnackedFrames = 4096;
+    std::size_t maxUnackedBytes = std::size_t{4} << 20;
+    std::size_t maxOutboxBytes = std::size_t{8} << 20; // holds a recovery's resend of every kept frame
     int backendThreads = 2;
 
     // Throws std::runtime_error naming a key of the wrong kind or out of range.

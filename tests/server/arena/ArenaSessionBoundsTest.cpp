@@ -1,0 +1,87 @@
+// What a logged-in client cannot stretch: the frames kept and queued for it, and its session once the
+// bounds are reached.
+#include <boost/system/system_error.hpp>
+
+#include "ArenaFixture.h"
+
+namespace talvine::test {
+namespace {
+
+constexpr std::uint64_t kFarBeyond = 9007199254740992; // 2^53: past any frame a session is sent
+
+rooms::Request ackOf(std::uint64_t seq) {
+    rooms::Request r;
+    r.op = std::string(rooms::op::Ack);
+    r.seq = seq;
+    return r;
+}
+
+rooms::Request lobby() {
+    rooms::Request r;
+    r.op = std::string(rooms::op::Lobby);
+    return r;
+}
+
+// A client stops reading and sends its own chat lines, each followed by an acknowledgement: beyond the
+// last frame sent (refused), or of exactly the last one (accepted, though it read none). Either way what
+// the arena keeps for it or queues on its link reaches a bound and the session ends.
+TEST_F(ArenaFixture, AClientThatDoesNotReadItsFramesIsEndedAtTheirBound) {
+    struct Case {
+        const char* what;
+        bool beyond;
+        std::size_t frames, bytes, outbox;
+        int lines; // sent at most
+    };
+    const std::size_t k64 = 65536, large = std::size_t{1} << 30;
+    const Case cases[] = {
+        {"acknowledges beyond: the frames kept", true, 64, large, large, 200},
+        {"acknowledges beyond: the bytes kept", true, 100000, k64, large, 200},
+        {"acknowledges unread frames: the outbox", false, 100000, k64, k64, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = relaxed();
+        s.maxUnackedFrames = c.frames;
+        s.maxUnackedBytes = c.bytes;
+        s.maxOutboxBytes = c.outbox;
+        startArena(s);
+        Player a = player(0);
+        a.client = std::make_unique<ArenaClient>(hall->port(), 4096); // the kernel holds little for it
+        ASSERT_EQ(a->connect(a.id(), a.account.token).code, 0);
+        const std::string room = a->create(0, 2).room->id;
+        ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+        ASSERT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
+        // Refused, and nothing else: the session goes on.
+        a->send(ackOf(kFarBeyond));
+        auto refused = a->next();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->code, rooms::code::BadRequest) << refused->error;
+        ASSERT_EQ(a->call(lobby()).code, 0);
+
+        const std::string line = messages::write(messages::Chat{"Asha", std::string(900, 'x'), a.account.id});
+        std::uint64_t last = a->lastSeq;
+        const auto ended = [&] {
+            std::size_t sessions = 1;
+            hall->inside([&] { sessions = hall->service().sessionCount(); });
+            return sessions == 0;
+        };
+        int sent = 0;
+        try {
+            for (; sent < c.lines && !(sent % 64 == 63 && ended()); ++sent) {
+                a->chat(room, line);
+                a->send(ackOf(c.beyond ? kFarBeyond : ++last)); // each line is one more frame to it
+            }
+        } catch (const boost::system::system_error&) {
+            // The arena dropped the link while the client was still writing.
+        }
+        EXPECT_TRUE(eventually(ended)) << "after " << sent << " lines";
+        EXPECT_TRUE(eventually([&] {
+            std::size_t links = 1;
+            hall->inside([&] { links = hall->service().linkCount(); });
+            return links == 0;
+        })) << "its link is dropped with what was queued";
+    }
+}
+
+} // namespace
+} // namespace talvine::test
