@@ -28,6 +28,7 @@ public:
     void abort() override;
     const std::string& address() const override { return address_; }
     std::size_t waiting() const override { return ws_.next_layer().waiting(); }
+    bool silent() const override { return !ws_.next_layer().heardFrom(); }
 
 private:
     void read();

@@ -26,6 +26,8 @@ public:
     virtual const std::string& address() const = 0;
     // Bytes sent and not yet taken by the socket (a client that does not read lets them pile up).
     virtual std::size_t waiting() const = 0;
+    // Nothing has arrived from the client yet.
+    virtual bool silent() const = 0;
 
     // Kept by the room service.
     Millis openedAt = 0;  // TCP accepted

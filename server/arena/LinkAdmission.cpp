@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 namespace talvine::arena {
 
 namespace {
 constexpr int kMaxStrikes = 20;
 constexpr Millis kSweepEvery = 1000;
+constexpr Millis kRefusalLineEvery = 1000; // a flood of refusals is one log line a second
 } // namespace
 
 LinkAdmission::LinkAdmission(const Settings& settings, Scheduler& scheduler)
@@ -20,14 +23,31 @@ LinkAdmission::~LinkAdmission() {
 }
 
 bool LinkAdmission::admit(const std::shared_ptr<Link>& link) {
-    if (stopping_ || links_.size() >= static_cast<std::size_t>(settings_.maxConnections)) return false;
+    if (stopping_) return false;
+    if (links_.size() >= static_cast<std::size_t>(settings_.maxConnections)) {
+        refused("the arena holds its most connections (max_connections)");
+        return false;
+    }
     int& count = perAddress_[link->address()];
-    if (count >= settings_.maxConnectionsPerAddress) return false;
+    if (count >= settings_.maxConnectionsPerAddress) {
+        refused("an address holds its most connections (max_connections_per_address): " + link->address());
+        return false;
+    }
     ++count;
     link->openedAt = link->lastHeard = link->tokensAt = scheduler_.now();
     link->tokens = settings_.messageBurst;
     links_.emplace(link.get(), link);
     return true;
+}
+
+void LinkAdmission::refused(const std::string& why) {
+    ++refusals_;
+    const Millis now = scheduler_.now();
+    if (refusalsLogged_ && now - lastRefusalLine_ < kRefusalLineEvery) return;
+    spdlog::warn("{} connection(s) refused; the last: {}", refusals_, why);
+    refusals_ = 0;
+    refusalsLogged_ = true;
+    lastRefusalLine_ = now;
 }
 
 void LinkAdmission::opened(Link& link) {
@@ -86,7 +106,9 @@ void LinkAdmission::sweep() {
             if (now - l->lastHeard >= handshake + idle) l->abort();
             continue;
         }
-        if (!l->open && now - l->openedAt >= handshake)
+        if (!l->open && l->silent() && now - l->openedAt >= Millis{settings_.quietSeconds} * 1000)
+            l->close("nothing sent in time");
+        else if (!l->open && now - l->openedAt >= handshake)
             l->close("no WebSocket handshake in time");
         else if (l->open && !l->session && !l->connecting && now - l->openedAt >= handshake)
             l->close("no connect in time");

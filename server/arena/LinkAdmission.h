@@ -23,6 +23,9 @@ public:
 
     // TCP accepted; false: over the connection limits, or the arena is stopping.
     bool admit(const std::shared_ptr<Link>& link);
+    // A connection not taken (over a limit, or not accepted for want of descriptors): logged at most once a
+    // second, with the number refused since the last line.
+    void refused(const std::string& why);
     void opened(Link& link); // WebSocket handshake done
     void heard(Link& link);  // a ping or any frame
     // One request within the link's rate; false when it is over it.
@@ -47,6 +50,9 @@ private:
     std::unordered_map<std::string, int> perAddress_;
     TimerId sweepTimer_ = 0;
     bool stopping_ = false;
+    int refusals_ = 0; // since the last line about them
+    bool refusalsLogged_ = false;
+    Millis lastRefusalLine_ = 0;
 };
 
 } // namespace talvine::arena

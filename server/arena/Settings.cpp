@@ -30,6 +30,7 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "finished_room_seconds", s.finishedRoomSeconds, 1, 86400);
     take(in, "max_fee", s.maxFee, 0, 1e12);
     take(in, "handshake_seconds", s.handshakeSeconds, 1, 3600);
+    take(in, "quiet_seconds", s.quietSeconds, 1, 3600);
     take(in, "idle_seconds", s.idleSeconds, 1, 86400);
     take(in, "messages_per_second", s.messagesPerSecond, 0.1, 1e9);
     take(in, "message_burst", s.messageBurst, 1, 1e9);

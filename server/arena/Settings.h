@@ -20,6 +20,7 @@ struct Settings {
     std::int64_t maxFee = 1'000'000; // largest stake a room may ask
     // Limits of one connection.
     int handshakeSeconds = 10;     // TCP accepted to WebSocket open, and open to connect
+    int quietSeconds = 3;          // TCP accepted and not a byte sent: closed after this
     int idleSeconds = 60;          // nothing heard (frames or pings) for this long closes the link
     double messagesPerSecond = 20; // sustained request rate
     double messageBurst = 40;      // requests allowed at once
