@@ -78,15 +78,19 @@ void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {
     // Messages of the game server (a "MOVE_DONE", a "WINNER_PLAYER") come only from the game server.
     if (!messages::tags::sentByPlayer(record->tag()))
         return sessions_.reply(link, answer(r.id, code::BadRequest, "not a message a player sends"));
-    const auto message = messages::readPlayerMessage(*record);
+    auto message = messages::readPlayerMessage(*record);
+    // A player is shown by the name of the account that logged in, whatever the client wrote.
     if (record->is(messages::tags::Chat)) {
         // The chat panel shows a line on the sender's side by "player_id": it must be the sender's own.
-        const auto* line = message ? std::get_if<messages::Chat>(&*message) : nullptr;
+        auto* line = message ? std::get_if<messages::Chat>(&*message) : nullptr;
         if (!line || line->playerId != s.user)
             return sessions_.reply(link, answer(r.id, code::BadRequest, "player_id must be the sender's id"));
-        return rooms_.relay(*rm, s.userName, r.text);
+        line->player = s.displayName;
+        return rooms_.relay(*rm, s.userName, messages::write(*line));
     }
-    if (message) rm->game->onMessage(s, *message); // one whose fields do not read changes nothing
+    if (!message) return; // one whose fields do not read changes nothing
+    if (auto* asked = std::get_if<messages::GameRequest>(&*message)) asked->displayName = s.displayName;
+    rm->game->onMessage(s, *message);
 }
 
 void RoomService::shutdown() {

@@ -105,6 +105,8 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
     session->id = server::crypto::randomHex(16);
     session->user = user;
     session->userName = r.user;
+    if (auto name = a.data.find("name"); name != a.data.end() && name->is_string())
+        session->displayName = name->get<std::string>();
     session->link = link;
     link->session = session.get();
     rooms::ServiceFrame f = answer(r.id, code::Ok);

@@ -1,5 +1,5 @@
-// What a logged-in client cannot stretch: the frames kept and queued for it, and its session once the
-// bounds are reached.
+// What a logged-in client cannot stretch or fake: the frames kept and queued for it (its session ends at
+// their bounds), and the name it is shown by.
 #include <boost/system/system_error.hpp>
 
 #include "ArenaFixture.h"
@@ -80,6 +80,26 @@ TEST_F(ArenaFixture, AClientThatDoesNotReadItsFramesIsEndedAtTheirBound) {
             hall->inside([&] { links = hall->service().linkCount(); });
             return links == 0;
         })) << "its link is dropped with what was queued";
+    }
+}
+
+// Whatever name a client writes into its chat lines and its game request, the others see its account's.
+TEST_F(ArenaFixture, APlayerIsShownByTheNameOfTheAccountThatLoggedIn) {
+    Player a = player(100, "Asha"), b = player(100, "Ravi");
+    const std::string room = joinedNotAsked(a, b, 10);
+    b->chat(room, gameRequest("GameServer"));
+    std::optional<messages::RoomInfo> info;
+    while ((info = read<messages::RoomInfo>(a->waitTag(tags::RoomInfo))) && info->players.size() < 2) {
+    }
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->players[1].playerId, b.account.id);
+    EXPECT_EQ(info->players[1].displayName, "Ravi");
+    for (const std::string spoofed : {"Asha", "GameServer", ""}) {
+        b->chat(room, messages::write(messages::Chat{spoofed, "gg", b.account.id}));
+        const std::string text = a->waitTag(tags::Chat); // the game's own messages pass meanwhile
+        auto line = messages::readPlayerMessage(text);
+        ASSERT_TRUE(line && std::holds_alternative<messages::Chat>(*line)) << spoofed << ": " << text;
+        EXPECT_EQ(std::get<messages::Chat>(*line), (messages::Chat{"Ravi", "gg", b.account.id})) << spoofed;
     }
 }
 
