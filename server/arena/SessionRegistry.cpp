@@ -7,6 +7,7 @@
 
 #include "arena/Answer.h"
 #include "common/Crypto.h"
+#include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
 
 namespace talvine::arena {
@@ -21,6 +22,12 @@ bool userName(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether the backend says the token is the user's login.
+bool belongsTo(const BackendAnswer& a, std::int64_t user) {
+    return a.status == protocol::status::Ok && a.data.is_object() && a.data.contains("id") &&
+           a.data["id"].is_number_integer() && a.data["id"].get<std::int64_t>() == user;
+}
+
 } // namespace
 
 SessionRegistry::SessionRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend,
@@ -29,7 +36,10 @@ SessionRegistry::SessionRegistry(const Settings& settings, Scheduler& scheduler,
       ending_(std::move(ending)) {}
 
 SessionRegistry::~SessionRegistry() {
-    for (auto& [id, s] : sessions_) scheduler_.cancel(s->expiry);
+    for (auto& [id, s] : sessions_) {
+        scheduler_.cancel(s->expiry);
+        scheduler_.cancel(s->tokenCheck);
+    }
 }
 
 void SessionRegistry::reply(Link& link, const rooms::ServiceFrame& frame) {
@@ -93,18 +103,17 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
     if (link->closing || !links_.held(*link)) return;
     if (!a.reached || stopping_)
         return reply(*link, answer(r.id, code::Refused, "the login cannot be checked now; try again"));
-    const bool same = a.status == "OK" && a.data.is_object() && a.data.contains("id") &&
-                      a.data["id"].is_number_integer() && std::to_string(a.data["id"].get<std::int64_t>()) == r.user;
-    if (!same) {
+    const std::int64_t user = std::stoll(r.user);
+    if (!belongsTo(a, user)) {
         spdlog::info("connect refused: the login does not belong to user {}", r.user);
         return reply(*link, answer(r.id, code::BadRequest, "the login does not belong to this user"));
     }
-    const std::int64_t user = std::stoll(r.user);
     if (Session* old = ofUser(user)) end(*old, "signed in again");
     auto session = std::make_unique<Session>();
     session->id = server::crypto::randomHex(16);
     session->user = user;
     session->userName = r.user;
+    session->token = r.auth;
     if (auto name = a.data.find("name"); name != a.data.end() && name->is_string())
         session->displayName = name->get<std::string>();
     session->link = link;
@@ -113,7 +122,35 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
     f.session = session->id;
     link->send(0, rooms::frameBody(f));
     byUser_[user] = session.get();
+    checkTokenLater(*session);
     sessions_.emplace(session->id, std::move(session));
+}
+
+void SessionRegistry::checkTokenLater(Session& s) {
+    // Each session at its own time within the interval, so the checks do not all come at once.
+    const Millis every = Millis{settings_.tokenCheckSeconds} * 1000;
+    const Millis delay = every - server::crypto::randomBelow(static_cast<std::uint32_t>(every / 2) + 1);
+    const std::string id = s.id;
+    s.tokenCheck = scheduler_.after(delay, [this, id] { checkToken(id); });
+}
+
+void SessionRegistry::checkToken(const std::string& id) {
+    Session* s = find(id);
+    if (!s) return;
+    s->tokenCheck = 0;
+    backend_.call(protocol::internal::op::Token, {{"token", s->token}}, [this, id](BackendAnswer a) {
+        Session* checked = find(id);
+        if (!checked || stopping_) return;
+        // Revoked: the backend no longer knows the token, or knows it as another's. Not reached, or an
+        // error of its own: the login stands until the next check.
+        const bool revoked = a.reached && (a.status == protocol::status::NotValid ||
+                                           (a.status == protocol::status::Ok && !belongsTo(a, checked->user)));
+        if (!revoked) return checkTokenLater(*checked);
+        spdlog::info("session of user {} ended: its login was revoked", checked->user);
+        if (checked->link)
+            send(*checked, shared(rooms::frameBody(answer(0, code::BadRequest, "the login has ended; log in again"))));
+        end(*checked, "login revoked");
+    });
 }
 
 void SessionRegistry::recover(Link& link, const rooms::Request& r) {
@@ -166,6 +203,7 @@ void SessionRegistry::linkClosed(Link& link) {
 void SessionRegistry::end(Session& s, const std::string& why) {
     ending_(s);
     scheduler_.cancel(s.expiry);
+    scheduler_.cancel(s.tokenCheck);
     if (s.link) {
         s.link->session = nullptr;
         s.link->close(why.empty() ? "session ended" : why);

@@ -28,6 +28,7 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "private_wait_seconds", s.privateWaitSeconds, 1, 86400);
     take(in, "empty_room_seconds", s.emptyRoomSeconds, 1, 86400);
     take(in, "finished_room_seconds", s.finishedRoomSeconds, 1, 86400);
+    take(in, "token_check_seconds", s.tokenCheckSeconds, 1, 86400);
     take(in, "max_fee", s.maxFee, 0, 1e12);
     take(in, "handshake_seconds", s.handshakeSeconds, 1, 3600);
     take(in, "quiet_seconds", s.quietSeconds, 1, 3600);

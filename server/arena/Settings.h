@@ -16,6 +16,7 @@ struct Settings {
     int privateWaitSeconds = 600;    // a private room whose creator waits alone closes after this
     int emptyRoomSeconds = 60;       // a room just created that nobody has joined closes after this
     int finishedRoomSeconds = 120;   // a finished game's room closes after this
+    int tokenCheckSeconds = 60;      // a session's login is checked with the backend again this often
     std::string appKey;              // when set, connect must carry this key
     std::int64_t maxFee = 1'000'000; // largest stake a room may ask
     // Limits of one connection.

@@ -1,5 +1,5 @@
 // What a logged-in client cannot stretch or fake: the frames kept and queued for it (its session ends at
-// their bounds), and the name it is shown by.
+// their bounds), the name it is shown by, and its login once the backend has revoked it.
 #include <boost/system/system_error.hpp>
 
 #include "ArenaFixture.h"
@@ -101,6 +101,33 @@ TEST_F(ArenaFixture, APlayerIsShownByTheNameOfTheAccountThatLoggedIn) {
         ASSERT_TRUE(line && std::holds_alternative<messages::Chat>(*line)) << spoofed << ": " << text;
         EXPECT_EQ(std::get<messages::Chat>(*line), (messages::Chat{"Ravi", "gg", b.account.id})) << spoofed;
     }
+}
+
+// A password change revokes every login of the account: the session opened before it ends at its next
+// check, within token_check_seconds, and says why. A login still good keeps its session.
+TEST_F(ArenaFixture, ALoginRevokedAfterConnectEndsItsSessionWithinTheInterval) {
+    auto s = relaxed();
+    s.tokenCheckSeconds = 60;
+    startArena(s);
+    Player a = player(0, "Asha"), b = player(0, "Ravi");
+    auto changed = backend.action(
+        "NEW_PASSWORD", {{"mobile", a.account.mobile}, {"password", "another secret"}, {"old_password", "pw secret"}},
+        a.account.token);
+    ASSERT_EQ(changed["status"], "OK") << changed.dump();
+    hall->advance(60'000);
+    std::optional<rooms::ServiceFrame> told;
+    while ((told = a->next()) && !(told->isReply() && told->code == rooms::code::BadRequest)) {
+    }
+    ASSERT_TRUE(told) << "no word of the revoked login";
+    while (a->next(2)) {
+    }
+    EXPECT_TRUE(a->closed());
+    EXPECT_TRUE(linkIs(a, false)) << "the session is over";
+    for (int check = 0; check < 2; ++check) hall->advance(60'000);
+    EXPECT_EQ(b->call(lobby()).code, 0);
+    std::size_t sessions = 0;
+    hall->inside([&] { sessions = hall->service().sessionCount(); });
+    EXPECT_EQ(sessions, 1u) << "only b's";
 }
 
 } // namespace
