@@ -13,6 +13,12 @@ namespace talvine::arena {
 using server::Millis;
 struct Session;
 
+// A request allowance: the burst at most, refilled at the sustained rate.
+struct Allowance {
+    double tokens = 0;
+    Millis at = 0; // when tokens was last brought up to date
+};
+
 class Link {
 public:
     virtual ~Link() = default;
@@ -36,9 +42,8 @@ public:
     bool closing = false;
     Session* session = nullptr;
     bool connecting = false; // a connect is being checked with the backend
-    double tokens = 0;       // request rate bucket
-    Millis tokensAt = 0;
-    int strikes = 0; // refused frames; too many close the link
+    Allowance rate;          // requests of this link
+    int strikes = 0;         // refused frames; too many close the link
 };
 
 } // namespace talvine::arena

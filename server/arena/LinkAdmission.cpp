@@ -1,6 +1,7 @@
 #include "arena/LinkAdmission.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -34,8 +35,8 @@ bool LinkAdmission::admit(const std::shared_ptr<Link>& link) {
         return false;
     }
     ++count;
-    link->openedAt = link->lastHeard = link->tokensAt = scheduler_.now();
-    link->tokens = settings_.messageBurst;
+    link->openedAt = link->lastHeard = link->rate.at = scheduler_.now();
+    link->rate.tokens = settings_.messageBurst;
     links_.emplace(link.get(), link);
     return true;
 }
@@ -59,14 +60,37 @@ void LinkAdmission::heard(Link& link) {
     link.lastHeard = scheduler_.now();
 }
 
-bool LinkAdmission::allow(Link& link) {
+double LinkAdmission::refill(Allowance& a) const {
     const Millis now = scheduler_.now();
-    link.tokens = std::min(settings_.messageBurst, link.tokens + static_cast<double>(now - link.tokensAt) *
-                                                                     settings_.messagesPerSecond / 1000.0);
-    link.tokensAt = now;
-    if (link.tokens < 1) return false;
-    link.tokens -= 1;
+    a.tokens = std::min(settings_.messageBurst,
+                        a.tokens + static_cast<double>(now - a.at) * settings_.messagesPerSecond / 1000.0);
+    a.at = now;
+    return a.tokens;
+}
+
+bool LinkAdmission::spend(Allowance& a) const {
+    if (refill(a) < 1) return false;
+    a.tokens -= 1;
     return true;
+}
+
+bool LinkAdmission::allow(Link& link) {
+    return spend(link.rate);
+}
+
+Allowance& LinkAdmission::ofUser(std::int64_t user) {
+    auto [it, added] = perUser_.try_emplace(user);
+    if (added) it->second = {settings_.messageBurst, scheduler_.now()};
+    return it->second;
+}
+
+bool LinkAdmission::allowUser(std::int64_t user) {
+    return spend(ofUser(user));
+}
+
+bool LinkAdmission::userMayAsk(std::int64_t user) {
+    auto it = perUser_.find(user);
+    return it == perUser_.end() || refill(it->second) >= 1;
 }
 
 void LinkAdmission::strike(Link& link) {
@@ -101,6 +125,9 @@ void LinkAdmission::sweep() {
     std::vector<std::shared_ptr<Link>> all;
     all.reserve(links_.size());
     for (auto& [p, l] : links_) all.push_back(l);
+    // A user whose allowance is whole again needs no entry.
+    for (auto it = perUser_.begin(); it != perUser_.end();)
+        it = refill(it->second) >= settings_.messageBurst ? perUser_.erase(it) : std::next(it);
     for (auto& l : all) {
         if (l->closing) {
             if (now - l->lastHeard >= handshake + idle) l->abort();

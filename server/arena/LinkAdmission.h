@@ -1,8 +1,9 @@
 #pragma once
 // Which links the arena takes and how much each may ask: the connection limits (in all and per address),
-// the request rate of one link, the refused frames that close it, and the handshake, login and idle
-// limits, swept once a second. Holds every live link.
+// the request rate of one link and of one user over all their links, the refused frames that close a
+// link, and the handshake, login and idle limits, swept once a second. Holds every live link.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ public:
     void heard(Link& link);  // a ping or any frame
     // One request within the link's rate; false when it is over it.
     bool allow(Link& link);
+    // One request within the user's rate, over all their links (the same rate as a link's: a user has one
+    // session); false when over it. Spent only once the backend has said whose a login is, so nobody
+    // spends another's allowance.
+    bool allowUser(std::int64_t user);
+    // Whether the user has a request left, spending nothing (before the backend is asked whose a login is).
+    bool userMayAsk(std::int64_t user);
     // A refused frame; too many close the link.
     void strike(Link& link);
     // The link is gone: no longer held (returned, so it lives while its session lets go of it); null when
@@ -43,11 +50,15 @@ public:
 
 private:
     void sweep();
+    double refill(Allowance& allowance) const; // brought up to date; the tokens now
+    bool spend(Allowance& allowance) const;
+    Allowance& ofUser(std::int64_t user);
 
     const Settings& settings_;
     Scheduler& scheduler_;
     std::unordered_map<Link*, std::shared_ptr<Link>> links_;
     std::unordered_map<std::string, int> perAddress_;
+    std::unordered_map<std::int64_t, Allowance> perUser_; // only users with part of it spent
     TimerId sweepTimer_ = 0;
     bool stopping_ = false;
     int refusals_ = 0; // since the last line about them

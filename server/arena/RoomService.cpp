@@ -25,7 +25,7 @@ void RoomService::refused(Link& link, std::string_view why) {
 void RoomService::received(Link& link, std::string_view text) {
     links_.heard(link);
     if (link.closing) return;
-    if (!links_.allow(link)) {
+    if (!links_.allow(link) || (link.session && !links_.allowUser(link.session->user))) {
         sessions_.reply(link, answer(0, code::Limit, "too many requests; slow down"));
         links_.strike(link);
         return;

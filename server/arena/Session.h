@@ -18,7 +18,7 @@ struct Session {
     std::int64_t user = 0;
     std::string userName;    // the user's id in decimal, as connect names it
     std::string displayName; // the backend's name for the user: every line and game request of theirs shows it
-    std::string token; // the login token, checked again now and then (a password change revokes it)
+    std::string token;       // the login token, checked again now and then (a password change revokes it)
     TimerId tokenCheck = 0;
     std::shared_ptr<Link> link;
     std::uint64_t nextSeq = 1;

@@ -91,6 +91,9 @@ void SessionRegistry::connect(Link& link, const rooms::Request& r) {
     if (r.auth.empty()) return reply(link, answer(r.id, code::BadRequest, "the auth data must be the login token"));
     if (!settings_.appKey.empty() && !server::crypto::constantTimeEquals(r.key, settings_.appKey))
         return reply(link, answer(r.id, code::BadRequest, "unknown app key"));
+    // A user who has spent their allowance (reconnecting again and again) costs the backend nothing more.
+    if (!links_.userMayAsk(std::stoll(r.user)))
+        return reply(link, answer(r.id, code::Limit, "too many requests; slow down"));
     link.connecting = true;
     std::weak_ptr<Link> weak = links_.held(link);
     backend_.call(protocol::internal::op::Token, {{"token", r.auth}}, [this, weak, r](BackendAnswer a) {
@@ -108,6 +111,7 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
         spdlog::info("connect refused: the login does not belong to user {}", r.user);
         return reply(*link, answer(r.id, code::BadRequest, "the login does not belong to this user"));
     }
+    if (!links_.allowUser(user)) return reply(*link, answer(r.id, code::Limit, "too many requests; slow down"));
     if (Session* old = ofUser(user)) end(*old, "signed in again");
     auto session = std::make_unique<Session>();
     session->id = server::crypto::randomHex(16);
@@ -159,6 +163,7 @@ void SessionRegistry::recover(Link& link, const rooms::Request& r) {
     if (!found || stopping_)
         return reply(link, answer(r.id, code::ConnectionError, "the session is over; connect again"));
     Session& s = *found;
+    if (!links_.allowUser(s.user)) return reply(link, answer(r.id, code::Limit, "too many requests; slow down"));
     if (s.link) { // the old link has not noticed that it is gone
         std::shared_ptr<Link> old = std::move(s.link);
         old->session = nullptr;

@@ -1,5 +1,6 @@
 // What a logged-in client cannot stretch or fake: the frames kept and queued for it (its session ends at
-// their bounds), the name it is shown by, and its login once the backend has revoked it.
+// their bounds), the name it is shown by, its login once the backend has revoked it, and a fresh request
+// allowance for each new link.
 #include <boost/system/system_error.hpp>
 
 #include "ArenaFixture.h"
@@ -128,6 +129,33 @@ TEST_F(ArenaFixture, ALoginRevokedAfterConnectEndsItsSessionWithinTheInterval) {
     std::size_t sessions = 0;
     hall->inside([&] { sessions = hall->service().sessionCount(); });
     EXPECT_EQ(sessions, 1u) << "only b's";
+}
+
+// Each link has its own allowance, and the user one for all their links: reconnecting after every close
+// buys no fresh burst (nor a check of the login with the backend). Nobody else spends it.
+TEST_F(ArenaFixture, ReconnectingFasterThanTheUsersRateIsRefused) {
+    auto s = relaxed();
+    s.messagesPerSecond = 1;
+    s.messageBurst = 3;
+    startArena(s);
+    Player a = player(0); // the connect is one request of the user's
+    EXPECT_EQ(a->call(lobby()).code, 0);
+    EXPECT_EQ(a->call(lobby()).code, 0);
+    ArenaClient again(hall->port());
+    EXPECT_EQ(again.connect(a.id(), a.account.token).code, rooms::code::Limit) << "a new link, the same user";
+    hall->advance(1000);
+    EXPECT_EQ(again.connect(a.id(), a.account.token).code, 0) << "a second later, one more";
+    again.send(lobby()); // refused before it is read: the refusal names no request
+    auto slowed = again.next();
+    ASSERT_TRUE(slowed);
+    EXPECT_EQ(slowed->code, rooms::code::Limit) << "the link has some left, the user none";
+
+    hall->advance(3000);
+    for (int i = 0; i < 3; ++i) {
+        ArenaClient stranger(hall->port());
+        EXPECT_EQ(stranger.connect(a.id(), "not-the-token").code, rooms::code::BadRequest);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(again.call(lobby()).code, 0) << "a's allowance is whole";
 }
 
 } // namespace
