@@ -42,6 +42,7 @@ public:
     bool closing = false;
     Session* session = nullptr;
     bool connecting = false; // a connect is being checked with the backend
+    std::string countedAs;   // the key of the per-address count
     Allowance rate;          // requests of this link
     int strikes = 0;         // refused frames; too many close the link
 };

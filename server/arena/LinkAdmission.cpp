@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include <boost/asio/ip/address.hpp>
 #include <spdlog/spdlog.h>
 
 namespace talvine::arena {
@@ -13,6 +14,20 @@ constexpr int kMaxStrikes = 20;
 constexpr Millis kSweepEvery = 1000;
 constexpr Millis kRefusalLineEvery = 1000; // a flood of refusals is one log line a second
 } // namespace
+
+std::string addressGroup(const std::string& address, int ipv6PrefixLength) {
+    boost::system::error_code ec;
+    const auto parsed = boost::asio::ip::make_address(address, ec);
+    if (ec || !parsed.is_v6()) return address;
+    const auto v6 = parsed.to_v6();
+    if (v6.is_v4_mapped()) return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_string();
+    auto bytes = v6.to_bytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int kept = std::clamp(ipv6PrefixLength - 8 * static_cast<int>(i), 0, 8);
+        bytes[i] = static_cast<unsigned char>(bytes[i] & (0xFF00 >> kept));
+    }
+    return boost::asio::ip::address_v6(bytes).to_string() + "/" + std::to_string(ipv6PrefixLength);
+}
 
 LinkAdmission::LinkAdmission(const Settings& settings, Scheduler& scheduler)
     : settings_(settings), scheduler_(scheduler) {
@@ -29,9 +44,10 @@ bool LinkAdmission::admit(const std::shared_ptr<Link>& link) {
         refused("the arena holds its most connections (max_connections)");
         return false;
     }
-    int& count = perAddress_[link->address()];
+    link->countedAs = addressGroup(link->address(), settings_.ipv6PrefixLength);
+    int& count = perAddress_[link->countedAs];
     if (count >= settings_.maxConnectionsPerAddress) {
-        refused("an address holds its most connections (max_connections_per_address): " + link->address());
+        refused("an address holds its most connections (max_connections_per_address): " + link->countedAs);
         return false;
     }
     ++count;
@@ -102,7 +118,7 @@ std::shared_ptr<Link> LinkAdmission::forget(Link& link) {
     if (it == links_.end()) return nullptr;
     std::shared_ptr<Link> kept = std::move(it->second);
     links_.erase(it);
-    if (auto a = perAddress_.find(link.address()); a != perAddress_.end() && --a->second <= 0) perAddress_.erase(a);
+    if (auto a = perAddress_.find(link.countedAs); a != perAddress_.end() && --a->second <= 0) perAddress_.erase(a);
     return kept;
 }
 

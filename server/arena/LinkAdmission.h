@@ -15,6 +15,10 @@
 
 namespace talvine::arena {
 
+// The key a client's address is counted under: an IPv4 address itself (also one an IPv6 socket reports),
+// an IPv6 address by its first ipv6PrefixLength bits, since one subscriber commonly holds a whole /64.
+std::string addressGroup(const std::string& address, int ipv6PrefixLength);
+
 class LinkAdmission {
 public:
     LinkAdmission(const Settings& settings, Scheduler& scheduler);

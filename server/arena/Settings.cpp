@@ -39,6 +39,7 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "max_rooms_per_session", s.maxRoomsPerSession, 1, 1000);
     take(in, "max_created_rooms", s.maxCreatedRooms, 1, 1000);
     take(in, "max_connections_per_address", s.maxConnectionsPerAddress, 1, 1e6);
+    take(in, "ipv6_prefix_length", s.ipv6PrefixLength, 1, 128);
     take(in, "max_connections", s.maxConnections, 1, 1e7);
     take(in, "max_unacked_frames", s.maxUnackedFrames, 16, 1e7);
     take(in, "max_unacked_bytes", s.maxUnackedBytes, 65536, 1 << 30);

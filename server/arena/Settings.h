@@ -29,6 +29,7 @@ struct Settings {
     int maxRoomsPerSession = 4; // rooms joined at once
     int maxCreatedRooms = 4;    // rooms created and still empty
     int maxConnectionsPerAddress = 256;
+    int ipv6PrefixLength = 64; // an IPv6 client is counted by this prefix of its address (one subscriber's)
     int maxConnections = 20000;
     // Frames kept for a client until it acknowledges them, and bytes its link has not yet taken: past
     // either, the session ends (a client that does not acknowledge, or acknowledges what it does not read).
