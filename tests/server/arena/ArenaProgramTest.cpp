@@ -23,7 +23,7 @@ namespace asio = boost::asio;
 const std::string kProgram = std::string(TALVINE_BIN_DIR) + "/talvine-arena";
 
 std::filesystem::path writeSecret() {
-    const auto secret = std::filesystem::temp_directory_path() / ("arena-secret-" + std::to_string(::getpid()));
+    auto secret = std::filesystem::temp_directory_path() / ("arena-secret-" + std::to_string(::getpid()));
     std::ofstream(secret) << kInternalSecret << "\n";
     return secret;
 }

@@ -67,15 +67,16 @@ TEST_F(ArenaFixture, AClientThatDoesNotReadItsFramesIsEndedAtTheirBound) {
             return sessions == 0;
         };
         int sent = 0;
+        bool dropped = false;
         try {
             for (; sent < c.lines && !(sent % 64 == 63 && ended()); ++sent) {
                 a->chat(room, line);
                 a->send(ackOf(c.beyond ? kFarBeyond : ++last)); // each line is one more frame to it
             }
         } catch (const boost::system::system_error&) {
-            // The arena dropped the link while the client was still writing.
+            dropped = true; // while the client was still writing
         }
-        EXPECT_TRUE(eventually(ended)) << "after " << sent << " lines";
+        EXPECT_TRUE(eventually(ended)) << "after " << sent << " lines" << (dropped ? ", the link dropped" : "");
         EXPECT_TRUE(eventually([&] {
             std::size_t links = 1;
             hall->inside([&] { links = hall->service().linkCount(); });

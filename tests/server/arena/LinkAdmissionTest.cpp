@@ -1,7 +1,7 @@
 // The key a client's address is counted under for the per-address cap.
-#include <gtest/gtest.h>
-
 #include "arena/LinkAdmission.h"
+
+#include <gtest/gtest.h>
 
 namespace talvine::test {
 namespace {
