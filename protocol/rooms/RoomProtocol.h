@@ -8,7 +8,8 @@
 //   {"op":"lobby"} {"op":"create","name","owner","max_users","properties":{"FEE":50,"ROOM_TYPE":1}}
 //   {"op":"join","room"} {"op":"join_properties","properties"} {"op":"subscribe","room"}
 //   {"op":"unsubscribe","room"} {"op":"leave","room"} {"op":"chat","room","text"} {"op":"disconnect"}
-//   {"op":"ack","seq":n}: every numbered frame up to n has arrived (no id, no reply)
+//   {"op":"ack","seq":n}: every numbered frame up to n has arrived (no id, no reply; an n not yet sent is
+//   refused with code 4)
 // Service to client:
 //   replies {"re":<request id>,"code":c,...} with "room":{"id","owner","max_users","name","properties"},
 //   "session", "last_request" or "error"; events {"ev":"chat","room","sender","text"},

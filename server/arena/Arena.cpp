@@ -1,5 +1,6 @@
 #include "arena/Arena.h"
 
+#include <algorithm>
 #include <csignal>
 #include <future>
 #include <optional>
@@ -16,11 +17,27 @@
 #include "arena/Connection.h"
 #include "arena/RoomService.h"
 #include "arena/Scheduler.h"
+#include "common/DescriptorLimit.h"
 
 namespace talvine::arena {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+
+namespace {
+
+// Connections are descriptors: take all the system allows, and keep the cap below it with room for the
+// listener, the event loop, the log and the calls to the backend.
+void fitDescriptorLimit(Settings& s) {
+    const std::size_t limit = server::raiseDescriptorLimit();
+    const std::size_t reserve = 64 + 4 * static_cast<std::size_t>(s.backendThreads);
+    const auto room = static_cast<int>(std::max<std::size_t>(16, limit > reserve ? limit - reserve : 0));
+    if (s.maxConnections <= room) return;
+    spdlog::info("at most {} connections: the descriptor limit is {}", room, limit);
+    s.maxConnections = room;
+}
+
+} // namespace
 
 struct Arena::Parts {
     ArenaOptions options;
@@ -56,6 +73,7 @@ struct Arena::Parts {
                 return;
             }
             // Out of descriptors and the like: wait a little instead of spinning on the error.
+            service.acceptFailed("cannot accept: " + ec.message());
             backoff.expires_after(std::chrono::milliseconds(50));
             backoff.async_wait([this](boost::system::error_code e) {
                 if (!e) accept();
@@ -79,6 +97,7 @@ struct Arena::Parts {
 
 Arena::Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock) {
     if (!clock) clock = std::make_shared<server::SteadyClock>();
+    fitDescriptorLimit(options.settings);
     parts_ = std::make_unique<Parts>(std::move(options), std::move(clock));
     Parts& p = *parts_;
     tcp::endpoint endpoint(asio::ip::make_address(p.options.host), p.options.port);

@@ -2,6 +2,7 @@
 // One client's WebSocket connection: reads text frames for the room service and writes its frames, in
 // order, through the stream's outbox (all frames of one turn of the event loop in one write); a close
 // goes out after what was queued before it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ public:
     void close(std::string_view reason) override;
     void abort() override;
     const std::string& address() const override { return address_; }
+    std::size_t waiting() const override { return ws_.next_layer().waiting(); }
+    bool silent() const override { return !ws_.next_layer().heardFrom(); }
 
 private:
     void read();

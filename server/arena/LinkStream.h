@@ -51,6 +51,8 @@ public:
     void write(std::string_view bytes);
     // Bytes appended and not yet taken by the socket.
     std::size_t waiting() const { return out_.size() - sent_; }
+    // A read has brought bytes.
+    bool heardFrom() const { return heard_; }
 
     template <class MutableBuffers, class Handler>
     auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
@@ -109,6 +111,7 @@ private:
         }
         void operator()(error_code ec, std::size_t n) {
             stream->drained_ = !ec && n < room;
+            if (n > 0) stream->heard_ = true;
             std::move(handler)(ec, n);
         }
     };
@@ -150,6 +153,7 @@ private:
     socket_type socket_;
     Flusher& flusher_; // of the socket's event loop
     bool drained_ = false;
+    bool heard_ = false;
 
     std::weak_ptr<void> owner_;
     std::function<void(const error_code&)> failed_;

@@ -25,7 +25,7 @@ void RoomService::refused(Link& link, std::string_view why) {
 void RoomService::received(Link& link, std::string_view text) {
     links_.heard(link);
     if (link.closing) return;
-    if (!links_.allow(link)) {
+    if (!links_.allow(link) || (link.session && !links_.allowUser(link.session->user))) {
         sessions_.reply(link, answer(0, code::Limit, "too many requests; slow down"));
         links_.strike(link);
         return;
@@ -50,7 +50,11 @@ void RoomService::handle(Link& link, const rooms::Request& r) {
         sessions_.reply(link, answer(r.id, code::BadRequest, "connect first"));
         return links_.strike(link);
     }
-    if (r.op == rooms::op::Ack) return s->acknowledge(r.seq);
+    if (r.op == rooms::op::Ack) {
+        // Acknowledging frames not sent yet would free the kept ones before they are read.
+        if (r.seq >= s->nextSeq) return sessions_.reply(link, answer(0, code::BadRequest, "no such frame was sent"));
+        return s->acknowledge(r.seq);
+    }
     if (r.id <= s->lastRequest) return; // sent again after a recovery: it was carried out already
     s->lastRequest = r.id;
     if (r.op == rooms::op::Lobby) return sessions_.reply(link, answer(r.id, code::Ok));
@@ -74,15 +78,19 @@ void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {
     // Messages of the game server (a "MOVE_DONE", a "WINNER_PLAYER") come only from the game server.
     if (!messages::tags::sentByPlayer(record->tag()))
         return sessions_.reply(link, answer(r.id, code::BadRequest, "not a message a player sends"));
-    const auto message = messages::readPlayerMessage(*record);
+    auto message = messages::readPlayerMessage(*record);
+    // A player is shown by the name of the account that logged in, whatever the client wrote.
     if (record->is(messages::tags::Chat)) {
         // The chat panel shows a line on the sender's side by "player_id": it must be the sender's own.
-        const auto* line = message ? std::get_if<messages::Chat>(&*message) : nullptr;
+        auto* line = message ? std::get_if<messages::Chat>(&*message) : nullptr;
         if (!line || line->playerId != s.user)
             return sessions_.reply(link, answer(r.id, code::BadRequest, "player_id must be the sender's id"));
-        return rooms_.relay(*rm, s.userName, r.text);
+        line->player = s.displayName;
+        return rooms_.relay(*rm, s.userName, messages::write(*line));
     }
-    if (message) rm->game->onMessage(s, *message); // one whose fields do not read changes nothing
+    if (!message) return; // one whose fields do not read changes nothing
+    if (auto* asked = std::get_if<messages::GameRequest>(&*message)) asked->displayName = s.displayName;
+    rm->game->onMessage(s, *message);
 }
 
 void RoomService::shutdown() {

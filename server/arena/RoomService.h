@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "arena/BackendLink.h"
@@ -31,6 +32,7 @@ public:
 
     // From the links.
     bool admit(const std::shared_ptr<Link>& link) { return links_.admit(link); } // false: over the limits
+    void acceptFailed(const std::string& why) { links_.refused(why); }           // out of descriptors and the like
     void opened(Link& link) { links_.opened(link); }                             // WebSocket handshake done
     void received(Link& link, std::string_view text);
     void refused(Link& link, std::string_view why); // a frame the link could not take (binary, too big)

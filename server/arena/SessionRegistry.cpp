@@ -7,6 +7,7 @@
 
 #include "arena/Answer.h"
 #include "common/Crypto.h"
+#include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
 
 namespace talvine::arena {
@@ -21,6 +22,12 @@ bool userName(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether the backend says the token is the user's login.
+bool belongsTo(const BackendAnswer& a, std::int64_t user) {
+    return a.status == protocol::status::Ok && a.data.is_object() && a.data.contains("id") &&
+           a.data["id"].is_number_integer() && a.data["id"].get<std::int64_t>() == user;
+}
+
 } // namespace
 
 SessionRegistry::SessionRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend,
@@ -29,7 +36,10 @@ SessionRegistry::SessionRegistry(const Settings& settings, Scheduler& scheduler,
       ending_(std::move(ending)) {}
 
 SessionRegistry::~SessionRegistry() {
-    for (auto& [id, s] : sessions_) scheduler_.cancel(s->expiry);
+    for (auto& [id, s] : sessions_) {
+        scheduler_.cancel(s->expiry);
+        scheduler_.cancel(s->tokenCheck);
+    }
 }
 
 void SessionRegistry::reply(Link& link, const rooms::ServiceFrame& frame) {
@@ -39,14 +49,29 @@ void SessionRegistry::reply(Link& link, const rooms::ServiceFrame& frame) {
 
 void SessionRegistry::send(Session& session, std::shared_ptr<const std::string> body) {
     session.push(std::move(body));
-    if (session.unacked.size() > settings_.maxUnackedFrames) {
-        // A client that never acknowledges (or a link down too long) cannot be served exactly once.
-        const std::string id = session.id;
-        post_([this, id] {
-            Session* s = find(id);
-            if (s && s->unacked.size() > settings_.maxUnackedFrames) end(*s, "too many frames not acknowledged");
-        });
-    }
+    if (overflowing(session).empty()) return;
+    // Ended after the current event (which may be a room's line to each of its subscribers), unless the
+    // outbox has drained by then.
+    const std::string id = session.id;
+    post_([this, id] {
+        Session* s = find(id);
+        if (!s) return;
+        const std::string why = overflowing(*s);
+        if (why.empty()) return;
+        spdlog::info("session of user {} ended: {}", s->user, why);
+        const std::shared_ptr<Link> link = s->link;
+        end(*s, why);
+        if (link) link->abort(); // what is queued would never be read
+    });
+}
+
+// A client that never acknowledges (or a link down too long), or one that acknowledges what it does not
+// read, cannot be served exactly once: its frames would pile up without end.
+std::string SessionRegistry::overflowing(const Session& s) const {
+    if (s.unacked.size() > settings_.maxUnackedFrames || s.unackedBytes > settings_.maxUnackedBytes)
+        return "too many frames not acknowledged";
+    if (s.link && s.link->waiting() > settings_.maxOutboxBytes) return "too many frames not read";
+    return {};
 }
 
 Session* SessionRegistry::ofUser(std::int64_t user) {
@@ -66,6 +91,9 @@ void SessionRegistry::connect(Link& link, const rooms::Request& r) {
     if (r.auth.empty()) return reply(link, answer(r.id, code::BadRequest, "the auth data must be the login token"));
     if (!settings_.appKey.empty() && !server::crypto::constantTimeEquals(r.key, settings_.appKey))
         return reply(link, answer(r.id, code::BadRequest, "unknown app key"));
+    // A user who has spent their allowance (reconnecting again and again) costs the backend nothing more.
+    if (!links_.userMayAsk(std::stoll(r.user)))
+        return reply(link, answer(r.id, code::Limit, "too many requests; slow down"));
     link.connecting = true;
     std::weak_ptr<Link> weak = links_.held(link);
     backend_.call(protocol::internal::op::Token, {{"token", r.auth}}, [this, weak, r](BackendAnswer a) {
@@ -78,13 +106,12 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
     if (link->closing || !links_.held(*link)) return;
     if (!a.reached || stopping_)
         return reply(*link, answer(r.id, code::Refused, "the login cannot be checked now; try again"));
-    const bool same = a.status == "OK" && a.data.is_object() && a.data.contains("id") &&
-                      a.data["id"].is_number_integer() && std::to_string(a.data["id"].get<std::int64_t>()) == r.user;
-    if (!same) {
+    const std::int64_t user = std::stoll(r.user);
+    if (!belongsTo(a, user)) {
         spdlog::info("connect refused: the login does not belong to user {}", r.user);
         return reply(*link, answer(r.id, code::BadRequest, "the login does not belong to this user"));
     }
-    const std::int64_t user = std::stoll(r.user);
+    if (!links_.allowUser(user)) return reply(*link, answer(r.id, code::Limit, "too many requests; slow down"));
     if (Session* old = ofUser(user)) end(*old, "signed in again");
     auto session = std::make_unique<Session>();
     session->id = server::crypto::randomHex(16);
@@ -94,13 +121,44 @@ void SessionRegistry::connected(const std::shared_ptr<Link>& link, const rooms::
     if (auto rating = a.data.find("rating"); rating != a.data.end() && rating->is_number_integer() &&
                                              rating->get<std::int64_t>() >= 0 && rating->get<std::int64_t>() <= 100'000)
         session->rating = rating->get<int>();
+    session->token = r.auth;
+    if (auto name = a.data.find("name"); name != a.data.end() && name->is_string())
+        session->displayName = name->get<std::string>();
     session->link = link;
     link->session = session.get();
     rooms::ServiceFrame f = answer(r.id, code::Ok);
     f.session = session->id;
     link->send(0, rooms::frameBody(f));
     byUser_[user] = session.get();
+    checkTokenLater(*session);
     sessions_.emplace(session->id, std::move(session));
+}
+
+void SessionRegistry::checkTokenLater(Session& s) {
+    // Each session at its own time within the interval, so the checks do not all come at once.
+    const Millis every = Millis{settings_.tokenCheckSeconds} * 1000;
+    const Millis delay = every - server::crypto::randomBelow(static_cast<std::uint32_t>(every / 2) + 1);
+    const std::string id = s.id;
+    s.tokenCheck = scheduler_.after(delay, [this, id] { checkToken(id); });
+}
+
+void SessionRegistry::checkToken(const std::string& id) {
+    Session* s = find(id);
+    if (!s) return;
+    s->tokenCheck = 0;
+    backend_.call(protocol::internal::op::Token, {{"token", s->token}}, [this, id](BackendAnswer a) {
+        Session* checked = find(id);
+        if (!checked || stopping_) return;
+        // Revoked: the backend no longer knows the token, or knows it as another's. Not reached, or an
+        // error of its own: the login stands until the next check.
+        const bool revoked = a.reached && (a.status == protocol::status::NotValid ||
+                                           (a.status == protocol::status::Ok && !belongsTo(a, checked->user)));
+        if (!revoked) return checkTokenLater(*checked);
+        spdlog::info("session of user {} ended: its login was revoked", checked->user);
+        if (checked->link)
+            send(*checked, shared(rooms::frameBody(answer(0, code::BadRequest, "the login has ended; log in again"))));
+        end(*checked, "login revoked");
+    });
 }
 
 void SessionRegistry::recover(Link& link, const rooms::Request& r) {
@@ -109,6 +167,7 @@ void SessionRegistry::recover(Link& link, const rooms::Request& r) {
     if (!found || stopping_)
         return reply(link, answer(r.id, code::ConnectionError, "the session is over; connect again"));
     Session& s = *found;
+    if (!links_.allowUser(s.user)) return reply(link, answer(r.id, code::Limit, "too many requests; slow down"));
     if (s.link) { // the old link has not noticed that it is gone
         std::shared_ptr<Link> old = std::move(s.link);
         old->session = nullptr;
@@ -153,6 +212,7 @@ void SessionRegistry::linkClosed(Link& link) {
 void SessionRegistry::end(Session& s, const std::string& why) {
     ending_(s);
     scheduler_.cancel(s.expiry);
+    scheduler_.cancel(s.tokenCheck);
     if (s.link) {
         s.link->session = nullptr;
         s.link->close(why.empty() ? "session ended" : why);

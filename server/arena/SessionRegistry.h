@@ -55,6 +55,11 @@ public:
 private:
     void connected(const std::shared_ptr<Link>& link, const protocol::rooms::Request& request,
                    const BackendAnswer& answer);
+    // The login is checked again on the clock, at spread times; a revoked one ends the session.
+    void checkTokenLater(Session& session);
+    void checkToken(const std::string& sessionId);
+    // Why the session holds more than its bounds allow; empty when it does not.
+    std::string overflowing(const Session& session) const;
 
     const Settings& settings_;
     Scheduler& scheduler_;

@@ -28,11 +28,13 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "private_wait_seconds", s.privateWaitSeconds, 1, 86400);
     take(in, "empty_room_seconds", s.emptyRoomSeconds, 1, 86400);
     take(in, "finished_room_seconds", s.finishedRoomSeconds, 1, 86400);
+    take(in, "token_check_seconds", s.tokenCheckSeconds, 1, 86400);
     take(in, "max_fee", s.maxFee, 0, 1e12);
     take(in, "rematch_seconds", s.rematchSeconds, 1, 3600);
     take(in, "match_band_start", s.matchBandStart, 0, 100000);
     take(in, "match_band_growth_per_second", s.matchBandGrowthPerSecond, 0, 100000);
     take(in, "handshake_seconds", s.handshakeSeconds, 1, 3600);
+    take(in, "quiet_seconds", s.quietSeconds, 1, 3600);
     take(in, "idle_seconds", s.idleSeconds, 1, 86400);
     take(in, "messages_per_second", s.messagesPerSecond, 0.1, 1e9);
     take(in, "message_burst", s.messageBurst, 1, 1e9);
@@ -40,13 +42,19 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "max_rooms_per_session", s.maxRoomsPerSession, 1, 1000);
     take(in, "max_created_rooms", s.maxCreatedRooms, 1, 1000);
     take(in, "max_connections_per_address", s.maxConnectionsPerAddress, 1, 1e6);
+    take(in, "ipv6_prefix_length", s.ipv6PrefixLength, 1, 128);
     take(in, "max_connections", s.maxConnections, 1, 1e7);
     take(in, "max_unacked_frames", s.maxUnackedFrames, 16, 1e7);
+    take(in, "max_unacked_bytes", s.maxUnackedBytes, 65536, 1 << 30);
+    take(in, "max_outbox_bytes", s.maxOutboxBytes, 65536, 1 << 30);
     take(in, "backend_threads", s.backendThreads, 1, 64);
     if (auto it = in.find("app_key"); it != in.end()) {
         if (!it->is_string()) throw std::runtime_error("setting app_key must be text");
         s.appKey = it->get<std::string>();
     }
+    if (s.maxOutboxBytes < s.maxUnackedBytes)
+        throw std::runtime_error(
+            "setting max_outbox_bytes must be at least max_unacked_bytes (a recovery resends them)");
     return s;
 }
 

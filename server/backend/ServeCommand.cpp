@@ -1,7 +1,5 @@
 #include "backend/ServeCommand.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "backend/SqliteStore.h"
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
+#include "common/DescriptorLimit.h"
 #include "common/SecretFile.h"
 #include "common/ServerClock.h"
 
@@ -37,23 +36,15 @@ namespace {
 // Open connections at most ("http.max_connections", 0 = as many as the descriptor limit leaves room for),
 // kept below the limit so that accepting never runs out of descriptors in normal work.
 std::size_t maxConnections(const HttpSettings& http, std::size_t dbConnections) {
-    rlimit lim{};
-    ::getrlimit(RLIMIT_NOFILE, &lim);
-    if (lim.rlim_cur < lim.rlim_max) { // take what the system allows
-        lim.rlim_cur = lim.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &lim);
-        ::getrlimit(RLIMIT_NOFILE, &lim);
-    }
+    const auto limit = static_cast<std::int64_t>(server::raiseDescriptorLimit());
     // Each database connection holds the file, its journal and its shared memory; the rest is headroom
     // for the listener, logs, configuration reads and the text-message outbox.
     std::int64_t reserve = 64 + 3 * static_cast<std::int64_t>(dbConnections);
-    std::int64_t room =
-        std::max<std::int64_t>(16, static_cast<std::int64_t>(std::min<rlim_t>(lim.rlim_cur, 1 << 20)) - reserve);
+    std::int64_t room = std::max<std::int64_t>(16, limit - reserve);
     const std::int64_t wanted = http.maxConnections;
     if (wanted <= 0) return static_cast<std::size_t>(std::min<std::int64_t>(room, 10000));
     if (wanted > room) {
-        spdlog::warn("http.max_connections {} does not fit the descriptor limit {}; using {}", wanted,
-                     static_cast<std::int64_t>(lim.rlim_cur), room);
+        spdlog::warn("http.max_connections {} does not fit the descriptor limit {}; using {}", wanted, limit, room);
         return static_cast<std::size_t>(room);
     }
     return static_cast<std::size_t>(wanted);

@@ -22,7 +22,8 @@ namespace rooms = protocol::rooms;
 
 class ArenaClient {
 public:
-    explicit ArenaClient(unsigned short port) { open(port); }
+    // receiveBuffer > 0: the socket's receive buffer in bytes (a client that stops reading fills it soon).
+    explicit ArenaClient(unsigned short port, int receiveBuffer = 0) : receiveBuffer_(receiveBuffer) { open(port); }
 
     // A fresh WebSocket (the same client object, for a recovery).
     void open(unsigned short port) {
@@ -32,8 +33,10 @@ public:
         arrived_.clear();
         buffer_.clear();
         ws_ = std::make_unique<Ws>(io_);
-        boost::beast::get_lowest_layer(*ws_).connect(
-            asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        auto& socket = boost::beast::get_lowest_layer(*ws_).socket();
+        socket.open(asio::ip::tcp::v4());
+        if (receiveBuffer_ > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer_));
+        socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
         ws_->handshake("127.0.0.1", "/");
         closed_ = false;
     }
@@ -200,6 +203,7 @@ private:
         return f;
     }
 
+    int receiveBuffer_ = 0;
     boost::asio::io_context io_;
     std::unique_ptr<Ws> ws_;
     int generation_ = 0;

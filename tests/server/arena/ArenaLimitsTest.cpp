@@ -1,7 +1,10 @@
 // Hostile and careless clients: unreadable frames, floods, idle and half-open links, too many rooms,
 // logins that are not the user's, and the race for a room's last place. Nothing crashes and nothing
 // reaches another room.
+#include <poll.h>
+
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 
 #include "ArenaFixture.h"
 
@@ -139,24 +142,38 @@ TEST_F(ArenaFixture, IdleAndHalfOpenLinksAreClosedOnTheClock) {
     auto s = relaxed();
     s.idleSeconds = 30;
     s.handshakeSeconds = 5;
+    s.quietSeconds = 2;
     startArena(s);
     Player a = player(0);
-    // A TCP connection that never opens a WebSocket, and one that never connects a session.
+    // A TCP connection that sends nothing, one that begins a WebSocket handshake and never ends it, and
+    // one that never connects a session.
     boost::asio::io_context io;
-    boost::asio::ip::tcp::socket raw(io);
+    boost::asio::ip::tcp::socket raw(io), halfway(io);
     raw.connect({boost::asio::ip::make_address("127.0.0.1"), hall->port()});
+    halfway.connect({boost::asio::ip::make_address("127.0.0.1"), hall->port()});
+    boost::asio::write(halfway, boost::asio::buffer(std::string_view("GET / HTTP/1.1\r\n")));
     ArenaClient silent(hall->port());
-    // Both taken in by the arena's thread before its clock moves.
+    // All taken in by the arena's thread before its clock moves.
     ASSERT_TRUE(eventually([&] {
         std::size_t links = 0;
         hall->inside([&] { links = hall->service().linkCount(); });
-        return links == 3;
+        return links == 4;
     }));
-    hall->advance(6000);
-    char byte;
-    boost::system::error_code ec;
-    raw.read_some(boost::asio::buffer(&byte, 1), ec);
-    EXPECT_TRUE(ec) << "the half-open connection is closed";
+    // Closed: its end is there to read (the arena closes on its clock, before advance returns).
+    const auto closed = [](boost::asio::ip::tcp::socket& socket) {
+        pollfd p{socket.native_handle(), POLLIN, 0};
+        if (::poll(&p, 1, 2000) != 1) return false;
+        char byte;
+        boost::system::error_code ec;
+        socket.read_some(boost::asio::buffer(&byte, 1), ec);
+        return ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset;
+    };
+    hall->advance(2000);
+    EXPECT_TRUE(closed(raw)) << "nothing sent within quiet_seconds";
+    pollfd stillOpen{halfway.native_handle(), POLLIN, 0};
+    EXPECT_EQ(::poll(&stillOpen, 1, 100), 0) << "a handshake under way has handshake_seconds";
+    hall->advance(4000);
+    EXPECT_TRUE(closed(halfway)) << "the half-open connection is closed";
     while (silent.next(2)) {
     }
     EXPECT_TRUE(silent.closed());

@@ -8,7 +8,7 @@ namespace {
 using messages::EndReason;
 
 std::string chatLine(const Player& from, const std::string& text) {
-    return messages::write(messages::Chat{"P", text, from.account.id});
+    return messages::write(messages::Chat{"Player", text, from.account.id}); // the account's name, as relayed
 }
 
 class CutLink : public ArenaFixture, public ::testing::WithParamInterface<int> {};
