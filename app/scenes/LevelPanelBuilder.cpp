@@ -1,4 +1,5 @@
 #include "board/LevelChoice.h"
+#include "core/Texts.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "scenes/LevelPanel.h"
@@ -10,9 +11,34 @@ namespace talvine::scenes {
 using engine::GameObject;
 
 GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
-    Popup p = popup(parent, "LevelPanel", "Vs Computer", {600, 760});
+    Popup p = popup(parent, "LevelPanel", "Vs Computer", {600, 900});
     auto& choice = p.cover.addComponent<board::LevelChoice>();
-    kit::label(p.card, "Heading", "Choose your opponent", {0, -255}, {520, 50}, 32, kit::palette::textOnLight, true);
+    // Who starts, picked before the level (which starts the game).
+    kit::label(p.card, "StartsHeading", std::string(core::texts::whoStarts), {0, -345}, {520, 44}, 30,
+               kit::palette::textOnLight, true);
+    GameObject& starts = p.card.addChild("Starts");
+    starts.position = {0, -272};
+    starts.size = {580, 84};
+    struct Start {
+        board::PracticeStarter starter;
+        const char* name;
+        std::string_view caption;
+    };
+    const Start startRows[] = {
+        {board::PracticeStarter::User, "You", core::texts::youStart},
+        {board::PracticeStarter::Computer, "Computer", core::texts::computerStarts},
+        {board::PracticeStarter::Random, "Random", core::texts::randomStart},
+    };
+    float x = -188;
+    for (const Start& row : startRows) {
+        GameObject& button =
+            kit::button(starts, row.name, std::string(row.caption), {x, 0}, {180, 80}, kit::ButtonStyle::Blue, 23);
+        GameObject& mark = kit::picture(button, "Chosen", "images/icon-check", {74, -30}, {38, 38});
+        choice.starters.push_back({row.starter, &mark});
+        button.getComponent<ui::Button>()->onClick([&choice, starter = row.starter] { choice.chooseStarter(starter); });
+        x += 188;
+    }
+    kit::label(p.card, "Heading", "Choose your opponent", {0, -180}, {520, 50}, 32, kit::palette::textOnLight, true);
     struct Row {
         board::ComputerLevel level;
         const char* subtitle;
@@ -23,7 +49,7 @@ GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
         {board::ComputerLevel::Medium, "Blocks you and sets traps", kit::ButtonStyle::Orange},
         {board::ComputerLevel::Hard, "Perfect play: it never errs", kit::ButtonStyle::Red},
     };
-    float y = -130;
+    float y = -80;
     for (const Row& row : rows) {
         const std::string name = board::levelName(row.level);
         GameObject& button = kit::button(p.card, name, "", {0, y}, {500, 130}, row.style);
@@ -35,9 +61,9 @@ GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
             choice.choose(level);
             launch();
         });
-        y += 160;
+        y += 150;
     }
-    kit::label(p.card, "Hint", "Your choice is kept for next time.", {0, 330}, {520, 36}, 22, kit::palette::textMuted);
+    kit::label(p.card, "Hint", "Your choice is kept for next time.", {0, 345}, {520, 36}, 22, kit::palette::textMuted);
     p.close.getComponent<ui::Button>()->onClick([&choice] { choice.close(); });
     p.cover.setActive(false);
     return p.cover;

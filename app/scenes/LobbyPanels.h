@@ -1,6 +1,7 @@
 #pragma once
 // Builders for the lobby's panels and the shared pieces other screens use: the pop-up card, the
 // loading icon, the menu and the settings. Positions are relative to the parent's centre.
+#include <functional>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -24,6 +25,12 @@ Popup popup(engine::GameObject& parent, const std::string& name, const std::stri
 
 // A spinning loading icon (a LoadingPanel turning its "Icon" child); shown when built.
 engine::GameObject& loadingIcon(engine::GameObject& parent, engine::Vec2 position, float size = 110);
+
+// The short rules ("HowToPlay", hidden when built; lobby::HowToPlay): before the first game, and from the
+// settings, which find it by name under the same parent.
+engine::GameObject& buildHowToPlay(engine::GameObject& parent);
+// Opens a game through the rules under root the first time (at once when they were seen, or root has none).
+void rulesBeforeGame(engine::GameObject& root, std::function<void()> open);
 
 // The settings panel ("SettingPanel", hidden when built).
 engine::GameObject& buildSettingsPanel(engine::GameObject& parent);

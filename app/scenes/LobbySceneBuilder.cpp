@@ -115,18 +115,23 @@ void gameModes(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& modes = root.addChild("Modes");
     modes.position = {0, 304};
     modes.size = {680, 580};
+    // Every game opens through the rules the first time.
+    auto rulesFirst = [&root](std::function<void()> open) {
+        return [&root, open = std::move(open)] { rulesBeforeGame(root, open); };
+    };
+    auto showPanel = [&root](const char* name) {
+        return [&root, name] {
+            if (GameObject* panel = root.find(name)) panel->setActive(true);
+        };
+    };
     modeTile(modes, "PlayOnline", "Play Online", "Win coins at stake tables", "images/icon-online", {-170, -146},
-             kit::ButtonStyle::Green, [&lobby] { lobby.LoadGameMultiplayerOnline(); });
+             kit::ButtonStyle::Green, rulesFirst([&lobby] { lobby.LoadGameMultiplayerOnline(); }));
     modeTile(modes, "PrivateTable", "Private Table", "Invite friends by code", "images/icon-private", {170, -146},
-             kit::ButtonStyle::Blue, [&lobby] { lobby.LoadGameMultiplayerPrivate(); });
+             kit::ButtonStyle::Blue, rulesFirst([&lobby] { lobby.LoadGameMultiplayerPrivate(); }));
     modeTile(modes, "VsComputer", "Vs Computer", "Practice offline", "images/icon-computer", {-170, 146},
-             kit::ButtonStyle::Orange, [&root] {
-                 if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
-             });
+             kit::ButtonStyle::Orange, rulesFirst(showPanel("LevelPanel")));
     modeTile(modes, "TwoPlayers", "Two Players", "Share one device", "images/icon-two-players", {170, 146},
-             kit::ButtonStyle::Red, [&root] {
-                 if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
-             });
+             kit::ButtonStyle::Red, rulesFirst(showPanel("TwoPlayerPanel")));
 }
 } // namespace
 
@@ -154,6 +159,7 @@ void buildLobby(engine::Scene& scene) {
     lobby.AddCoinPanel = &addCash;
     addCash.getComponent<wallet::AddCash>()->RedeemPanel = menu.WithDrawPanel;
     menu.SettingPanel = &buildSettingsPanel(root);
+    buildHowToPlay(root); // above the settings, which show it again
     buildFreeCoinPanel(root);
 }
 
