@@ -34,8 +34,8 @@ GameObject& token(GameObject& board, int columns, int rows, int column, int row,
 GameObject& page(GameObject& card, const std::string& name, std::string_view title, std::string_view text) {
     GameObject& p = card.addChild(name);
     p.size = card.size;
-    kit::label(p, "Title", std::string(title), {0, -100}, {520, 56}, 38, kit::palette::textOnLight, true);
-    kit::label(p, "Text", std::string(text), {0, 10}, {520, 170}, 28, kit::palette::textOnLight);
+    kit::label(p, "Title", std::string(title), {0, -50}, {520, 56}, 38, kit::palette::textOnLight, true);
+    kit::label(p, "Text", std::string(text), {0, 60}, {520, 170}, 28, kit::palette::textOnLight);
     return p;
 }
 } // namespace
@@ -46,15 +46,16 @@ GameObject& buildHowToPlay(GameObject& parent) {
     auto& rules = p.cover.addComponent<lobby::HowToPlay>();
 
     GameObject& drop = page(p.card, "Drop", texts::rulesDropTitle, texts::rulesDropText);
-    GameObject& dropBoard = miniBoard(drop, 4, 3, -250);
+    GameObject& dropBoard = miniBoard(drop, 4, 3, -200);
     token(dropBoard, 4, 3, 1, 0, "Token/Yellow");
     token(dropBoard, 4, 3, 2, 0, "Token/Red");
-    GameObject& falling = kit::picture(drop, "Falling", "Token/Red", {-kMini / 2, -250 - 2.5f * kMini}, {52, 52});
+    GameObject& falling = kit::picture(drop, "Falling", "Token/Red", {-kMini / 2, -200 - 2.4f * kMini}, {52, 52});
     GameObject& arrow = kit::picture(falling, "Arrow", "images/icon-back", {-50, 0}, {40, 40});
     arrow.rotation = -90;
+    arrow.getComponent<ui::Image>()->color = kit::palette::textOnLight;
 
     GameObject& win = page(p.card, "Connect", texts::rulesWinTitle, texts::rulesWinText);
-    GameObject& winBoard = miniBoard(win, 4, 4, -262);
+    GameObject& winBoard = miniBoard(win, 4, 4, -230);
     for (int i = 0; i < 4; ++i) {
         token(winBoard, 4, 4, i, i, "Token/Red");
         kit::picture(winBoard, "Line" + std::to_string(i), "images/cell-highlight",
@@ -67,23 +68,23 @@ GameObject& buildHowToPlay(GameObject& parent) {
     token(winBoard, 4, 4, 3, 0, "Token/Yellow");
 
     GameObject& online = page(p.card, "Online", texts::rulesOnlineTitle, texts::rulesOnlineText);
-    kit::picture(online, "Coin", "images/coin-on", {-150, -262}, {130, 130});
-    GameObject& timer = kit::slider(online, "Timer", {70, -262}, {250, 26});
+    kit::picture(online, "Coin", "images/coin-on", {-150, -230}, {130, 130});
+    GameObject& timer = kit::slider(online, "Timer", {70, -230}, {250, 26});
     timer.getComponent<ui::Slider>()->setValue(0.6f); // a turn part gone, as the board's timer shows it
 
     rules.Pages = {&drop, &win, &online};
     const float dotX[3] = {-30, 0, 30};
     for (int i = 0; i < 3; ++i) {
-        kit::picture(p.card, "Dot" + std::to_string(i + 1), "images/star-off", {dotX[i], 140}, {22, 22});
-        rules.Dots.push_back(&kit::picture(p.card, "On" + std::to_string(i + 1), "images/star-on", {dotX[i], 140},
-                                           {26, 26}));
+        kit::picture(p.card, "Dot" + std::to_string(i + 1), "images/star-off", {dotX[i], 180}, {22, 22});
+        rules.Dots.push_back(
+            &kit::picture(p.card, "On" + std::to_string(i + 1), "images/star-on", {dotX[i], 180}, {26, 26}));
     }
     GameObject& skip =
-        kit::button(p.card, "Skip", std::string(texts::rulesSkip), {-140, 270}, {230, 92}, kit::ButtonStyle::Grey, 32);
+        kit::button(p.card, "Skip", std::string(texts::rulesSkip), {-140, 290}, {230, 92}, kit::ButtonStyle::Grey, 32);
     kit::onTap(skip, [&rules] { rules.skip(); });
     rules.SkipButton = &skip;
     GameObject& next =
-        kit::button(p.card, "Next", std::string(texts::rulesNext), {140, 270}, {230, 92}, kit::ButtonStyle::Green, 32);
+        kit::button(p.card, "Next", std::string(texts::rulesNext), {140, 290}, {230, 92}, kit::ButtonStyle::Green, 32);
     kit::onTap(next, [&rules] { rules.next(); });
     rules.NextCaption = next.find("Text")->getComponent<ui::Text>();
     p.close.getComponent<ui::Button>()->onClick([&rules] { rules.close(); });
