@@ -150,7 +150,9 @@ GameObject& boardOverlay(GameObject& root, board::BoardManager& board) {
     overlay.size = {7 * kCell, 6 * kCell};
     GameObject& mark = overlay.addChild("HintMark");
     mark.size = {kCell - 4, 6 * kCell};
-    mark.addComponent<ui::Image>(resources::loadSprite("images/cell-highlight"), kit::palette::gold).opacity = 0.55f;
+    auto& bar = mark.addComponent<ui::Image>(resources::loadSprite("images/button-grey"), kit::palette::gold);
+    bar.slice = {36, 36, 36, 36};
+    bar.opacity = 0.45f;
     GameObject& arrow = kit::picture(mark, "Arrow", "images/icon-back", {0, -3 * kCell - 34}, {64, 64});
     arrow.rotation = -90;
     arrow.getComponent<ui::Image>()->color = kit::palette::gold;
