@@ -14,7 +14,7 @@ class BoardManager;
 
 class HoverPreview : public engine::Component {
 public:
-    static constexpr float Opacity = 0.45f;
+    static constexpr float Opacity = 0.6f;
 
     const BoardManager* board = nullptr;
     ui::Image* Ghost = nullptr; // laid over the grid, where the cells lie
