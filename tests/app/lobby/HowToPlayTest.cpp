@@ -1,6 +1,7 @@
 // The short rules before a player's first game, from every launch, and again from the settings.
-#include "LobbyFixture.h"
 #include "lobby/HowToPlay.h"
+
+#include "LobbyFixture.h"
 
 namespace talvine::testing {
 namespace {
