@@ -1,12 +1,13 @@
 // Practice help on the board (undo, hint), who starts, the game and turn line, and desktop play: number keys,
 // the hover preview and the back key.
+#include "board/PracticeHelp.h"
+
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "BoardFixture.h"
 #include "board/HoverPreview.h"
-#include "board/PracticeHelp.h"
 #include "board/PracticeStarter.h"
 #include "platform/random/Random.h"
 #include "platform/ui/Button.h"
@@ -62,7 +63,9 @@ struct Help : BoardFixture {
                 {"last", {last.row, last.col, last.value}},
                 {"winner", board().theBoard.winner},
                 {"winCells", board().theBoard.winCells.size()},
-                {"turn", m.TurnPlayer == m.CurrentUser ? "user" : m.TurnPlayer == m.Opponent ? "computer" : "none"},
+                {"turn", m.TurnPlayer == m.CurrentUser ? "user"
+                         : m.TurnPlayer == m.Opponent  ? "computer"
+                                                       : "none"},
                 {"moves", board().moveCount()},
                 {"over", m.GameOver}};
     }
