@@ -169,7 +169,7 @@ GameObject& boardOverlay(GameObject& root, board::BoardManager& board) {
 void practiceHelp(GameObject& root, board::BoardManager& board, GameObject& hintMark) {
     namespace texts = core::texts;
     GameObject& row = root.addChild("PracticeHelp");
-    row.position = {0, 500};
+    row.position = {0, 522};
     row.size = {600, 180};
     auto& help = row.addComponent<board::PracticeHelp>();
     help.board = &board;
@@ -183,7 +183,7 @@ void practiceHelp(GameObject& root, board::BoardManager& board, GameObject& hint
     hint.getComponent<ui::Button>()->onClick([&help] { help.hint(); });
     help.HintButton = hint.getComponent<ui::Button>();
     help.HintCaption = hint.find("Text")->getComponent<ui::Text>();
-    help.Note = kit::label(row, "Note", "", {0, 84}, {600, 40}, 26, kit::palette::gold, true).getComponent<ui::Text>();
+    help.Note = kit::label(row, "Note", "", {0, 82}, {600, 40}, 26, kit::palette::gold, true).getComponent<ui::Text>();
 }
 
 // Over the seats: what game this is and whose turn it is.
