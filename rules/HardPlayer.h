@@ -16,6 +16,8 @@ public:
 
     int chooseColumn(const State& board, int letter) override;
     int chooseColumn(const Position& position);
+    // Stops a search under way from another thread (Solver::stopWhen).
+    void stopWhen(const std::atomic<bool>* flag) { solver_.stopWhen(flag); }
 
 private:
     const OpeningBook& book_;

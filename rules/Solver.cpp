@@ -14,6 +14,7 @@ namespace {
 using Mask = Position::Mask;
 constexpr int Cells = Position::Cells;
 constexpr std::uint64_t LongSearch = 200'000; // nodes after which the table asks for large pages
+constexpr std::uint64_t StopCheck = 0xFFF;    // the stop flag is read once every 4096 nodes
 
 // Scores a position can take at all, for the table's 6-bit fields (0 there means "no bound").
 constexpr int LowestScore = -(Cells / 2);
@@ -154,7 +155,7 @@ void Solver::reset() {
 // Negamax on [alpha, beta] for a position whose side to move cannot win at once. The result r is the score
 // when alpha < r < beta, an upper bound of it when r <= alpha and a lower bound when r >= beta.
 int Solver::negamax(const Position& p, int alpha, int beta) {
-    ++nodes_;
+    if ((++nodes_ & StopCheck) == 0 && stop_ && stop_->load(std::memory_order_relaxed)) throw Stopped{};
     const Mask next = p.nonLosingMoves();
     if (next == 0) return -(Cells - p.moves()) / 2; // every move lets the opponent win next
     if (p.moves() >= Cells - 2) return 0;           // no move left that could complete four

@@ -8,6 +8,7 @@
 // a win are never searched; the rest are tried by the number of winning cells they create, centre first on
 // ties. A transposition table keeps both bounds of a position and of its mirror image.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,11 @@ public:
     // Forgets the table and the node count.
     void reset();
 
+    // A search asked to stop (flag set, from any thread) ends by throwing Stopped; the table keeps only what
+    // was searched to the end, so it stays sound. flag must outlive the searches; nullptr: never stop.
+    struct Stopped {};
+    void stopWhen(const std::atomic<bool>* flag) { stop_ = flag; }
+
     // The columns in the order the search tries equal moves: centre first.
     static constexpr std::array<int, Position::Width> ColumnOrder = {3, 2, 4, 1, 5, 0, 6};
 
@@ -50,6 +56,7 @@ private:
 
     std::unique_ptr<Table> table_;
     std::uint64_t nodes_ = 0;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 } // namespace talvine::board

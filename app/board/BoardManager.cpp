@@ -1,5 +1,6 @@
 #include "board/BoardManager.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "board/TokenCell.h"
@@ -10,6 +11,8 @@
 #include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -59,6 +62,9 @@ void BoardManager::createBoard() {
                     CellSample, *Board, "Cell " + std::to_string(row) + "," + std::to_string(column));
                 clone.position = {0, 0};
                 clone.scale = {1, 1};
+                // Keys 1 to 9 choose a column through the same tap as a finger on its top cell.
+                if (auto* button = clone.getComponent<ui::Button>(); button && row == rows - 1 && column < 9)
+                    button->shortcut = char('1' + column);
                 TokenCell* tc = clone.getComponent<TokenCell>();
                 cell[row][column] = tc;
                 if (tc) {
@@ -72,12 +78,19 @@ void BoardManager::createBoard() {
     if (timerSlider) timerSlider->gameObject().setActive(false);
 
     computerPlayer = std::make_unique<MinMax>(State::O, random_);
-    if (!levelRead_ && !gm.match().Multiplayer && gm.match().Opponent && gm.match().Opponent->Bot) {
+    if (!levelRead_ && practice()) {
         levelRead_ = true;
-        if (auto* prefs = findService<prefs::PrefsStore>()) level_ = levelFromName(prefs->getString(ComputerLevelKey));
+        PracticeStarter starter = PracticeStarter::User;
+        if (auto* prefs = findService<prefs::PrefsStore>()) {
+            level_ = levelFromName(prefs->getString(ComputerLevelKey));
+            starter = starterFromName(prefs->getString(PracticeStarterKey));
+        }
+        userStarts_ = starter == PracticeStarter::Random ? random_.range(0, 2) == 0 : starter == PracticeStarter::User;
         if (level_ != ComputerLevel::Easy) levelPlayer_ = ComputerPlayer::make(level_, random_);
     }
     theBoard = State();
+    moves_ = 0;
+    undo_.clear();
     _rules = std::make_unique<GameRules>(rows, columns);
     if (!gm.match().Multiplayer) invoke(2.0, [this] { startGame(); });
 }
@@ -107,11 +120,15 @@ void BoardManager::onSelectColumn(int col, resources::Sprite token, int playerin
 }
 
 void BoardManager::beginDrop(const Drop& drop) {
+    std::optional<Snapshot> before; // taken before the last move's highlight goes off
+    if (drop.letter == State::X && practice()) before = snapshot();
     stopTimer();
     stopAnimationForAll();
     const int nextcell = _rules ? _rules->getTopTokenInRow(theBoard, drop.col) : -1;
     if (nextcell == -1) return;
+    if (before) undo_.push_back(std::move(*before));
     theBoard.makeMove(drop.col, drop.letter);
+    ++moves_;
     dropping_ = true;
     startRoutine(updateCell(nextcell, drop.col, drop.token, drop.playerindex));
 }
@@ -121,6 +138,60 @@ void BoardManager::playAgain() {
     if (gm.match().Multiplayer || !gm.match().GameOver) return;
     userStarts_ = !userStarts_;
     createBoard();
+}
+
+bool BoardManager::practice() const {
+    const core::MatchState& match = game().match();
+    return !match.Multiplayer && match.Opponent && match.Opponent->Bot;
+}
+
+bool BoardManager::acceptsInput() const {
+    const core::MatchState& match = game().match();
+    if (match.GameOver || dropping_ || !match.TurnPlayer) return false;
+    return match.Multiplayer ? match.TurnPlayer == match.CurrentUser && queued_.empty() : !match.TurnPlayer->Bot;
+}
+
+bool BoardManager::computerThinking() const {
+    const core::MatchState& match = game().match();
+    return practice() && !match.GameOver && match.TurnPlayer && match.TurnPlayer->Bot;
+}
+
+bool BoardManager::canUndo() const {
+    const core::MatchState& match = game().match();
+    return practice() && !match.GameOver && !dropping_ && match.TurnPlayer == match.CurrentUser && !undo_.empty();
+}
+
+BoardManager::Snapshot BoardManager::snapshot() const {
+    Snapshot s{theBoard, {}, moves_};
+    for (const auto& row : cell)
+        for (const TokenCell* c : row) {
+            if (!c) continue;
+            s.cells.push_back({c->isBlank, c->playerIndex, c->TokenImage ? c->TokenImage->sprite : blank,
+                               c->Glow && c->Glow->activeSelf()});
+        }
+    return s;
+}
+
+bool BoardManager::undo() {
+    if (!canUndo()) return false;
+    Snapshot back = std::move(undo_.back());
+    undo_.pop_back();
+    theBoard = std::move(back.record);
+    moves_ = back.moves;
+    std::size_t i = 0;
+    for (auto& row : cell)
+        for (TokenCell* c : row) {
+            if (!c || i >= back.cells.size()) continue;
+            const CellLook& look = back.cells[i++];
+            c->isBlank = look.isBlank;
+            c->UpdateColor(look.sprite, look.playerIndex);
+            if (look.glow)
+                c->startAnimation();
+            else
+                c->stopAnimation();
+        }
+    log::info("Undo: back to move " + std::to_string(moves_));
+    return true;
 }
 
 void BoardManager::onMakeBotAction() {
@@ -140,6 +211,7 @@ void BoardManager::MakeMove() {
     const int nextcell = _rules->getTopTokenInRow(theBoard, col);
     if (nextcell == -1) return;
     theBoard.makeMove(col, State::O);
+    ++moves_;
     dropping_ = true;
     startRoutine(updateCell(nextcell, col, gm.match().Opponent->TokenHolder, gm.match().Opponent->ID));
 }

@@ -17,6 +17,7 @@
 
 #include "board/GameRules.h"
 #include "board/PlatformRandom.h"
+#include "board/PracticeStarter.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/resources/Sprite.h"
@@ -70,6 +71,19 @@ public:
     // Whether the device's user has the first move of the current game.
     bool userStarts() const { return userStarts_; }
 
+    // Drops made in the current game (an undo counts its drops back).
+    int moveCount() const { return moves_; }
+    // Whether a column chosen now drops the turn player's disc at once: a person's turn (the user's online),
+    // nothing falling, the game not over.
+    bool acceptsInput() const;
+    // A practice game on the computer's turn, until its disc has landed.
+    bool computerThinking() const;
+    // Practice only: the position before the user's last move comes back exactly (cells, record, turn, move
+    // count), taking back the computer's reply with it. Possible on the user's turn with nothing falling,
+    // once the user has moved, until the game is over.
+    bool canUndo() const;
+    bool undo();
+
     // True while a dropped token is still falling.
     bool dropping() const { return dropping_; }
     // The last game ended in a draw.
@@ -92,6 +106,20 @@ private:
     void beginDrop(const Drop& drop); // checks the column, records the move, starts the fall
     engine::Routine updateCell(int nextcell, int col, resources::Sprite token, int playerindex);
     TokenCell* at(int row, int column) const;
+    bool practice() const;
+    // What a cell shows, to be put back by an undo.
+    struct CellLook {
+        bool isBlank;
+        int playerIndex;
+        resources::Sprite sprite;
+        bool glow;
+    };
+    struct Snapshot {
+        State record;
+        std::vector<CellLook> cells; // row by row, as cell
+        int moves;
+    };
+    Snapshot snapshot() const;
     void handleServerMessage(const protocol::messages::ServerMessage& message, bool waited = false);
     void endWithWinner(const protocol::messages::WinnerPlayer& won);
 
@@ -103,6 +131,8 @@ private:
     PlatformRandom random_;                       // the computer players' random draws
     std::unique_ptr<ComputerPlayer> levelPlayer_; // Medium and Hard; Easy is computerPlayer
     std::deque<Queued> queued_;
+    int moves_ = 0;
+    std::vector<Snapshot> undo_; // before each of the user's practice moves, oldest first
 };
 
 } // namespace talvine::board

@@ -1,16 +1,19 @@
-// The board screen: seats, turn timer, the cell grid, the chat of online games, the result panel and the
-// loading cover.
+// The board screen: the game and turn line, seats, turn timer, the cell grid with its hover preview and hint
+// mark, the practice help, the chat of online games, the result panel and the loading cover.
 #include "board/BoardManager.h"
 #include "board/BoardScene.h"
 #include "board/BoardTimer.h"
+#include "board/HoverPreview.h"
 #include "board/LeaveQuestion.h"
 #include "board/LoadScreen.h"
 #include "board/Player.h"
 #include "board/PlayerController.h"
+#include "board/PracticeHelp.h"
 #include "board/ResignQuestion.h"
 #include "board/ResultPanel.h"
 #include "board/StakeSettlement.h"
 #include "board/TokenCell.h"
+#include "board/TurnLine.h"
 #include "core/Texts.h"
 #include "platform/audio/Audio.h"
 #include "platform/resources/Resources.h"
@@ -137,9 +140,10 @@ board::LeaveQuestion& leaveQuestion(GameObject& root) {
                          .getComponent<ui::Text>();
     question.Detail =
         kit::label(card, "Text", "", {0, -40}, {500, 110}, 30, kit::palette::textOnLight).getComponent<ui::Text>();
-    kit::button(card, "Stay", texts::board::Stay, {-130, 120}, {220, 96}, kit::ButtonStyle::Green, 34)
-        .getComponent<ui::Button>()
-        ->onClick([&question] { question.stay(); });
+    auto& stay = *kit::button(card, "Stay", texts::board::Stay, {-130, 120}, {220, 96}, kit::ButtonStyle::Green, 34)
+                      .getComponent<ui::Button>();
+    stay.onClick([&question] { question.stay(); });
+    stay.backKey = true; // the back key asked the question; pressed again, it takes it back
     kit::button(card, "Leave", texts::common::Leave, {130, 120}, {220, 96}, kit::ButtonStyle::Red, 34)
         .getComponent<ui::Button>()
         ->onClick([&question] { question.leave(); });
@@ -166,6 +170,63 @@ board::ResignQuestion& resignQuestion(GameObject& root) {
         ->onClick([&question] { question.resign(); });
     cover.setActive(false);
     return question;
+}
+
+// Over the grid, where its cells lie and drawn above them, catching no taps: the faint disc under the mouse
+// and the hint's mark over a column.
+GameObject& boardOverlay(GameObject& root, board::BoardManager& board) {
+    GameObject& overlay = root.addChild("BoardOverlay");
+    overlay.position = {0, 70};
+    overlay.size = {7 * kCell, 6 * kCell};
+    GameObject& mark = overlay.addChild("HintMark");
+    mark.size = {kCell - 4, 6 * kCell};
+    auto& bar = mark.addComponent<ui::Image>(resources::loadSprite("images/button-grey"), kit::palette::gold);
+    bar.slice = {36, 36, 36, 36};
+    bar.opacity = 0.45f;
+    GameObject& arrow = kit::picture(mark, "Arrow", "images/icon-back", {0, -3 * kCell - 34}, {64, 64});
+    arrow.rotation = -90;
+    arrow.getComponent<ui::Image>()->color = kit::palette::gold;
+    mark.setActive(false);
+    GameObject& ghost = kit::picture(overlay, "Ghost", "Token/Red", {0, 0}, {kCell - 6, kCell - 6});
+    ghost.setActive(false);
+    auto& preview = overlay.addComponent<board::HoverPreview>();
+    preview.board = &board;
+    preview.Ghost = ghost.getComponent<ui::Image>();
+    return overlay;
+}
+
+// Under the board in practice games: Undo and Hint, and the line that says why one cannot be used now.
+void practiceHelp(GameObject& root, board::BoardManager& board, GameObject& hintMark) {
+    namespace texts = core::texts;
+    GameObject& row = root.addChild("PracticeHelp");
+    row.position = {0, 522};
+    row.size = {600, 180};
+    auto& help = row.addComponent<board::PracticeHelp>();
+    help.board = &board;
+    help.HintMark = &hintMark;
+    GameObject& undo =
+        kit::button(row, "Undo", std::string(texts::undoMove), {-140, 0}, {250, 96}, kit::ButtonStyle::Blue, 34);
+    undo.getComponent<ui::Button>()->onClick([&help] { help.undo(); });
+    help.UndoButton = undo.getComponent<ui::Button>();
+    GameObject& hint =
+        kit::button(row, "Hint", std::string(texts::hintMove), {140, 0}, {250, 96}, kit::ButtonStyle::Orange, 34);
+    hint.getComponent<ui::Button>()->onClick([&help] { help.hint(); });
+    help.HintButton = hint.getComponent<ui::Button>();
+    help.HintCaption = hint.find("Text")->getComponent<ui::Text>();
+    help.Note = kit::label(row, "Note", "", {0, 82}, {600, 40}, 26, kit::palette::gold, true).getComponent<ui::Text>();
+}
+
+// Over the seats: what game this is and whose turn it is.
+void turnLine(GameObject& root, const board::BoardManager& board) {
+    GameObject& line = root.addChild("TurnLine");
+    line.position = {0, -570};
+    line.size = {440, 96};
+    auto& turn = line.addComponent<board::TurnLine>();
+    turn.board = &board;
+    turn.Game =
+        kit::label(line, "Game", "", {0, -22}, {440, 40}, 28, kit::palette::gold, true).getComponent<ui::Text>();
+    turn.Turn =
+        kit::label(line, "Turn", "", {0, 22}, {440, 40}, 28, kit::palette::textOnDark, true).getComponent<ui::Text>();
 }
 } // namespace
 
@@ -196,12 +257,16 @@ void buildBoard(engine::Scene& scene) {
     layout.columns = 7;
     layout.cellSize = {kCell, kCell};
 
+    GameObject& controller = root.addChild("BoardManager");
+    auto& manager = controller.addComponent<board::BoardManager>();
+    GameObject& overlay = boardOverlay(root, manager);
+
     GameObject& winner = kit::label(root, "WinnerText", "", {0, 430}, {600, 70}, 48, kit::palette::gold, true);
+    turnLine(root, manager);
+    practiceHelp(root, manager, *overlay.find("HintMark"));
 
     GameObject& chat = buildChatPanel(root);
 
-    GameObject& controller = root.addChild("BoardManager");
-    auto& manager = controller.addComponent<board::BoardManager>();
     manager.Board = &grid;
     manager.blank = resources::loadSprite("images/cell-blank");
     manager.CellSample = cellTemplate(manager.blank);

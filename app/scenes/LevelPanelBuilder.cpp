@@ -13,9 +13,34 @@ namespace texts = core::texts;
 using engine::GameObject;
 
 GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
-    Popup p = popup(parent, "LevelPanel", texts::lobby::VsComputer, {600, 760});
+    Popup p = popup(parent, "LevelPanel", texts::lobby::VsComputer, {600, 900});
     auto& choice = p.cover.addComponent<board::LevelChoice>();
-    kit::label(p.card, "Heading", texts::levels::Heading, {0, -255}, {520, 50}, 32, kit::palette::textOnLight, true);
+    // Who starts, picked before the level (which starts the game).
+    kit::label(p.card, "StartsHeading", std::string(core::texts::whoStarts), {0, -345}, {520, 44}, 30,
+               kit::palette::textOnLight, true);
+    GameObject& starts = p.card.addChild("Starts");
+    starts.position = {0, -272};
+    starts.size = {580, 84};
+    struct Start {
+        board::PracticeStarter starter;
+        const char* name;
+        std::string_view caption;
+    };
+    const Start startRows[] = {
+        {board::PracticeStarter::User, "You", core::texts::youStart},
+        {board::PracticeStarter::Computer, "Computer", core::texts::computerStarts},
+        {board::PracticeStarter::Random, "Random", core::texts::randomStart},
+    };
+    float x = -188;
+    for (const Start& row : startRows) {
+        GameObject& button =
+            kit::button(starts, row.name, std::string(row.caption), {x, 0}, {180, 80}, kit::ButtonStyle::Blue, 23);
+        GameObject& mark = kit::picture(button, "Chosen", "images/icon-check", {74, -30}, {38, 38});
+        choice.starters.push_back({row.starter, &mark});
+        button.getComponent<ui::Button>()->onClick([&choice, starter = row.starter] { choice.chooseStarter(starter); });
+        x += 188;
+    }
+    kit::label(p.card, "Heading", texts::levels::Heading, {0, -180}, {520, 50}, 32, kit::palette::textOnLight, true);
     struct Row {
         board::ComputerLevel level;
         const char* title;
@@ -27,7 +52,7 @@ GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
         {board::ComputerLevel::Medium, texts::levels::Medium, texts::levels::MediumLine, kit::ButtonStyle::Orange},
         {board::ComputerLevel::Hard, texts::levels::Hard, texts::levels::HardLine, kit::ButtonStyle::Red},
     };
-    float y = -130;
+    float y = -80;
     for (const Row& row : rows) {
         const std::string name = board::levelName(row.level);
         GameObject& button = kit::button(p.card, name, "", {0, y}, {500, 130}, row.style);
@@ -39,9 +64,9 @@ GameObject& buildLevelPanel(GameObject& parent, std::function<void()> launch) {
             choice.choose(level);
             launch();
         });
-        y += 160;
+        y += 150;
     }
-    kit::label(p.card, "Hint", texts::levels::Hint, {0, 330}, {520, 36}, 22, kit::palette::textMuted);
+    kit::label(p.card, "Hint", texts::levels::Hint, {0, 345}, {520, 36}, 22, kit::palette::textMuted);
     p.close.getComponent<ui::Button>()->onClick([&choice] { choice.close(); });
     p.cover.setActive(false);
     return p.cover;

@@ -33,6 +33,11 @@ engine::GameObject& pageButton(engine::GameObject& parent, const std::string& na
 // One figure of a player's record on a light tile ("Value" large over "Caption"); returns the value.
 ui::Text* statTile(engine::GameObject& card, const std::string& name, std::string_view caption, engine::Vec2 position,
                    float width);
+// The short rules ("HowToPlay", hidden when built; lobby::HowToPlay): before the first game, and from the
+// settings, which find it by name under the same parent.
+engine::GameObject& buildHowToPlay(engine::GameObject& parent);
+// Opens a game through the rules under root the first time (at once when they were seen, or root has none).
+void rulesBeforeGame(engine::GameObject& root, std::function<void()> open);
 
 // The settings panel ("SettingPanel", hidden when built).
 engine::GameObject& buildSettingsPanel(engine::GameObject& parent);

@@ -130,19 +130,24 @@ void gameModes(GameObject& root, lobby::LobbyController& lobby) {
     GameObject& modes = root.addChild("Modes");
     modes.position = {0, 304};
     modes.size = {680, 580};
+    // Every game opens through the rules the first time.
+    auto rulesFirst = [&root](std::function<void()> open) {
+        return [&root, open = std::move(open)] { rulesBeforeGame(root, open); };
+    };
+    auto showPanel = [&root](const char* name) {
+        return [&root, name] {
+            if (GameObject* panel = root.find(name)) panel->setActive(true);
+        };
+    };
     modeTile(modes, "PlayOnline", texts::lobby::PlayOnline, texts::lobby::PlayOnlineSubtitle, "images/icon-online",
-             {-170, -146}, kit::ButtonStyle::Green, [&lobby] { lobby.LoadGameMultiplayerOnline(); });
+             {-170, -146}, kit::ButtonStyle::Green, rulesFirst([&lobby] { lobby.LoadGameMultiplayerOnline(); }));
     modeTile(modes, "PrivateTable", texts::lobby::PrivateTable, texts::lobby::PrivateTableSubtitle,
              "images/icon-private", {170, -146}, kit::ButtonStyle::Blue,
-             [&lobby] { lobby.LoadGameMultiplayerPrivate(); });
+             rulesFirst([&lobby] { lobby.LoadGameMultiplayerPrivate(); }));
     modeTile(modes, "VsComputer", texts::lobby::VsComputer, texts::lobby::VsComputerSubtitle, "images/icon-computer",
-             {-170, 146}, kit::ButtonStyle::Orange, [&root] {
-                 if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
-             });
+             {-170, 146}, kit::ButtonStyle::Orange, rulesFirst(showPanel("LevelPanel")));
     modeTile(modes, "TwoPlayers", texts::lobby::TwoPlayers, texts::lobby::TwoPlayersSubtitle, "images/icon-two-players",
-             {170, 146}, kit::ButtonStyle::Red, [&root] {
-                 if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
-             });
+             {170, 146}, kit::ButtonStyle::Red, rulesFirst(showPanel("TwoPlayerPanel")));
 }
 } // namespace
 
@@ -170,6 +175,7 @@ void buildLobby(engine::Scene& scene) {
     lobby.AddCoinPanel = &addCash;
     addCash.getComponent<wallet::AddCash>()->RedeemPanel = menu.WithDrawPanel;
     menu.SettingPanel = &buildSettingsPanel(root);
+    buildHowToPlay(root); // above the settings, which show it again
     buildFreeCoinPanel(root);
     buildLeaderboardPanel(root);
     buildProfilePanel(root);

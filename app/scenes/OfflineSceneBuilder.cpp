@@ -38,14 +38,18 @@ void buildOffline(engine::Scene& scene) {
                                        kit::ButtonStyle::Green, 34);
     withIcon(computer, "images/icon-computer");
     computer.getComponent<ui::Button>()->onClick([&root] {
-        if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
+        rulesBeforeGame(root, [&root] {
+            if (GameObject* levels = root.find("LevelPanel")) levels->setActive(true);
+        });
     });
 
     GameObject& twoPlayers = kit::button(card, "PlayTwoPlayers", texts::offline::TwoPlayers, {0, 50}, {480, 110},
                                          kit::ButtonStyle::Blue, 34);
     withIcon(twoPlayers, "images/icon-two-players");
     twoPlayers.getComponent<ui::Button>()->onClick([&root] {
-        if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
+        rulesBeforeGame(root, [&root] {
+            if (GameObject* names = root.find("TwoPlayerPanel")) names->setActive(true);
+        });
     });
 
     // Back online: the start-up refresh again, with what it found under the button.
@@ -60,6 +64,7 @@ void buildOffline(engine::Scene& scene) {
         kit::label(card, "Status", "", {0, 158}, {540, 60}, 22, kit::palette::error).getComponent<ui::Text>();
     buildLevelPanel(root, [&script] { script.LoadGameOffline(); });
     buildTwoPlayerPanel(root, [&script] { script.LoadGameOfflineTwoPlayer(); });
+    buildHowToPlay(root);
 }
 
 } // namespace talvine::scenes

@@ -1,7 +1,8 @@
-// The settings panel: sound, music and vibration switches, and log-out (which asks first); its
+// The settings panel: sound, music and vibration switches, the rules again, and log-out (which asks first); its
 // interstitial placement asks for an advert as it opens, which the frequency caps never fill there.
 #include "ads/InterstitialAdManager.h"
 #include "core/Texts.h"
+#include "lobby/HowToPlay.h"
 #include "lobby/SettingScript.h"
 #include "platform/ads/FrequencyCaps.h"
 #include "platform/device/Device.h"
@@ -58,11 +59,19 @@ GameObject& buildSettingsPanel(GameObject& parent) {
     script.Vibration = &switchRow(p.card, "Vibration", texts::settings::Vibration, "images/icon-vibration", 30,
                                   [&script] { script.changeVibration(); });
     divider(p.card, "Divider3", 95);
+    GameObject& rules = kit::button(p.card, "HowToPlay", std::string(core::texts::howToPlay), {0, 160}, {380, 84},
+                                    kit::ButtonStyle::Blue, 32);
+    rules.find("Text")->position.x = 30;
+    kit::picture(rules, "Icon", "images/icon-info", {-130, -3}, {52, 52});
+    kit::onTap(rules, [&parent] {
+        if (GameObject* panel = parent.find("HowToPlay"))
+            if (auto* howTo = panel->getComponent<lobby::HowToPlay>()) howTo->showAgain();
+    });
     GameObject& logout =
-        kit::button(p.card, "LogOut", texts::settings::LogOut, {0, 200}, {380, 104}, kit::ButtonStyle::Red, 36);
+        kit::button(p.card, "LogOut", texts::settings::LogOut, {0, 268}, {380, 104}, kit::ButtonStyle::Red, 36);
     logout.find("Text")->position.x = 30;
     kit::picture(logout, "Icon", "images/icon-logout", {-112, -3}, {64, 64});
-    kit::label(p.card, "Version", texts::settings::version(device::Device::appVersion()), {0, 320}, {400, 40}, 24,
+    kit::label(p.card, "Version", texts::settings::version(device::Device::appVersion()), {0, 350}, {400, 40}, 24,
                kit::palette::textMuted);
     logout.getComponent<ui::Button>()->onClick([&script] { script.LogOut(); });
     p.close.getComponent<ui::Button>()->onClick([&script] { script.closeAction(); });

@@ -238,6 +238,8 @@ protected:
     // Both apps from the lobby to the stake panel of their kind of table.
     void openStakePanel(Seat& s, const std::string& mode) {
         tap(s, "Canvas/Modes/" + mode);
+        // A player's first game opens through the rules, which the player skips.
+        if (look(s).shown("Canvas/HowToPlay")) tap(s, "Canvas/HowToPlay/Card/Skip");
         EXPECT_TRUE(until([&] { return look(s).shown(kStakePanel); }));
     }
     // Plays the columns in order, the first mover on the even plies; each token must land on both boards,

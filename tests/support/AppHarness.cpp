@@ -13,6 +13,7 @@
 #include "core/BoardDelegate.h"
 #include "core/GameManager.h"
 #include "core/VideoAdverts.h"
+#include "lobby/HowToPlay.h"
 #include "lobby/MessagePanel.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/ads/VideoAds.h"
@@ -23,6 +24,7 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Text.h"
 #include "scenes/AppServices.h"
 #include "scenes/Scenes.h"
@@ -123,10 +125,15 @@ void AppHarness::setUp(const std::string& backendUrl, const std::string& apiKey,
     services.provide<rooms::RoomClient>(std::make_shared<RecordingRoomClient>(engine.mainQueue(), sent));
     scenes::registerAll(engine);
     driver_ = std::make_unique<automation::Automation>(engine);
+    // A player who has read the first game's rules, so a launch opens its game at once (the rules' own
+    // tests forget it); and no mouse over the window yet.
+    prefs().setString(lobby::HowToPlay::SeenKey, "1");
+    ui::pointTo(std::nullopt);
 }
 
 AppHarness::~AppHarness() {
     driver_.reset();
+    ui::pointTo(std::nullopt);
     // Every object goes, as it would with the engine; what they held must be released with them.
     for (auto* root : engine.roots()) root->destroyImmediate();
     engine.frame(0);

@@ -25,6 +25,9 @@ public:
     // The back key (Escape, a phone's back button) taps it when it is the top-most shown one: the
     // close control of a pop-up, the back arrow of a screen.
     bool backKey = false;
+    // A key that stands for this control (a digit; 0: none): pressed while no field has the keyboard, it taps
+    // the top-most shown button marked with it, through the hit path as a finger would.
+    char shortcut = 0;
 
     HandlerId onClick(Handler handler);
     void removeHandler(HandlerId id);

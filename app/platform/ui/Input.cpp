@@ -45,6 +45,21 @@ Button* backControlIn(engine::GameObject& o) {
     return button && button->backKey ? button : nullptr;
 }
 
+// The top-most shown button marked with a shortcut key.
+Button* shortcutIn(engine::GameObject& o, char key) {
+    if (o.destroyed() || !o.activeSelf()) return nullptr;
+    const auto& ch = o.children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+        if (auto* found = shortcutIn(**it, key)) return found;
+    auto* button = o.getComponent<Button>();
+    return button && button->shortcut == key ? button : nullptr;
+}
+
+std::optional<engine::Vec2>& pointed() {
+    static std::optional<engine::Vec2> point;
+    return point;
+}
+
 // The object's centre, if the hit path reaches it there; the reason otherwise.
 std::optional<engine::Vec2> reachable(engine::Engine& engine, engine::GameObject& object, std::string& error) {
     if (!object.activeInHierarchy()) {
@@ -121,6 +136,23 @@ bool pressBack(engine::Engine& engine) {
     for (auto it = roots.rbegin(); it != roots.rend() && !control; ++it) control = backControlIn(**it);
     std::string covered;
     return control && tapObject(engine, control->gameObject(), covered);
+}
+
+bool pressShortcut(engine::Engine& engine, char key) {
+    if (key == 0 || Keyboard::focused()) return false;
+    Button* control = nullptr;
+    const auto roots = engine.roots();
+    for (auto it = roots.rbegin(); it != roots.rend() && !control; ++it) control = shortcutIn(**it, key);
+    std::string covered;
+    return control && tapObject(engine, control->gameObject(), covered);
+}
+
+void pointTo(std::optional<engine::Vec2> point) {
+    pointed() = point;
+}
+
+std::optional<engine::Vec2> pointer() {
+    return pointed();
 }
 
 void typeText(const std::string& utf8) {

@@ -1,6 +1,7 @@
 #pragma once
 // Taps and keys: a tap at a point reaches the top-most shown object that catches taps; keys go
 // to the field that has the keyboard; the back key closes what is on top.
+#include <optional>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -29,6 +30,15 @@ bool pressObject(engine::Engine& engine, engine::GameObject& object, std::string
 // disabled or covered is left alone, as a finger would find it. Nothing else: without a back
 // control on top (the lobby), the key does nothing. Returns whether it closed or tapped something.
 bool pressBack(engine::Engine& engine);
+
+// A shortcut key (ui::Button::shortcut) while no field has the keyboard: taps the top-most shown button
+// marked with it through the hit path. Returns whether it tapped one.
+bool pressShortcut(engine::Engine& engine, char key);
+
+// Where the mouse points (design units), for what previews a tap there; nothing before a mouse has moved over
+// the canvas, after it has left, or on a touch screen.
+void pointTo(std::optional<engine::Vec2> point);
+std::optional<engine::Vec2> pointer();
 
 // Keys for the focused field.
 void typeText(const std::string& utf8);

@@ -38,6 +38,18 @@ void InputDispatch::scroll(engine::Vec2 point, float delta) {
         }
 }
 
+void InputDispatch::hover(engine::Vec2 point) {
+    pointTo(point);
+}
+
+void InputDispatch::hoverEnd() {
+    pointTo(std::nullopt);
+}
+
+void InputDispatch::shortcut(char key) {
+    pressShortcut(engine_, key);
+}
+
 void InputDispatch::text(const std::string& utf8) {
     typeText(utf8);
 }

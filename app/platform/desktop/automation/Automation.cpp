@@ -93,9 +93,31 @@ Automation::Automation(engine::Engine& engine) : engine_(engine), logs_(std::mak
             ui::pressEnter();
         else if (key == "escape")
             return json{{"ok", true}, {"closed", ui::pressBack(engine_)}};
+        else if (key.size() == 1 && key[0] >= '0' && key[0] <= '9')
+            return json{{"ok", true}, {"pressed", ui::pressShortcut(engine_, key[0])}};
         else
             return fail("unknown key: " + key);
         return ok();
+    });
+    // The mouse moves to an object's centre ("path") or to a point ("x", "y"); "leave" takes it off the window.
+    addCommand("hover", [this](const json& r) {
+        if (r.value("leave", false)) {
+            ui::pointTo(std::nullopt);
+            return ok();
+        }
+        engine::Vec2 point;
+        if (r.contains("path")) {
+            point = requireObject(engine_, r).worldTransform().apply({0, 0});
+        } else {
+            auto x = r.find("x"), y = r.find("y");
+            if (x == r.end() || y == r.end() || !x->is_number() || !y->is_number())
+                return fail("\"path\", or \"x\" and \"y\" as numbers, must be given");
+            point = {x->get<float>(), y->get<float>()};
+            if (!std::isfinite(point.x) || !std::isfinite(point.y)) return fail("\"x\" and \"y\" must be finite");
+        }
+        ui::pointTo(point);
+        engine::GameObject* under = ui::hitTest(engine_, point);
+        return json{{"ok", true}, {"over", under ? under->path() : std::string()}};
     });
     addCommand("advance", [this](const json& r) {
         auto it = r.find("seconds");

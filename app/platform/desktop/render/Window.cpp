@@ -31,6 +31,13 @@ engine::Vec2 fingerToDesign(SDL_Window* window, float fx, float fy) {
     const float offX = (w - kDesignWidth * scale) / 2, offY = (h - kDesignHeight * scale) / 2;
     return {(fx * w - offX) / scale, (fy * h - offY) / scale};
 }
+// The digit of a number key, on the main row or the keypad; 0 for any other key.
+char digitOf(SDL_Keycode key) {
+    if (key >= SDLK_0 && key <= SDLK_9) return char('0' + (key - SDLK_0));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return char('1' + (key - SDLK_KP_1));
+    if (key == SDLK_KP_0) return '0';
+    return 0;
+}
 } // namespace
 
 int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& options) {
@@ -91,6 +98,9 @@ int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& opt
         case SDL_FINGERUP:
             input.tap(fingerToDesign(window, e.tfinger.x, e.tfinger.y));
             break;
+        case SDL_MOUSEMOTION:
+            input.hover({float(e.motion.x), float(e.motion.y)});
+            break;
         case SDL_MOUSEWHEEL: {
             int mx = 0, my = 0;
             SDL_GetMouseState(&mx, &my);
@@ -109,6 +119,8 @@ int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& opt
                 input.enter();
             else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 input.back();
+            else if (const char digit = digitOf(e.key.keysym.sym); digit && !input.wantsText())
+                input.shortcut(digit);
             else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
                 if (char* clip = SDL_GetClipboardText()) {
                     input.text(clip);
@@ -126,6 +138,9 @@ int runWindow(Engine& engine, engine::InputSink& input, const WindowOptions& opt
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 engine.setFocus(false);
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+                input.hoverEnd();
                 break;
             case SDL_WINDOWEVENT_HIDDEN:
             case SDL_WINDOWEVENT_MINIMIZED:

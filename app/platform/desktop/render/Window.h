@@ -1,7 +1,7 @@
 #pragma once
 // The real-time loop in an SDL window: portrait 9:16, scaled to the window, mouse and touch presses
 // and taps, keyboard text, Escape (and a phone's back button) as the back key, window focus as app
-// focus. F12 saves a screenshot. Presses, taps, scrolls and keys go to an InputSink, which decides
+// focus. F12 saves a screenshot. Presses, taps, mouse moves, scrolls and keys go to an InputSink, which decides
 // what they reach.
 #include <filesystem>
 #include <functional>
