@@ -283,9 +283,10 @@ void buildBoard(engine::Scene& scene) {
     GameObject& back = kit::iconButton(root, "Back", "images/icon-back", {-296, -574}, 84);
     back.getComponent<ui::Button>()->onClick([&frame] { frame.backAction(); });
 
-    // Online only, from the first turn: beside the chat's button, a step away from the board.
-    GameObject& resign = kit::button(root, "Resign", std::string(core::texts::ResignButton), {118, -574}, {150, 64},
-                                     kit::ButtonStyle::Red, 28);
+    // Online only, from the first turn: between the seats under "VS", clear of the turn line above and a
+    // step away from the board.
+    GameObject& resign = kit::button(root, "Resign", std::string(core::texts::ResignButton), {0, -318}, {128, 54},
+                                     kit::ButtonStyle::Red, 24);
     resign.getComponent<ui::Button>()->onClick([&frame] { frame.resignAction(); });
     frame.ResignButton = &resign;
 
