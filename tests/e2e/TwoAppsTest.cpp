@@ -913,6 +913,8 @@ TEST_F(TwoApps, AResignationThenARematchBothAcceptAreTwoGamesSettledEachOnItsOwn
                look(*first).text(kResult + "/RematchStatus") == "Waiting for your opponent...";
     }));
     EXPECT_EQ(second->text(kResult + "/StakeResult"), "You lost your stake of 10 coins.");
+    ASSERT_TRUE(until([&] { return look(*second).text(kResult + "/Rating").starts_with("Rating "); }));
+    const std::string ratingAfterFirst = second->text(kResult + "/Rating");
     screenshot(*second, "online-rematch-offer.png");
     tap(*second, kResult + "/Rematch");
 
@@ -924,6 +926,10 @@ TEST_F(TwoApps, AResignationThenARematchBothAcceptAreTwoGamesSettledEachOnItsOwn
     std::vector<int> heights(7, 0);
     play(*second, *first, {0, 1, 0, 1, 0, 1, 0}, heights);
     ASSERT_TRUE(until([&] { return look(*second).text(kResult + "/Title") == "You Won!"; }));
+    ASSERT_TRUE(until([&] {
+        const std::string now = look(*second).text(kResult + "/Rating");
+        return now.starts_with("Rating ") && now != ratingAfterFirst;
+    })) << "the rematch moved the rating again";
 
     // Each game settled on its own: 10 from each, 18 to each game's winner.
     ASSERT_TRUE(until([&] {
@@ -934,6 +940,12 @@ TEST_F(TwoApps, AResignationThenARematchBothAcceptAreTwoGamesSettledEachOnItsOwn
     for (Seat* s : {&asha, &ravi}) {
         const json user = backend.userInfo(s->account);
         EXPECT_EQ(user["coin"].get<long long>() + user["deposit_coin"].get<long long>(), 98) << s->name;
+        // Each game rated both players once: two games, one won, one lost, apiece.
+        const json profile =
+            backend.action("PROFILE", {{"user_id", std::to_string(s->account.id)}}, s->account.token)["data"];
+        EXPECT_EQ(profile["games"], 2) << s->name;
+        EXPECT_EQ(profile["wins"], 1) << s->name;
+        EXPECT_EQ(profile["losses"], 1) << s->name;
     }
     backToLobby(asha);
     backToLobby(ravi);
