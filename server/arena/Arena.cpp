@@ -13,11 +13,13 @@
 #include <boost/asio/steady_timer.hpp>
 #include <spdlog/spdlog.h>
 
+#include "arena/ArenaMetrics.h"
 #include "arena/BackendLink.h"
 #include "arena/Connection.h"
 #include "arena/RoomService.h"
 #include "arena/Scheduler.h"
 #include "common/DescriptorLimit.h"
+#include "common/MetricsServer.h"
 
 namespace talvine::arena {
 
@@ -51,6 +53,8 @@ struct Arena::Parts {
     BackendLink backend;
     RoomService service;
     std::atomic<bool> stopped{false};
+    ArenaMetrics metrics;
+    std::unique_ptr<server::metrics::MetricsServer> metricsPage; // last: it reads the parts above
 
     explicit Parts(ArenaOptions o, std::shared_ptr<server::Clock> c)
         : options(std::move(o)), clock(std::move(c)), scheduler(*clock),
@@ -108,9 +112,31 @@ Arena::Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock) {
     p.scheduler.onEarliest = [&p] { p.arm(); };
     p.accept();
     p.arm();
+    p.backend.observe = [&p](std::string_view operation, std::string_view result, const BackendAnswer& answer) {
+        p.metrics.called(operation, result, answer);
+    };
+    // What the arena holds is read on its own thread; a scrape while it is busy or stopped keeps the
+    // figures of the last one.
+    p.metrics.registry().beforeScrape([&p] {
+        if (p.stopped) return;
+        auto held = std::make_shared<std::promise<ArenaMetrics::Held>>();
+        auto answer = held->get_future();
+        asio::post(p.io, [&p, held] {
+            held->set_value({p.service.linkCount(), p.service.sessionCount(), p.service.roomCount(),
+                             p.service.pendingSettlements(), p.service.framesKept()});
+        });
+        if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready) p.metrics.held(answer.get());
+    });
+    if (!p.options.metricsListen.empty())
+        p.metricsPage = std::make_unique<server::metrics::MetricsServer>(p.options.metricsListen, p.metrics.registry());
+}
+
+std::string Arena::metricsAddress() const {
+    return parts_->metricsPage ? parts_->metricsPage->address() : std::string();
 }
 
 Arena::~Arena() {
+    parts_->metricsPage.reset(); // no scrape reaches into the parts while they go
     stop();
     if (thread_.joinable()) thread_.join();
     parts_->backend.stop();

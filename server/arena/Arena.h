@@ -21,6 +21,7 @@ struct ArenaOptions {
     std::string backendUrl;
     std::string internalSecret;
     Settings settings;
+    std::string metricsListen; // HOST:PORT of the metrics page (port 0 picks one); empty: none
 };
 
 class Arena {
@@ -32,6 +33,8 @@ public:
     Arena& operator=(const Arena&) = delete;
 
     unsigned short port() const;
+    // Where the metrics page listens ("HOST:PORT"); empty without one.
+    std::string metricsAddress() const;
     // Runs the arena's thread until stop(); run() in the caller's thread, start() in a thread of its own.
     // handleSignals: SIGINT and SIGTERM stop it; onReady runs once they would (the program's readiness).
     void run(bool handleSignals = false, const std::function<void()>& onReady = {});

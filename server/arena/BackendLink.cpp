@@ -46,7 +46,9 @@ void BackendLink::call(std::string_view operation, nlohmann::json body, std::fun
     {
         std::lock_guard lock(mutex_);
         if (!stopping_ && jobs_.size() < kMaxQueued) {
-            jobs_.push_back({std::string(operation), body.dump(), std::move(done)});
+            std::string result;
+            if (auto r = body.find("result"); body.is_object() && r != body.end() && r->is_string()) result = *r;
+            jobs_.push_back({std::string(operation), body.dump(), std::move(result), std::move(done)});
             wake_.notify_one();
             return;
         }
@@ -88,6 +90,7 @@ void BackendLink::work() {
             jobs_.pop_front();
         }
         BackendAnswer answer = post(&client, job.operation, job.body);
+        if (observe) observe(job.operation, job.result, answer);
         deliver_([done = std::move(job.done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
     }
 }

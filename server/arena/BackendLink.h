@@ -34,11 +34,15 @@ public:
     // The same, waiting for the answer (shutdown only).
     BackendAnswer callNow(std::string_view operation, const nlohmann::json& body);
     void stop();
+    // Told of every call's answer on the worker thread that made it, with the "result" its body named
+    // (the metrics page); set before the first call.
+    std::function<void(std::string_view operation, std::string_view result, const BackendAnswer&)> observe;
 
 private:
     struct Job {
         std::string operation;
         std::string body;
+        std::string result; // the body's "result", if any
         std::function<void(BackendAnswer)> done;
     };
     BackendAnswer post(void* client, const std::string& operation, const std::string& body);

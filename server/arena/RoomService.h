@@ -46,6 +46,7 @@ public:
     std::size_t roomCount() const { return rooms_.count(); }
     std::size_t linkCount() const { return links_.count(); }
     std::size_t pendingSettlements() const { return settlements_.pending(); }
+    std::size_t framesKept() const { return sessions_.framesKept(); }
     // Whether the user has a session whose link is up.
     bool linkUp(std::int64_t user) {
         Session* s = sessions_.ofUser(user);

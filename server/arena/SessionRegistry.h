@@ -49,6 +49,12 @@ public:
     Session* ofUser(std::int64_t user);
     Session* find(const std::string& id);
     std::size_t count() const { return sessions_.size(); }
+    // Frames kept for every session until its client acknowledges them.
+    std::size_t framesKept() const {
+        std::size_t n = 0;
+        for (const auto& [id, s] : sessions_) n += s->unacked.size();
+        return n;
+    }
     // The arena stops: no session starts or resumes, and a dropped link is not waited for.
     void stop() { stopping_ = true; }
 

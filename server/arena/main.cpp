@@ -19,7 +19,7 @@ namespace {
 
 const char* kUsage = R"(Usage:
   talvine-arena --listen HOST:PORT --backend-url URL --internal-secret-file FILE [--config FILE]
-                [--log-level LEVEL]
+                [--log-level LEVEL] [--metrics-listen HOST:PORT]
       Runs the room service and the game server. Logs "listening on HOST:PORT" when ready (port 0 picks a
       free port). SIGINT or SIGTERM stops it: games in progress end as abandoned and the stakes go back.
       --listen HOST:PORT          address the app's room client connects to (WebSocket)
@@ -28,6 +28,8 @@ const char* kUsage = R"(Usage:
       --config FILE               JSON object of settings (recovery_seconds, turn_seconds, ...; see
                                   docs/arena.md)
       --log-level LEVEL           debug, info (default), warn or error
+      --metrics-listen HOST:PORT  serves /metrics (Prometheus's text format) there, an internal address
+                                  apart from --listen; logs "metrics on HOST:PORT" (port 0 picks one)
 
   talvine-arena --help
 )";
@@ -45,9 +47,9 @@ std::string readFile(const std::string& path, const char* what) {
 int main(int argc, char** argv) {
     std::optional<server::ProgramOptions> options;
     try {
-        options.emplace(
-            argc, argv, 1,
-            server::ProgramOptions::Known{{"listen", "backend-url", "internal-secret-file", "config", "log-level"}});
+        options.emplace(argc, argv, 1,
+                        server::ProgramOptions::Known{{"listen", "backend-url", "internal-secret-file", "config",
+                                                       "log-level", "metrics-listen"}});
         if (options->has("help")) {
             std::cout << kUsage;
             return 0;
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
         o.port = listen.port;
         o.backendUrl = backendUrl;
         o.internalSecret = server::requireSecretFile(secretFile, "internal secret");
+        o.metricsListen = options->valueOr("metrics-listen", "");
         if (auto config = options->value("config")) {
             auto json = nlohmann::json::parse(readFile(*config, "config"), nullptr, false);
             if (json.is_discarded()) throw std::runtime_error("the config file is not JSON");
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
         }
 
         arena::Arena arena(o);
+        if (const std::string at = arena.metricsAddress(); !at.empty()) spdlog::info("metrics on {}", at);
         // The stop signals are handled on the arena's own thread, set up before readiness is announced.
         arena.run(true, [&] { spdlog::info("listening on {}:{}", o.host, arena.port()); });
         spdlog::info("stopped");

@@ -147,6 +147,10 @@ bool FormApi::withinRate(const char* action, RateSettings::PerAction RateSetting
            limits_->open.allow(prefix + "a:" + ctx.clientAddress, limit.perAddress, rate.windowSeconds, ctx.now);
 }
 
+std::size_t FormApi::passwordHashes() const {
+    return limits_->hasher.inFlight();
+}
+
 std::string FormApi::passwordHash(const std::string& password) const {
     return crypto::hashPassword(password, limits_->hashOps, limits_->hashMemBytes);
 }

@@ -33,6 +33,8 @@ public:
 
     explicit FormApi(ServiceParts& parts);
     ~FormApi();
+    // Password hashes running and waiting (the metrics page).
+    std::size_t passwordHashes() const;
     FormApi(const FormApi&) = delete;
     FormApi& operator=(const FormApi&) = delete;
 

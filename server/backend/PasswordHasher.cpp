@@ -46,6 +46,11 @@ void PasswordHasher::stop() {
         if (t.joinable()) t.join();
 }
 
+std::size_t PasswordHasher::inFlight() {
+    std::lock_guard lock(mutex_);
+    return busy_ + queue_.size();
+}
+
 void PasswordHasher::work() {
     std::unique_lock lock(mutex_);
     while (true) {

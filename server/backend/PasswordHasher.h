@@ -35,6 +35,8 @@ public:
     void stop();
 
     std::size_t workers() const { return threads_.size(); }
+    // Hashes running and waiting now.
+    std::size_t inFlight();
 
 private:
     void work();

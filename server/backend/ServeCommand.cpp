@@ -23,6 +23,7 @@
 #include "common/ConfigStore.h"
 #include "common/Crypto.h"
 #include "common/DescriptorLimit.h"
+#include "common/MetricsServer.h"
 #include "common/SecretFile.h"
 #include "common/ServerClock.h"
 
@@ -117,6 +118,11 @@ int serveCommand(const server::ProgramOptions& options) {
         break;
     }
     Service service(*storage, config, sms, clock, secrets, onLoopback);
+    std::unique_ptr<server::metrics::MetricsServer> metricsPage;
+    if (auto at = options.value("metrics-listen")) {
+        metricsPage = std::make_unique<server::metrics::MetricsServer>(*at, service.metrics());
+        spdlog::info("metrics on {}", metricsPage->address());
+    }
     // Read once, like the other http.* settings: a balancer added later needs a restart.
     auto proxies = TrustedProxies::fromConfig(*cfg.root);
     if (!proxies.empty())

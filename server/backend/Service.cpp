@@ -1,11 +1,13 @@
 #include "backend/Service.h"
 
+#include <chrono>
 #include <future>
 
 #include <spdlog/spdlog.h>
 
 #include "backend/Replies.h"
 #include "common/Form.h"
+#include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
 
 namespace talvine::backend {
@@ -25,7 +27,21 @@ HttpReply notAllowed(const char* allow) {
 Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, const server::Clock& clock,
                  ServiceSecrets secrets, bool onLoopback)
     : parts_{store, config, sms, clock, std::move(secrets), onLoopback}, forms_(parts_), payments_(parts_),
-      media_(config), arena_(parts_), issuer_(parts_) {}
+      media_(config), arena_(parts_), issuer_(parts_) {
+    metrics_.readAtScrape(
+        [this] { return forms_.passwordHashes(); },
+        [this](server::metrics::Gauge& entries, server::metrics::Gauge& balances, server::metrics::Gauge& mismatched) {
+            try {
+                const LedgerTotals t = parts_.store.ledgerTotals();
+                entries.set(static_cast<double>(t.entries));
+                balances.set(static_cast<double>(t.balances));
+                mismatched.set(static_cast<double>(t.mismatchedUsers));
+            } catch (const std::exception& e) {
+                // The last figures stay; the scrape still answers.
+                spdlog::warn("metrics: the ledger could not be read: {}", e.what());
+            }
+        });
+}
 
 void Service::handle(const HttpRequest& req, Respond respond) {
     std::string path = req.target.substr(0, req.target.find('?'));
@@ -41,9 +57,13 @@ void Service::handle(const HttpRequest& req, Respond respond) {
             if (!form) return respond(jsonReply(200, notOk(err)));
             // The reply may come from a worker thread; a failure there answers 500 through the same road.
             auto shared = std::make_shared<Respond>(std::move(respond));
+            const auto started = std::chrono::steady_clock::now();
             try {
                 forms_.handle(*form, req.clientAddress,
-                              [shared](std::string body) { (*shared)(jsonReply(200, std::move(body))); });
+                              [this, shared, started, tag = form->value(protocol::field::Tag)](std::string body) {
+                                  metrics_.answered(tag, body, std::chrono::steady_clock::now() - started);
+                                  (*shared)(jsonReply(200, std::move(body)));
+                              });
             } catch (const StoreUnavailable& e) {
                 spdlog::warn("request to {}: {}", path, e.what());
                 (*shared)(jsonReply(503, notOk("The service is busy. Please try again.")));

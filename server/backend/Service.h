@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backend/ArenaApi.h"
+#include "backend/BackendMetrics.h"
 #include "backend/FormApi.h"
 #include "backend/HttpMessage.h"
 #include "backend/LocalIssuer.h"
@@ -31,8 +32,11 @@ public:
     std::string handleForm(const server::Form& form, const std::string& clientAddress = "");
     // Finishes queued work; call once the HTTP front has stopped.
     void stop();
+    // Its figures, for a metrics page.
+    server::metrics::Registry& metrics() { return metrics_.registry(); }
 
 private:
+    BackendMetrics metrics_;
     ServiceParts parts_;
     FormApi forms_;
     PaymentPages payments_;

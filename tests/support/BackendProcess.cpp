@@ -77,10 +77,20 @@ void BackendProcess::start() {
                                      "--config",
                                      configFile_.string(),
                                      "--internal-secret-file",
-                                     (dir_ / "internal.secret").string()};
+                                     (dir_ / "internal.secret").string(),
+                                     "--metrics-listen",
+                                     "127.0.0.1:0"};
     port_ = child_.start(withDatabase(std::move(args)));
     ASSERT_NE(port_, 0) << "backend did not start: " << log();
     client_ = std::make_unique<server::LoopbackClient>("127.0.0.1", port_);
+}
+
+unsigned short BackendProcess::metricsPort() {
+    // Logged before the service listens, so it is there once start() returns.
+    const std::string text = log();
+    const std::string mark = "metrics on 127.0.0.1:";
+    const auto at = text.rfind(mark);
+    return at == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(text.substr(at + mark.size())));
 }
 
 std::vector<std::string> BackendProcess::withDatabase(std::vector<std::string> args) const {

@@ -43,6 +43,8 @@ public:
         start();
     }
     unsigned short port() const { return port_; }
+    // The port of its metrics page (on 127.0.0.1).
+    unsigned short metricsPort();
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path dataDir() const { return dir_ / "data"; }
     // The service's database (the SQLite file of the data folder, or the test's PostgreSQL database).

@@ -51,13 +51,14 @@ public:
 
     void SetUp() override { startArena(relaxed()); }
 
-    void startArena(const arena::Settings& settings) {
+    void startArena(const arena::Settings& settings, const std::string& metricsListen = {}) {
         hall.reset();
         manualClock = std::make_shared<server::ManualClock>();
         arena::ArenaOptions o;
         o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
         o.internalSecret = kInternalSecret;
         o.settings = settings;
+        o.metricsListen = metricsListen;
         hall = std::make_unique<arena::Arena>(o, manualClock);
         hall->start();
     }

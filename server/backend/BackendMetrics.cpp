@@ -1,0 +1,57 @@
+#include "backend/BackendMetrics.h"
+
+#include <string>
+
+namespace talvine::backend {
+
+namespace metrics = server::metrics;
+namespace action = protocol::action;
+
+BackendMetrics::BackendMetrics()
+    : hashing_(registry_.gauge("talvine_backend_password_hashes", "Password hashes running and waiting for a thread.")
+                   .with()),
+      ledgerEntries_(registry_.gauge("talvine_backend_ledger_entries_coins", "The sum of every ledger entry.").with()),
+      balances_(registry_.gauge("talvine_backend_balances_coins", "The sum of every player's coins.").with()),
+      mismatched_(registry_
+                      .gauge("talvine_backend_ledger_mismatched_users",
+                             "Players whose ledger entries do not add up to their balance.")
+                      .with()) {
+    auto& requests = registry_.counter("talvine_backend_requests_total", "App requests answered, by action and status.",
+                                       {"action", "status"});
+    // From half a millisecond to about 16 s.
+    auto& durations = registry_.histogram("talvine_backend_request_duration_seconds",
+                                          "Time from an app request to its reply, by action.",
+                                          metrics::exponentialBuckets(0.0005, 2, 16), {"action"});
+    for (std::size_t a = 0; a < kActions; ++a) {
+        const std::string_view name = a < action::All.size() ? action::All[a] : "unknown";
+        for (std::size_t s = 0; s <= kStatuses.size(); ++s)
+            requests_[a][s] = &requests.with({name, s < kStatuses.size() ? kStatuses[s] : "other"});
+        durations_[a] = &durations.with({name});
+    }
+}
+
+void BackendMetrics::answered(std::string_view tag, std::string_view reply, std::chrono::steady_clock::duration took) {
+    std::size_t a = 0;
+    while (a < action::All.size() && action::All[a] != tag) ++a;
+    // Replies are written with their keys in order, "status" last: read it from the end.
+    std::size_t s = kStatuses.size();
+    constexpr std::string_view key = R"("status":")";
+    if (const auto at = reply.rfind(key); at != std::string_view::npos) {
+        const std::string_view rest = reply.substr(at + key.size());
+        const std::string_view value = rest.substr(0, rest.find('"'));
+        for (std::size_t i = 0; i < kStatuses.size(); ++i)
+            if (kStatuses[i] == value) s = i;
+    }
+    requests_[a][s]->inc();
+    durations_[a]->observe(std::chrono::duration<double>(took).count());
+}
+
+void BackendMetrics::readAtScrape(std::function<std::size_t()> hashing,
+                                  std::function<void(metrics::Gauge&, metrics::Gauge&, metrics::Gauge&)> ledger) {
+    registry_.beforeScrape([this, hashing = std::move(hashing), ledger = std::move(ledger)] {
+        hashing_.set(static_cast<double>(hashing()));
+        ledger(ledgerEntries_, balances_, mismatched_);
+    });
+}
+
+} // namespace talvine::backend

@@ -1,0 +1,106 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ArenaFixture.h"
+#include "Eventually.h"
+#include "LoopbackPort.h"
+#include "ServerChild.h"
+#include "common/LoopbackClient.h"
+
+namespace talvine::test {
+namespace {
+
+unsigned short portOf(const std::string& hostPort) {
+    return static_cast<unsigned short>(std::stoi(hostPort.substr(hostPort.rfind(':') + 1)));
+}
+
+std::string scrape(unsigned short port) {
+    return server::LoopbackClient("127.0.0.1", port).request("GET", "/metrics").body;
+}
+
+// What Prometheus's own checker says of a page's text (nothing when the format and names are right).
+std::string promtool(const std::string& text) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "scraped.txt";
+    std::ofstream(file) << text;
+    FILE* pipe = popen(("promtool check metrics < " + file.string() + " 2>&1").c_str(), "r");
+    std::string said;
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    return status == 0 ? said : "exit " + std::to_string(status) + ": " + said;
+}
+
+// A game played to its end is counted on both servers' metrics pages, whose text Prometheus's checker
+// takes as it is, and Prometheus scraping both finds it.
+TEST_F(ArenaFixture, AFinishedGameIsCountedOnBothMetricsPagesAndPrometheusScrapesThem) {
+    startArena(relaxed(), "127.0.0.1:0");
+    const unsigned short arenaPage = portOf(hall->metricsAddress());
+    const unsigned short backendPage = backend.metricsPort();
+    ASSERT_NE(backendPage, 0) << backend.log();
+
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("prometheus-" + std::to_string(arenaPage));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "prometheus.yml") << "global:\n  scrape_interval: 1s\nscrape_configs:\n"
+                                             "  - job_name: arena\n    static_configs:\n      - targets: ['127.0.0.1:"
+                                          << arenaPage
+                                          << "']\n  - job_name: backend\n    static_configs:\n      - targets: "
+                                             "['127.0.0.1:"
+                                          << backendPage << "']\n";
+    const unsigned short web = freeLoopbackPort();
+    ServerChild prometheus;
+    // It announces no "listening on" line of ours: say it for it, then become it.
+    ASSERT_NE(prometheus.start({"sh", "-c",
+                                "echo listening on 127.0.0.1:" + std::to_string(web) +
+                                    "; exec prometheus --config.file=" + (dir / "prometheus.yml").string() +
+                                    " --storage.tsdb.path=" + (dir / "data").string() +
+                                    " --web.listen-address=127.0.0.1:" + std::to_string(web)}),
+              0);
+    auto query = [&](const std::string& expr) -> std::string {
+        try {
+            auto reply = server::LoopbackClient("127.0.0.1", web).request("GET", "/api/v1/query?query=" + expr);
+            auto j = nlohmann::json::parse(reply.body, nullptr, false);
+            const auto& result = j["data"]["result"];
+            return result.is_array() && !result.empty() ? result[0]["value"][1].get<std::string>() : "";
+        } catch (const std::exception&) {
+            return ""; // not up yet
+        }
+    };
+
+    Player a = player(100, "Asha"), b = player(100, "Ravi");
+    const std::string room = seat(a, b, 50);
+    Player& first = firstTurn(a, b);
+    Player& second = &first == &a ? b : a;
+    for (int i = 0; i < 3; ++i) {
+        play(first, second, room, 0);
+        play(second, first, room, 1);
+    }
+    play(first, second, room, 0);
+    ASSERT_TRUE(eventually(
+        [&] { return scrape(arenaPage).find("talvine_arena_games_finished_total{outcome=\"win\"} 1\n") != std::string::npos; }))
+        << scrape(arenaPage);
+
+    const std::string arenaText = scrape(arenaPage), backendText = scrape(backendPage);
+    EXPECT_EQ(promtool(arenaText), "") << arenaText;
+    EXPECT_EQ(promtool(backendText), "") << backendText;
+    EXPECT_NE(arenaText.find("talvine_arena_games_started_total 1\n"), std::string::npos) << arenaText;
+    EXPECT_NE(arenaText.find("talvine_arena_sessions 2\n"), std::string::npos) << arenaText;
+    EXPECT_NE(arenaText.find("talvine_arena_backend_calls_total{operation=\"token\",result=\"ok\"} 2\n"),
+              std::string::npos)
+        << arenaText;
+    EXPECT_NE(backendText.find("talvine_backend_requests_total{action=\"LOGIN\",status=\"OK\"} 2\n"), std::string::npos)
+        << backendText;
+    EXPECT_NE(backendText.find("talvine_backend_ledger_mismatched_users 0\n"), std::string::npos) << backendText;
+
+    EXPECT_TRUE(eventually([&] { return query("sum(talvine_arena_games_finished_total)") == "1"; },
+                           std::chrono::seconds(30)))
+        << prometheus.output();
+    EXPECT_TRUE(eventually([&] { return query("up{job=\"backend\"}") == "1"; }, std::chrono::seconds(30)));
+    prometheus.stop(SIGTERM);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace talvine::test
