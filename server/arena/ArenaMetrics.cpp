@@ -21,10 +21,13 @@ ArenaMetrics::ArenaMetrics()
       links_(gauge(registry_, "talvine_arena_links", "Connections open now.")),
       sessions_(gauge(registry_, "talvine_arena_sessions", "Sessions now, with their link up or down.")),
       rooms_(gauge(registry_, "talvine_arena_rooms", "Rooms open now.")),
-      settlements_(gauge(registry_, "talvine_arena_settlements_waiting", "Finished games the backend has yet to settle.")),
-      framesKept_(gauge(registry_, "talvine_arena_frames_kept", "Frames kept for clients until they acknowledge them.")) {
-    auto& calls = registry_.counter("talvine_arena_backend_calls_total",
-                                    "Calls to the backend's internal API, by operation and result.", {"operation", "result"});
+      settlements_(
+          gauge(registry_, "talvine_arena_settlements_waiting", "Finished games the backend has yet to settle.")),
+      framesKept_(
+          gauge(registry_, "talvine_arena_frames_kept", "Frames kept for clients until they acknowledge them.")) {
+    auto& calls =
+        registry_.counter("talvine_arena_backend_calls_total",
+                          "Calls to the backend's internal API, by operation and result.", {"operation", "result"});
     for (std::size_t o = 0; o < kOperations.size(); ++o)
         for (std::size_t r = 0; r < kResults.size(); ++r) calls_[o][r] = &calls.with({kOperations[o], kResults[r]});
     auto& finished =

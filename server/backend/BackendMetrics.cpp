@@ -7,15 +7,26 @@ namespace talvine::backend {
 namespace metrics = server::metrics;
 namespace action = protocol::action;
 
+namespace {
+
+metrics::Gauge& gauge(metrics::Registry& r, const char* name, const char* help) {
+    return r.gauge(name, help).with();
+}
+
+} // namespace
+
 BackendMetrics::BackendMetrics()
-    : hashing_(registry_.gauge("talvine_backend_password_hashes", "Password hashes running and waiting for a thread.")
-                   .with()),
-      ledgerEntries_(registry_.gauge("talvine_backend_ledger_entries_coins", "The sum of every ledger entry.").with()),
-      balances_(registry_.gauge("talvine_backend_balances_coins", "The sum of every player's coins.").with()),
-      mismatched_(registry_
-                      .gauge("talvine_backend_ledger_mismatched_users",
-                             "Players whose ledger entries do not add up to their balance.")
-                      .with()) {
+    : scraped_{
+          gauge(registry_, "talvine_backend_password_hashes", "Password hashes running and waiting for a thread."),
+          gauge(registry_, "talvine_backend_ledger_entries_coins", "The sum of every ledger entry."),
+          gauge(registry_, "talvine_backend_balances_coins", "The sum of every player's coins."),
+          gauge(registry_, "talvine_backend_ledger_mismatched_users",
+                "Players whose ledger entries do not add up to their balance."),
+          gauge(registry_, "talvine_backend_withdrawals_pending", "Withdrawals waiting for an operator."),
+          gauge(registry_, "talvine_backend_withdrawals_pending_coins", "Coins held by waiting withdrawals."),
+          gauge(registry_, "talvine_backend_oldest_pending_withdrawal_age_seconds",
+                "Time since the oldest waiting withdrawal was asked for (0 with none)."),
+      } {
     auto& requests = registry_.counter("talvine_backend_requests_total", "App requests answered, by action and status.",
                                        {"action", "status"});
     // From half a millisecond to about 16 s.
@@ -46,12 +57,8 @@ void BackendMetrics::answered(std::string_view tag, std::string_view reply, std:
     durations_[a]->observe(std::chrono::duration<double>(took).count());
 }
 
-void BackendMetrics::readAtScrape(std::function<std::size_t()> hashing,
-                                  std::function<void(metrics::Gauge&, metrics::Gauge&, metrics::Gauge&)> ledger) {
-    registry_.beforeScrape([this, hashing = std::move(hashing), ledger = std::move(ledger)] {
-        hashing_.set(static_cast<double>(hashing()));
-        ledger(ledgerEntries_, balances_, mismatched_);
-    });
+void BackendMetrics::readAtScrape(std::function<void(const Scraped&)> read) {
+    registry_.beforeScrape([this, read = std::move(read)] { read(scraped_); });
 }
 
 } // namespace talvine::backend

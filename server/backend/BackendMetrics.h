@@ -19,11 +19,17 @@ public:
     // One app request answered: its TAG (one the API does not know counts as "unknown"), the reply's text
     // (its "status" is read off it) and the time from the request to the reply.
     void answered(std::string_view tag, std::string_view reply, std::chrono::steady_clock::duration took);
-    // What a scrape reads from elsewhere: the hashes running and waiting, the ledger's totals.
-    void readAtScrape(std::function<std::size_t()> hashing, std::function<void(server::metrics::Gauge& entries,
-                                                                               server::metrics::Gauge& balances,
-                                                                               server::metrics::Gauge& mismatched)>
-                                                                ledger);
+    // What a scrape reads from elsewhere, set by read() before each scrape's text is written.
+    struct Scraped {
+        server::metrics::Gauge& passwordHashes;     // running and waiting
+        server::metrics::Gauge& ledgerEntries;      // the sum of every ledger entry
+        server::metrics::Gauge& balances;           // the sum of every player's coins
+        server::metrics::Gauge& mismatched;         // players whose entries do not add up to their balance
+        server::metrics::Gauge& pendingWithdrawals; // waiting for an operator
+        server::metrics::Gauge& pendingCoins;
+        server::metrics::Gauge& oldestPendingAge; // seconds since the oldest waiting one was asked for
+    };
+    void readAtScrape(std::function<void(const Scraped&)> read);
 
 private:
     static constexpr std::size_t kActions = protocol::action::All.size() + 1; // and "unknown"
@@ -33,10 +39,7 @@ private:
     // Looked up once: [action][status], the last status for a reply without a known one.
     std::array<std::array<server::metrics::Counter*, kStatuses.size() + 1>, kActions> requests_{};
     std::array<server::metrics::Histogram*, kActions> durations_{};
-    server::metrics::Gauge& hashing_;
-    server::metrics::Gauge& ledgerEntries_;
-    server::metrics::Gauge& balances_;
-    server::metrics::Gauge& mismatched_;
+    Scraped scraped_;
 };
 
 } // namespace talvine::backend

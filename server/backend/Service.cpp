@@ -1,5 +1,6 @@
 #include "backend/Service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -7,6 +8,7 @@
 
 #include "backend/Replies.h"
 #include "common/Form.h"
+#include "common/ServerClock.h"
 #include "protocol/Actions.h"
 #include "protocol/InternalApi.h"
 
@@ -28,19 +30,28 @@ Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, cons
                  ServiceSecrets secrets, bool onLoopback)
     : parts_{store, config, sms, clock, std::move(secrets), onLoopback}, forms_(parts_), payments_(parts_),
       media_(config), arena_(parts_), issuer_(parts_) {
-    metrics_.readAtScrape(
-        [this] { return forms_.passwordHashes(); },
-        [this](server::metrics::Gauge& entries, server::metrics::Gauge& balances, server::metrics::Gauge& mismatched) {
-            try {
-                const LedgerTotals t = parts_.store.ledgerTotals();
-                entries.set(static_cast<double>(t.entries));
-                balances.set(static_cast<double>(t.balances));
-                mismatched.set(static_cast<double>(t.mismatchedUsers));
-            } catch (const std::exception& e) {
-                // The last figures stay; the scrape still answers.
-                spdlog::warn("metrics: the ledger could not be read: {}", e.what());
+    metrics_.readAtScrape([this](const BackendMetrics::Scraped& g) {
+        g.passwordHashes.set(static_cast<double>(forms_.passwordHashes()));
+        try {
+            const LedgerTotals t = parts_.store.ledgerTotals();
+            g.ledgerEntries.set(static_cast<double>(t.entries));
+            g.balances.set(static_cast<double>(t.balances));
+            g.mismatched.set(static_cast<double>(t.mismatchedUsers));
+            const auto pending = parts_.store.withdrawals(WithdrawalStatus::Pending);
+            std::int64_t coins = 0, oldest = 0;
+            for (const auto& w : pending) {
+                coins += w.amount;
+                if (!oldest || w.createdAt < oldest) oldest = w.createdAt;
             }
-        });
+            g.pendingWithdrawals.set(static_cast<double>(pending.size()));
+            g.pendingCoins.set(static_cast<double>(coins));
+            g.oldestPendingAge.set(oldest ? static_cast<double>(std::max<std::int64_t>(0, parts_.clock.now() - oldest))
+                                          : 0.0);
+        } catch (const std::exception& e) {
+            // The last figures stay; the scrape still answers.
+            spdlog::warn("metrics: the store could not be read: {}", e.what());
+        }
+    });
 }
 
 void Service::handle(const HttpRequest& req, Respond respond) {
@@ -66,9 +77,12 @@ void Service::handle(const HttpRequest& req, Respond respond) {
                               });
             } catch (const StoreUnavailable& e) {
                 spdlog::warn("request to {}: {}", path, e.what());
+                // Counted with no status: the service could not answer it.
+                metrics_.answered(form->value(protocol::field::Tag), "", std::chrono::steady_clock::now() - started);
                 (*shared)(jsonReply(503, notOk("The service is busy. Please try again.")));
             } catch (const std::exception& e) {
                 spdlog::error("request to {} failed: {}", path, e.what());
+                metrics_.answered(form->value(protocol::field::Tag), "", std::chrono::steady_clock::now() - started);
                 (*shared)(jsonReply(500, notOk("The service had an internal error.")));
             }
             return;

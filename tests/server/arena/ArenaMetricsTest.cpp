@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -78,9 +79,9 @@ TEST_F(ArenaFixture, AFinishedGameIsCountedOnBothMetricsPagesAndPrometheusScrape
         play(second, first, room, 1);
     }
     play(first, second, room, 0);
-    ASSERT_TRUE(eventually(
-        [&] { return scrape(arenaPage).find("talvine_arena_games_finished_total{outcome=\"win\"} 1\n") != std::string::npos; }))
-        << scrape(arenaPage);
+    ASSERT_TRUE(eventually([&] {
+        return scrape(arenaPage).find("talvine_arena_games_finished_total{outcome=\"win\"} 1\n") != std::string::npos;
+    })) << scrape(arenaPage);
 
     const std::string arenaText = scrape(arenaPage), backendText = scrape(backendPage);
     EXPECT_EQ(promtool(arenaText), "") << arenaText;
@@ -94,12 +95,19 @@ TEST_F(ArenaFixture, AFinishedGameIsCountedOnBothMetricsPagesAndPrometheusScrape
         << backendText;
     EXPECT_NE(backendText.find("talvine_backend_ledger_mismatched_users 0\n"), std::string::npos) << backendText;
 
-    EXPECT_TRUE(eventually([&] { return query("sum(talvine_arena_games_finished_total)") == "1"; },
-                           std::chrono::seconds(30)))
+    EXPECT_TRUE(
+        eventually([&] { return query("sum(talvine_arena_games_finished_total)") == "1"; }, std::chrono::seconds(30)))
         << prometheus.output();
     EXPECT_TRUE(eventually([&] { return query("up{job=\"backend\"}") == "1"; }, std::chrono::seconds(30)));
     prometheus.stop(SIGTERM);
     std::filesystem::remove_all(dir);
+}
+
+// The sample scrape configuration and alert rules of docs/prometheus are what Prometheus reads.
+TEST(PrometheusFiles, TheSampleConfigurationAndAlertRulesPassPromtool) {
+    const std::string dir = std::string(TALVINE_SOURCE_DIR) + "/docs/prometheus/";
+    for (const std::string& check : {"config " + dir + "prometheus.yml", "rules " + dir + "alerts.yml"})
+        EXPECT_EQ(std::system(("promtool check " + check + " > /dev/null 2>&1").c_str()), 0) << check;
 }
 
 } // namespace
