@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/LoopbackClient.h"
+#include "common/RequestId.h"
 #include "protocol/InternalApi.h"
 
 namespace talvine::arena {
@@ -48,7 +49,8 @@ void BackendLink::call(std::string_view operation, nlohmann::json body, std::fun
         if (!stopping_ && jobs_.size() < kMaxQueued) {
             std::string result;
             if (auto r = body.find("result"); body.is_object() && r != body.end() && r->is_string()) result = *r;
-            jobs_.push_back({std::string(operation), body.dump(), std::move(result), std::move(done)});
+            jobs_.push_back(
+                {std::string(operation), body.dump(), std::move(result), server::currentRequestId(), std::move(done)});
             wake_.notify_one();
             return;
         }
@@ -58,15 +60,18 @@ void BackendLink::call(std::string_view operation, nlohmann::json body, std::fun
 
 BackendAnswer BackendLink::callNow(std::string_view operation, const nlohmann::json& body) {
     server::LoopbackClient client(host_, port_);
-    return post(&client, std::string(operation), body.dump());
+    return post(&client, std::string(operation), body.dump(), server::currentRequestId());
 }
 
-BackendAnswer BackendLink::post(void* c, const std::string& operation, const std::string& body) {
+BackendAnswer BackendLink::post(void* c, const std::string& operation, const std::string& body,
+                                const std::string& requestId) {
     auto& client = *static_cast<server::LoopbackClient*>(c);
     BackendAnswer answer;
     try {
+        std::vector<std::pair<std::string, std::string>> headers = {{"Authorization", "Bearer " + secret_}};
+        if (!requestId.empty()) headers.emplace_back("X-Request-Id", requestId);
         auto reply = client.request("POST", std::string(protocol::internal::BasePath) + operation, body,
-                                    "application/json", {{"Authorization", "Bearer " + secret_}});
+                                    "application/json", headers);
         auto json = nlohmann::json::parse(reply.body, nullptr, false);
         if (json.is_discarded() || !json.is_object()) return answer;
         answer.reached = true;
@@ -89,9 +94,12 @@ void BackendLink::work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        BackendAnswer answer = post(&client, job.operation, job.body);
+        BackendAnswer answer = post(&client, job.operation, job.body, job.requestId);
         if (observe) observe(job.operation, job.result, answer);
-        deliver_([done = std::move(job.done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
+        deliver_([done = std::move(job.done), answer = std::move(answer), id = std::move(job.requestId)]() mutable {
+            server::RequestScope scope(std::move(id));
+            done(std::move(answer));
+        });
     }
 }
 

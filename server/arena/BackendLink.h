@@ -42,10 +42,12 @@ private:
     struct Job {
         std::string operation;
         std::string body;
-        std::string result; // the body's "result", if any
+        std::string result;    // the body's "result", if any
+        std::string requestId; // of the client request it serves: sent along, and set for its answer
         std::function<void(BackendAnswer)> done;
     };
-    BackendAnswer post(void* client, const std::string& operation, const std::string& body);
+    BackendAnswer post(void* client, const std::string& operation, const std::string& body,
+                       const std::string& requestId);
     void work();
 
     std::string host_;

@@ -2,6 +2,7 @@
 
 #include "arena/Answer.h"
 #include "arena/GameTable.h"
+#include "common/RequestId.h"
 #include "protocol/messages/GameMessages.h"
 #include "protocol/messages/MessageTags.h"
 #include "protocol/messages/PlayerMessage.h"
@@ -22,7 +23,20 @@ void RoomService::refused(Link& link, std::string_view why) {
     links_.strike(link);
 }
 
+namespace {
+
+// Ids for the requests links bring: this process's random prefix and a count, cheap enough for every frame.
+std::string nextRequestId() {
+    static const std::string prefix = "a" + server::newRequestId().substr(0, 6) + "-";
+    static std::uint64_t count = 0;
+    return prefix + std::to_string(++count);
+}
+
+} // namespace
+
 void RoomService::received(Link& link, std::string_view text) {
+    // Whatever this request logs, here or when the backend answers the calls it makes, carries its id.
+    server::RequestScope scope(nextRequestId());
     links_.heard(link);
     if (link.closing) return;
     if (!links_.allow(link) || (link.session && !links_.allowUser(link.session->user))) {

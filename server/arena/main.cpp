@@ -19,7 +19,7 @@ namespace {
 
 const char* kUsage = R"(Usage:
   talvine-arena --listen HOST:PORT --backend-url URL --internal-secret-file FILE [--config FILE]
-                [--log-level LEVEL] [--metrics-listen HOST:PORT]
+                [--log-level LEVEL] [--log-format text|json] [--metrics-listen HOST:PORT]
       Runs the room service and the game server. Logs "listening on HOST:PORT" when ready (port 0 picks a
       free port). SIGINT or SIGTERM stops it: games in progress end as abandoned and the stakes go back.
       --listen HOST:PORT          address the app's room client connects to (WebSocket)
@@ -28,6 +28,9 @@ const char* kUsage = R"(Usage:
       --config FILE               JSON object of settings (recovery_seconds, turn_seconds, ...; see
                                   docs/arena.md)
       --log-level LEVEL           debug, info (default), warn or error
+      --log-format text|json      plain lines (default) or one JSON object a line; a line logged for a
+                                  client's request carries its id, which the arena's calls to the backend
+                                  send as X-Request-Id
       --metrics-listen HOST:PORT  serves /metrics (Prometheus's text format) there, an internal address
                                   apart from --listen; logs "metrics on HOST:PORT" (port 0 picks one)
 
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     try {
         options.emplace(argc, argv, 1,
                         server::ProgramOptions::Known{{"listen", "backend-url", "internal-secret-file", "config",
-                                                       "log-level", "metrics-listen"}});
+                                                       "log-level", "metrics-listen", "log-format"}});
         if (options->has("help")) {
             std::cout << kUsage;
             return 0;
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
         const auto listen = server::listenAddress(options->required("listen"));
         const std::string backendUrl = options->required("backend-url");
         const std::string secretFile = options->required("internal-secret-file");
-        server::setupLogging("arena", options->valueOr("log-level", "info"));
+        server::setupLogging("arena", options->valueOr("log-level", "info"), options->valueOr("log-format", "text"));
         server::crypto::init();
 
         arena::ArenaOptions o;

@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 const char* const kBackendUsage = R"(Usage:
   talvine-backend --listen HOST:PORT --data DIR --api-key-file FILE [--config FILE]
                   [--database postgresql://...] [--sms-outbox FILE] [--internal-secret-file FILE]
-                  [--log-level LEVEL] [--skip-integrity-check] [--metrics-listen HOST:PORT]
+                  [--log-level LEVEL] [--log-format text|json] [--skip-integrity-check]
+                  [--metrics-listen HOST:PORT]
       Runs the service. Logs "listening on HOST:PORT" when ready (port 0 picks a free port).
       --listen HOST:PORT          address to accept on (loopback unless behind a proxy)
       --data DIR                  data folder: the SQLite file talvine.db and the live configuration
@@ -23,6 +24,9 @@ const char* const kBackendUsage = R"(Usage:
                                   (default DIR/sms-outbox.jsonl, one JSON object per line)
       --internal-secret-file FILE shared secret of the arena's internal API (off without it)
       --log-level LEVEL           debug, info (default), warn or error
+      --log-format text|json      plain lines (default) or one JSON object a line; either way a line
+                                  logged for a request carries its id (the caller's X-Request-Id, or a
+                                  new one the reply's X-Request-Id tells)
       --skip-integrity-check      start without SQLite's quick check of the database (for very large files)
       --metrics-listen HOST:PORT  serves /metrics (Prometheus's text format) there, an internal address
                                   apart from --listen; logs "metrics on HOST:PORT" (port 0 picks one)
@@ -52,7 +56,7 @@ const char* const kBackendUsage = R"(Usage:
 const server::ProgramOptions::Known& backendOptions() {
     static const server::ProgramOptions::Known known{{"listen", "data", "api-key-file", "config", "database",
                                                       "sms-outbox", "internal-secret-file", "log-level", "status",
-                                                      "resolve", "metrics-listen"},
+                                                      "resolve", "metrics-listen", "log-format"},
                                                      {"skip-integrity-check"}};
     return known;
 }

@@ -11,6 +11,7 @@
 #include "common/AddressKey.h"
 #include "common/Crypto.h"
 #include "common/Form.h"
+#include "common/RequestId.h"
 #include "common/ServerClock.h"
 #include "common/Sqlite.h"
 #include "protocol/Actions.h"
@@ -158,7 +159,8 @@ std::string FormApi::passwordHash(const std::string& password) const {
 FormApi::Answer FormApi::onHasher(std::function<std::string()> work, std::function<void()> refused) {
     return Answer::deferred([this, work = std::move(work), refused = std::move(refused)](Done done) {
         auto reply = std::make_shared<Done>(std::move(done));
-        bool queued = limits_->hasher.submit([work, reply]() -> std::function<void()> {
+        bool queued = limits_->hasher.submit([work, reply, id = server::currentRequestId()]() -> std::function<void()> {
+            server::RequestScope scope(id); // the hashing thread's lines belong to the request too
             std::string body;
             try {
                 body = work();

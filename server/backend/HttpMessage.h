@@ -15,6 +15,7 @@ struct HttpRequest {
     std::string contentType;
     std::string authorization;
     std::string clientAddress; // the peer's address, or the client's a trusted proxy names
+    std::string requestId;     // the caller's X-Request-Id when it is a fit one, else a new one
 };
 
 struct HttpReply {

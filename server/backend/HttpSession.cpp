@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "backend/Replies.h"
+#include "common/RequestId.h"
 
 namespace talvine::backend {
 
@@ -160,6 +161,11 @@ void HttpSession::onRead(beast::error_code ec) {
     in.body = std::move(req.body());
     in.contentType = std::string(req[http::field::content_type]);
     in.authorization = std::string(req[http::field::authorization]);
+    const auto sentId = req["X-Request-Id"];
+    in.requestId = server::acceptedRequestId(std::string_view(sentId.data(), sentId.size()));
+    if (in.requestId.empty()) in.requestId = server::newRequestId();
+    // Every line logged while this request is handled on this thread carries its id; the reply tells it.
+    server::RequestScope scope(in.requestId);
     beast::error_code ec2;
     auto peer = stream_.socket().remote_endpoint(ec2);
     if (!ec2) {
@@ -178,8 +184,9 @@ void HttpSession::onRead(beast::error_code ec) {
     auto self = shared_from_this();
     auto state = std::make_shared<Reply>();
     state->thread = std::this_thread::get_id();
-    Respond respond = [self, state, keepAlive](HttpReply out) {
+    Respond respond = [self, state, keepAlive, id = in.requestId](HttpReply out) {
         if (state->answered.exchange(true)) return;
+        out.headers.emplace_back("X-Request-Id", id);
         if (state->inHandler && std::this_thread::get_id() == state->thread) {
             state->now = std::move(out);
             return;

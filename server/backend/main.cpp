@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         const bool operatorCommand =
             command == "config" || command == "withdrawal" || command == "ledger" || command == "reports";
         const server::ProgramOptions options(argc, argv, operatorCommand ? 2 : 1, backend::backendOptions());
-        server::setupLogging("talvine-backend", options.valueOr("log-level", "info"));
+        server::setupLogging("talvine-backend", options.valueOr("log-level", "info"),
+                             options.valueOr("log-format", "text"));
         if (options.has("help")) {
             std::cout << backend::kBackendUsage;
             return 0;

@@ -7,13 +7,17 @@
 #include <array>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <nlohmann/json.hpp>
 
 #include "ArenaFixture.h"
+#include "Eventually.h"
 #include "ServerChild.h"
 #include "common/DescriptorLimit.h"
+#include "common/LoopbackClient.h"
 
 namespace talvine::test {
 namespace {
@@ -138,6 +142,44 @@ TEST_F(ArenaFixture, ALowSoftDescriptorLimitIsRaisedAtStart) {
     p.stop(SIGTERM);
     std::filesystem::remove(secret);
     std::filesystem::remove(config);
+}
+
+// With --log-format json every line is one JSON object, and a line logged for a client's request carries
+// that request's id. The backend echoes a fit X-Request-Id and gives a request without one (or with an
+// unfit one) an id of its own.
+TEST_F(ArenaFixture, JsonLogLinesCarryTheRequestTheyWereLoggedFor) {
+    const auto secret = writeSecret();
+    ServerChild p;
+    const auto port = p.start({kProgram, "--listen", "127.0.0.1:0", "--backend-url",
+                               "http://127.0.0.1:" + std::to_string(backend.port()), "--internal-secret-file",
+                               secret.string(), "--log-format", "json"});
+    ASSERT_NE(port, 0) << p.output();
+    auto account = backend.registerUser("", "pw secret", "P");
+    ArenaClient client(port);
+    EXPECT_NE(client.connect(std::to_string(account.id + 1), account.token).code, 0) << "another user's login";
+    ASSERT_TRUE(eventually([&] { return p.output().find("connect refused") != std::string::npos; })) << p.output();
+    p.stop(SIGTERM);
+    std::istringstream lines(p.output());
+    int refusals = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << line;
+        for (const char* key : {"time", "level", "program", "msg"}) EXPECT_TRUE(j.contains(key)) << key << ": " << line;
+        if (j.value("msg", "").starts_with("connect refused")) {
+            ++refusals;
+            EXPECT_FALSE(j.value("request", "").empty()) << line;
+        }
+    }
+    EXPECT_EQ(refusals, 1);
+    std::filesystem::remove(secret);
+
+    server::LoopbackClient http("127.0.0.1", backend.port());
+    EXPECT_EQ(http.request("GET", "/health", "", "", {{"X-Request-Id", "trace-42"}}).header("X-Request-Id"),
+              "trace-42");
+    const std::string made =
+        http.request("GET", "/health", "", "", {{"X-Request-Id", "two words"}}).header("X-Request-Id");
+    EXPECT_EQ(made.size(), 16u) << made;
+    EXPECT_NE(made, http.request("GET", "/health").header("X-Request-Id"));
 }
 
 } // namespace
