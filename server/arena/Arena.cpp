@@ -47,7 +47,7 @@ struct Arena::Parts {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
             if (!ec) {
                 auto connection =
-                    std::make_shared<Connection>(std::move(socket), service, options.settings.maxFrameBytes);
+                    std::make_shared<Connection>(std::move(socket), service, options.settings);
                 if (service.admit(connection))
                     connection->start();
                 else

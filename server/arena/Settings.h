@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,6 +32,12 @@ struct Settings {
     int maxConnections = 20000;
     std::size_t maxUnackedFrames = 4096; // frames kept for a client that does not acknowledge
     int backendThreads = 2;
+    // The pages whose browsers may connect ("http://host:port", as browsers send Origin). A connection
+    // without an Origin (the desktop app, not a browser) is taken; a browser's from another page is not.
+    std::vector<std::string> allowedOrigins;
+
+    // Whether a handshake with this Origin header (empty: none sent) may open a link.
+    bool allowsOrigin(std::string_view origin) const;
 
     // Throws std::runtime_error naming a key of the wrong kind or out of range.
     static Settings fromJson(const nlohmann::json& overrides);

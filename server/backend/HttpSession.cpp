@@ -114,6 +114,8 @@ void HttpSession::onRead(beast::error_code ec) {
     in.body = std::move(req.body());
     in.contentType = std::string(req[http::field::content_type]);
     in.authorization = std::string(req[http::field::authorization]);
+    in.acceptEncoding = std::string(req[http::field::accept_encoding]);
+    in.ifNoneMatch = std::string(req[http::field::if_none_match]);
     beast::error_code ec2;
     auto peer = stream_.socket().remote_endpoint(ec2);
     if (!ec2) {

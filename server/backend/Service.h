@@ -8,6 +8,7 @@
 #include "backend/HttpMessage.h"
 #include "backend/LocalIssuer.h"
 #include "backend/MediaFiles.h"
+#include "backend/PlayFiles.h"
 #include "backend/PaymentPages.h"
 #include "backend/ServiceParts.h"
 
@@ -37,6 +38,7 @@ private:
     FormApi forms_;
     PaymentPages payments_;
     MediaFiles media_;
+    PlayFiles play_;
     ArenaApi arena_;
     LocalIssuer issuer_;
 };

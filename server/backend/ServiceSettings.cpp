@@ -72,6 +72,7 @@ json defaults() {
     writeDefaults<SmsSettings>(all);
     writeDefaults<GoogleSignInSettings>(all);
     writeDefaults<MediaSettings>(all);
+    writeDefaults<PlaySettings>(all);
     return all;
 }
 

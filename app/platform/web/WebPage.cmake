@@ -29,6 +29,9 @@ function(talvine_page target folder)
     target_link_options(${target} PRIVATE ${page_link_options})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${out}/"
+        # Precompressed copies: the backend sends them to browsers that take gzip.
+        COMMAND gzip -9 -k -f -n talvine.js talvine.wasm talvine.data index.html talvine.css
+        WORKING_DIRECTORY "${out}"
         COMMENT "Page files into ${folder}/")
 endfunction()
 

@@ -33,6 +33,15 @@ bool host::attachPageHook(engine::Engine& engine, bool& handClock) {
     };
     hook().automation->addCommand("wait", refuse("in the page, advance the clock and ask again"));
     hook().automation->addCommand("quit", refuse("the page runs until it is closed"));
+    // Where an object's centre is on the design canvas, so a test can touch it as a finger would.
+    hook().automation->addCommand("where", [&engine](const nlohmann::json& r) {
+        const auto path = r.find("path");
+        engine::GameObject* object =
+            path != r.end() && path->is_string() ? engine.findByPath(path->get<std::string>()) : nullptr;
+        if (!object) return nlohmann::json{{"ok", false}, {"error", "no object at that path"}};
+        const engine::Vec2 centre = object->worldTransform().apply({0, 0});
+        return nlohmann::json{{"ok", true}, {"x", centre.x}, {"y", centre.y}};
+    });
     return true;
 }
 

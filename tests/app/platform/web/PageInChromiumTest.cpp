@@ -1,0 +1,157 @@
+// The web build played in a real headless Chromium with a phone's screen (390 x 844, touch, pixel ratio
+// 3), served by the real backend at /play/: registration with the texted code, the lobby, a practice
+// game. The test build's automation hook drives it (talvineAutomation in the page) on the hand-advanced
+// clock; fields and buttons are also touched as a finger would, and typed into through the page's
+// keyboard field. Screenshots land in build/screenshots/web-*.png.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "BackendProcess.h"
+#include "Eventually.h"
+#include "HeadlessChromium.h"
+
+using nlohmann::json;
+using talvine::test::BackendProcess;
+using talvine::test::eventually;
+using talvine::test::HeadlessChromium;
+
+namespace {
+
+const std::filesystem::path kPages = TALVINE_WEB_PAGES;
+
+const json* find(const json& nodes, const std::string& path) {
+    for (const auto& n : nodes) {
+        const std::string at = n.value("path", "");
+        if (at == path) return &n;
+        if (path.compare(0, at.size() + 1, at + "/") == 0 && n.contains("children"))
+            if (const json* hit = find(n["children"], path)) return hit;
+    }
+    return nullptr;
+}
+
+class PageInChromium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (HeadlessChromium::browserPath().empty() || HeadlessChromium::driverPath().empty())
+            GTEST_SKIP() << "chromium or chromedriver is not installed";
+        if (!std::filesystem::exists(kPages / "talvine.wasm"))
+            GTEST_SKIP() << "no web test build in " << kPages << ": cmake --preset web && cmake --build build-web";
+        backend = std::make_unique<BackendProcess>(json{{"play", {{"dir", kPages.string()}}}});
+        web = std::make_unique<HeadlessChromium>(HeadlessChromium::Phone{});
+        ASSERT_TRUE(web->ready()) << "chromedriver could not start a headless Chromium";
+    }
+
+    std::string page() const { return "http://127.0.0.1:" + std::to_string(backend->port()) + "/play/"; }
+
+    // One automation command in the page; null until the app runs.
+    json command(const json& c) {
+        const json answer = web->script("return window.talvineAutomation ? window.talvineAutomation(arguments[0]) "
+                                        ": null;",
+                                        json::array({c.dump()}));
+        return answer.is_string() ? json::parse(answer.get<std::string>(), nullptr, false) : json();
+    }
+    json dump() { return command({{"cmd", "dump"}}); }
+    bool shown(const std::string& path) {
+        const json d = dump();
+        return d.contains("objects") && find(d["objects"], path) != nullptr;
+    }
+    std::string text(const std::string& path) {
+        const json d = dump();
+        const json* node = d.contains("objects") ? find(d["objects"], path) : nullptr;
+        return node ? node->value("text", "") : "";
+    }
+    // Runs the app's clock in steps while real time passes (replies from the backend arrive meanwhile).
+    template <class Predicate>
+    bool settle(Predicate&& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        return eventually(done, limit, [&] { command({{"cmd", "advance"}, {"seconds", 0.05}}); });
+    }
+    bool reachScene(const std::string& scene) {
+        return settle([&] { return dump().value("scene", "") == scene; });
+    }
+    void tap(const std::string& path) {
+        const json a = command({{"cmd", "tap"}, {"path", path}});
+        EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+    }
+    void type(const std::string& path, const std::string& value) {
+        const json a = command({{"cmd", "type"}, {"path", path}, {"text", value}});
+        EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+    }
+    // A finger on the object's centre: design units mapped through the canvas as the page shows it.
+    void touch(const std::string& path) {
+        const json at = command({{"cmd", "where"}, {"path", path}});
+        ASSERT_TRUE(at.value("ok", false)) << path << ": " << at.dump();
+        const json box = web->script("const b = document.getElementById('game').getBoundingClientRect();"
+                                     "return [b.left, b.top, b.width, b.height];");
+        ASSERT_TRUE(box.is_array() && box.size() == 4);
+        web->touch(box[0].get<double>() + at["x"].get<double>() / 720 * box[2].get<double>(),
+                   box[1].get<double>() + at["y"].get<double>() / 1280 * box[3].get<double>());
+    }
+    void screenshot(const std::string& name) {
+        command({{"cmd", "advance"}, {"seconds", 0.05}}); // the frame after the last step is drawn
+        web->script("return 0;");
+        EXPECT_TRUE(web->screenshot(std::filesystem::path(TALVINE_BIN_DIR) / ".." / "screenshots" / name));
+    }
+
+    std::unique_ptr<BackendProcess> backend;
+    std::unique_ptr<HeadlessChromium> web;
+};
+
+TEST_F(PageInChromium, RegistersWithTheTextedCodeReachesTheLobbyAndPlaysAPracticeGame) {
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)))
+        << "the app did not start in the page";
+    const json viewport = web->script("return [innerWidth, innerHeight, devicePixelRatio, "
+                                      "document.getElementById('game').width];");
+    EXPECT_EQ(viewport, json::array({390, 844, 3, 1170})) << "a phone's screen, drawn at its device pixels";
+
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel"); }));
+    screenshot("web-register.png");
+
+    // The name field touched as a finger would: the page's keyboard field takes the typing.
+    touch("Canvas/RegisterPanel/Name");
+    EXPECT_EQ(web->script("return document.activeElement.id;"), "keyboard") << "the on-screen keyboard opens";
+    web->typeIntoFocus("Asha Rao");
+    command({{"cmd", "advance"}, {"seconds", 0.05}});
+    EXPECT_EQ(text("Canvas/RegisterPanel/Name"), "Asha Rao");
+    type("Canvas/RegisterPanel/Mobile", "9123456780");
+    type("Canvas/RegisterPanel/Password", "open sesame & co");
+    touch("Canvas/RegisterPanel/RegisterButton");
+    const std::string code = "Canvas/OTP/OTPPanel/Card/";
+    ASSERT_TRUE(settle([&] { return shown(code + "Code") && !backend->lastCode("9123456780").empty(); }));
+    screenshot("web-otp.png");
+    type(code + "Code", backend->lastCode("9123456780"));
+    tap(code + "VerifyButton");
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/VsComputer"); }));
+    screenshot("web-lobby.png");
+
+    // What the page keeps is sealed: the login token is not in the browser's storage as text.
+    const json stored = web->script("return localStorage.getItem('talvine.prefs');");
+    ASSERT_TRUE(stored.is_string()) << "the preferences are kept";
+    EXPECT_EQ(stored.get<std::string>().find("TOKEN"), std::string::npos);
+    EXPECT_EQ(stored.get<std::string>().find("Asha"), std::string::npos);
+
+    // A practice game at the easy level: the solver runs in the page.
+    tap("Canvas/Modes/VsComputer");
+    tap("Canvas/LevelPanel/Card/Easy");
+    ASSERT_TRUE(reachScene("Board"));
+    command({{"cmd", "advance"}, {"seconds", 2.2}});
+    screenshot("web-board.png");
+    int column = 0;
+    const bool over = settle(
+        [&] {
+            if (shown("Canvas/ResultPanel/Card")) return true;
+            command({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0," + std::to_string(column++ % 7)}});
+            command({{"cmd", "advance"}, {"seconds", 0.3}});
+            return false;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(over) << "the game came to an end";
+    EXPECT_TRUE(settle([&] { return !text("Canvas/ResultPanel/Card/Title").empty(); }));
+    screenshot("web-result.png");
+}
+
+} // namespace
