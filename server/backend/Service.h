@@ -8,8 +8,8 @@
 #include "backend/HttpMessage.h"
 #include "backend/LocalIssuer.h"
 #include "backend/MediaFiles.h"
-#include "backend/PlayFiles.h"
 #include "backend/PaymentPages.h"
+#include "backend/PlayFiles.h"
 #include "backend/ServiceParts.h"
 
 namespace talvine::server {
