@@ -46,6 +46,6 @@ if(NOT EXISTS "${canvas_root}")
 endif()
 add_executable(talvine-test main.cpp platform/web/automation/AutomationHook.cpp)
 target_include_directories(talvine-test PRIVATE "${include_roots}/talvine_web")
+# Not fenced: the hook is one of the web adapters, and reaches Emscripten.
 target_link_libraries(talvine-test PRIVATE talvine_scenes talvine_page_automation talvine_warnings)
-talvine_fence(talvine-test)
 talvine_page(talvine-test web-test)
