@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <emscripten/emscripten.h>
 
@@ -29,8 +30,17 @@ struct Loop {
 
     Loop(engine::Engine& e, engine::InputSink& i, PageOptions o) : engine(e), input(i), options(std::move(o)) {}
 
+    // The last frames' cost (engine, collection, drawing) in milliseconds, for bench/web.
+    std::vector<double> costs = std::vector<double>(600, 0.0);
+    std::size_t frames = 0;
+
     void frame() {
         const double now = emscripten_get_now();
+        frameBody(now);
+        costs[frames++ % costs.size()] = emscripten_get_now() - now;
+    }
+
+    void frameBody(double now) {
         const auto micros = static_cast<engine::Micros>((now - last) * 1000.0);
         last = now;
         if (!options.handClock || !*options.handClock)
@@ -105,5 +115,14 @@ EMSCRIPTEN_KEEPALIVE void talvine_on_focus(int focused) {
 }
 EMSCRIPTEN_KEEPALIVE void talvine_on_stale() {
     if (loop()) loop()->stale = true;
+}
+// The cost of the last frames (up to 600) at a percentile from 0 to 100, in milliseconds; -1 when none ran.
+EMSCRIPTEN_KEEPALIVE double talvine_frame_ms(double percentile) {
+    if (!loop() || loop()->frames == 0) return -1;
+    std::vector<double> seen(loop()->costs.begin(), loop()->costs.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                                loop()->frames, loop()->costs.size())));
+    std::sort(seen.begin(), seen.end());
+    const double at = std::clamp(percentile, 0.0, 100.0) / 100.0 * static_cast<double>(seen.size() - 1);
+    return seen[static_cast<std::size_t>(at)];
 }
 }
