@@ -51,7 +51,9 @@ protected:
         const json answer = web->script("return window.talvineAutomation ? window.talvineAutomation(arguments[0]) "
                                         ": null;",
                                         json::array({c.dump()}));
-        return answer.is_string() ? json::parse(answer.get<std::string>(), nullptr, false) : json();
+        if (!answer.is_string()) return json{{"ok", false}, {"error", "no answer from the page: " + answer.dump()}};
+        const json parsed = json::parse(answer.get<std::string>(), nullptr, false);
+        return parsed.is_object() ? parsed : json{{"ok", false}, {"error", "not an answer: " + answer.dump()}};
     }
     json dump() { return command({{"cmd", "dump"}}); }
     bool shown(const std::string& path) {
