@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 class PlayFiles : public ::testing::Test {
 protected:
     static fs::path pages() {
-        const fs::path dir = fs::temp_directory_path() / ("talvine-play-" + std::to_string(::getpid()));
+        fs::path dir = fs::temp_directory_path() / ("talvine-play-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         std::ofstream(dir / "index.html") << "<!doctype html><title>page</title>";
         std::ofstream(dir / "index.html.gz") << "gzipped page";
-        std::ofstream(dir / "talvine.wasm") << "\0asm";
+        std::ofstream(dir / "talvine.wasm") << std::string("\0asm", 4);
         std::ofstream(dir / "talvine.js") << "var x;";
         std::ofstream(dir / "talvine.data") << "data";
         std::ofstream(dir / "talvine.css") << "body{}";
