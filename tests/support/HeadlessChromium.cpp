@@ -198,4 +198,26 @@ void HeadlessChromium::typeIntoFocus(const std::string& text) {
             call("POST", "/session/" + session_ + "/element/" + it->get<std::string>() + "/value", {{"text", text}});
 }
 
+std::vector<std::string> HeadlessChromium::windows() {
+    std::vector<std::string> out;
+    const json r = call("GET", "/session/" + session_ + "/window/handles");
+    if (r.is_object() && r["value"].is_array())
+        for (const json& h : r["value"])
+            if (h.is_string()) out.push_back(h.get<std::string>());
+    return out;
+}
+
+std::string HeadlessChromium::window() {
+    const json r = call("GET", "/session/" + session_ + "/window");
+    return r.is_object() && r["value"].is_string() ? r["value"].get<std::string>() : std::string();
+}
+
+void HeadlessChromium::switchTo(const std::string& handle) {
+    call("POST", "/session/" + session_ + "/window", {{"handle", handle}});
+}
+
+void HeadlessChromium::closeWindow() {
+    call("DELETE", "/session/" + session_ + "/window");
+}
+
 } // namespace talvine::test

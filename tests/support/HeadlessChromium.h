@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,12 @@ public:
     void touch(double x, double y);
     // Keys typed into the element that has the focus.
     void typeIntoFocus(const std::string& text);
+    // The browser's windows and tabs (their handles), the one in use, and a switch to another; closes the
+    // one in use.
+    std::vector<std::string> windows();
+    std::string window();
+    void switchTo(const std::string& handle);
+    void closeWindow();
 
 private:
     void start(int width, int height, const nlohmann::json& mobileEmulation);

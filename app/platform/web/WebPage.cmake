@@ -25,7 +25,7 @@ function(talvine_page target folder)
         talvine_fence(${target})
     endif()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME talvine SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${out}"
-        LINK_DEPENDS "${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js")
+        LINK_DEPENDS "${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css")
     target_link_options(${target} PRIVATE ${page_link_options})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${out}/"

@@ -67,8 +67,7 @@ mergeInto(LibraryManager.library, {
         try { localStorage.setItem("talvine.device-id", UTF8ToString(id)); } catch (ignored) {}
     },
 
-    // A new tab, cut off from this page (noopener).
-    talvine_open_tab: function (url) { window.open(UTF8ToString(url), "_blank", "noopener"); },
+    talvine_open_tab: function (url) { TalvineWeb.openTab(UTF8ToString(url)); },
     talvine_share: function (text) { TalvineWeb.share(UTF8ToString(text)); },
     talvine_report_first_frame: function () { return TalvineWeb.firstFrameAt; },
 });

@@ -81,6 +81,7 @@ var TalvineWeb = {
         TalvineWeb.loadFonts();
         TalvineWeb.Pointer.attach(canvas);
         TalvineWeb.Keys.attach();
+        TalvineWeb.attachLinkNote();
         document.addEventListener("visibilitychange", function () {
             Module._talvine_on_focus(document.visibilityState === "visible" ? 1 : 0);
         });
@@ -638,6 +639,28 @@ var TalvineWeb = {
                 localStorage.setItem(P.storageName, btoa(s));
             }).catch(function (e) { console.warn("preferences could not be kept: " + e); });
         },
+    },
+
+    // ------------------------------------------------------------------ links
+
+    // A new tab, cut off from this page. A link opened after a reply (the payment page) is outside the
+    // tap that asked for it, and a phone's browser may block it: the player then gets a link to tap.
+    openTab: function (url) {
+        var tab = window.open(url, "_blank");
+        if (tab) {
+            tab.opener = null;
+            return;
+        }
+        var note = document.getElementById("link-note");
+        var link = document.getElementById("link-note-open");
+        link.href = url;
+        note.hidden = false;
+    },
+
+    attachLinkNote: function () {
+        var note = document.getElementById("link-note");
+        document.getElementById("link-note-open").addEventListener("click", function () { note.hidden = true; });
+        document.getElementById("link-note-close").addEventListener("click", function () { note.hidden = true; });
     },
 
     // ------------------------------------------------------------------ sharing

@@ -156,4 +156,39 @@ TEST_F(PageInChromium, RegistersWithTheTextedCodeReachesTheLobbyAndPlaysAPractic
     screenshot("web-result.png");
 }
 
+TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGameIsBack) {
+    const auto ravi = backend->registerUser("9123456781", "ravi's pass", "Ravi");
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+    tap("Canvas/RegisterPanel/ShowLogin");
+    type("Canvas/LoginPanel/Mobile", ravi.mobile);
+    type("Canvas/LoginPanel/Password", "ravi's pass");
+    tap("Canvas/LoginPanel/LoginButton");
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "0"; }));
+
+    const std::string game = web->window();
+    web->script("window.seen = []; document.addEventListener('visibilitychange', "
+                "() => seen.push(document.visibilityState)); return 0;");
+    tap("Canvas/TopBar/Balance/AddCash");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/AddCashPanel/Card/Amounts/500"); }));
+    tap("Canvas/AddCashPanel/Card/Amounts/500");
+    ASSERT_TRUE(settle([&] { return web->windows().size() == 2; })) << "the payment page in a tab of its own";
+    for (const auto& handle : web->windows())
+        if (handle != game) web->switchTo(handle);
+    EXPECT_EQ(web->text("#coins"), "500");
+    EXPECT_EQ(web->text("#player"), "Ravi");
+    web->click("#pay");
+    EXPECT_NE(web->waitForText("#status", "Payment complete").find("Payment complete"), std::string::npos);
+    web->closeWindow();
+    web->switchTo(game);
+    EXPECT_EQ(web->script("return seen;"), json::array({"hidden", "visible"})) << "the game's tab was behind the page";
+
+    // The game's tab shown again is the app getting the focus back: the balance is asked for anew.
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "500"; }))
+        << "visibility: " << web->script("return document.visibilityState;");
+    screenshot("web-add-cash.png");
+}
+
 } // namespace
