@@ -41,11 +41,13 @@ std::string configText(const nlohmann::json& root, const char* key) {
     return {};
 }
 
-void addPageHeaders(HttpReply& r, const std::string& policy) {
+void addPageHeaders(HttpReply& r, const std::string& policy, const std::string& name) {
     r.headers.emplace_back("Content-Security-Policy", policy);
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
     r.headers.emplace_back("Referrer-Policy", "no-referrer");
-    r.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
+    // The game's page keeps its link to the sign-in window it opens; that window's return page must not
+    // set a policy of its own, or the browser cuts the link before the answer is handed back.
+    if (name != "signin.html") r.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin-allow-popups");
 }
 
 HttpReply notFound() {
@@ -65,10 +67,19 @@ std::string PlayFiles::contentSecurityPolicy(const std::string& arenaHost, const
            connect + "; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
-HttpReply PlayFiles::settings() {
+HttpReply PlayFiles::settings(const nlohmann::json& config) {
     // The app's settings file keys (app/platform/settings/Settings.h); the backend's address is the page's own.
+    nlohmann::json out = {{"api_key", apiKey_}};
+    // Google sign-in against the issuer the backend verifies (the first, when it names several).
+    const auto google = GoogleSignInSettings::from(config);
+    const nlohmann::json& issuer =
+        google.issuer.is_array() && !google.issuer.empty() ? google.issuer[0] : google.issuer;
+    if (issuer.is_string() && !issuer.get<std::string>().empty() && !google.clientId.empty()) {
+        out["google_issuer"] = issuer;
+        out["google_web_client_id"] = google.clientId;
+    }
     HttpReply r;
-    r.body = nlohmann::json{{"api_key", apiKey_}}.dump();
+    r.body = out.dump();
     r.headers.emplace_back("Cache-Control", "no-store");
     return r;
 }
@@ -93,8 +104,8 @@ HttpReply PlayFiles::get(const HttpRequest& request, const std::string& path) {
         return r;
     }
     if (name == "settings.json") {
-        HttpReply r = settings();
-        addPageHeaders(r, policy);
+        HttpReply r = settings(*snap.root);
+        addPageHeaders(r, policy, name);
         return r;
     }
     const Kind* kind = kindOf(name);
@@ -119,7 +130,7 @@ HttpReply PlayFiles::get(const HttpRequest& request, const std::string& path) {
     r.headers.emplace_back("Cache-Control", "no-cache");
     r.headers.emplace_back("ETag", etag);
     r.headers.emplace_back("Vary", "Accept-Encoding");
-    addPageHeaders(r, policy);
+    addPageHeaders(r, policy, name);
     if (request.ifNoneMatch == etag) {
         r.status = 304;
         return r;

@@ -4,8 +4,11 @@
 // browser takes gzip; an ETag so a page load asks again cheaply (the names carry no version, so nothing is
 // cached without asking); a content security policy that lets the page reach its own origin (the API) and
 // the arena's address alone. /play/settings.json is made here: what the app in the page needs of the
-// backend's settings (its API key, as every copy of the app carries it).
+// backend's settings (its API key, as every copy of the app carries it, and the Google sign-in's issuer and
+// client id).
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/HttpMessage.h"
 
@@ -24,7 +27,7 @@ public:
     static std::string contentSecurityPolicy(const std::string& arenaHost, const std::string& arenaPort);
 
 private:
-    HttpReply settings();
+    HttpReply settings(const nlohmann::json& config);
     server::ConfigStore& config_;
     std::string apiKey_;
 };

@@ -2,7 +2,8 @@
 # page's file system) with index.html, in <build>/web (what players get) and <build>/web-test (the same
 # with the automation hook, for the browser tests). The backend serves either at /play/ (play.dir).
 set(page_dir "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/page")
-set(page_files "${page_dir}/index.html" "${page_dir}/talvine.css")
+set(page_files "${page_dir}/index.html" "${page_dir}/talvine.css" "${page_dir}/signin.html"
+    "${page_dir}/talvine-signin.js")
 set(page_link_options
     "SHELL:--pre-js ${page_dir}/talvine-page.js"
     "SHELL:--js-library ${page_dir}/talvine-imports.js"
@@ -25,12 +26,12 @@ function(talvine_page target folder)
         talvine_fence(${target})
     endif()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME talvine SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${out}"
-        LINK_DEPENDS "${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css")
+        LINK_DEPENDS "${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css;${page_dir}/signin.html;${page_dir}/talvine-signin.js")
     target_link_options(${target} PRIVATE ${page_link_options})
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${out}/"
         # Precompressed copies: the backend sends them to browsers that take gzip.
-        COMMAND gzip -9 -k -f -n talvine.js talvine.wasm talvine.data index.html talvine.css
+        COMMAND gzip -9 -k -f -n talvine.js talvine.wasm talvine.data index.html talvine.css signin.html talvine-signin.js
         WORKING_DIRECTORY "${out}"
         COMMENT "Page files into ${folder}/")
 endfunction()

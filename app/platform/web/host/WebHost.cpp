@@ -16,6 +16,7 @@
 #include "platform/web/prefs/BrowserPrefsStore.h"
 #include "platform/web/render/PageLoop.h"
 #include "platform/web/rooms/BrowserRoomClient.h"
+#include "platform/web/signin/PopupSignIn.h"
 
 extern "C" {
 void talvine_share(const char* text);
@@ -55,8 +56,17 @@ void provideServices(engine::Engine& engine, const settings::Settings& settings)
     services.provide<prefs::PrefsStore>(std::shared_ptr<prefs::PrefsStore>(prefs::BrowserPrefsStore::open()));
     services.provide<http::HttpClient>(std::make_shared<http::FetchHttpClient>());
     services.provide(std::make_shared<browser::Browser>(browser::newTabOpener()));
-    services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
-    services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
+    if (settings.googleIssuer.empty()) {
+        services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
+        services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
+    } else {
+        signin::PopupSignInSettings google;
+        google.issuer = settings.googleIssuer;
+        google.clientId = settings.googleWebClientId;
+        google.scopes = settings.googleScopes;
+        services.provide<signin::SignInSdk>(std::make_shared<signin::PopupSignIn>(google));
+        services.provide<signin::AuthService>(std::make_shared<signin::WebAuth>(settings.googleWebClientId));
+    }
     provideAdverts(engine, settings);
     services.provide<rooms::RoomClient>(std::make_shared<rooms::BrowserRoomClient>(engine.mainQueue()));
 }

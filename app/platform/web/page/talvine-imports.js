@@ -68,6 +68,10 @@ mergeInto(LibraryManager.library, {
     },
 
     talvine_open_tab: function (url) { TalvineWeb.openTab(UTF8ToString(url)); },
+    // Opens the sign-in's window (inside the tap); false when the page cannot (no WebCrypto, blocked).
+    talvine_signin_start: function (id, issuer, clientId, scopes) {
+        return TalvineWeb.SignIn.start(id, UTF8ToString(issuer), UTF8ToString(clientId), UTF8ToString(scopes)) ? 1 : 0;
+    },
     talvine_share: function (text) { TalvineWeb.share(UTF8ToString(text)); },
     talvine_report_first_frame: function () { return TalvineWeb.firstFrameAt; },
 });

@@ -82,6 +82,7 @@ var TalvineWeb = {
         TalvineWeb.Pointer.attach(canvas);
         TalvineWeb.Keys.attach();
         TalvineWeb.attachLinkNote();
+        TalvineWeb.SignIn.attach();
         document.addEventListener("visibilitychange", function () {
             Module._talvine_on_focus(document.visibilityState === "visible" ? 1 : 0);
         });
@@ -661,6 +662,104 @@ var TalvineWeb = {
         var note = document.getElementById("link-note");
         document.getElementById("link-note-open").addEventListener("click", function () { note.hidden = true; });
         document.getElementById("link-note-close").addEventListener("click", function () { note.hidden = true; });
+    },
+
+    // ------------------------------------------------------------------ Google sign-in
+
+    // Authorization code with PKCE (S256) in a window of its own, opened inside the tap that asked for it
+    // (so no pop-up blocker stops it); the issuer returns to signin.html on this origin, which hands the
+    // code back here. The code is exchanged at the issuer's token endpoint for the ID token.
+    SignIn: {
+        attempt: null,
+
+        base64Url: function (bytes) {
+            var s = "";
+            for (var i = 0; i < bytes.length; ++i) s += String.fromCharCode(bytes[i]);
+            return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+        },
+
+        finish: function (id, kind, name, email, idToken, failure) {
+            var S = TalvineWeb.SignIn;
+            if (!S.attempt || S.attempt.id !== id) return;
+            clearInterval(S.attempt.watch);
+            if (S.attempt.popup && !S.attempt.popup.closed) S.attempt.popup.close();
+            S.attempt = null;
+            var texts = [name, email, idToken, failure].map(function (t) {
+                var bytes = lengthBytesUTF8(t) + 1, at = _malloc(bytes);
+                stringToUTF8(t, at, bytes);
+                return at;
+            });
+            Module._talvine_on_signin(id, kind, texts[0], texts[1], texts[2], texts[3]);
+            texts.forEach(function (at) { _free(at); });
+        },
+
+        start: function (id, issuer, clientId, scopes) {
+            var S = TalvineWeb.SignIn;
+            if (S.attempt) S.finish(S.attempt.id, 2, "", "", "", "another sign-in took its place");
+            if (!window.crypto || !crypto.subtle) return false;
+            var popup = window.open("about:blank", "talvine-signin", "popup,width=480,height=680");
+            if (!popup) return false;
+            var attempt = { id: id, popup: popup };
+            S.attempt = attempt;
+            attempt.watch = setInterval(function () {
+                if (popup.closed && S.attempt === attempt && !attempt.exchanging) S.finish(id, 2, "", "", "", "");
+            }, 500);
+            var redirect = location.origin + location.pathname.replace(/[^/]*$/, "") + "signin.html";
+            var verifier = S.base64Url(crypto.getRandomValues(new Uint8Array(32)));
+            var state = S.base64Url(crypto.getRandomValues(new Uint8Array(16)));
+            var fail = function (why) { S.finish(id, 1, "", "", "", String(why)); };
+            var endpoints;
+            fetch(issuer.replace(/\/$/, "") + "/.well-known/openid-configuration", { credentials: "omit" })
+                .then(function (r) {
+                    if (!r.ok) throw "the issuer's configuration: HTTP " + r.status;
+                    return r.json();
+                })
+                .then(function (config) {
+                    endpoints = config;
+                    return crypto.subtle.digest("SHA-256", new TextEncoder().encode(verifier));
+                })
+                .then(function (digest) {
+                    if (S.attempt !== attempt) return;
+                    var q = new URLSearchParams({
+                        response_type: "code", client_id: clientId, redirect_uri: redirect, scope: scopes,
+                        state: state, code_challenge: S.base64Url(new Uint8Array(digest)),
+                        code_challenge_method: "S256",
+                    });
+                    attempt.endpoints = endpoints;
+                    popup.location.href = endpoints.authorization_endpoint + "?" + q.toString();
+                })
+                .catch(fail);
+            attempt.onReturn = function (search) {
+                var q = new URLSearchParams(search);
+                if (q.get("state") !== state) return fail("the answer is not this sign-in's");
+                if (q.get("error")) return S.finish(id, q.get("error") === "access_denied" ? 2 : 1, "", "", "", q.get("error"));
+                attempt.exchanging = true;
+                var form = new URLSearchParams({
+                    grant_type: "authorization_code", code: q.get("code") || "", redirect_uri: redirect,
+                    client_id: clientId, code_verifier: verifier,
+                });
+                fetch(attempt.endpoints.token_endpoint, {
+                    method: "POST", body: form, credentials: "omit",
+                    headers: { "Content-Type": "application/x-www-form-urlencoded" },
+                }).then(function (r) { return r.json(); }).then(function (tokens) {
+                    if (!tokens.id_token) throw "no ID token (" + (tokens.error || "?") + ")";
+                    var part = tokens.id_token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/");
+                    var claims = JSON.parse(new TextDecoder().decode(
+                        Uint8Array.from(atob(part), function (c) { return c.charCodeAt(0); })));
+                    S.finish(id, 0, String(claims.name || ""), String(claims.email || ""), tokens.id_token, "");
+                }).catch(fail);
+            };
+            return true;
+        },
+
+        attach: function () {
+            window.addEventListener("message", function (e) {
+                var S = TalvineWeb.SignIn;
+                if (e.origin !== location.origin || !S.attempt || e.source !== S.attempt.popup) return;
+                if (!e.data || typeof e.data.talvineSignIn !== "string" || !S.attempt.onReturn) return;
+                S.attempt.onReturn(e.data.talvineSignIn);
+            });
+        },
     },
 
     // ------------------------------------------------------------------ sharing

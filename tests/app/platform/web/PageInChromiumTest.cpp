@@ -5,6 +5,8 @@
 // keyboard field. Screenshots land in build/screenshots/web-*.png.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -189,6 +191,43 @@ TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGam
     ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "500"; }))
         << "visibility: " << web->script("return document.visibilityState;");
     screenshot("web-add-cash.png");
+}
+
+TEST_F(PageInChromium, GoogleSignInInItsOwnWindowLogsInThroughTheIssuer) {
+    const std::string issuer = "http://127.0.0.1:" + std::to_string(backend->port()) + "/issuer";
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"google.client_id", "talvine-web"},
+             {"google.local_issuer", issuer},
+             {"google.issuer", issuer},
+             {"google.jwks_file", (backend->dataDir() / "local-issuer-jwks.json").string()}})
+        ASSERT_EQ(backend->command({"config", "--data", backend->dataDir().string(), "set", key, value}), 0);
+    ASSERT_TRUE(eventually([&] {
+        return backend->get("/play/settings.json").body.find("\"google_issuer\":\"" + issuer) != std::string::npos;
+    })) << "the page's settings name the issuer";
+
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+    tap("Canvas/RegisterPanel/ShowLogin");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/LoginPanel/GoogleButton"); }));
+    const std::string game = web->window();
+    touch("Canvas/LoginPanel/GoogleButton"); // a window opens only inside a tap
+    ASSERT_TRUE(settle([&] { return web->windows().size() == 2; })) << "the sign-in's window";
+    for (const auto& handle : web->windows())
+        if (handle != game) web->switchTo(handle);
+    ASSERT_TRUE(eventually([&] { return !web->element("#signin").empty(); })) << "the issuer's page";
+    web->type("#name", "Meera Iyer");
+    web->type("#email", "meera@example.org");
+    web->click("#signin");
+    ASSERT_TRUE(eventually([&] { return web->windows().size() == 1; }))
+        << "the window closes once it answered: " << web->url() << " "
+        << web->script("return document.body ? document.body.innerText : '';").dump();
+    web->switchTo(game);
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Name") == "Meera Iyer"; })) << text("Canvas/TopBar/Name");
+    const json stored = web->script("return localStorage.getItem('talvine.prefs');");
+    ASSERT_TRUE(stored.is_string());
+    EXPECT_EQ(stored.get<std::string>().find("eyJhbGci"), std::string::npos) << "no token in the clear";
 }
 
 } // namespace
