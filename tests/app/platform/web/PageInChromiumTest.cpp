@@ -158,6 +158,55 @@ TEST_F(PageInChromium, RegistersWithTheTextedCodeReachesTheLobbyAndPlaysAPractic
     screenshot("web-result.png");
 }
 
+TEST_F(PageInChromium, TwoPlayersOnOneDevicePlayToTheEndAndTheSharePageHandsTheInvitationToTheBrowser) {
+    const auto meera = backend->registerUser("9123456782", "meera's pass", "Meera");
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+    tap("Canvas/RegisterPanel/ShowLogin");
+    type("Canvas/LoginPanel/Mobile", meera.mobile);
+    type("Canvas/LoginPanel/Password", "meera's pass");
+    tap("Canvas/LoginPanel/LoginButton");
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/TwoPlayers"); }));
+
+    tap("Canvas/Modes/TwoPlayers");
+    tap("Canvas/TwoPlayerPanel/Card/Play");
+    ASSERT_TRUE(reachScene("Board"));
+    command({{"cmd", "advance"}, {"seconds", 2.2}});
+    int column = 0;
+    ASSERT_TRUE(settle(
+        [&] {
+            if (shown("Canvas/ResultPanel/Card")) return true;
+            command({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0," + std::to_string(column++ % 7)}});
+            command({{"cmd", "advance"}, {"seconds", 0.3}});
+            return false;
+        },
+        std::chrono::seconds(60)))
+        << "both seats played on one screen to a result";
+    screenshot("web-two-players.png");
+    tap("Canvas/ResultPanel/Card/Lobby");
+    ASSERT_TRUE(reachScene("Lobby"));
+
+    // The share page's invitation goes to the browser's share sheet, or its clipboard where it has none
+    // (both watched here: a headless browser has neither to show).
+    web->script("window.handed = []; const keep = t => { handed.push(t); return Promise.resolve(); };"
+                "if (navigator.share) navigator.share = d => keep(d.text);"
+                "if (navigator.clipboard) navigator.clipboard.writeText = keep;"
+                "document.execCommand = () => { handed.push(document.activeElement.value); return true; };"
+                "return 0;");
+    tap("Canvas/TopBar/Menu");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Share"); }));
+    tap("Canvas/MenuPanel/Card/Share");
+    ASSERT_TRUE(reachScene("ShareEarn"));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/Card/Share"); }));
+    tap("Canvas/Card/Share");
+    const json handed = web->script("return handed;");
+    ASSERT_TRUE(handed.is_array() && handed.size() == 1) << handed.dump();
+    EXPECT_NE(handed[0].get<std::string>().find("Talvine"), std::string::npos) << handed.dump();
+    screenshot("web-share.png");
+}
+
 TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGameIsBack) {
     const auto ravi = backend->registerUser("9123456781", "ravi's pass", "Ravi");
     web->open(page());
