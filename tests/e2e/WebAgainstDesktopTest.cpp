@@ -1,7 +1,7 @@
 // An online stake match between the web version in headless Chromium (a phone's screen) and the desktop
-// app, through the real arena and the real backend: both log in, meet at the table of 10, chat, and the
-// page's player wins; the balances settle. The page's room link is the browser's WebSocket, which the
-// arena takes because the page's origin is among its allowed_origins.
+// app, through the real arena and the real backend: both log in, meet at the table of 10, chat, the page's
+// link drops and is recovered, and the page's player wins; the balances settle. The page's room link is the browser's
+// WebSocket, which the arena takes because the page's origin is among its allowed_origins.
 //
 // The arena's timers run on real time; the desktop app's clock follows it ("wait") and the page's is
 // advanced in small steps while real time passes between the commands.
@@ -205,6 +205,11 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
         return false;
     }));
     pageTap("Canvas/ChatButton");
+
+    // The page's link drops under it (its socket closed): the session says so and recovers on a new one.
+    web->script("TalvineWeb.Sockets.open.forEach(ws => ws.close()); return 0;");
+    ASSERT_TRUE(until([&] { return pageLogged("Connection State 9"); })) << "the link is gone";
+    ASSERT_TRUE(until([&] { return pageLogged("Connection State 8"); })) << "and back";
 
     // The page's player wins in column 0 whoever moves first: the desktop app stacks three in column 1,
     // then goes on in column 2, and never blocks.
