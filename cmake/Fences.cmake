@@ -5,7 +5,7 @@
 # real header. The folder is made at configure time from the headers installed here, so every header
 # of those libraries is fenced, not only the usual ones.
 set(TALVINE_FENCE_DIR "${CMAKE_BINARY_DIR}/layer-fence" CACHE INTERNAL "The layer fence headers (cmake/Fences.cmake)")
-set(TALVINE_FENCE_MESSAGE "SDL2, curl, Boost.Asio and Beast, libsodium and sockets belong to the platform's adapters (app/platform/desktop); use the platform's interfaces instead")
+set(TALVINE_FENCE_MESSAGE "SDL2, curl, Boost.Asio and Beast, libsodium, Emscripten and sockets belong to the platform's adapters (app/platform/desktop, app/platform/web); use the platform's interfaces instead")
 
 function(_talvine_fence_header relative)
     set(file "${TALVINE_FENCE_DIR}/${relative}")
@@ -31,6 +31,8 @@ _talvine_fence_tree(curl/curl.h curl)
 _talvine_fence_tree(boost/asio.hpp boost/asio)
 _talvine_fence_tree(boost/beast.hpp boost/beast)
 _talvine_fence_tree(sodium.h sodium)
+# The web build's: Emscripten's headers belong to the browser's adapters (app/platform/web) alone.
+_talvine_fence_tree(emscripten/emscripten.h emscripten)
 foreach(header boost/asio.hpp boost/beast.hpp sodium.h sys/socket.h sys/un.h netinet/in.h netinet/tcp.h arpa/inet.h
         netdb.h)
     _talvine_fence_header("${header}")

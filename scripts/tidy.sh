@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the repository's .clang-tidy over the whole tree (app, server, protocol, rules, tools,
-# bench, fuzz and tests) and fails on any finding or any file it cannot read.
+# bench, fuzz and tests) and fails on any finding or any file it cannot read; the web adapters too, from the
+# web tree's compile commands, when that tree is there (build-web).
 #   scripts/tidy.sh [BUILD_DIR]
 # The compile commands come from a clang build tree: the sanitize preset's (build-sanitize) unless another is
 # named; it is configured when missing and built first, so generated sources exist. That tree compiles each
@@ -37,3 +38,37 @@ if ((status != 0)); then
     exit 1
 fi
 echo "clang-tidy: ${#units[@]} batches, no finding"
+
+# The browser's adapters (app/platform/web) are built by the web tree alone (cmake --preset web): checked
+# with its compile commands, as clang sees them for Emscripten's target and headers.
+web="$root/build-web"
+if [[ -f "$web/compile_commands.json" ]]; then
+    mapfile -t web_units < <(python3 -c '
+import json, shlex, sys
+for e in json.load(open(sys.argv[1])):
+    if "/app/platform/web/" not in e["file"]: continue
+    args, out, skip = shlex.split(e["command"])[1:], [], False
+    for a in args:
+        if skip: skip = False; continue
+        if a in ("-o", "-MF", "-MT", "-c"): skip = True; continue
+        if a == "-MD" or a == e["file"]: continue
+        out.append(a)
+    print(e["file"] + "\t" + " ".join(shlex.quote(a) for a in out))' "$web/compile_commands.json")
+    sysroot=/usr/share/emscripten/cache/sysroot
+    target=(-target wasm32-unknown-emscripten -DEMSCRIPTEN -D__EMSCRIPTEN__ -D__EMSCRIPTEN_major__=3
+        -D__EMSCRIPTEN_minor__=1 -D__EMSCRIPTEN_tiny__=6 -D_LIBCPP_ABI_VERSION=2 -Dunix -D__unix -D__unix__
+        -fexceptions "--sysroot=$sysroot" -Xclang -iwithsysroot/include/compat -nostdinc++
+        -isystem "$sysroot/include/c++/v1")
+    for unit in "${web_units[@]}"; do
+        file="${unit%%$'\t'*}"
+        eval "flags=(${unit#*$'\t'})"
+        (cd "$web" && clang-tidy --quiet --config-file="$root/.clang-tidy" --header-filter="^$root/app/" \
+            --warnings-as-errors='*' "$file" -- "${target[@]}" "${flags[@]}") 2> >(grep -vE '^[0-9]+ warnings? generated\.$' >&2) ||
+            status=1
+    done
+    if ((status != 0)); then
+        echo "clang-tidy: findings above in the web adapters" >&2
+        exit 1
+    fi
+    echo "clang-tidy: ${#web_units[@]} web files, no finding"
+fi

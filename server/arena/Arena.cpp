@@ -67,8 +67,7 @@ struct Arena::Parts {
         acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
             if (!ec) {
-                auto connection =
-                    std::make_shared<Connection>(std::move(socket), service, options.settings.maxFrameBytes);
+                auto connection = std::make_shared<Connection>(std::move(socket), service, options.settings);
                 if (service.admit(connection))
                     connection->start();
                 else

@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <spdlog/spdlog.h>
 
 #include "arena/RoomService.h"
 #include "protocol/rooms/RoomFrames.h"
@@ -12,9 +14,12 @@ namespace talvine::arena {
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+namespace http = beast::http;
 
-Connection::Connection(boost::asio::ip::tcp::socket socket, RoomService& service, std::size_t maxFrameBytes)
-    : ws_(std::move(socket)), service_(service) {
+Connection::Connection(boost::asio::ip::tcp::socket socket, RoomService& service, const Settings& settings)
+    : ws_(std::move(socket)), service_(service), settings_(settings) {
+    const std::size_t maxFrameBytes = settings.maxFrameBytes;
+    upgrade_.header_limit(8 * 1024);
     boost::system::error_code ec;
     auto endpoint = beast::get_lowest_layer(ws_).remote_endpoint(ec);
     address_ = ec ? std::string("?") : endpoint.address().to_string();
@@ -27,7 +32,29 @@ void Connection::start() {
     ws_.next_layer().attach(weak_from_this(), [this](const beast::error_code&) { finish(); });
     // Pings (and pongs) count as signs of life for the idle limit.
     ws_.control_callback([this](websocket::frame_type, beast::string_view) { service_.heard(*this); });
-    ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
+    http::async_read(ws_.next_layer(), buffer_, upgrade_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                         if (ec || self->closing) return self->finish();
+                         self->handshake();
+                     });
+}
+
+void Connection::handshake() {
+    const auto& request = upgrade_.get();
+    const auto origin = request[http::field::origin];
+    if (websocket::is_upgrade(request) && !settings_.allowsOrigin(std::string_view(origin.data(), origin.size()))) {
+        spdlog::info("refused a browser's link from {}: its page is not among allowed_origins", address_);
+        auto reply = std::make_shared<http::response<http::string_body>>(http::status::forbidden, request.version());
+        reply->set(http::field::content_type, "text/plain");
+        reply->body() = "This page may not connect to the arena.";
+        reply->keep_alive(false);
+        reply->prepare_payload();
+        http::async_write(ws_.next_layer(), *reply,
+                          [self = shared_from_this(), reply](beast::error_code, std::size_t) { self->finish(); });
+        return;
+    }
+    buffer_.consume(buffer_.size());
+    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
         if (ec || self->closing) return self->finish();
         self->service_.opened(*self);
         self->read();

@@ -1,7 +1,8 @@
 #pragma once
 // One client's WebSocket connection: reads text frames for the room service and writes its frames, in
 // order, through the stream's outbox (all frames of one turn of the event loop in one write); a close
-// goes out after what was queued before it.
+// goes out after what was queued before it. A browser's handshake from a page the settings do not allow
+// is refused (403) before the link opens.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,10 +10,13 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include "arena/Link.h"
 #include "arena/LinkStream.h"
+#include "arena/Settings.h"
 
 namespace talvine::arena {
 
@@ -20,7 +24,9 @@ class RoomService;
 
 class Connection final : public Link, public std::enable_shared_from_this<Connection> {
 public:
-    Connection(boost::asio::ip::tcp::socket socket, RoomService& service, std::size_t maxFrameBytes);
+    Connection(boost::asio::ip::tcp::socket socket, RoomService& service, const Settings& settings);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     void start();
 
     void send(std::uint64_t seq, std::string_view body) override;
@@ -31,6 +37,7 @@ public:
     bool silent() const override { return !ws_.next_layer().heardFrom(); }
 
 private:
+    void handshake(); // the upgrade request read: its Origin checked, then the WebSocket accepted
     void read();
     void finish(); // the socket is done: tell the service once
 
@@ -41,6 +48,8 @@ private:
     bool closeQueued_ = false;
     bool finished_ = false;
     std::string address_;
+    const Settings& settings_; // the arena's, which outlive its connections
+    boost::beast::http::request_parser<boost::beast::http::empty_body> upgrade_;
 };
 
 } // namespace talvine::arena

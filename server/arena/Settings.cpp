@@ -55,7 +55,22 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     if (s.maxOutboxBytes < s.maxUnackedBytes)
         throw std::runtime_error(
             "setting max_outbox_bytes must be at least max_unacked_bytes (a recovery resends them)");
+    if (auto it = in.find("allowed_origins"); it != in.end()) {
+        if (!it->is_array()) throw std::runtime_error("setting allowed_origins must be a list of texts");
+        for (const auto& origin : *it) {
+            if (!origin.is_string() || origin.get<std::string>().empty() || origin.get<std::string>().size() > 255)
+                throw std::runtime_error("setting allowed_origins must be a list of texts");
+            s.allowedOrigins.push_back(origin.get<std::string>());
+        }
+    }
     return s;
+}
+
+bool Settings::allowsOrigin(std::string_view origin) const {
+    if (origin.empty()) return true;
+    for (const auto& allowed : allowedOrigins)
+        if (allowed == origin) return true;
+    return false;
 }
 
 } // namespace talvine::arena

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -42,6 +44,12 @@ struct Settings {
     std::size_t maxUnackedBytes = std::size_t{4} << 20;
     std::size_t maxOutboxBytes = std::size_t{8} << 20; // holds a recovery's resend of every kept frame
     int backendThreads = 2;
+    // The pages whose browsers may connect ("http://host:port", as browsers send Origin). A connection
+    // without an Origin (the desktop app, not a browser) is taken; a browser's from another page is not.
+    std::vector<std::string> allowedOrigins;
+
+    // Whether a handshake with this Origin header (empty: none sent) may open a link.
+    bool allowsOrigin(std::string_view origin) const;
 
     // Throws std::runtime_error naming a key of the wrong kind or out of range.
     static Settings fromJson(const nlohmann::json& overrides);

@@ -29,7 +29,7 @@ HttpReply notAllowed(const char* allow) {
 Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, const server::Clock& clock,
                  ServiceSecrets secrets, bool onLoopback)
     : parts_{store, config, sms, clock, std::move(secrets), onLoopback}, forms_(parts_), payments_(parts_),
-      media_(config), arena_(parts_), issuer_(parts_) {
+      media_(config), play_(config, parts_.secrets.apiKey), arena_(parts_), issuer_(parts_) {
     metrics_.readAtScrape([this](const BackendMetrics::Scraped& g) {
         g.passwordHashes.set(static_cast<double>(forms_.passwordHashes()));
         try {
@@ -104,6 +104,10 @@ void Service::handle(const HttpRequest& req, Respond respond) {
         if (path == "/health" && req.method == "GET") return respond(jsonReply(200, ok("up")));
         if (path.starts_with("/issuer/"))
             if (auto reply = issuer_.handle(req, std::string_view(path).substr(8))) return respond(std::move(*reply));
+        if (path == "/play" || path.starts_with("/play/")) {
+            if (req.method != "GET") return respond(notAllowed("GET"));
+            return respond(play_.get(req, path));
+        }
         const std::string mediaBase = kBase + "media/";
         if (path.starts_with(mediaBase) && req.method == "GET")
             return respond(media_.get(path.substr(mediaBase.size())));

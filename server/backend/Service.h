@@ -10,6 +10,7 @@
 #include "backend/LocalIssuer.h"
 #include "backend/MediaFiles.h"
 #include "backend/PaymentPages.h"
+#include "backend/PlayFiles.h"
 #include "backend/ServiceParts.h"
 
 namespace talvine::server {
@@ -41,6 +42,7 @@ private:
     FormApi forms_;
     PaymentPages payments_;
     MediaFiles media_;
+    PlayFiles play_;
     ArenaApi arena_;
     LocalIssuer issuer_;
 };

@@ -90,6 +90,7 @@ json defaults() {
     writeDefaults<SmsSettings>(all);
     writeDefaults<GoogleSignInSettings>(all);
     writeDefaults<MediaSettings>(all);
+    writeDefaults<PlaySettings>(all);
     return all;
 }
 

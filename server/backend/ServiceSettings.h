@@ -323,4 +323,15 @@ struct MediaSettings {
     bool operator==(const MediaSettings&) const = default;
 };
 
+// "play": the web build's pages served at /play/ (PlayFiles.h; cmake --preset web makes them in
+// build-web/web); empty: none.
+struct PlaySettings {
+    static constexpr const char* kGroup = "play";
+    std::string dir;
+
+    template <class F> void fields(F& f) { f("dir", dir); }
+    static PlaySettings from(const nlohmann::json& cfg) { return settings::read<PlaySettings>(cfg); }
+    bool operator==(const PlaySettings&) const = default;
+};
+
 } // namespace talvine::backend

@@ -37,6 +37,20 @@ std::string HeadlessChromium::driverPath() {
 
 HeadlessChromium::HeadlessChromium(int width, int height)
     : profile_(fs::temp_directory_path() / ("talvine-chromium-" + server::crypto::randomHex(6))) {
+    start(width, height, nullptr);
+}
+
+HeadlessChromium::HeadlessChromium(Phone phone)
+    : profile_(fs::temp_directory_path() / ("talvine-chromium-" + server::crypto::randomHex(6))) {
+    const json metrics = {
+        {"width", phone.width}, {"height", phone.height}, {"pixelRatio", phone.pixelRatio}, {"touch", true}};
+    start(phone.width, phone.height,
+          {{"deviceMetrics", metrics},
+           {"userAgent", "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+                         "Chrome/120.0 Mobile Safari/537.36"}});
+}
+
+void HeadlessChromium::start(int width, int height, const json& mobileEmulation) {
     const std::string driver = driverPath(), browser = browserPath();
     if (driver.empty() || browser.empty()) return;
     port_ = freeLoopbackPort();
@@ -67,9 +81,9 @@ HeadlessChromium::HeadlessChromium(int width, int height)
                  "--window-size=" + std::to_string(width) + "," + std::to_string(height),
                  "--user-data-dir=" + profile_.string()};
     if (::geteuid() == 0) args.push_back("--no-sandbox"); // Chromium refuses to run as root with its sandbox
-    json caps = {{"capabilities",
-                  {{"alwaysMatch",
-                    {{"browserName", "chrome"}, {"goog:chromeOptions", {{"binary", browser}, {"args", args}}}}}}}};
+    json options = {{"binary", browser}, {"args", args}};
+    if (!mobileEmulation.is_null()) options["mobileEmulation"] = mobileEmulation;
+    json caps = {{"capabilities", {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}};
     try {
         auto r = call("POST", "/session", caps);
         if (r.is_object() && r["value"].is_object()) session_ = r["value"].value("sessionId", "");
@@ -157,6 +171,53 @@ bool HeadlessChromium::screenshot(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << *png;
     return true;
+}
+
+json HeadlessChromium::script(const std::string& body, const json& args) {
+    auto r = call("POST", "/session/" + session_ + "/execute/sync", {{"script", body}, {"args", args}});
+    return r.is_object() && r.contains("value") ? r["value"] : json();
+}
+
+void HeadlessChromium::touch(double x, double y) {
+    const json finger = {{"type", "pointer"},
+                         {"id", "finger"},
+                         {"parameters", {{"pointerType", "touch"}}},
+                         {"actions",
+                          {{{"type", "pointerMove"}, {"duration", 0}, {"x", int(x)}, {"y", int(y)}},
+                           {{"type", "pointerDown"}, {"button", 0}},
+                           {{"type", "pause"}, {"duration", 50}},
+                           {{"type", "pointerUp"}, {"button", 0}}}}};
+    call("POST", "/session/" + session_ + "/actions", {{"actions", json::array({finger})}});
+}
+
+void HeadlessChromium::typeIntoFocus(const std::string& text) {
+    auto r = call("GET", "/session/" + session_ + "/element/active");
+    if (!r.is_object() || !r["value"].is_object()) return;
+    for (auto it = r["value"].begin(); it != r["value"].end(); ++it)
+        if (it.key().rfind("element-", 0) == 0)
+            call("POST", "/session/" + session_ + "/element/" + it->get<std::string>() + "/value", {{"text", text}});
+}
+
+std::vector<std::string> HeadlessChromium::windows() {
+    std::vector<std::string> out;
+    const json r = call("GET", "/session/" + session_ + "/window/handles");
+    if (r.is_object() && r["value"].is_array())
+        for (const json& h : r["value"])
+            if (h.is_string()) out.push_back(h.get<std::string>());
+    return out;
+}
+
+std::string HeadlessChromium::window() {
+    const json r = call("GET", "/session/" + session_ + "/window");
+    return r.is_object() && r["value"].is_string() ? r["value"].get<std::string>() : std::string();
+}
+
+void HeadlessChromium::switchTo(const std::string& handle) {
+    call("POST", "/session/" + session_ + "/window", {{"handle", handle}});
+}
+
+void HeadlessChromium::closeWindow() {
+    call("DELETE", "/session/" + session_ + "/window");
 }
 
 } // namespace talvine::test

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,13 @@ public:
 
     // Starts chromedriver and a browser session with a window of width x height pixels.
     HeadlessChromium(int width = 720, int height = 1280);
+    // A phone's screen instead: its viewport in CSS pixels, its pixel ratio, touch input.
+    struct Phone {
+        int width = 390;
+        int height = 844;
+        double pixelRatio = 3;
+    };
+    explicit HeadlessChromium(Phone phone);
     ~HeadlessChromium();
     HeadlessChromium(const HeadlessChromium&) = delete;
     HeadlessChromium& operator=(const HeadlessChromium&) = delete;
@@ -37,8 +45,21 @@ public:
     std::string waitForText(const std::string& css, const std::string& part,
                             std::chrono::milliseconds limit = std::chrono::seconds(10));
     bool screenshot(const std::filesystem::path& file);
+    // Runs a script's body in the page (its arguments as `arguments`); what it returns.
+    nlohmann::json script(const std::string& body, const nlohmann::json& args = nlohmann::json::array());
+    // A finger's tap at a point of the viewport (CSS pixels), through the browser's touch input.
+    void touch(double x, double y);
+    // Keys typed into the element that has the focus.
+    void typeIntoFocus(const std::string& text);
+    // The browser's windows and tabs (their handles), the one in use, and a switch to another; closes the
+    // one in use.
+    std::vector<std::string> windows();
+    std::string window();
+    void switchTo(const std::string& handle);
+    void closeWindow();
 
 private:
+    void start(int width, int height, const nlohmann::json& mobileEmulation);
     nlohmann::json call(const std::string& method, const std::string& path,
                         const nlohmann::json& body = nlohmann::json::object());
 

@@ -104,6 +104,17 @@ public:
         return room;
     }
 
+    // Plays column for whoever's turn it is and checks both sides hear "MOVE_DONE" for it.
+    static void play(Player& mover, Player& other, const std::string& room, int column) {
+        mover->chat(room, ArenaFixture::move(column));
+        for (Player* p : {&mover, &other}) {
+            auto done = read<messages::MoveDone>((*p)->waitTag(tags::MoveDone));
+            ASSERT_TRUE(done) << "no MOVE_DONE";
+            EXPECT_EQ(done->column, column);
+            EXPECT_EQ(done->player, mover.account.id);
+        }
+    }
+
     // The first "TURN" after the deal: who moves (a or b).
     Player& firstTurn(Player& a, Player& b) {
         hall->advance(2000);

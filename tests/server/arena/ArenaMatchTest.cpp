@@ -9,17 +9,6 @@ namespace {
 
 using messages::EndReason;
 
-// Plays column for whoever's turn it is and checks both sides hear "MOVE_DONE" for it.
-void play(Player& mover, Player& other, const std::string& room, int column) {
-    mover->chat(room, ArenaFixture::move(column));
-    for (Player* p : {&mover, &other}) {
-        auto done = read<messages::MoveDone>((*p)->waitTag(tags::MoveDone));
-        ASSERT_TRUE(done) << "no MOVE_DONE";
-        EXPECT_EQ(done->column, column);
-        EXPECT_EQ(done->player, mover.account.id);
-    }
-}
-
 // Columns of a whole game without a line of four (found once by a depth-first search on the rules).
 std::vector<int> drawnGame() {
     std::vector<int> moves;

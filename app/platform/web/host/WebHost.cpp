@@ -1,0 +1,85 @@
+// The web platform: the page's canvas, the browser's fetch, WebSocket, Web Audio and storage
+// (page/talvine-page.js does the browser's side).
+#include "platform/analytics/Analytics.h"
+#include "platform/desktop/ads/HouseAdverts.h"
+#include "platform/desktop/ads/HouseMobileAds.h"
+#include "platform/desktop/ads/HouseVideoAds.h"
+#include "platform/host/Host.h"
+#include "platform/share/Share.h"
+#include "platform/signin/GoogleSignIn.h"
+#include "platform/ui/InputDispatch.h"
+#include "platform/web/audio/WebAudio.h"
+#include "platform/web/browser/NewTabOpener.h"
+#include "platform/web/device/StoredDeviceId.h"
+#include "platform/web/host/PageHook.h"
+#include "platform/web/http/FetchHttpClient.h"
+#include "platform/web/prefs/BrowserPrefsStore.h"
+#include "platform/web/render/PageLoop.h"
+#include "platform/web/rooms/BrowserRoomClient.h"
+#include "platform/web/signin/PopupSignIn.h"
+
+extern "C" {
+void talvine_share(const char* text);
+}
+
+namespace talvine::host {
+
+// The page build has no hook; the test build's strong definition takes this one's place.
+__attribute__((weak)) bool attachPageHook(engine::Engine&, bool&) {
+    return false;
+}
+
+void start(const settings::Settings& settings, bool /*headless*/) {
+    device::openStoredId();
+    analytics::open(settings.dataDir); // the page's memory file system: the analytics last as long as the page
+    audio::useWebAudio();
+    // The share page's text goes to the browser's share sheet, or to the clipboard where there is none.
+    share::setClipboardWriter([](const std::string& text) { talvine_share(text.c_str()); });
+}
+
+void provideAdverts(engine::Engine& engine, const settings::Settings& settings) {
+    // No advert network runs here: the backend's house adverts stand in for both services, as on the desktop.
+    engine::Services& services = engine.services();
+    http::HttpOptions options;
+    options.maxReplyBytes = ads::kMaxPictureBytes;
+    auto house =
+        std::make_shared<ads::HouseAdverts>(std::make_shared<http::FetchHttpClient>(options),
+                                            ads::HouseAdverts::listUrlFor(settings.backendUrl), engine.mainQueue());
+    auto caps = std::make_shared<ads::FrequencyCaps>(engine, settings);
+    services.provide(caps);
+    services.provide<ads::VideoAdsService>(std::make_shared<ads::HouseVideoAds>(engine, house, caps));
+    services.provide<ads::MobileAdsService>(std::make_shared<ads::HouseMobileAds>(engine, house, caps));
+}
+
+void provideServices(engine::Engine& engine, const settings::Settings& settings) {
+    engine::Services& services = engine.services();
+    services.provide<prefs::PrefsStore>(std::shared_ptr<prefs::PrefsStore>(prefs::BrowserPrefsStore::open()));
+    services.provide<http::HttpClient>(std::make_shared<http::FetchHttpClient>());
+    services.provide(std::make_shared<browser::Browser>(browser::newTabOpener()));
+    if (settings.googleIssuer.empty()) {
+        services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
+        services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
+    } else {
+        signin::PopupSignInSettings google;
+        google.issuer = settings.googleIssuer;
+        google.clientId = settings.googleWebClientId;
+        google.scopes = settings.googleScopes;
+        services.provide<signin::SignInSdk>(std::make_shared<signin::PopupSignIn>(google));
+        services.provide<signin::AuthService>(std::make_shared<signin::WebAuth>(settings.googleWebClientId));
+    }
+    provideAdverts(engine, settings);
+    services.provide<rooms::RoomClient>(std::make_shared<rooms::BrowserRoomClient>(engine.mainQueue()));
+}
+
+int run(engine::Engine& engine, const RunOptions& options) {
+    // Both live as long as the page: main's stack is kept while the browser runs the loop.
+    static ui::InputDispatch input(engine);
+    static bool handClock = false;
+    attachPageHook(engine, handClock);
+    render::PageOptions page;
+    page.onFirstFrame = options.onFirstFrame;
+    page.handClock = &handClock;
+    return render::runPage(engine, input, page);
+}
+
+} // namespace talvine::host

@@ -1,0 +1,801 @@
+// The browser side of the web platform, run before the app starts (Emscripten's pre-js): the canvas and
+// its drawing, pointer and keys, fetch, WebSocket, Web Audio, the sealed preferences and the boot.
+// The app calls in through the talvine_* imports (talvine-imports.js); events go back through the
+// exported talvine_on_* functions of app/platform/web.
+"use strict";
+
+var TalvineWeb = {
+    designWidth: 720,
+    designHeight: 1280,
+    canvas: null,
+    ctx: null,
+    input: null,        // the hidden field that brings up the on-screen keyboard
+    sprites: new Map(), // id -> canvas holding the picture
+    tinted: new Map(),  // "id:rrggbb" -> canvas holding the tinted picture
+    fontFamily: "TalvineSans, DejaVu Sans, sans-serif",
+    boldFamily: "TalvineSansBold, DejaVu Sans, sans-serif",
+    measureCache: new Map(),
+    started: false,
+    firstFrameAt: 0,
+
+    // ------------------------------------------------------------------ boot
+
+    // Settings come from the backend next to the page (play/settings.json); the backend's address is the
+    // page's own origin.
+    boot: function () {
+        Module.arguments = Module.arguments || [];
+        Module.preRun = Module.preRun || [];
+        Module.preRun.push(function () {
+            addRunDependency("talvine-boot");
+            Promise.all([TalvineWeb.loadSettings(), TalvineWeb.Prefs.open()]).then(function () {
+                removeRunDependency("talvine-boot");
+            }, function (e) {
+                TalvineWeb.showProblem("The game could not start: " + e);
+            });
+        });
+        Module.printErr = function (text) {
+            console.warn(text);
+            TalvineWeb.lastError = text;
+        };
+        window.addEventListener("error", function (e) { TalvineWeb.showProblem("The game stopped: " + e.message); });
+        Module.onExit = function (code) {
+            if (code) TalvineWeb.showProblem("The game could not start (" + (TalvineWeb.lastError || "exit " + code) + ")");
+        };
+        Module.print = function (text) { console.log(text); };
+        Module.onAbort = function () { TalvineWeb.showProblem("The game stopped. Reload the page to play again."); };
+    },
+
+    loadSettings: function () {
+        return fetch("settings.json", { cache: "no-store", credentials: "same-origin" }).then(function (r) {
+            if (!r.ok) throw "the settings are missing (HTTP " + r.status + ")";
+            return r.json();
+        }).then(function (s) {
+            var args = ["--backend-url", location.origin + "/public/V0.5/", "--data", "/data"];
+            Object.keys(s).forEach(function (key) {
+                if (typeof s[key] === "string" || typeof s[key] === "number") args.push("--set", key + "=" + s[key]);
+            });
+            var scene = new URLSearchParams(location.search).get("scene");
+            if (scene && /^[A-Za-z]{1,40}$/.test(scene)) args.push("--scene", scene);
+            arguments_.splice(0, arguments_.length);
+            args.forEach(function (a) { arguments_.push(a); });
+        });
+    },
+
+    showProblem: function (text) {
+        var note = document.getElementById("problem");
+        if (note) {
+            note.textContent = text;
+            note.hidden = false;
+        }
+    },
+
+    // ------------------------------------------------------------------ canvas
+
+    openCanvas: function () {
+        var canvas = document.getElementById("game");
+        TalvineWeb.canvas = canvas;
+        TalvineWeb.ctx = canvas.getContext("2d", { alpha: false });
+        TalvineWeb.fit();
+        window.addEventListener("resize", TalvineWeb.fit);
+        if (window.visualViewport) window.visualViewport.addEventListener("resize", TalvineWeb.fit);
+        TalvineWeb.loadFonts();
+        TalvineWeb.Pointer.attach(canvas);
+        TalvineWeb.Keys.attach();
+        TalvineWeb.attachLinkNote();
+        TalvineWeb.SignIn.attach();
+        document.addEventListener("visibilitychange", function () {
+            Module._talvine_on_focus(document.visibilityState === "visible" ? 1 : 0);
+        });
+        var loading = document.getElementById("loading");
+        if (loading) loading.hidden = true;
+    },
+
+    // The design canvas scaled to fit the viewport, letterboxed, with a backing store of device pixels
+    // so lines and text stay sharp on high-density screens.
+    fit: function () {
+        var canvas = TalvineWeb.canvas;
+        var vw = window.innerWidth, vh = window.innerHeight;
+        var scale = Math.min(vw / TalvineWeb.designWidth, vh / TalvineWeb.designHeight);
+        var cssW = Math.floor(TalvineWeb.designWidth * scale), cssH = Math.floor(TalvineWeb.designHeight * scale);
+        var dpr = window.devicePixelRatio || 1;
+        canvas.style.width = cssW + "px";
+        canvas.style.height = cssH + "px";
+        canvas.width = Math.max(1, Math.round(cssW * dpr));
+        canvas.height = Math.max(1, Math.round(cssH * dpr));
+        if (Module._talvine_on_stale) Module._talvine_on_stale();
+    },
+
+    loadFonts: function () {
+        if (typeof FontFace !== "function") return;
+        [["TalvineSans", "/assets/fonts/DejaVuSans.ttf"], ["TalvineSansBold", "/assets/fonts/DejaVuSans-Bold.ttf"]]
+            .forEach(function (pair) {
+                try {
+                    var bytes = FS.readFile(pair[1]);
+                    var face = new FontFace(pair[0], bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length));
+                    face.load().then(function (f) {
+                        document.fonts.add(f);
+                        TalvineWeb.measureCache.clear();
+                        Module._talvine_on_stale();
+                    });
+                } catch (e) {
+                    console.warn("font " + pair[1] + ": " + e);
+                }
+            });
+    },
+
+    beginFrame: function (r, g, b) {
+        var ctx = TalvineWeb.ctx, k = TalvineWeb.canvas.width / TalvineWeb.designWidth;
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+        ctx.fillRect(0, 0, TalvineWeb.canvas.width, TalvineWeb.canvas.height);
+        ctx.setTransform(k, 0, 0, k, 0, 0);
+        ctx.imageSmoothingEnabled = true;
+        ctx.imageSmoothingQuality = "high";
+    },
+
+    endFrame: function () {
+        if (!TalvineWeb.firstFrameAt) {
+            TalvineWeb.firstFrameAt = performance.now();
+            document.documentElement.dataset.firstFrame = String(Math.round(TalvineWeb.firstFrameAt));
+        }
+    },
+
+    // The command's box, centred on the origin, rotated about its centre.
+    place: function (cx, cy, degrees) {
+        var ctx = TalvineWeb.ctx, k = TalvineWeb.canvas.width / TalvineWeb.designWidth;
+        ctx.setTransform(k, 0, 0, k, 0, 0);
+        ctx.translate(cx, cy);
+        if (Math.abs(degrees) > 0.01) ctx.rotate(degrees * Math.PI / 180);
+    },
+
+    rect: function (cx, cy, w, h, degrees, r, g, b, a) {
+        var ctx = TalvineWeb.ctx;
+        TalvineWeb.place(cx, cy, degrees);
+        ctx.globalAlpha = a / 255;
+        ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+        ctx.fillRect(-w / 2, -h / 2, w, h);
+    },
+
+    addSprite: function (id, pixels, width, height) {
+        var c = document.createElement("canvas");
+        c.width = width;
+        c.height = height;
+        var data = new ImageData(new Uint8ClampedArray(pixels), width, height);
+        c.getContext("2d").putImageData(data, 0, 0);
+        TalvineWeb.sprites.set(id, c);
+    },
+
+    dropSprite: function (id) {
+        TalvineWeb.sprites.delete(id);
+        TalvineWeb.tinted.forEach(function (v, key) {
+            if (key.startsWith(id + ":")) TalvineWeb.tinted.delete(key);
+        });
+    },
+
+    // A picture multiplied by a colour, as the desktop's colour modulation draws it; kept per colour.
+    tintedSprite: function (id, r, g, b) {
+        var source = TalvineWeb.sprites.get(id);
+        if (!source || (r === 255 && g === 255 && b === 255)) return source;
+        var key = id + ":" + ((r << 16) | (g << 8) | b);
+        var c = TalvineWeb.tinted.get(key);
+        if (c) return c;
+        c = document.createElement("canvas");
+        c.width = source.width;
+        c.height = source.height;
+        var t = c.getContext("2d");
+        t.drawImage(source, 0, 0);
+        t.globalCompositeOperation = "multiply";
+        t.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+        t.fillRect(0, 0, c.width, c.height);
+        t.globalCompositeOperation = "destination-in";
+        t.drawImage(source, 0, 0);
+        if (TalvineWeb.tinted.size > 256) TalvineWeb.tinted.clear();
+        TalvineWeb.tinted.set(key, c);
+        return c;
+    },
+
+    sprite: function (id, cx, cy, w, h, degrees, r, g, b, a, sl, st, sr, sb, bl, bt, br, bb) {
+        var img = TalvineWeb.tintedSprite(id, r, g, b);
+        if (!img) return;
+        var ctx = TalvineWeb.ctx;
+        TalvineWeb.place(cx, cy, degrees);
+        ctx.globalAlpha = a / 255;
+        var x0 = -w / 2, y0 = -h / 2;
+        if (!(sl || st || sr || sb)) {
+            ctx.drawImage(img, x0, y0, w, h);
+            return;
+        }
+        // 9-slice: corners keep their size, edges stretch one way, the middle both ways.
+        var sw = img.width, sh = img.height;
+        var sx = [0, sl, sw - sr, sw], sy = [0, st, sh - sb, sh];
+        var dx = [x0, x0 + bl, x0 + w - br, x0 + w], dy = [y0, y0 + bt, y0 + h - bb, y0 + h];
+        for (var row = 0; row < 3; ++row)
+            for (var col = 0; col < 3; ++col) {
+                var srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
+                var dstW = dx[col + 1] - dx[col], dstH = dy[row + 1] - dy[row];
+                // Pieces overlap by a fraction of a pixel so no seam shows between them when scaled.
+                if (srcW > 0 && srcH > 0 && dstW > 0 && dstH > 0)
+                    ctx.drawImage(img, sx[col], sy[row], srcW, srcH, dx[col], dy[row], dstW + 0.5, dstH + 0.5);
+            }
+    },
+
+    font: function (size, bold) {
+        return (bold ? "bold " : "") + size + "px " + (bold ? TalvineWeb.boldFamily : TalvineWeb.fontFamily);
+    },
+
+    // Lines of text within wrapWidth (0: no wrapping), breaking at spaces and at line breaks.
+    lines: function (text, size, bold, wrapWidth) {
+        var key = size + (bold ? "b" : "r") + wrapWidth + "/" + text;
+        var hit = TalvineWeb.measureCache.get(key);
+        if (hit) return hit;
+        var ctx = TalvineWeb.ctx;
+        ctx.font = TalvineWeb.font(size, bold);
+        var out = [];
+        text.split("\n").forEach(function (paragraph) {
+            if (wrapWidth <= 0) {
+                out.push(paragraph);
+                return;
+            }
+            var words = paragraph.split(" "), line = "";
+            words.forEach(function (word) {
+                var candidate = line === "" ? word : line + " " + word;
+                if (line !== "" && ctx.measureText(candidate).width > wrapWidth) {
+                    out.push(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+            });
+            out.push(line);
+        });
+        var width = 0;
+        out.forEach(function (l) { width = Math.max(width, ctx.measureText(l).width); });
+        var result = { lines: out, width: width, height: out.length * Math.ceil(size * 1.17) };
+        if (TalvineWeb.measureCache.size > 2048) TalvineWeb.measureCache.clear();
+        TalvineWeb.measureCache.set(key, result);
+        return result;
+    },
+
+    // Shrinks to fit the box (down to minSize) and aligns as the desktop's text does.
+    text: function (text, cx, cy, boxW, boxH, degrees, size, minSize, bold, wrap, halign, valign, r, g, b, a) {
+        var wrapWidth = wrap ? Math.max(1, Math.floor(boxW)) : 0;
+        var m = TalvineWeb.lines(text, size, bold, wrapWidth);
+        while (size > minSize && (m.width > boxW + 0.5 || m.height > boxH + 0.5)) {
+            size = Math.max(minSize, size - Math.max(1, Math.floor(size / 10)));
+            m = TalvineWeb.lines(text, size, bold, wrapWidth);
+        }
+        var ctx = TalvineWeb.ctx;
+        TalvineWeb.place(cx, cy, degrees);
+        ctx.globalAlpha = a / 255;
+        ctx.fillStyle = "rgb(" + r + "," + g + "," + b + ")";
+        ctx.font = TalvineWeb.font(size, bold);
+        ctx.textBaseline = "middle";
+        var lineHeight = Math.ceil(size * 1.17);
+        var top = -m.height / 2;
+        if (valign === 0) top = -boxH / 2;
+        if (valign === 2) top = boxH / 2 - m.height;
+        var blockLeft = -m.width / 2;
+        if (halign === 0) blockLeft = -boxW / 2;
+        if (halign === 2) blockLeft = boxW / 2 - m.width;
+        m.lines.forEach(function (line, i) {
+            var lw = ctx.measureText(line).width;
+            var x = blockLeft + (m.width - lw) / 2;
+            if (halign === 0) x = blockLeft;
+            if (halign === 2) x = blockLeft + m.width - lw;
+            ctx.fillText(line, x, top + i * lineHeight + lineHeight / 2);
+        });
+    },
+
+    // ------------------------------------------------------------------ pointer and keys
+
+    Pointer: {
+        down: null, // {id, x, y, lastY, scrolling}
+        slop: 12,   // design units a finger may wander before a press becomes a scroll
+
+        toDesign: function (e) {
+            var box = TalvineWeb.canvas.getBoundingClientRect();
+            return [(e.clientX - box.left) / box.width * TalvineWeb.designWidth,
+                    (e.clientY - box.top) / box.height * TalvineWeb.designHeight];
+        },
+
+        attach: function (canvas) {
+            var P = TalvineWeb.Pointer;
+            canvas.addEventListener("pointerdown", function (e) {
+                if (e.button !== 0 || P.down) return;
+                TalvineWeb.Sound.unlock();
+                var p = P.toDesign(e);
+                P.down = { id: e.pointerId, x: p[0], y: p[1], lastY: p[1], scrolling: false };
+                try { canvas.setPointerCapture(e.pointerId); } catch (ignored) {}
+                Module._talvine_on_press(p[0], p[1]);
+                e.preventDefault();
+            });
+            canvas.addEventListener("pointermove", function (e) {
+                var d = P.down;
+                if (!d || d.id !== e.pointerId) return;
+                var p = P.toDesign(e);
+                if (!d.scrolling && Math.abs(p[1] - d.y) > P.slop) {
+                    d.scrolling = true;
+                    d.lastY = p[1];
+                    Module._talvine_on_cancel();
+                }
+                if (d.scrolling) {
+                    Module._talvine_on_scroll(d.x, d.y, d.lastY - p[1]);
+                    d.lastY = p[1];
+                }
+            });
+            var lift = function (e, cancelled) {
+                var d = P.down;
+                if (!d || d.id !== e.pointerId) return;
+                P.down = null;
+                if (cancelled || d.scrolling) {
+                    if (!d.scrolling) Module._talvine_on_cancel();
+                    return;
+                }
+                var p = P.toDesign(e);
+                // The keyboard opens only inside the gesture that asked for it.
+                if (Module._talvine_on_tap(p[0], p[1])) TalvineWeb.Keys.open();
+                else TalvineWeb.Keys.close();
+                e.preventDefault();
+            };
+            canvas.addEventListener("pointerup", function (e) { lift(e, false); });
+            canvas.addEventListener("pointercancel", function (e) { lift(e, true); });
+            canvas.addEventListener("wheel", function (e) {
+                var p = P.toDesign(e);
+                var delta = e.deltaMode === 1 ? e.deltaY * 20 : e.deltaY;
+                Module._talvine_on_scroll(p[0], p[1], delta);
+                e.preventDefault();
+            }, { passive: false });
+            canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+        },
+    },
+
+    Keys: {
+        attach: function () {
+            var field = document.getElementById("keyboard");
+            TalvineWeb.input = field;
+            field.addEventListener("input", function () {
+                if (field.value) TalvineWeb.Keys.send(field.value);
+                field.value = "";
+            });
+            field.addEventListener("keydown", function (e) {
+                if (e.isComposing) return;
+                if (e.key === "Backspace") { Module._talvine_on_key(1); e.preventDefault(); }
+                else if (e.key === "Enter") { Module._talvine_on_key(2); e.preventDefault(); }
+                else if (e.key === "Escape") { Module._talvine_on_key(3); e.preventDefault(); }
+            });
+            window.addEventListener("keydown", function (e) {
+                if (e.target === field) return;
+                if (e.key === "Escape") Module._talvine_on_key(3);
+            });
+            // A phone's back button (and the browser's) is the game's back key while the page is open.
+            history.pushState({ talvine: 1 }, "");
+            window.addEventListener("popstate", function () {
+                Module._talvine_on_key(3);
+                history.pushState({ talvine: 1 }, "");
+            });
+        },
+        send: function (text) {
+            var bytes = lengthBytesUTF8(text) + 1, at = _malloc(bytes);
+            stringToUTF8(text, at, bytes);
+            Module._talvine_on_text(at);
+            _free(at);
+        },
+        open: function () {
+            var field = TalvineWeb.input;
+            if (document.activeElement !== field) field.focus({ preventScroll: true });
+        },
+        close: function () {
+            if (document.activeElement === TalvineWeb.input) TalvineWeb.input.blur();
+        },
+    },
+
+    // ------------------------------------------------------------------ fetch
+
+    Http: {
+        inFlight: new Map(), // id -> AbortController
+
+        request: function (id, method, url, body, timeoutMs, maxBytes) {
+            var abort = new AbortController();
+            TalvineWeb.Http.inFlight.set(id, abort);
+            var timer = setTimeout(function () { abort.abort(); }, timeoutMs);
+            var init = { method: method, signal: abort.signal, redirect: "error", credentials: "omit", cache: "no-store" };
+            if (method === "POST") {
+                init.body = body;
+                init.headers = { "Content-Type": "application/x-www-form-urlencoded" };
+            }
+            var done = function (ok, status, bytes, error) {
+                clearTimeout(timer);
+                if (!TalvineWeb.Http.inFlight.delete(id)) return; // cancelled
+                var at = 0;
+                if (bytes && bytes.length) {
+                    at = _malloc(bytes.length);
+                    HEAPU8.set(bytes, at);
+                }
+                var ebytes = lengthBytesUTF8(error) + 1, eat = _malloc(ebytes);
+                stringToUTF8(error, eat, ebytes);
+                Module._talvine_on_http(id, ok ? 1 : 0, status, at, bytes ? bytes.length : 0, eat);
+                if (at) _free(at);
+                _free(eat);
+            };
+            fetch(url, init).then(function (response) {
+                var declared = Number(response.headers.get("Content-Length") || 0);
+                if (declared > maxBytes) {
+                    abort.abort();
+                    return done(false, 0, null, "reply too large");
+                }
+                return response.arrayBuffer().then(function (buffer) {
+                    if (buffer.byteLength > maxBytes) return done(false, 0, null, "reply too large");
+                    done(true, response.status, new Uint8Array(buffer), response.status >= 400 ? "HTTP status " + response.status : "");
+                });
+            }).catch(function (e) {
+                done(false, 0, null, abort.signal.aborted ? "timed out or cancelled" : "no connection (" + e.message + ")");
+            });
+        },
+
+        cancel: function (id) {
+            var abort = TalvineWeb.Http.inFlight.get(id);
+            TalvineWeb.Http.inFlight.delete(id);
+            if (abort) abort.abort();
+        },
+    },
+
+    // ------------------------------------------------------------------ WebSocket
+
+    Sockets: {
+        open: new Map(), // link id -> WebSocket
+
+        connect: function (link, host, port, maxBytes) {
+            var scheme = location.protocol === "https:" ? "wss://" : "ws://";
+            var ws;
+            try {
+                ws = new WebSocket(scheme + (host.indexOf(":") >= 0 ? "[" + host + "]" : host) + ":" + port + "/");
+            } catch (e) {
+                setTimeout(function () { Module._talvine_on_link(link, 0); }, 0);
+                return;
+            }
+            TalvineWeb.Sockets.open.set(link, ws);
+            var gone = function () {
+                if (!TalvineWeb.Sockets.open.delete(link)) return;
+                Module._talvine_on_link(link, 0);
+            };
+            ws.onopen = function () { Module._talvine_on_link(link, 1); };
+            ws.onclose = gone;
+            ws.onerror = gone;
+            ws.onmessage = function (e) {
+                if (typeof e.data !== "string" || e.data.length > maxBytes) {
+                    ws.close();
+                    return gone();
+                }
+                var bytes = lengthBytesUTF8(e.data) + 1, at = _malloc(bytes);
+                stringToUTF8(e.data, at, bytes);
+                Module._talvine_on_frame(link, at);
+                _free(at);
+            };
+        },
+
+        send: function (link, text) {
+            var ws = TalvineWeb.Sockets.open.get(link);
+            if (ws && ws.readyState === 1) ws.send(text);
+        },
+
+        close: function (link) {
+            var ws = TalvineWeb.Sockets.open.get(link);
+            TalvineWeb.Sockets.open.delete(link);
+            if (ws) {
+                ws.onopen = ws.onclose = ws.onerror = ws.onmessage = null;
+                try { ws.close(); } catch (ignored) {}
+            }
+        },
+    },
+
+    // ------------------------------------------------------------------ Web Audio
+
+    Sound: {
+        context: null,
+        buffers: new Map(), // clip file -> Promise of an AudioBuffer
+        playing: new Map(), // handle -> {source, gain, ended}
+
+        // Browsers start audio only inside a gesture: the first touch makes (or resumes) the context.
+        unlock: function () {
+            var S = TalvineWeb.Sound;
+            var Context = window.AudioContext || window.webkitAudioContext;
+            if (!Context) return;
+            if (!S.context) S.context = new Context();
+            if (S.context.state === "suspended") S.context.resume();
+        },
+
+        buffer: function (file) {
+            var S = TalvineWeb.Sound;
+            var hit = S.buffers.get(file);
+            if (hit) return hit;
+            var bytes = FS.readFile(file);
+            var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
+            var p = new Promise(function (resolve, reject) { S.context.decodeAudioData(copy, resolve, reject); });
+            S.buffers.set(file, p);
+            return p;
+        },
+
+        play: function (handle, file, loop, volume) {
+            var S = TalvineWeb.Sound;
+            var entry = { source: null, ended: false, stopped: false };
+            S.playing.set(handle, entry);
+            var start = function () {
+                if (entry.stopped) return;
+                S.buffer(file).then(function (buffer) {
+                    if (entry.stopped) return;
+                    var source = S.context.createBufferSource();
+                    var gain = S.context.createGain();
+                    gain.gain.value = volume;
+                    source.buffer = buffer;
+                    source.loop = !!loop;
+                    source.connect(gain).connect(S.context.destination);
+                    source.onended = function () { entry.ended = true; S.playing.delete(handle); };
+                    entry.source = source;
+                    source.start();
+                }, function () { entry.ended = true; S.playing.delete(handle); });
+            };
+            if (S.context && S.context.state === "running") return start();
+            if (!loop) { // a sound before the first touch is not heard, as on a muted phone
+                entry.ended = true;
+                S.playing.delete(handle);
+                return;
+            }
+            // Music waits for the first touch.
+            var wait = function () {
+                document.removeEventListener("pointerdown", wait, true);
+                setTimeout(function () { if (S.context) start(); }, 0);
+            };
+            document.addEventListener("pointerdown", wait, true);
+        },
+
+        stop: function (handle) {
+            var S = TalvineWeb.Sound;
+            var entry = S.playing.get(handle);
+            S.playing.delete(handle);
+            if (!entry) return;
+            entry.stopped = true;
+            if (entry.source) try { entry.source.stop(); } catch (ignored) {}
+        },
+
+        isPlaying: function (handle) {
+            var entry = TalvineWeb.Sound.playing.get(handle);
+            return entry && !entry.ended ? 1 : 0;
+        },
+    },
+
+    // ------------------------------------------------------------------ sealed preferences
+
+    // The preferences live in localStorage as AES-GCM ciphertext; the key is a non-extractable WebCrypto
+    // key kept in IndexedDB, so script on the page can use it but cannot read it out. Without WebCrypto
+    // (a page over plain http from another machine is not a secure context) nothing is stored.
+    Prefs: {
+        key: null,
+        text: "{}",
+        storageName: "talvine.prefs",
+        writes: Promise.resolve(),
+
+        database: function () {
+            return new Promise(function (resolve, reject) {
+                var open = indexedDB.open("talvine", 1);
+                open.onupgradeneeded = function () { open.result.createObjectStore("keys"); };
+                open.onsuccess = function () { resolve(open.result); };
+                open.onerror = function () { reject(open.error); };
+            });
+        },
+
+        storedKey: function (db) {
+            return new Promise(function (resolve, reject) {
+                var get = db.transaction("keys").objectStore("keys").get("prefs");
+                get.onsuccess = function () { resolve(get.result || null); };
+                get.onerror = function () { reject(get.error); };
+            });
+        },
+
+        keepKey: function (db, key) {
+            return new Promise(function (resolve, reject) {
+                var put = db.transaction("keys", "readwrite").objectStore("keys").put(key, "prefs");
+                put.onsuccess = function () { resolve(key); };
+                put.onerror = function () { reject(put.error); };
+            });
+        },
+
+        open: function () {
+            var P = TalvineWeb.Prefs;
+            if (!window.crypto || !crypto.subtle || !window.indexedDB) return Promise.resolve();
+            return P.database().then(function (db) {
+                return P.storedKey(db).then(function (key) {
+                    if (key) return key;
+                    return crypto.subtle.generateKey({ name: "AES-GCM", length: 256 }, false, ["encrypt", "decrypt"])
+                        .then(function (k) { return P.keepKey(db, k); });
+                });
+            }).then(function (key) {
+                P.key = key;
+                var sealed = localStorage.getItem(P.storageName);
+                if (!sealed) return;
+                var bytes = Uint8Array.from(atob(sealed), function (c) { return c.charCodeAt(0); });
+                return crypto.subtle.decrypt({ name: "AES-GCM", iv: bytes.slice(0, 12) }, key, bytes.slice(12))
+                    .then(function (plain) { P.text = new TextDecoder().decode(plain); });
+            }).catch(function (e) {
+                // A store that cannot be opened is started afresh: the player signs in again.
+                console.warn("preferences could not be read: " + e);
+                P.text = "{}";
+            });
+        },
+
+        available: function () { return TalvineWeb.Prefs.key ? 1 : 0; },
+
+        keep: function (text) {
+            var P = TalvineWeb.Prefs;
+            if (!P.key) return;
+            var iv = crypto.getRandomValues(new Uint8Array(12));
+            P.writes = P.writes.then(function () {
+                return crypto.subtle.encrypt({ name: "AES-GCM", iv: iv }, P.key, new TextEncoder().encode(text));
+            }).then(function (sealed) {
+                var all = new Uint8Array(12 + sealed.byteLength);
+                all.set(iv, 0);
+                all.set(new Uint8Array(sealed), 12);
+                var s = "";
+                for (var i = 0; i < all.length; ++i) s += String.fromCharCode(all[i]);
+                localStorage.setItem(P.storageName, btoa(s));
+            }).catch(function (e) { console.warn("preferences could not be kept: " + e); });
+        },
+    },
+
+    // ------------------------------------------------------------------ links
+
+    // A new tab, cut off from this page. A link opened after a reply (the payment page) is outside the
+    // tap that asked for it, and a phone's browser may block it: the player then gets a link to tap.
+    openTab: function (url) {
+        var tab = window.open(url, "_blank");
+        if (tab) {
+            tab.opener = null;
+            return;
+        }
+        var note = document.getElementById("link-note");
+        var link = document.getElementById("link-note-open");
+        link.href = url;
+        note.hidden = false;
+    },
+
+    attachLinkNote: function () {
+        var note = document.getElementById("link-note");
+        document.getElementById("link-note-open").addEventListener("click", function () { note.hidden = true; });
+        document.getElementById("link-note-close").addEventListener("click", function () { note.hidden = true; });
+    },
+
+    // ------------------------------------------------------------------ Google sign-in
+
+    // Authorization code with PKCE (S256) in a window of its own, opened inside the tap that asked for it
+    // (so no pop-up blocker stops it); the issuer returns to signin.html on this origin, which hands the
+    // code back here. The code is exchanged at the issuer's token endpoint for the ID token.
+    SignIn: {
+        attempt: null,
+
+        base64Url: function (bytes) {
+            var s = "";
+            for (var i = 0; i < bytes.length; ++i) s += String.fromCharCode(bytes[i]);
+            return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+        },
+
+        finish: function (id, kind, name, email, idToken, failure) {
+            var S = TalvineWeb.SignIn;
+            if (!S.attempt || S.attempt.id !== id) return;
+            clearInterval(S.attempt.watch);
+            if (S.attempt.popup && !S.attempt.popup.closed) S.attempt.popup.close();
+            S.attempt = null;
+            var texts = [name, email, idToken, failure].map(function (t) {
+                var bytes = lengthBytesUTF8(t) + 1, at = _malloc(bytes);
+                stringToUTF8(t, at, bytes);
+                return at;
+            });
+            Module._talvine_on_signin(id, kind, texts[0], texts[1], texts[2], texts[3]);
+            texts.forEach(function (at) { _free(at); });
+        },
+
+        start: function (id, issuer, clientId, scopes) {
+            var S = TalvineWeb.SignIn;
+            if (S.attempt) S.finish(S.attempt.id, 2, "", "", "", "another sign-in took its place");
+            if (!window.crypto || !crypto.subtle) return false;
+            var popup = window.open("about:blank", "talvine-signin", "popup,width=480,height=680");
+            if (!popup) return false;
+            var attempt = { id: id, popup: popup };
+            S.attempt = attempt;
+            attempt.watch = setInterval(function () {
+                if (popup.closed && S.attempt === attempt && !attempt.exchanging) S.finish(id, 2, "", "", "", "");
+            }, 500);
+            var redirect = location.origin + location.pathname.replace(/[^/]*$/, "") + "signin.html";
+            var verifier = S.base64Url(crypto.getRandomValues(new Uint8Array(32)));
+            var state = S.base64Url(crypto.getRandomValues(new Uint8Array(16)));
+            var fail = function (why) { S.finish(id, 1, "", "", "", String(why)); };
+            var endpoints;
+            fetch(issuer.replace(/\/$/, "") + "/.well-known/openid-configuration", { credentials: "omit" })
+                .then(function (r) {
+                    if (!r.ok) throw "the issuer's configuration: HTTP " + r.status;
+                    return r.json();
+                })
+                .then(function (config) {
+                    endpoints = config;
+                    return crypto.subtle.digest("SHA-256", new TextEncoder().encode(verifier));
+                })
+                .then(function (digest) {
+                    if (S.attempt !== attempt) return;
+                    var q = new URLSearchParams({
+                        response_type: "code", client_id: clientId, redirect_uri: redirect, scope: scopes,
+                        state: state, code_challenge: S.base64Url(new Uint8Array(digest)),
+                        code_challenge_method: "S256",
+                    });
+                    attempt.endpoints = endpoints;
+                    popup.location.href = endpoints.authorization_endpoint + "?" + q.toString();
+                })
+                .catch(fail);
+            attempt.onReturn = function (search) {
+                var q = new URLSearchParams(search);
+                if (q.get("state") !== state) return fail("the answer is not this sign-in's");
+                if (q.get("error")) return S.finish(id, q.get("error") === "access_denied" ? 2 : 1, "", "", "", q.get("error"));
+                attempt.exchanging = true;
+                var form = new URLSearchParams({
+                    grant_type: "authorization_code", code: q.get("code") || "", redirect_uri: redirect,
+                    client_id: clientId, code_verifier: verifier,
+                });
+                fetch(attempt.endpoints.token_endpoint, {
+                    method: "POST", body: form, credentials: "omit",
+                    headers: { "Content-Type": "application/x-www-form-urlencoded" },
+                }).then(function (r) { return r.json(); }).then(function (tokens) {
+                    if (!tokens.id_token) throw "no ID token (" + (tokens.error || "?") + ")";
+                    var part = tokens.id_token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/");
+                    var claims = JSON.parse(new TextDecoder().decode(
+                        Uint8Array.from(atob(part), function (c) { return c.charCodeAt(0); })));
+                    S.finish(id, 0, String(claims.name || ""), String(claims.email || ""), tokens.id_token, "");
+                }).catch(fail);
+            };
+            return true;
+        },
+
+        attach: function () {
+            window.addEventListener("message", function (e) {
+                var S = TalvineWeb.SignIn;
+                if (e.origin !== location.origin || !S.attempt || e.source !== S.attempt.popup) return;
+                if (!e.data || typeof e.data.talvineSignIn !== "string" || !S.attempt.onReturn) return;
+                S.attempt.onReturn(e.data.talvineSignIn);
+            });
+        },
+    },
+
+    // ------------------------------------------------------------------ sharing
+
+    share: function (text) {
+        if (navigator.share) {
+            navigator.share({ text: text }).catch(function () { TalvineWeb.copy(text); });
+            return;
+        }
+        TalvineWeb.copy(text);
+    },
+
+    copy: function (text) {
+        if (navigator.clipboard && window.isSecureContext) {
+            navigator.clipboard.writeText(text).catch(function () { TalvineWeb.copyByHand(text); });
+            return;
+        }
+        TalvineWeb.copyByHand(text);
+    },
+
+    copyByHand: function (text) {
+        var area = document.createElement("textarea");
+        area.value = text;
+        area.setAttribute("readonly", "");
+        area.className = "offscreen";
+        document.body.appendChild(area);
+        area.select();
+        try { document.execCommand("copy"); } catch (ignored) {}
+        document.body.removeChild(area);
+    },
+};
+
+// The test build's automation hook (absent from the page build): one command line in, one answer out.
+window.talvineAutomation = function (line) {
+    if (!Module._talvine_automation) return '{"ok":false,"error":"not the test build"}';
+    return Module.ccall("talvine_automation", "string", ["string"], [line]);
+};
+
+TalvineWeb.boot();

@@ -1,0 +1,50 @@
+#pragma once
+// Google sign-in in the page: the authorization code with PKCE against the configured issuer, in a
+// window the page opens inside the tap (page/talvine-page.js), returning to signin.html on the page's
+// origin; the code is exchanged for the ID token there. Nothing is kept: a silent sign-in asks for the
+// full one. The authentication service checks the ID token's audience and expiry, as the desktop's does;
+// the backend verifies its signature.
+#include <map>
+#include <string>
+
+#include "platform/signin/GoogleSignIn.h"
+
+namespace talvine::signin {
+
+struct PopupSignInSettings {
+    std::string issuer;
+    std::string clientId;
+    std::string scopes = "openid email profile";
+};
+
+class PopupSignIn final : public SignInSdk {
+public:
+    static constexpr int kSignInRequired = 4; // failure codes, as the phone's sign-in reports them
+    static constexpr int kDeveloperError = 10;
+    static constexpr int kSignInFailed = 12500;
+
+    explicit PopupSignIn(PopupSignInSettings settings) : settings_(std::move(settings)) {}
+    ~PopupSignIn() override;
+
+    void configure(const SignInConfiguration& configuration) override { configuration_ = configuration; }
+    void SignIn(Completion done) override;
+    void SignInSilently(Completion done) override;
+    void SignOut() override {}
+    void Disconnect() override {}
+
+private:
+    PopupSignInSettings settings_;
+    SignInConfiguration configuration_;
+};
+
+class WebAuth final : public AuthService {
+public:
+    explicit WebAuth(std::string clientId) : clientId_(std::move(clientId)) {}
+    void CheckAuthDependencies(std::function<void(bool, DependencyStatus, std::string)> done) override;
+    void SignInWithGoogleIdToken(const std::string& idToken, std::function<void(AuthResult)> done) override;
+
+private:
+    std::string clientId_;
+};
+
+} // namespace talvine::signin

@@ -1,0 +1,282 @@
+// The web build played in a real headless Chromium with a phone's screen (390 x 844, touch, pixel ratio
+// 3), served by the real backend at /play/: registration with the texted code, the lobby, a practice
+// game. The test build's automation hook drives it (talvineAutomation in the page) on the hand-advanced
+// clock; fields and buttons are also touched as a finger would, and typed into through the page's
+// keyboard field. Screenshots land in build/screenshots/web-*.png.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "BackendProcess.h"
+#include "Eventually.h"
+#include "HeadlessChromium.h"
+
+using nlohmann::json;
+using talvine::test::BackendProcess;
+using talvine::test::eventually;
+using talvine::test::HeadlessChromium;
+
+namespace {
+
+const std::filesystem::path kPages = TALVINE_WEB_PAGES;
+
+const json* find(const json& nodes, const std::string& path) {
+    for (const auto& n : nodes) {
+        const std::string at = n.value("path", "");
+        if (at == path) return &n;
+        if (path.compare(0, at.size() + 1, at + "/") == 0 && n.contains("children"))
+            if (const json* hit = find(n["children"], path)) return hit;
+    }
+    return nullptr;
+}
+
+class PageInChromium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (HeadlessChromium::browserPath().empty() || HeadlessChromium::driverPath().empty())
+            GTEST_SKIP() << "chromium or chromedriver is not installed";
+        if (!std::filesystem::exists(kPages / "talvine.wasm"))
+            GTEST_SKIP() << "no web test build in " << kPages << ": cmake --preset web && cmake --build build-web";
+        backend = std::make_unique<BackendProcess>(json{{"play", {{"dir", kPages.string()}}}});
+        web = std::make_unique<HeadlessChromium>(HeadlessChromium::Phone{});
+        ASSERT_TRUE(web->ready()) << "chromedriver could not start a headless Chromium";
+    }
+
+    std::string page() const { return "http://127.0.0.1:" + std::to_string(backend->port()) + "/play/"; }
+
+    // One automation command in the page; null until the app runs.
+    json command(const json& c) {
+        const json answer = web->script("return window.talvineAutomation ? window.talvineAutomation(arguments[0]) "
+                                        ": null;",
+                                        json::array({c.dump()}));
+        if (!answer.is_string()) return json{{"ok", false}, {"error", "no answer from the page: " + answer.dump()}};
+        const json parsed = json::parse(answer.get<std::string>(), nullptr, false);
+        return parsed.is_object() ? parsed : json{{"ok", false}, {"error", "not an answer: " + answer.dump()}};
+    }
+    json dump() { return command({{"cmd", "dump"}}); }
+    bool shown(const std::string& path) {
+        const json d = dump();
+        return d.contains("objects") && find(d["objects"], path) != nullptr;
+    }
+    std::string text(const std::string& path) {
+        const json d = dump();
+        const json* node = d.contains("objects") ? find(d["objects"], path) : nullptr;
+        return node ? node->value("text", "") : "";
+    }
+    // Runs the app's clock in steps while real time passes (replies from the backend arrive meanwhile).
+    template <class Predicate>
+    bool settle(Predicate&& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        return eventually(done, limit, [&] { command({{"cmd", "advance"}, {"seconds", 0.05}}); });
+    }
+    bool reachScene(const std::string& scene) {
+        return settle([&] { return dump().value("scene", "") == scene; });
+    }
+    void tap(const std::string& path) {
+        const json a = command({{"cmd", "tap"}, {"path", path}});
+        EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+    }
+    void type(const std::string& path, const std::string& value) {
+        const json a = command({{"cmd", "type"}, {"path", path}, {"text", value}});
+        EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
+    }
+    // A finger on the object's centre: design units mapped through the canvas as the page shows it.
+    void touch(const std::string& path) {
+        const json at = command({{"cmd", "where"}, {"path", path}});
+        ASSERT_TRUE(at.value("ok", false)) << path << ": " << at.dump();
+        const json box = web->script("const b = document.getElementById('game').getBoundingClientRect();"
+                                     "return [b.left, b.top, b.width, b.height];");
+        ASSERT_TRUE(box.is_array() && box.size() == 4);
+        web->touch(box[0].get<double>() + at["x"].get<double>() / 720 * box[2].get<double>(),
+                   box[1].get<double>() + at["y"].get<double>() / 1280 * box[3].get<double>());
+    }
+    void screenshot(const std::string& name) {
+        command({{"cmd", "advance"}, {"seconds", 0.05}}); // the frame after the last step is drawn
+        web->script("return 0;");
+        EXPECT_TRUE(web->screenshot(std::filesystem::path(TALVINE_BIN_DIR) / ".." / "screenshots" / name));
+    }
+
+    std::unique_ptr<BackendProcess> backend;
+    std::unique_ptr<HeadlessChromium> web;
+};
+
+TEST_F(PageInChromium, RegistersWithTheTextedCodeReachesTheLobbyAndPlaysAPracticeGame) {
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)))
+        << "the app did not start in the page";
+    const json viewport = web->script("return [innerWidth, innerHeight, devicePixelRatio, "
+                                      "document.getElementById('game').width];");
+    EXPECT_EQ(viewport, json::array({390, 844, 3, 1170})) << "a phone's screen, drawn at its device pixels";
+
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel"); }));
+    screenshot("web-register.png");
+
+    // The name field touched as a finger would: the page's keyboard field takes the typing.
+    touch("Canvas/RegisterPanel/Name");
+    EXPECT_EQ(web->script("return document.activeElement.id;"), "keyboard") << "the on-screen keyboard opens";
+    web->typeIntoFocus("Asha Rao");
+    command({{"cmd", "advance"}, {"seconds", 0.05}});
+    EXPECT_EQ(text("Canvas/RegisterPanel/Name"), "Asha Rao");
+    type("Canvas/RegisterPanel/Mobile", "9123456780");
+    type("Canvas/RegisterPanel/Password", "open sesame & co");
+    touch("Canvas/RegisterPanel/RegisterButton");
+    const std::string code = "Canvas/OTP/OTPPanel/Card/";
+    ASSERT_TRUE(settle([&] { return shown(code + "Code") && !backend->lastCode("9123456780").empty(); }));
+    screenshot("web-otp.png");
+    type(code + "Code", backend->lastCode("9123456780"));
+    tap(code + "VerifyButton");
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/VsComputer"); }));
+    screenshot("web-lobby.png");
+
+    // What the page keeps is sealed: the login token is not in the browser's storage as text.
+    const json stored = web->script("return localStorage.getItem('talvine.prefs');");
+    ASSERT_TRUE(stored.is_string()) << "the preferences are kept";
+    EXPECT_EQ(stored.get<std::string>().find("TOKEN"), std::string::npos);
+    EXPECT_EQ(stored.get<std::string>().find("Asha"), std::string::npos);
+
+    // A practice game at the easy level: the solver runs in the page.
+    tap("Canvas/Modes/VsComputer");
+    tap("Canvas/LevelPanel/Card/Easy");
+    ASSERT_TRUE(reachScene("Board"));
+    command({{"cmd", "advance"}, {"seconds", 2.2}});
+    screenshot("web-board.png");
+    int column = 0;
+    const bool over = settle(
+        [&] {
+            if (shown("Canvas/ResultPanel/Card")) return true;
+            command({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0," + std::to_string(column++ % 7)}});
+            command({{"cmd", "advance"}, {"seconds", 0.3}});
+            return false;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(over) << "the game came to an end";
+    EXPECT_TRUE(settle([&] { return !text("Canvas/ResultPanel/Card/Title").empty(); }));
+    screenshot("web-result.png");
+}
+
+TEST_F(PageInChromium, TwoPlayersOnOneDevicePlayToTheEndAndTheSharePageHandsTheInvitationToTheBrowser) {
+    const auto meera = backend->registerUser("9123456782", "meera's pass", "Meera");
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+    tap("Canvas/RegisterPanel/ShowLogin");
+    type("Canvas/LoginPanel/Mobile", meera.mobile);
+    type("Canvas/LoginPanel/Password", "meera's pass");
+    tap("Canvas/LoginPanel/LoginButton");
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/TwoPlayers"); }));
+
+    tap("Canvas/Modes/TwoPlayers");
+    tap("Canvas/TwoPlayerPanel/Card/Play");
+    ASSERT_TRUE(reachScene("Board"));
+    command({{"cmd", "advance"}, {"seconds", 2.2}});
+    int column = 0;
+    ASSERT_TRUE(settle(
+        [&] {
+            if (shown("Canvas/ResultPanel/Card")) return true;
+            command({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0," + std::to_string(column++ % 7)}});
+            command({{"cmd", "advance"}, {"seconds", 0.3}});
+            return false;
+        },
+        std::chrono::seconds(60)))
+        << "both seats played on one screen to a result";
+    screenshot("web-two-players.png");
+    tap("Canvas/ResultPanel/Card/Lobby");
+    ASSERT_TRUE(reachScene("Lobby"));
+
+    // The share page's invitation goes to the browser's share sheet, or its clipboard where it has none
+    // (both watched here: a headless browser has neither to show).
+    web->script("window.handed = []; const keep = t => { handed.push(t); return Promise.resolve(); };"
+                "if (navigator.share) navigator.share = d => keep(d.text);"
+                "if (navigator.clipboard) navigator.clipboard.writeText = keep;"
+                "document.execCommand = () => { handed.push(document.activeElement.value); return true; };"
+                "return 0;");
+    tap("Canvas/TopBar/Menu");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Share"); }));
+    tap("Canvas/MenuPanel/Card/Share");
+    ASSERT_TRUE(reachScene("ShareEarn"));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/Card/Share"); }));
+    tap("Canvas/Card/Share");
+    const json handed = web->script("return handed;");
+    ASSERT_TRUE(handed.is_array() && handed.size() == 1) << handed.dump();
+    EXPECT_NE(handed[0].get<std::string>().find("Talvine"), std::string::npos) << handed.dump();
+    screenshot("web-share.png");
+}
+
+TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGameIsBack) {
+    const auto ravi = backend->registerUser("9123456781", "ravi's pass", "Ravi");
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+    tap("Canvas/RegisterPanel/ShowLogin");
+    type("Canvas/LoginPanel/Mobile", ravi.mobile);
+    type("Canvas/LoginPanel/Password", "ravi's pass");
+    tap("Canvas/LoginPanel/LoginButton");
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "0"; }));
+
+    const std::string game = web->window();
+    web->script("window.seen = []; document.addEventListener('visibilitychange', "
+                "() => seen.push(document.visibilityState)); return 0;");
+    tap("Canvas/TopBar/Balance/AddCash");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/AddCashPanel/Card/Amounts/500"); }));
+    tap("Canvas/AddCashPanel/Card/Amounts/500");
+    ASSERT_TRUE(settle([&] { return web->windows().size() == 2; })) << "the payment page in a tab of its own";
+    for (const auto& handle : web->windows())
+        if (handle != game) web->switchTo(handle);
+    EXPECT_EQ(web->text("#coins"), "500");
+    EXPECT_EQ(web->text("#player"), "Ravi");
+    web->click("#pay");
+    EXPECT_NE(web->waitForText("#status", "Payment complete").find("Payment complete"), std::string::npos);
+    web->closeWindow();
+    web->switchTo(game);
+    EXPECT_EQ(web->script("return seen;"), json::array({"hidden", "visible"})) << "the game's tab was behind the page";
+
+    // The game's tab shown again is the app getting the focus back: the balance is asked for anew.
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "500"; }))
+        << "visibility: " << web->script("return document.visibilityState;");
+    screenshot("web-add-cash.png");
+}
+
+TEST_F(PageInChromium, GoogleSignInInItsOwnWindowLogsInThroughTheIssuer) {
+    const std::string issuer = "http://127.0.0.1:" + std::to_string(backend->port()) + "/issuer";
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"google.client_id", "talvine-web"},
+             {"google.local_issuer", issuer},
+             {"google.issuer", issuer},
+             {"google.jwks_file", (backend->dataDir() / "local-issuer-jwks.json").string()}})
+        ASSERT_EQ(backend->command({"config", "--data", backend->dataDir().string(), "set", key, value}), 0);
+    ASSERT_TRUE(eventually([&] {
+        return backend->get("/play/settings.json").body.find("\"google_issuer\":\"" + issuer) != std::string::npos;
+    })) << "the page's settings name the issuer";
+
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+    tap("Canvas/RegisterPanel/ShowLogin");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/LoginPanel/GoogleButton"); }));
+    const std::string game = web->window();
+    touch("Canvas/LoginPanel/GoogleButton"); // a window opens only inside a tap
+    ASSERT_TRUE(settle([&] { return web->windows().size() == 2; })) << "the sign-in's window";
+    for (const auto& handle : web->windows())
+        if (handle != game) web->switchTo(handle);
+    ASSERT_TRUE(eventually([&] { return !web->element("#signin").empty(); })) << "the issuer's page";
+    web->type("#name", "Meera Iyer");
+    web->type("#email", "meera@example.org");
+    web->click("#signin");
+    ASSERT_TRUE(eventually([&] { return web->windows().size() == 1; }))
+        << "the window closes once it answered: " << web->url() << " "
+        << web->script("return document.body ? document.body.innerText : '';").dump();
+    web->switchTo(game);
+    ASSERT_TRUE(reachScene("Lobby"));
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Name") == "Meera Iyer"; })) << text("Canvas/TopBar/Name");
+    const json stored = web->script("return localStorage.getItem('talvine.prefs');");
+    ASSERT_TRUE(stored.is_string());
+    EXPECT_EQ(stored.get<std::string>().find("eyJhbGci"), std::string::npos) << "no token in the clear";
+}
+
+} // namespace
