@@ -43,8 +43,7 @@ void LeaderboardPanel::onEnable() {
 }
 
 void LeaderboardPanel::onDisable() {
-    ++asked_; // a reply still under way belongs to this showing only
-    patience_ = 0;
+    request_.drop(); // a reply still under way belongs to this showing only
     setLoading(false);
 }
 
@@ -75,36 +74,19 @@ void LeaderboardPanel::retry() {
 void LeaderboardPanel::fetch() {
     if (Problem) Problem->setActive(false);
     setLoading(true);
-    const std::uint64_t ticket = ++asked_;
-    service<core::RequestChannel>().startRequest(
+    request_.ask(
         {{std::string(protocol::field::Tag), std::string(protocol::action::Leaderboard)},
          {"board", Boards[static_cast<std::size_t>(board_)]},
          {"page", std::to_string(nextPage_)}},
-        {*this, [this, ticket](bool e, std::string r) {
-             if (ticket == asked_) answered(e, r);
-         }});
-    if (patience_) cancelInvoke(patience_);
-    patience_ = invoke(kPatienceSeconds, [this] {
-        patience_ = 0;
-        ++asked_;
-        failed(std::string(boardTexts::NoAnswer));
-    });
+        [this](const nlohmann::json& reply) { answered(reply); }, [this](const std::string& why) { failed(why); });
 }
 
-void LeaderboardPanel::answered(bool success, const std::string& body) {
-    if (patience_) cancelInvoke(patience_);
-    patience_ = 0;
-    const auto reply = core::reply::read(success, body);
-    if (!reply) return failed(std::string(boardTexts::Failed));
-    if (!core::reply::ok(*reply)) {
-        const std::string message = core::reply::text(*reply, "message");
-        return failed(message.empty() ? std::string(boardTexts::Failed) : message);
-    }
+void LeaderboardPanel::answered(const nlohmann::json& reply) {
     int pages = 0;
     const nlohmann::json* records = nullptr;
     const nlohmann::json* data = nullptr;
     try {
-        data = &reply->at("data");
+        data = &reply.at("data");
         // A page of another board or another page is not the one asked for.
         if (core::reply::text(*data, "board") != Boards[static_cast<std::size_t>(board_)] ||
             core::reply::whole(*data, "page") != nextPage_)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PatientRequest.h"
+#include "core/Texts.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/resources/Sprite.h"
@@ -59,7 +61,7 @@ public:
 private:
     void reset(int board); // an empty list of that board, its first page asked for
     void fetch();
-    void answered(bool success, const std::string& body);
+    void answered(const nlohmann::json& reply);
     void failed(const std::string& why);
     void setLoading(bool on);
     void showTabs();
@@ -72,8 +74,10 @@ private:
     int pages_ = 1;
     bool loading_ = false;
     bool failed_ = false;
-    std::uint64_t asked_ = 0; // the fetch whose reply is awaited; anything else is stale
-    engine::TimerId patience_ = 0;
+    core::PatientRequest request_{
+        *this,
+        kPatienceSeconds,
+        {std::string(core::texts::leaderboard::Failed), std::string(core::texts::leaderboard::NoAnswer)}};
 };
 
 } // namespace talvine::lobby

@@ -59,9 +59,8 @@ void ProfilePanel::onEnable() {
 }
 
 void ProfilePanel::onDisable() {
-    ++fetchAsked_;
-    ++saveAsked_;
-    fetchPatience_ = savePatience_ = 0;
+    fetch_.drop();
+    save_.drop();
     if (AvatarPage) AvatarPage->setActive(false);
 }
 
@@ -87,31 +86,15 @@ void ProfilePanel::retry() {
 void ProfilePanel::fetch() {
     if (Problem) Problem->setActive(false);
     if (loading) loading->setActive(true);
-    const std::uint64_t ticket = ++fetchAsked_;
-    service<core::RequestChannel>().startRequest(
+    fetch_.ask(
         {{std::string(protocol::field::Tag), std::string(protocol::action::Profile)}},
-        {*this, [this, ticket](bool e, std::string r) {
-             if (ticket == fetchAsked_) profileAnswered(e, r);
-         }});
-    if (fetchPatience_) cancelInvoke(fetchPatience_);
-    fetchPatience_ = invoke(kPatienceSeconds, [this] {
-        fetchPatience_ = 0;
-        ++fetchAsked_;
-        failed(std::string(profileTexts::NoAnswer));
-    });
+        [this](const nlohmann::json& reply) { profileAnswered(reply); },
+        [this](const std::string& why) { failed(why); });
 }
 
-void ProfilePanel::profileAnswered(bool success, const std::string& body) {
-    if (fetchPatience_) cancelInvoke(fetchPatience_);
-    fetchPatience_ = 0;
-    const auto reply = core::reply::read(success, body);
-    if (!reply) return failed(std::string(profileTexts::Failed));
-    if (!core::reply::ok(*reply)) {
-        const std::string message = core::reply::text(*reply, "message");
-        return failed(message.empty() ? std::string(profileTexts::Failed) : message);
-    }
+void ProfilePanel::profileAnswered(const nlohmann::json& reply) {
     try {
-        const nlohmann::json& data = reply->at("data");
+        const nlohmann::json& data = reply.at("data");
         const int me = core::GameManager::getInstance()->match().CurrentUser->ID;
         if (core::reply::whole(data, "user_id") != me) return failed(std::string(profileTexts::Failed));
         std::array<int, StatKeys.size()> values{};
@@ -153,35 +136,24 @@ void ProfilePanel::save() {
     if (name == savedName_ && avatar_ == savedAvatar_) return tell(std::string(profileTexts::Unchanged), false);
     tell("", true);
     setSaving(true);
-    const std::uint64_t ticket = ++saveAsked_;
-    service<core::RequestChannel>().startRequest(
+    save_.ask(
         {{std::string(protocol::field::Tag), std::string(protocol::action::UpdateProfile)},
          {"name", name},
          {"avatar", avatar_}},
-        {*this, [this, ticket](bool e, std::string r) {
-             if (ticket == saveAsked_) saveAnswered(e, r);
-         }});
-    if (savePatience_) cancelInvoke(savePatience_);
-    savePatience_ = invoke(kPatienceSeconds, [this] {
-        savePatience_ = 0;
-        ++saveAsked_;
-        setSaving(false);
-        tell(std::string(profileTexts::NotSaved), false);
-    });
+        [this](const nlohmann::json& reply) { saveAnswered(reply); },
+        [this](const std::string& why) {
+            setSaving(false);
+            tell(why, false);
+        });
 }
 
-void ProfilePanel::saveAnswered(bool success, const std::string& body) {
-    if (savePatience_) cancelInvoke(savePatience_);
-    savePatience_ = 0;
+void ProfilePanel::saveAnswered(const nlohmann::json& reply) {
     setSaving(false);
-    const auto reply = core::reply::read(success, body);
-    if (!reply) return tell(std::string(profileTexts::NotSaved), false);
-    const std::string message = core::reply::text(*reply, "message");
-    if (!core::reply::ok(*reply)) return tell(message.empty() ? std::string(profileTexts::NotSaved) : message, false);
+    const std::string message = core::reply::text(reply, "message");
     // The saved values as the backend kept them (it may have tidied the name).
     std::string name = trimmed(Name ? Name->text() : std::string());
     std::string avatar = avatar_;
-    if (const auto data = reply->find("data"); data != reply->end() && data->is_object()) {
+    if (const auto data = reply.find("data"); data != reply.end() && data->is_object()) {
         if (const std::string kept = core::reply::text(*data, "name"); !kept.empty()) name = kept;
         if (const std::string kept = core::reply::text(*data, "avatar"); !kept.empty()) avatar = kept;
     }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PatientRequest.h"
+#include "core/Texts.h"
 #include "platform/engine/Component.h"
 
 namespace talvine::ui {
@@ -47,8 +49,8 @@ public:
 
 private:
     void fetch();
-    void profileAnswered(bool success, const std::string& body);
-    void saveAnswered(bool success, const std::string& body);
+    void profileAnswered(const nlohmann::json& reply);
+    void saveAnswered(const nlohmann::json& reply);
     void failed(const std::string& why);
     void tell(const std::string& text, bool good);
     void setSaving(bool on);
@@ -58,10 +60,14 @@ private:
     std::string savedAvatar_;
     std::string avatar_;    // the one chosen
     std::string shownName_; // what the panel put in the field (a name the player typed is not overwritten)
-    std::uint64_t fetchAsked_ = 0;
-    std::uint64_t saveAsked_ = 0;
-    engine::TimerId fetchPatience_ = 0;
-    engine::TimerId savePatience_ = 0;
+    core::PatientRequest fetch_{
+        *this,
+        kPatienceSeconds,
+        {std::string(core::texts::profile::Failed), std::string(core::texts::profile::NoAnswer)}};
+    core::PatientRequest save_{
+        *this,
+        kPatienceSeconds,
+        {std::string(core::texts::profile::NotSaved), std::string(core::texts::profile::NotSaved)}};
 };
 
 } // namespace talvine::lobby

@@ -47,9 +47,7 @@ void OpponentProfile::open() {
 }
 
 void OpponentProfile::close() {
-    ++asked_;
-    if (patience_) cancelInvoke(patience_);
-    patience_ = 0;
+    request_.drop();
     if (Cover) Cover->setActive(false);
 }
 
@@ -67,32 +65,15 @@ void OpponentProfile::fetch() {
     askedFor_ = them->ID;
     if (Problem) Problem->setActive(false);
     if (loading) loading->setActive(true);
-    const std::uint64_t ticket = ++asked_;
-    service<core::RequestChannel>().startRequest(
+    request_.ask(
         {{std::string(protocol::field::Tag), std::string(protocol::action::PlayerProfile)},
          {"player_id", std::to_string(askedFor_)}},
-        {*this, [this, ticket](bool e, std::string r) {
-             if (ticket == asked_) answered(e, r);
-         }});
-    if (patience_) cancelInvoke(patience_);
-    patience_ = invoke(kPatienceSeconds, [this] {
-        patience_ = 0;
-        ++asked_;
-        failed(std::string(opponentTexts::NoAnswer));
-    });
+        [this](const nlohmann::json& reply) { answered(reply); }, [this](const std::string& why) { failed(why); });
 }
 
-void OpponentProfile::answered(bool success, const std::string& body) {
-    if (patience_) cancelInvoke(patience_);
-    patience_ = 0;
-    const auto reply = core::reply::read(success, body);
-    if (!reply) return failed(std::string(opponentTexts::Failed));
-    if (!core::reply::ok(*reply)) {
-        const std::string message = core::reply::text(*reply, "message");
-        return failed(message.empty() ? std::string(opponentTexts::Failed) : message);
-    }
+void OpponentProfile::answered(const nlohmann::json& reply) {
     try {
-        const nlohmann::json& data = reply->at("data");
+        const nlohmann::json& data = reply.at("data");
         // Another player's record is not this one's.
         if (core::reply::whole(data, "user_id") != askedFor_) return failed(std::string(opponentTexts::Failed));
         const int rating = core::reply::whole(data, "rating");

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PatientRequest.h"
+#include "core/Texts.h"
 #include "platform/engine/Component.h"
 
 namespace talvine::ui {
@@ -38,11 +40,13 @@ public:
 
 private:
     void fetch();
-    void answered(bool success, const std::string& body);
+    void answered(const nlohmann::json& reply);
     void failed(const std::string& why);
-    std::uint64_t asked_ = 0;
     int askedFor_ = 0;
-    engine::TimerId patience_ = 0;
+    core::PatientRequest request_{
+        *this,
+        kPatienceSeconds,
+        {std::string(core::texts::opponent::Failed), std::string(core::texts::opponent::NoAnswer)}};
 };
 
 } // namespace talvine::online
