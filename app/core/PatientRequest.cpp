@@ -8,10 +8,10 @@ namespace talvine::core {
 
 void PatientRequest::ask(RequestChannel::Form form, Ok ok, Failed failed) {
     const std::uint64_t ticket = ++asked_;
-    owner_.service<RequestChannel>().startRequest(
-        std::move(form), {owner_, [this, ticket, ok, failed](bool e, std::string r) {
-                              if (ticket == asked_) answered(e, r, ok, failed);
-                          }});
+    owner_.service<RequestChannel>().startRequest(std::move(form),
+                                                  {owner_, [this, ticket, ok, failed](bool e, std::string r) {
+                                                       if (ticket == asked_) answered(e, r, ok, failed);
+                                                   }});
     if (timer_) owner_.cancelInvoke(timer_);
     timer_ = owner_.invoke(patience_, [this, failed] {
         timer_ = 0;

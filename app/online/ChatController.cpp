@@ -125,7 +125,8 @@ void ChatController::keepForReport(bool mine, const std::string& text) {
 
 void ChatController::onServerMessage(std::string, const messages::ServerMessage& message) {
     const auto* chat = std::get_if<messages::Chat>(&message);
-    if (!chat || !Container) return;
+    // An empty line (only another client can send one) is no bubble and no unread line.
+    if (!chat || !Container || chat->message.empty()) return;
     const bool mine = chat->playerId == core::GameManager::getInstance()->match().CurrentUser->ID;
     const engine::Template& sample = mine ? myCell : opponentCell;
     if (!sample) return;

@@ -54,7 +54,7 @@ TEST_F(OnlineBoardScreen, ALineIsSentAndClearedAtOnceAndShownOnlyWhenItComesBack
     server(chatFrom(kThem, "Hello!", "Asha"));
     server(chatFrom(kMe, "", "Someone"));
     EXPECT_EQ(lines("Theirs"), std::vector<std::string>{"Hello!"});
-    EXPECT_EQ(lines("Mine"), (std::vector<std::string>{"Hi \"Ravi\"", ""}));
+    EXPECT_EQ(lines("Mine"), (std::vector<std::string>{"Hi \"Ravi\""})) << "an empty line is no bubble";
     // Enter sends as well.
     type(kChat + "/Input", "gg");
     send({{"cmd", "key"}, {"key", "enter"}});
