@@ -111,6 +111,7 @@ Arena::Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock) {
     p.scheduler.onEarliest = [&p] { p.arm(); };
     p.accept();
     p.arm();
+    p.service.onMatched([&p](Millis waited) { p.metrics.matched(waited); });
     p.backend.observe = [&p](std::string_view operation, std::string_view result, const BackendAnswer& answer) {
         p.metrics.called(operation, result, answer);
     };

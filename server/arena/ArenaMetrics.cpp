@@ -24,7 +24,13 @@ ArenaMetrics::ArenaMetrics()
       settlements_(
           gauge(registry_, "talvine_arena_settlements_waiting", "Finished games the backend has yet to settle.")),
       framesKept_(
-          gauge(registry_, "talvine_arena_frames_kept", "Frames kept for clients until they acknowledge them.")) {
+          gauge(registry_, "talvine_arena_frames_kept", "Frames kept for clients until they acknowledge them.")),
+      // From a quarter of a second to about 17 minutes.
+      matchWait_(registry_
+                     .histogram("talvine_arena_match_wait_seconds",
+                                "Time a player waited alone at a table until an opponent joined.",
+                                server::metrics::exponentialBuckets(0.25, 2, 13))
+                     .with()) {
     auto& calls =
         registry_.counter("talvine_arena_backend_calls_total",
                           "Calls to the backend's internal API, by operation and result.", {"operation", "result"});
@@ -46,6 +52,10 @@ void ArenaMetrics::called(std::string_view operation, std::string_view result, c
     if (operation == internal::op::GameFinish)
         for (std::size_t i = 0; i < kOutcomes.size(); ++i)
             if (kOutcomes[i] == result) gamesFinished_[i]->inc();
+}
+
+void ArenaMetrics::matched(std::int64_t waitedMs) {
+    matchWait_.observe(static_cast<double>(waitedMs) / 1000.0);
 }
 
 void ArenaMetrics::held(const Held& now) {

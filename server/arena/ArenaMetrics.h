@@ -4,6 +4,7 @@
 // now (links, sessions, rooms, settlements waiting, frames kept), read on the arena's thread at a scrape.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/Metrics.h"
@@ -22,6 +23,8 @@ public:
         std::size_t links = 0, sessions = 0, rooms = 0, settlements = 0, framesKept = 0;
     };
     void held(const Held& now);
+    // A player who waited alone got an opponent after waited milliseconds.
+    void matched(std::int64_t waitedMs);
 
 private:
     static constexpr std::array<std::string_view, 3> kOperations = {"token", "game/start", "game/finish"};
@@ -32,6 +35,7 @@ private:
     server::metrics::Counter& gamesStarted_;
     std::array<server::metrics::Counter*, kOutcomes.size()> gamesFinished_{};
     server::metrics::Gauge &links_, &sessions_, &rooms_, &settlements_, &framesKept_;
+    server::metrics::Histogram& matchWait_;
 };
 
 } // namespace talvine::arena

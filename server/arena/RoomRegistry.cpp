@@ -102,6 +102,7 @@ void RoomRegistry::join(Session& s, Link& link, const Request& r, Room* rm) {
     rm->members.push_back(s.user);
     s.rooms.insert(rm->info.id);
     if (rm->members.size() == 1) rm->waitingSince = scheduler_.now();
+    if (rm->members.size() == 2 && matched) matched(scheduler_.now() - rm->waitingSince);
     if (rm->keptFor == s.user) {
         // The matched player has come: the room they were sent from has nothing left to wait for.
         rm->keptFor = 0;

@@ -69,6 +69,8 @@ public:
     // Membership or game phase changed: the room's closing timer.
     void roomChanged(Room& room);
     std::string newGameId();
+    // Told how long a room's one member waited alone when a second one joins it (the metrics page).
+    std::function<void(Millis waited)> matched;
 
 private:
     void join(Session& session, Link& link, const Request& request, Room* room);

@@ -47,6 +47,8 @@ public:
     std::size_t linkCount() const { return links_.count(); }
     std::size_t pendingSettlements() const { return settlements_.pending(); }
     std::size_t framesKept() const { return sessions_.framesKept(); }
+    // Told how long a waiting player waited when an opponent joins their room.
+    void onMatched(std::function<void(Millis waited)> told) { rooms_.matched = std::move(told); }
     // Whether the user has a session whose link is up.
     bool linkUp(std::int64_t user) {
         Session* s = sessions_.ofUser(user);
