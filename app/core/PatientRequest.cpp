@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/BackendReply.h"
+#include "platform/engine/Engine.h" // Component::service
 
 namespace talvine::core {
 
