@@ -180,12 +180,15 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
 
     // The page waits at the table of 10; the desktop app finds its room.
     pageTap("Canvas/Modes/PlayOnline");
+    // The first opening of a game shows the short rules: skipped, the tables come.
+    if (shown(pageView(), "Canvas/HowToPlay")) pageTap("Canvas/HowToPlay/Card/Skip");
     ASSERT_TRUE(until([&] { return shown(pageView(), kWebTables + "/PlayButton"); }));
     pageTap(kWebTables + "/PlayButton");
     // Its room is made and subscribed before the other player looks for one.
     ASSERT_TRUE(until([&] { return shown(pageView(), "Canvas/TablePricePanel/OnlinePanel/Card/OpponentFind"); }));
     ASSERT_TRUE(until([&] { return pageLogged("Rooom Sub 0"); }));
     desktopTap("Canvas/Modes/PlayOnline");
+    if (shown(desktopView(), "Canvas/HowToPlay")) desktopTap("Canvas/HowToPlay/Card/Skip");
     ASSERT_TRUE(until([&] { return shown(desktopView(), kWebTables + "/PlayButton"); }));
     desktopTap(kWebTables + "/PlayButton");
     ASSERT_TRUE(until([&] {

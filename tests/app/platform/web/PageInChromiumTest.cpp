@@ -79,6 +79,10 @@ protected:
         const json a = command({{"cmd", "tap"}, {"path", path}});
         EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
     }
+    // A game's first opening shows the short rules first: skipped, the game opens.
+    void skipRules() {
+        if (shown("Canvas/HowToPlay")) tap("Canvas/HowToPlay/Card/Skip");
+    }
     void type(const std::string& path, const std::string& value) {
         const json a = command({{"cmd", "type"}, {"path", path}, {"text", value}});
         EXPECT_TRUE(a.value("ok", false)) << path << ": " << a.dump();
@@ -140,6 +144,7 @@ TEST_F(PageInChromium, RegistersWithTheTextedCodeReachesTheLobbyAndPlaysAPractic
 
     // A practice game at the easy level: the solver runs in the page.
     tap("Canvas/Modes/VsComputer");
+    skipRules();
     tap("Canvas/LevelPanel/Card/Easy");
     ASSERT_TRUE(reachScene("Board"));
     command({{"cmd", "advance"}, {"seconds", 2.2}});
@@ -171,6 +176,7 @@ TEST_F(PageInChromium, TwoPlayersOnOneDevicePlayToTheEndAndTheSharePageHandsTheI
     ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/TwoPlayers"); }));
 
     tap("Canvas/Modes/TwoPlayers");
+    skipRules();
     tap("Canvas/TwoPlayerPanel/Card/Play");
     ASSERT_TRUE(reachScene("Board"));
     command({{"cmd", "advance"}, {"seconds", 2.2}});
