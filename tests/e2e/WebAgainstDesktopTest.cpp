@@ -222,7 +222,7 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
     const bool ended = until(
         [&] {
             const json mine = pageView();
-            if (text(mine, kWebResult + "/Title") == "You Won") return true;
+            if (text(mine, kWebResult + "/Title") == "You Won!") return true;
             if (shown(mine, kWebMyTurn) && shown(mine, "Canvas/TimerSlider") && pageDrops < 4 &&
                 page({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0,0"}}).value("ok", false))
                 ++pageDrops;
@@ -237,7 +237,7 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
         },
         90);
     ASSERT_TRUE(ended) << "the page's player won";
-    EXPECT_TRUE(until([&] { return text(desktopView(), kWebResult + "/Title") == "You Loss!"; }));
+    EXPECT_TRUE(until([&] { return text(desktopView(), kWebResult + "/Title") == "You Lost!"; }));
     shot("web-online-result.png");
 
     // The stake settled on the backend: the winner holds more than the loser.
