@@ -21,7 +21,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr int kMaxConnections = 8;
-constexpr std::size_t kMaxRequestBytes = 8 * 1024;
+constexpr std::size_t kMaxRequestBytes = std::size_t{8} * 1024;
 constexpr auto kTimeLimit = std::chrono::seconds(5);
 
 class Exchange : public std::enable_shared_from_this<Exchange> {
