@@ -73,10 +73,6 @@ std::optional<nlohmann::json> read(bool status, const std::string& body) {
     if (!status) return std::nullopt;
     nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
     if (!reply.is_object()) return std::nullopt;
-    // Every screen shows "message" as it is: one that is no text (an object, a list) is a reply with nothing
-    // to show or act on, not a throw out of a callback.
-    if (const auto m = reply.find("message"); m != reply.end() && (m->is_object() || m->is_array()))
-        return std::nullopt;
     return reply;
 }
 

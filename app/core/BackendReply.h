@@ -17,8 +17,8 @@ double decimal(const nlohmann::json& value);
 // A text member; "" when missing or null; numbers are written as decimal text.
 std::string text(const nlohmann::json& object, std::string_view key);
 
-// The reply a request callback got: nullopt after a transport failure, for a body that is not a JSON
-// object, or for one whose "message" is no text (nothing to act on).
+// The reply a request callback got: nullopt after a transport failure or for a body that is not a
+// JSON object (nothing to act on).
 std::optional<nlohmann::json> read(bool status, const std::string& body);
 // Whether a reply's "status" is "OK".
 bool ok(const nlohmann::json& reply);

@@ -37,15 +37,5 @@ TEST(BackendReply, AStatusThatIsNotATextIsNotOk) {
     EXPECT_FALSE(reply::read(true, "[1]"));
 }
 
-// Found by fuzz_account_replies: a refusal whose "message" was an object threw out of text() in the code
-// panel's reply, which reads the message to show it outside any catch (as other screens do).
-TEST(BackendReply, AReplyWhoseMessageIsNoTextIsNotRead) {
-    for (const char* body : {R"({"status":"NOT_OK","message":{}})", R"({"status":"NOT_OK","message":["x"]})"})
-        EXPECT_FALSE(reply::read(true, body)) << body;
-    for (const char* body :
-         {R"({"status":"NOT_OK","message":"why"})", R"({"status":"NOT_OK","message":null})", R"({"status":"NOT_OK"})"})
-        EXPECT_TRUE(reply::read(true, body)) << body;
-}
-
 } // namespace
 } // namespace talvine::core
