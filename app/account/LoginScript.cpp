@@ -76,7 +76,7 @@ void LoginScript::getResponse(bool status, const std::string& response) {
             return;
         }
         showLoading(loading, false);
-        service<core::MessageBox>().showMessage(texts::common::Error, reply::text(*reply, "message"));
+        service<core::MessageBox>().showMessage(texts::common::Error, reply::message(*reply));
     } catch (const std::exception&) {
         // An unreadable reply changes nothing.
     }

@@ -145,7 +145,7 @@ void OTPManager::getOtpNumber(bool e, const std::string& response) {
     if (!reply) return;
     if (!reply::ok(*reply)) {
         // The backend says why (a wrong, expired or used-up code); the panel stays for another try.
-        const std::string why = reply::text(*reply, "message");
+        const std::string why = reply::message(*reply);
         service<core::MessageBox>().showMessage(texts::common::Error, why.empty() ? texts::otp::WrongCode : why);
         return;
     }

@@ -84,7 +84,7 @@ void Register::userExistResponse(bool e, const std::string& response) {
                                          textOf(Name) + " want to sign up", "", getJSONRecord());
             return;
         }
-        fail(reply::text(*reply, "message"));
+        fail(reply::message(*reply));
     } catch (const std::exception&) {
     }
 }
@@ -110,7 +110,7 @@ void Register::ServerRequest(bool e, const std::string& response) {
             core::GameManager::getInstance()->RefreshGameServer();
             return;
         }
-        fail(reply::text(*reply, "message"));
+        fail(reply::message(*reply));
     } catch (const std::exception&) {
     }
 }

@@ -15,7 +15,7 @@ namespace reply = core::reply;
 inline std::optional<nlohmann::json> acceptedOrTold(bool status, const std::string& body, core::MessageBox& box) {
     auto answer = reply::read(status, body);
     if (!answer || reply::ok(*answer)) return answer;
-    box.showMessage(core::texts::common::Error, reply::text(*answer, "message"));
+    box.showMessage(core::texts::common::Error, reply::message(*answer));
 
     return std::nullopt;
 }

@@ -28,7 +28,7 @@ void requestVideoReward(const engine::Component& owner, core::RequestChannel::Re
 }
 
 void tellRefusal(const engine::Component& owner, const nlohmann::json& reply) {
-    std::string why = core::reply::text(reply, "message");
+    std::string why = core::reply::message(reply);
     if (why.empty()) why = texts::freeCoins::NotGiven;
     if (auto* box = owner.findService<core::MessageBox>()) box->showMessage(texts::common::Error, why);
 }

@@ -69,6 +69,12 @@ std::string text(const nlohmann::json& object, std::string_view key) {
     throw std::invalid_argument("not a text");
 }
 
+std::string message(const nlohmann::json& reply) {
+    const auto it = reply.is_object() ? reply.find("message") : reply.end();
+    if (!reply.is_object() || it == reply.end() || it->is_object() || it->is_array()) return "";
+    return text(reply, "message");
+}
+
 std::optional<nlohmann::json> read(bool status, const std::string& body) {
     if (!status) return std::nullopt;
     nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);

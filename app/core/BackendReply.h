@@ -16,6 +16,9 @@ int whole(const nlohmann::json& value);
 double decimal(const nlohmann::json& value);
 // A text member; "" when missing or null; numbers are written as decimal text.
 std::string text(const nlohmann::json& object, std::string_view key);
+// The reply's "message" to show a player: "" when there is none or it is no text (an object, a list), so
+// a reply cannot throw out of the callback that shows it.
+std::string message(const nlohmann::json& reply);
 
 // The reply a request callback got: nullopt after a transport failure or for a body that is not a
 // JSON object (nothing to act on).

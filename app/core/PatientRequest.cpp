@@ -33,7 +33,7 @@ void PatientRequest::answered(bool success, const std::string& body, const Ok& o
     const auto reply = reply::read(success, body);
     if (!reply) return failed(refusals_.failed);
     if (!reply::ok(*reply)) {
-        const std::string message = reply::text(*reply, "message");
+        const std::string message = reply::message(*reply);
         return failed(message.empty() ? refusals_.failed : message);
     }
     ok(*reply);

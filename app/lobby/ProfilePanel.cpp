@@ -149,7 +149,7 @@ void ProfilePanel::save() {
 
 void ProfilePanel::saveAnswered(const nlohmann::json& reply) {
     setSaving(false);
-    const std::string message = core::reply::text(reply, "message");
+    const std::string message = core::reply::message(reply);
     // The saved values as the backend kept them (it may have tidied the name).
     std::string name = trimmed(Name ? Name->text() : std::string());
     std::string avatar = avatar_;

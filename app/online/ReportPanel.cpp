@@ -105,7 +105,7 @@ void ReportPanel::answered(bool success, const std::string& body) {
     cancelAllInvokes();
     const auto reply = core::reply::read(success, body);
     if (!reply) return failed(std::string(reportTexts::NotSent));
-    const std::string message = core::reply::text(*reply, "message");
+    const std::string message = core::reply::message(*reply);
     if (!core::reply::ok(*reply)) return failed(message.empty() ? std::string(reportTexts::NotSent) : message);
     setSending(false);
     reported_ = true;

@@ -23,11 +23,7 @@ namespace texts = core::texts;
 namespace {
 
 std::string refusalReason(const nlohmann::json& reply) {
-    try {
-        return core::reply::text(reply, "message");
-    } catch (const std::invalid_argument&) {
-        return "";
-    }
+    return core::reply::message(reply);
 }
 } // namespace
 

@@ -102,7 +102,7 @@ void RedeemPanel::ServerRequest(bool success, const std::string& body) {
     core::GameManager::getInstance()->RefreshGameServer();
     std::string message;
     try {
-        message = core::reply::text(*reply, "message");
+        message = core::reply::message(*reply);
     } catch (const std::invalid_argument&) {
     }
     if (core::reply::ok(*reply)) {

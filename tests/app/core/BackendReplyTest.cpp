@@ -37,5 +37,17 @@ TEST(BackendReply, AStatusThatIsNotATextIsNotOk) {
     EXPECT_FALSE(reply::read(true, "[1]"));
 }
 
+// Found by fuzz_account_replies: a refusal whose "message" was a list threw out of text() in the code
+// panel's callback, which shows the message outside any catch (as other screens do).
+TEST(BackendReply, AMessageThatIsNoTextIsShownAsNone) {
+    const struct {
+        const char* body;
+        const char* shown;
+    } cases[] = {{R"({"status":"NOT_OK","message":{}})", ""},       {R"({"status":"NOT_OK","message":["x"]})", ""},
+                 {R"({"status":"NOT_OK","message":null})", ""},     {R"({"status":"NOT_OK"})", ""},
+                 {R"({"status":"NOT_OK","message":"why"})", "why"}, {R"({"message":7})", "7"}};
+    for (const auto& c : cases) EXPECT_EQ(reply::message(*reply::read(true, c.body)), c.shown) << c.body;
+}
+
 } // namespace
 } // namespace talvine::core
