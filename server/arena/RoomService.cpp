@@ -1,5 +1,7 @@
 #include "arena/RoomService.h"
 
+#include <atomic>
+
 #include "arena/Answer.h"
 #include "arena/GameTable.h"
 #include "common/RequestId.h"
@@ -25,18 +27,18 @@ void RoomService::refused(Link& link, std::string_view why) {
 
 namespace {
 
-// Ids for the requests links bring: this process's random prefix and a count, cheap enough for every frame.
-std::string nextRequestId() {
+// The requests links bring are numbered after this process's random prefix; written out only when read.
+const std::string& requestPrefix() {
     static const std::string prefix = "a" + server::newRequestId().substr(0, 6) + "-";
-    static std::uint64_t count = 0;
-    return prefix + std::to_string(++count);
+    return prefix;
 }
+std::atomic<std::uint64_t> requestCount{0}; // tests run several arenas in one process
 
 } // namespace
 
 void RoomService::received(Link& link, std::string_view text) {
     // Whatever this request logs, here or when the backend answers the calls it makes, carries its id.
-    server::RequestScope scope(nextRequestId());
+    server::RequestScope scope(requestPrefix(), requestCount.fetch_add(1, std::memory_order_relaxed) + 1);
     links_.heard(link);
     if (link.closing) return;
     if (!links_.allow(link) || (link.session && !links_.allowUser(link.session->user))) {

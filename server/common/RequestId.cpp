@@ -9,17 +9,24 @@
 namespace talvine::server {
 
 namespace {
-thread_local std::string current;
+thread_local RequestScope::Id current;
 }
 
-RequestScope::RequestScope(std::string id) : previous_(std::exchange(current, std::move(id))) {}
+RequestScope::RequestScope(std::string id) : previous_(std::exchange(current, Id{std::move(id)})) {}
+
+RequestScope::RequestScope(const std::string& prefix, std::uint64_t number)
+    : previous_(std::exchange(current, Id{{}, &prefix, number})) {}
 
 RequestScope::~RequestScope() {
     current = std::move(previous_);
 }
 
 const std::string& currentRequestId() {
-    return current;
+    if (current.prefix) {
+        current.text = *current.prefix + std::to_string(current.number);
+        current.prefix = nullptr;
+    }
+    return current.text;
 }
 
 std::string newRequestId() {

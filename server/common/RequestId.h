@@ -3,6 +3,7 @@
 // arena, sent with its calls to the backend), so one request can be followed through both programs' logs.
 // A scope sets it for the thread and puts back what was there; work handed to another thread takes the id
 // along in a scope of its own.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,21 @@ namespace talvine::server {
 class RequestScope {
 public:
     explicit RequestScope(std::string id);
+    // The id prefix + number, written out only if something reads it (a hot path numbers every request
+    // but logs few). prefix must outlive the scope.
+    RequestScope(const std::string& prefix, std::uint64_t number);
     ~RequestScope();
     RequestScope(const RequestScope&) = delete;
     RequestScope& operator=(const RequestScope&) = delete;
 
+    struct Id {
+        std::string text;
+        const std::string* prefix = nullptr; // with number: text still to write
+        std::uint64_t number = 0;
+    };
+
 private:
-    std::string previous_;
+    Id previous_;
 };
 
 // The thread's request id; empty outside a request.

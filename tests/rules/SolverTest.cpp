@@ -6,24 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "SolverSample.h"
 #include "rules/Position.h"
 
 namespace talvine::board {
 namespace {
 
-struct Scored {
-    std::string moves;
-    int score;
-};
+using Scored = talvine::test::ScoredPosition;
 
-// Positions of the six benchmark files, every stage and difficulty, with their published scores.
 std::vector<Scored> sample() {
-    std::ifstream file(std::string(TALVINE_SOURCE_DIR) + "/tests/rules/solver-sample.txt");
-    std::vector<Scored> out;
-    std::string moves;
-    int score = 0;
-    while (file >> moves >> score) out.push_back({moves, score});
-    return out;
+    return talvine::test::solverSample();
 }
 
 TEST(Solver, ScoresTheBenchmarkSample) {

@@ -3,9 +3,8 @@
 #include <iostream>
 
 #include "platform/analytics/Analytics.h"
+#include "platform/desktop/ads/HouseAdvertServices.h"
 #include "platform/desktop/ads/HouseAdverts.h"
-#include "platform/desktop/ads/HouseMobileAds.h"
-#include "platform/desktop/ads/HouseVideoAds.h"
 #include "platform/desktop/audio/Mixer.h"
 #include "platform/desktop/automation/Automation.h"
 #include "platform/desktop/browser/SystemBrowser.h"
@@ -30,19 +29,10 @@ void start(const settings::Settings& settings, bool headless) {
 }
 
 void provideAdverts(engine::Engine& engine, const settings::Settings& settings) {
-    // No advert network runs here: our backend's house adverts stand in for both services.
-    engine::Services& services = engine.services();
-    // Their own client: no reply larger than a picture may be.
+    // No advert network runs here: the backend's house adverts stand in for both services.
     http::HttpOptions options;
     options.maxReplyBytes = ads::kMaxPictureBytes;
-    auto house =
-        std::make_shared<ads::HouseAdverts>(std::make_shared<http::CurlHttpClient>(options),
-                                            ads::HouseAdverts::listUrlFor(settings.backendUrl), engine.mainQueue());
-    // One set of frequency caps for both, as a network keeps them for its whole app.
-    auto caps = std::make_shared<ads::FrequencyCaps>(engine, settings);
-    services.provide(caps);
-    services.provide<ads::VideoAdsService>(std::make_shared<ads::HouseVideoAds>(engine, house, caps));
-    services.provide<ads::MobileAdsService>(std::make_shared<ads::HouseMobileAds>(engine, house, caps));
+    ads::provideHouseAdverts(engine, settings, std::make_shared<http::CurlHttpClient>(options));
 }
 
 void provideServices(engine::Engine& engine, const settings::Settings& settings) {

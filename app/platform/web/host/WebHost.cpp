@@ -1,9 +1,8 @@
 // The web platform: the page's canvas, the browser's fetch, WebSocket, Web Audio and storage
 // (page/talvine-page.js does the browser's side).
 #include "platform/analytics/Analytics.h"
+#include "platform/desktop/ads/HouseAdvertServices.h"
 #include "platform/desktop/ads/HouseAdverts.h"
-#include "platform/desktop/ads/HouseMobileAds.h"
-#include "platform/desktop/ads/HouseVideoAds.h"
 #include "platform/host/Host.h"
 #include "platform/share/Share.h"
 #include "platform/signin/GoogleSignIn.h"
@@ -38,17 +37,10 @@ void start(const settings::Settings& settings, bool /*headless*/) {
 }
 
 void provideAdverts(engine::Engine& engine, const settings::Settings& settings) {
-    // No advert network runs here: the backend's house adverts stand in for both services, as on the desktop.
-    engine::Services& services = engine.services();
+    // No advert network runs here: the backend's house adverts stand in for both services.
     http::HttpOptions options;
     options.maxReplyBytes = ads::kMaxPictureBytes;
-    auto house =
-        std::make_shared<ads::HouseAdverts>(std::make_shared<http::FetchHttpClient>(options),
-                                            ads::HouseAdverts::listUrlFor(settings.backendUrl), engine.mainQueue());
-    auto caps = std::make_shared<ads::FrequencyCaps>(engine, settings);
-    services.provide(caps);
-    services.provide<ads::VideoAdsService>(std::make_shared<ads::HouseVideoAds>(engine, house, caps));
-    services.provide<ads::MobileAdsService>(std::make_shared<ads::HouseMobileAds>(engine, house, caps));
+    ads::provideHouseAdverts(engine, settings, std::make_shared<http::FetchHttpClient>(options));
 }
 
 void provideServices(engine::Engine& engine, const settings::Settings& settings) {

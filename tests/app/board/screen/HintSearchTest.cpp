@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Eventually.h"
+#include "SolverSample.h"
 #include "rules/OpeningBook.h"
 #include "rules/Position.h"
 #include "rules/Solver.h"
@@ -19,19 +20,10 @@
 namespace talvine::board {
 namespace {
 
-struct Scored {
-    std::string moves;
-    int score;
-};
+using Scored = talvine::test::ScoredPosition;
 
-// The solver tests' sample of the six benchmark files: every stage and difficulty.
 std::vector<Scored> sample() {
-    std::ifstream file(std::string(TALVINE_SOURCE_DIR) + "/tests/rules/solver-sample.txt");
-    std::vector<Scored> out;
-    std::string moves;
-    int score = 0;
-    while (file >> moves >> score) out.push_back({moves, score});
-    return out;
+    return talvine::test::solverSample();
 }
 
 // The column a search finds, waited for (bounded) on the test's side.
