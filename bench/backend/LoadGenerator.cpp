@@ -8,16 +8,21 @@
 //                             prints the login's user id
 //   talvine-backend-load run --port P --name NAME [--method POST] [--path /public/V0.5/] [--body TEXT]
 //                            [--connections 64] [--seconds 10] [--warmup 2] [--threads 4]
-//                            [--source-addresses 127.0.0.2-127.0.0.65]
+//                            [--source-addresses 127.0.0.2-127.0.0.65] [--pid PID,PID...]
 //   In --body, "{conn}" stands for the connection's number (0, 1, ...): each connection its own device.
 //   --source-addresses: the connections connect from these addresses in turn (bound before connecting;
 //   all of 127.0.0.0/8 is loopback on Linux), so that the load looks like players at many addresses.
+//   --pid: the server's processes (nginx: its master and workers); their CPU time (user and system, from
+//   /proc/PID/stat) over the measured seconds is reported per request.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +60,32 @@ std::map<std::string, std::string> options(int argc, char** argv) {
 std::string get(const std::map<std::string, std::string>& o, const std::string& k, const std::string& d = "") {
     auto it = o.find(k);
     return it == o.end() ? d : it->second;
+}
+
+// The CPU time the processes have used so far (all their threads, user and system), in seconds; NaN when
+// one of them is gone.
+double cpuSeconds(const std::vector<int>& pids) {
+    const auto tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    for (int pid : pids) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string s((std::istreambuf_iterator<char>(in)), {});
+        const auto close = s.rfind(')');
+        if (close == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+        std::istringstream rest(s.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 15 && rest >> field; ++i)
+            if (i == 14 || i == 15) total += static_cast<double>(std::stoll(field)) / tick;
+    }
+    return total;
+}
+
+std::vector<int> pidList(const std::string& text) {
+    std::vector<int> out;
+    std::istringstream in(text);
+    for (std::string one; std::getline(in, one, ',');)
+        if (!one.empty()) out.push_back(std::stoi(one));
+    return out;
 }
 
 struct Shared {
@@ -158,6 +189,7 @@ int run(const std::map<std::string, std::string>& o) {
     int threads = std::stoi(get(o, "threads", "4"));
     std::vector<asio::ip::address> sources;
     if (auto it = o.find("source-addresses"); it != o.end()) sources = addressRange(it->second);
+    const std::vector<int> serverPids = pidList(get(o, "pid"));
     auto requestOf = [&](int conn) {
         std::string b = body;
         for (auto at = b.find("{conn}"); at != std::string::npos; at = b.find("{conn}", at))
@@ -184,8 +216,13 @@ int run(const std::map<std::string, std::string>& o) {
         conns.push_back(std::make_shared<Connection>(ioc, ep, from, requestOf(i), shared));
         conns.back()->start();
     }
+    // The server's CPU time is read when the measured seconds begin and end.
+    double cpuFrom = 0, cpuTo = 0;
+    asio::steady_timer begin(ioc, shared.measureFrom);
+    begin.async_wait([&](beast::error_code) { cpuFrom = cpuSeconds(serverPids); });
     asio::steady_timer timer(ioc, shared.measureTo);
     timer.async_wait([&](beast::error_code) {
+        cpuTo = cpuSeconds(serverPids);
         shared.stop = true;
         ioc.stop();
     });
@@ -199,9 +236,13 @@ int run(const std::map<std::string, std::string>& o) {
     auto pct = [&](double p) {
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))];
     };
-    std::printf("%-44s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)\n",
+    char cpu[64] = "";
+    if (!serverPids.empty() && !lat.empty())
+        std::snprintf(cpu, sizeof cpu, "   server CPU %.2f us/request",
+                      (cpuTo - cpuFrom) * 1e6 / static_cast<double>(lat.size()));
+    std::printf("%-44s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)%s\n",
                 get(o, "name", path).c_str(), static_cast<double>(lat.size()) / seconds, pct(0.50), pct(0.99),
-                static_cast<long>(lat.size()), shared.errors.load(), shared.lastBodySize);
+                static_cast<long>(lat.size()), shared.errors.load(), shared.lastBodySize, cpu);
     return 0;
 }
 

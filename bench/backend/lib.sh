@@ -2,7 +2,8 @@
 # Helpers of the backend benchmarks (sourced by run.sh and replicas.sh): a free loopback port, a backend
 # started until it announces its port, nginx in the foreground of a work folder, a throwaway PostgreSQL.
 # Every process started here is recorded in bench_pids and ended by bench_cleanup. The caller sets
-# backend (the talvine-backend program) and nginx_bin (find_nginx).
+# backend (the talvine-backend program) and nginx_bin (find_nginx), and may set pin_server (a command
+# such as taskset -c 8-9 that the backends and nginx start under).
 bench_pids=()
 
 bench_cleanup() {
@@ -29,7 +30,7 @@ free_port() {
 start_backend() {
     local log="$1"
     shift
-    "$backend" --listen 127.0.0.1:0 "$@" >/dev/null 2>"$log" &
+    ${pin_server[@]+"${pin_server[@]}"} "$backend" --listen 127.0.0.1:0 "$@" >/dev/null 2>"$log" &
     started_pid=$!
     bench_pids+=("$started_pid")
     for _ in $(seq 200); do
@@ -45,7 +46,8 @@ start_backend() {
     started_port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$log" | head -1 | sed 's/.*://')"
 }
 
-# start_nginx DIR SERVER_BLOCK: nginx with its files in DIR (which must be readable by its workers).
+# start_nginx DIR SERVER_BLOCK: nginx with its files in DIR (which must be readable by its workers); sets
+# nginx_pid (its master's).
 start_nginx() {
     local dir="$1" server="$2"
     cat >"$dir/nginx.conf" <<CONF
@@ -65,8 +67,9 @@ http {
 $server
 }
 CONF
-    "$nginx_bin" -c "$dir/nginx.conf" -p "$dir" &
-    bench_pids+=($!)
+    ${pin_server[@]+"${pin_server[@]}"} "$nginx_bin" -c "$dir/nginx.conf" -p "$dir" &
+    nginx_pid=$!
+    bench_pids+=("$nginx_pid")
 }
 
 wait_port() {

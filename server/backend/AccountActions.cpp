@@ -31,7 +31,7 @@ FormApi::Answer FormApi::userInfo(const Form& f, Context& ctx) {
     out += R"(","message":"","data":{)";
     out += pub;
     out += R"(,"user":[)";
-    out += userJson(*ctx.user, f.value(field::Token)).dump();
+    appendUserJson(out, *ctx.user, f.value(field::Token));
     out += "]}}";
     return {std::move(out)};
 }

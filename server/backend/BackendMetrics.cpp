@@ -44,10 +44,12 @@ BackendMetrics::BackendMetrics()
 void BackendMetrics::answered(std::string_view tag, std::string_view reply, std::chrono::steady_clock::duration took) {
     std::size_t a = 0;
     while (a < action::All.size() && action::All[a] != tag) ++a;
-    // Replies are written with their keys in order, "status" last: read it from the end.
+    // Replies are written with their keys in order, "status" last, so it is read from the end; the one
+    // most often sent (USER_INFO's) is written by hand with it first.
     std::size_t s = kStatuses.size();
     constexpr std::string_view key = R"("status":")";
-    if (const auto at = reply.rfind(key); at != std::string_view::npos) {
+    const auto at = reply.starts_with(R"({"status":")") ? 1 : reply.rfind(key);
+    if (at != std::string_view::npos) {
         const std::string_view rest = reply.substr(at + key.size());
         const std::string_view value = rest.substr(0, rest.find('"'));
         for (std::size_t i = 0; i < kStatuses.size(); ++i)

@@ -1,5 +1,6 @@
 #include "backend/FormApi.h"
 
+#include <algorithm>
 #include <future>
 
 #include <spdlog/spdlog.h>
@@ -278,6 +279,46 @@ nlohmann::json userJson(const UserRecord& u, const std::string& token) {
                           {"deposit_coin", u.depositCoin},
                           {"r_code", u.rCode},
                           {"email", u.email}};
+}
+
+namespace {
+
+// A JSON string of the text: plain printable ASCII as it is, anything else as the JSON library writes it.
+void appendJsonString(std::string& out, std::string_view text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += nlohmann::json(std::string(text)).dump();
+        return;
+    }
+    out += '"';
+    out.append(text.data(), text.size());
+    out += '"';
+}
+
+} // namespace
+
+void appendUserJson(std::string& out, const UserRecord& u, const std::string& token) {
+    // The members in userJson's order (a tree's, sorted by name).
+    out += "{\"coin\":";
+    out += std::to_string(u.coin);
+    out += ",\"deposit_coin\":";
+    out += std::to_string(u.depositCoin);
+    out += ",\"email\":";
+    appendJsonString(out, u.email);
+    out += ",\"id\":";
+    out += std::to_string(u.id);
+    out += ",\"image\":";
+    appendJsonString(out, u.image);
+    out += ",\"mobile\":";
+    appendJsonString(out, u.mobile);
+    out += ",\"name\":";
+    appendJsonString(out, u.name);
+    out += ",\"r_code\":";
+    appendJsonString(out, u.rCode);
+    out += ",\"token\":";
+    appendJsonString(out, token);
+    out += '}';
 }
 
 } // namespace talvine::backend

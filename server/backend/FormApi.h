@@ -121,5 +121,7 @@ private:
 };
 
 nlohmann::json userJson(const UserRecord& u, const std::string& token);
+// The same object's text, appended without building a tree (USER_INFO's reply, answered most often).
+void appendUserJson(std::string& out, const UserRecord& u, const std::string& token);
 
 } // namespace talvine::backend

@@ -105,7 +105,9 @@ struct HttpServer::Impl {
             atCap = true; // the connections wait in the listen queue until a place is free
             return;
         }
-        asio::io_context& loop = loops.empty() ? ioc : *loops[nextLoop++ % loops.size()];
+        // The loops take connections in turn, the first one too.
+        const std::size_t turn = nextLoop++ % (loops.size() + 1);
+        asio::io_context& loop = turn == 0 ? ioc : *loops[turn - 1];
         acceptor.async_accept(loop, asio::bind_executor(strand, [this](beast::error_code ec, tcp::socket socket) {
                                   if (ec) return failed(ec);
                                   backoff = std::chrono::milliseconds(0);

@@ -1,6 +1,8 @@
 #include "backend/HttpSession.h"
 
+#include <array>
 #include <chrono>
+#include <string_view>
 
 #include <boost/asio/write.hpp>
 #include <spdlog/spdlog.h>
@@ -98,7 +100,7 @@ void HttpSession::onHeader(beast::error_code ec) {
         HttpReply r;
         r.status = 400;
         r.body = notOk("The request's Transfer-Encoding is not accepted.");
-        write(r, false, true);
+        write(std::move(r), false, true);
         return;
     }
     // Most bodies arrived with their header: parse them from the buffer without another read.
@@ -151,7 +153,7 @@ void HttpSession::onRead(beast::error_code ec) {
         HttpReply r;
         r.status = tooBig ? 413 : 400;
         r.body = notOk(tooBig ? "The request is too large." : "The request is not valid HTTP.");
-        write(r, false, true);
+        write(std::move(r), false, true);
         return;
     }
     auto& req = parser_->get();
@@ -168,17 +170,27 @@ void HttpSession::onRead(beast::error_code ec) {
     if (in.requestId.empty()) in.requestId = server::newRequestId();
     // Every line logged while this request is handled on this thread carries its id; the reply tells it.
     server::RequestScope scope(in.requestId);
-    beast::error_code ec2;
-    auto peer = stream_.socket().remote_endpoint(ec2);
-    if (!ec2) {
+    if (!peer_) {
+        // Asked once a connection: the peer does not change.
+        beast::error_code unknown;
+        const auto at = stream_.socket().remote_endpoint(unknown);
+        peer_.emplace();
+        if (!unknown) {
+            peer_->address = at.address();
+            peer_->proxy = connections_->proxies.trusts(at.address());
+            if (!peer_->proxy) peer_->client = connections_->proxies.clientAddress(at.address(), "");
+        }
+    }
+    if (peer_->proxy) {
         // Several X-Forwarded-For headers are one list, in order (each hop may add its own header).
         std::string forwarded;
-        if (connections_->proxies.trusts(peer.address()))
-            for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first) {
-                if (!forwarded.empty()) forwarded += ',';
-                forwarded.append(range.first->value().data(), range.first->value().size());
-            }
-        in.clientAddress = connections_->proxies.clientAddress(peer.address(), forwarded);
+        for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first) {
+            if (!forwarded.empty()) forwarded += ',';
+            forwarded.append(range.first->value().data(), range.first->value().size());
+        }
+        in.clientAddress = connections_->proxies.clientAddress(peer_->address, forwarded);
+    } else {
+        in.clientAddress = peer_->client;
     }
     bool keepAlive = req.keep_alive();
     // A reply given before the handler returns is written at once; a later one comes back to this
@@ -194,7 +206,7 @@ void HttpSession::onRead(beast::error_code ec) {
             return;
         }
         asio::post(self->stream_.get_executor(),
-                   [self, keepAlive, out = std::move(out)] { self->write(out, keepAlive); });
+                   [self, keepAlive, out = std::move(out)]() mutable { self->write(std::move(out), keepAlive); });
     };
     try {
         handler_(in, respond);
@@ -206,19 +218,54 @@ void HttpSession::onRead(beast::error_code ec) {
         respond(std::move(failed));
     }
     state->inHandler = false;
-    if (state->now) write(*state->now, keepAlive);
+    if (state->now) write(std::move(*state->now), keepAlive);
 }
 
-void HttpSession::write(const HttpReply& r, bool keepAlive, bool linger) {
-    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);
-    res->set(http::field::server, "talvine-backend");
-    res->set(http::field::content_type, r.contentType);
-    for (const auto& [k, v] : r.headers) res->set(k, v);
-    res->body() = r.body;
-    res->keep_alive(keepAlive);
-    res->prepare_payload();
-    http::async_write(stream_, *res,
-                      [self = shared_from_this(), res, keepAlive, linger](beast::error_code ec, std::size_t) {
+namespace {
+
+// A header value or name that would end its line early is left out: it cannot be written safely.
+bool fitsOneLine(std::string_view text) {
+    return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
+} // namespace
+
+void HttpSession::write(HttpReply r, bool keepAlive, bool linger) {
+    // The head is written by hand and goes out with the body in one gathered write.
+    const auto status = static_cast<http::status>(r.status);
+    // Replies that carry no body by definition carry no length either.
+    const bool bodyless = r.status / 100 == 1 || r.status == 204 || r.status == 304;
+    if (bodyless) r.body.clear();
+    head_.clear();
+    head_ += "HTTP/1.1 ";
+    head_ += std::to_string(r.status);
+    head_ += ' ';
+    const auto reason = http::obsolete_reason(status);
+    head_.append(reason.data(), reason.size());
+    head_ += "\r\nServer: talvine-backend\r\nContent-Type: ";
+    head_ += fitsOneLine(r.contentType) ? r.contentType : std::string("application/octet-stream");
+    head_ += "\r\n";
+    for (const auto& [k, v] : r.headers) {
+        if (!fitsOneLine(k) || !fitsOneLine(v) || k.find(':') != std::string::npos) {
+            spdlog::error("a reply header that does not fit on one line was left out");
+            continue;
+        }
+        head_ += k;
+        head_ += ": ";
+        head_ += v;
+        head_ += "\r\n";
+    }
+    if (!bodyless) {
+        head_ += "Content-Length: ";
+        head_ += std::to_string(r.body.size());
+        head_ += "\r\n";
+    }
+    if (!keepAlive) head_ += "Connection: close\r\n";
+    head_ += "\r\n";
+    body_ = std::move(r.body);
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body_)};
+    asio::async_write(stream_, buffers,
+                      [self = shared_from_this(), keepAlive, linger](beast::error_code ec, std::size_t) {
                           if (!ec && linger) {
                               // The reply is out and the end of it told; what the client still sends is dropped.
                               beast::error_code ignored;

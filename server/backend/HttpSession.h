@@ -71,7 +71,7 @@ private:
     void onHeader(boost::beast::error_code ec);
     void onRead(boost::beast::error_code ec);
     // linger: the request was refused before it was read whole (see above).
-    void write(const HttpReply& r, bool keepAlive, bool linger = false);
+    void write(HttpReply r, bool keepAlive, bool linger = false);
     void lingerThenClose(std::size_t drained);
     void close();
 
@@ -83,6 +83,16 @@ private:
     std::shared_ptr<HttpConnections> connections_;
     std::string addressKey_;
     std::atomic<bool> heard_{false};
+    // The peer, read at the first request: its address, whether it is a trusted proxy, and the client
+    // address of its requests when it is not one ("" when the socket could not tell).
+    struct Peer {
+        boost::asio::ip::address address;
+        bool proxy = false;
+        std::string client;
+    };
+    std::optional<Peer> peer_;
+    // The reply being written (one at a time: the next request is read once it is out).
+    std::string head_, body_;
 };
 
 } // namespace talvine::backend

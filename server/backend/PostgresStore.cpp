@@ -78,9 +78,11 @@ void insertToken(Connection& c, std::int64_t userId, const std::string& tokenHas
            {tokenHash, userId, device, now});
 }
 
-// A new password hash for the user, every token of the user revoked with it.
+// A new password hash for the user, every token of the user revoked with it (and so the generation
+// the token caches check moved on).
 void setPassword(Connection& c, std::int64_t userId, const std::string& passwordHash) {
-    c.exec("UPDATE users SET password_hash = $1 WHERE id = $2", {passwordHash, userId});
+    c.exec("UPDATE users SET password_hash = $1, token_generation = token_generation + 1 WHERE id = $2",
+           {passwordHash, userId});
     c.exec("UPDATE tokens SET revoked = TRUE WHERE user_id = $1", {userId});
 }
 
@@ -343,16 +345,33 @@ std::optional<UserRecord> PostgresStore::issueToken(std::int64_t userId, const s
 
 std::optional<UserRecord> PostgresStore::userByToken(const std::string& tokenHash, std::int64_t now,
                                                      std::int64_t idleSeconds) {
+    if (const auto known = tokens_.find(tokenHash, now, idleSeconds)) {
+        // One statement reads the row and its generation: a revocation committed by any replica before
+        // it is seen.
+        auto u = transact(
+            [&](Tx& t) -> std::optional<UserRecord> {
+                auto r = t->exec(withUserColumns(", u.token_generation FROM users u WHERE u.id = $1"), {known->userId});
+                if (r.rows() == 0 || r.row(0).integer(8) != known->generation) return std::nullopt;
+                return rules::readUser(r.row(0));
+            },
+            false);
+        if (u) return u;
+        tokens_.forget(tokenHash); // the user's tokens changed: ask the tokens table
+    }
     return transact(
         [&](Tx& t) -> std::optional<UserRecord> {
-            auto r = t->exec(withUserColumns(", t.last_used_at FROM tokens t JOIN users u ON u.id = t.user_id "
-                                             "WHERE t.hash = $1 AND NOT t.revoked AND t.last_used_at > $2"),
+            auto r = t->exec(withUserColumns(", t.last_used_at, u.token_generation FROM tokens t JOIN users u ON "
+                                             "u.id = t.user_id WHERE t.hash = $1 AND NOT t.revoked AND "
+                                             "t.last_used_at > $2"),
                              {tokenHash, now - idleSeconds});
             if (r.rows() == 0) return std::nullopt;
             auto u = rules::readUser(r.row(0));
-            // The idle time moves on with use, written at most once a day per token.
-            if (r.row(0).integer(8) <= now - std::min<std::int64_t>(86400, idleSeconds / 10))
+            TokenCache::Entry entry{u.id, r.row(0).integer(9), r.row(0).integer(8)};
+            if (rules::lastUseDue(entry.lastUsedAt, now, idleSeconds)) {
                 t->exec("UPDATE tokens SET last_used_at = $1 WHERE hash = $2 AND last_used_at < $1", {now, tokenHash});
+                entry.lastUsedAt = now;
+            }
+            tokens_.remember(tokenHash, entry);
             return u;
         },
         false);

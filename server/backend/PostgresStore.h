@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backend/Store.h"
+#include "backend/TokenCache.h"
 
 namespace talvine::server::pg {
 class Pool;
@@ -108,6 +109,7 @@ private:
     // unknown) it runs again and the key tells whether the first run was committed.
     template <typename F> auto transact(F&& work, bool inTransaction = true, bool keyed = false);
     std::unique_ptr<server::pg::Pool> pool_;
+    TokenCache tokens_;
 };
 
 } // namespace talvine::backend

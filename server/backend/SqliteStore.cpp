@@ -84,9 +84,12 @@ void insertToken(Database& db, std::int64_t userId, const std::string& tokenHash
         .run();
 }
 
-// A new password hash for the user, every token of the user revoked with it.
+// A new password hash for the user, every token of the user revoked with it (and so the generation
+// the token caches check moved on).
 void setPassword(Database& db, std::int64_t userId, const std::string& passwordHash) {
-    db.prepare("UPDATE users SET password_hash = ? WHERE id = ?").bindAll(passwordHash, userId).run();
+    db.prepare("UPDATE users SET password_hash = ?, token_generation = token_generation + 1 WHERE id = ?")
+        .bindAll(passwordHash, userId)
+        .run();
     db.prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").bindAll(userId).run();
 }
 
@@ -332,24 +335,39 @@ std::optional<UserRecord> SqliteStore::issueToken(std::int64_t userId, const std
 std::optional<UserRecord> SqliteStore::userByToken(const std::string& tokenHash, std::int64_t now,
                                                    std::int64_t idleSeconds) {
     auto db = pool_->acquire();
-    std::int64_t lastUsed = 0;
+    if (const auto known = tokens_.find(tokenHash, now, idleSeconds)) {
+        static const std::string byId =
+            std::string("SELECT ") + kUserColumns + ", u.token_generation FROM users u WHERE u.id = ?";
+        std::optional<UserRecord> u;
+        {
+            auto s = db->prepare(byId);
+            s.bind(1, known->userId);
+            if (s.step() && s.integer(8) == known->generation) u = readUser(s);
+            s.run();
+        }
+        if (u) return u;
+        tokens_.forget(tokenHash); // the user's tokens changed: ask the tokens table
+    }
+    static const std::string byToken = std::string("SELECT ") + kUserColumns +
+                                       ", t.last_used_at, u.token_generation FROM tokens t JOIN users u ON "
+                                       "u.id = t.user_id WHERE t.hash = ? AND t.revoked = 0 AND t.last_used_at > ?";
     std::optional<UserRecord> u;
+    TokenCache::Entry entry;
     {
-        auto s = db->prepare(std::string("SELECT ") + kUserColumns +
-                             ", t.last_used_at FROM tokens t JOIN users u ON u.id = t.user_id "
-                             "WHERE t.hash = ? AND t.revoked = 0 AND t.last_used_at > ?");
+        auto s = db->prepare(byToken);
         s.bindAll(tokenHash, now - idleSeconds);
         if (!s.step()) return std::nullopt;
         u = readUser(s);
-        lastUsed = s.integer(8);
+        entry = {u->id, s.integer(9), s.integer(8)};
         s.run();
     }
-    // The idle time moves on with use, written at most once a day per token.
-    if (lastUsed <= now - std::min<std::int64_t>(86400, idleSeconds / 10)) {
+    if (rules::lastUseDue(entry.lastUsedAt, now, idleSeconds)) {
         Transaction t(*db, Kind::Write);
         db->prepare("UPDATE tokens SET last_used_at = ? WHERE hash = ?").bindAll(now, tokenHash).run();
         t.commit();
+        entry.lastUsedAt = now;
     }
+    tokens_.remember(tokenHash, entry);
     return u;
 }
 

@@ -6,6 +6,7 @@
 
 #include "backend/ProcessLimits.h"
 #include "backend/Store.h"
+#include "backend/TokenCache.h"
 
 namespace talvine::server::sql {
 class Pool;
@@ -94,6 +95,7 @@ public:
 private:
     std::unique_ptr<server::sql::Pool> pool_;
     ProcessLimits limits_;
+    TokenCache tokens_;
 };
 
 } // namespace talvine::backend

@@ -2,6 +2,7 @@
 // What both stores do alike: reading rows into records, the moves of orders and withdrawals, the
 // referral code, the checks of a one-time password, the stake and the settlement of a game. The SQL
 // around them is each store's own.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ template <typename Row> UserRecord readUser(const Row& r) {
     u.coin = r.integer(6);
     u.depositCoin = r.integer(7);
     return u;
+}
+
+// A token's stored last use: too old for the idle limit, and due to be stored again (it moves on with
+// use, written at most once a day, so reading stays cheap).
+constexpr bool tokenIdle(std::int64_t lastUsedAt, std::int64_t now, std::int64_t idleSeconds) {
+    return lastUsedAt <= now - idleSeconds;
+}
+constexpr bool lastUseDue(std::int64_t lastUsedAt, std::int64_t now, std::int64_t idleSeconds) {
+    return lastUsedAt <= now - std::min<std::int64_t>(86400, idleSeconds / 10);
 }
 
 inline constexpr const char* kWithdrawalColumns = "id, user_id, amount, mobile, transfer_type, status, created_at";

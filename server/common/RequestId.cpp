@@ -1,6 +1,7 @@
 #include "common/RequestId.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <utility>
 
@@ -30,7 +31,19 @@ const std::string& currentRequestId() {
 }
 
 std::string newRequestId() {
-    return crypto::randomHex(8);
+    // A random start for the process, then each id a step of an odd multiplier on from the last: no two
+    // alike within the process (a bijection of the counter), unrelated across processes, and no system
+    // call per request.
+    static const std::uint64_t start = [] {
+        const std::string hex = crypto::randomHex(8);
+        return std::stoull(hex, nullptr, 16);
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t v = start + counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ULL;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 0; i < 16; ++i) out[static_cast<std::size_t>(i)] = kDigits[(v >> (60 - 4 * i)) & 0xf];
+    return out;
 }
 
 std::string acceptedRequestId(std::string_view sent) {

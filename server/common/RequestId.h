@@ -31,7 +31,7 @@ private:
 
 // The thread's request id; empty outside a request.
 const std::string& currentRequestId();
-// A new random id (16 hex digits).
+// A new id (16 hex digits), unlike any other of this process and random-looking across processes.
 std::string newRequestId();
 // The id a caller sent (an X-Request-Id header), kept when it is 1 to 64 of A-Z a-z 0-9 - _ . :, else empty:
 // outside text never reaches the logs unchecked.
