@@ -129,7 +129,8 @@ HttpReply Console::signIn(const HttpRequest& req, const Form& form) {
     const std::int64_t now = clock_.now();
     std::int64_t wait = 0;
     // Reserved before the checks, as for players: guesses sent at once are counted as they arrive.
-    auto ticket = gate_.reserve("operator:" + name, "console", req.clientAddress, false, now, limits, wait);
+    // Counted per name and client address, so a guesser elsewhere does not hold the operator back.
+    auto ticket = gate_.reserve("operator:" + name, req.clientAddress, req.clientAddress, true, now, limits, wait);
     if (!ticket) {
         audit(name, "sign_in_refused", "operator " + name, "too many failed sign-ins");
         return signInPage("Too many failed sign-ins. Please try again in " + std::to_string(wait) + " seconds.", 429);

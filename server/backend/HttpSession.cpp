@@ -214,7 +214,7 @@ void HttpSession::write(const HttpReply& r, bool keepAlive, bool linger) {
     auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);
     res->set(http::field::server, "talvine-backend");
     res->set(http::field::content_type, r.contentType);
-    for (const auto& [k, v] : r.headers) res->set(k, v);
+    for (const auto& [k, v] : r.headers) res->insert(k, v); // insert: a header may come more than once (Set-Cookie)
     res->body() = r.body;
     res->keep_alive(keepAlive);
     res->prepare_payload();
