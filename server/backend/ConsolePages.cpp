@@ -276,7 +276,7 @@ Console::Page Console::games(const Form& query) {
 
 Console::Page Console::configuration(const Signed& who, const Form& query) {
     const int page = pageOf(query), per = rows();
-    const json effective = config_.effective();
+    const json effective = effectiveConfig(store_, layers_); // with PostgreSQL: the database's, which replicas follow
     std::string out = "<form method=\"post\" action=\"/console/config\">" + tokenField(who) +
                       "<label>Key (dotted path) <input id=\"key\" name=\"key\" maxlength=\"200\" required></label>"
                       "<label>Value <input id=\"value\" name=\"value\" maxlength=\"4000\" required></label>"

@@ -2,7 +2,9 @@
 // clock, the console on its own loopback port, the operator made by the real `operator add` command.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,13 @@ protected:
     std::string url(const std::string& page) const {
         return "http://127.0.0.1:" + std::to_string(server->port()) + "/console/" + page;
     }
+    // Clicks a button that sends its form, and waits for the page that answers it (a new document).
+    void submit(const std::string& css) {
+        web->script("window.talvineOldPage = true;");
+        web->click(css);
+        for (int i = 0; i < 200 && web->script("return window.talvineOldPage === true;") == true; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the browser's navigation, not a clock
+    }
     std::string codeNow() const { return totp::code(secret, totp::stepAt(s.clock.now())); }
 
     // Fills the sign-in form and sends it; the page's message afterwards.
@@ -78,8 +87,7 @@ protected:
         web->type("#name", kOperator);
         web->type("#password", password);
         web->type("#code", code);
-        web->click("#sign-in");
-        web->waitForText("h1", "");
+        submit("#sign-in");
         return web->text("#message");
     }
 
@@ -127,10 +135,10 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     EXPECT_EQ(signIn(codeNow()), "");
     EXPECT_EQ(web->text("h1"), "Withdrawals (pending)");
     EXPECT_EQ(web->text("#operator"), kOperator);
-    web->click("#paid-" + std::to_string(paid));
+    submit("#paid-" + std::to_string(paid));
     EXPECT_NE(web->waitForText("#message", "marked").find("withdrawal " + std::to_string(paid) + " marked paid"),
               std::string::npos);
-    web->click("#failed-" + std::to_string(failed));
+    submit("#failed-" + std::to_string(failed));
     EXPECT_NE(web->waitForText("#message", "failed").find("marked failed"), std::string::npos);
     // Both settled: the queue is empty, and marking one again follows the command line's rule.
     EXPECT_EQ(web->text("#withdrawals"), "No withdrawals.");
@@ -147,7 +155,7 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     EXPECT_EQ(store.userById(player)->coin, 80);
 
     web->type("#reason", "cheating <script>alert(1)</script>");
-    web->click("#block");
+    submit("#block");
     EXPECT_NE(web->waitForText("#message", "blocked").find("The player is blocked"), std::string::npos);
     EXPECT_NE(web->text("#player-state").find("cheating <script>alert(1)</script>"), std::string::npos);
 
@@ -183,12 +191,12 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     // Unblocked, the player logs in again.
     web->open(url("player?q=" + std::to_string(player)));
     web->type("#reason", "appeal accepted");
-    web->click("#unblock");
+    submit("#unblock");
     web->waitForText("#message", "unblocked");
     EXPECT_EQ(s.action("LOGIN", {{"mobile", "9600000001"}, {"password", "pw"}})["status"], "OK");
 
     // Sign-out ends the session: its cookie opens nothing any more.
-    web->click("#sign-out");
+    submit("#sign-out");
     EXPECT_EQ(web->waitForText("#message", "signed out"), "You are signed out.");
     web->open(url("withdrawals"));
     EXPECT_EQ(web->text("h1"), "Sign in");
@@ -214,13 +222,13 @@ TEST_F(ConsoleInChromium, TheOtherPagesShowWhatTheBackendRecorded) {
     web->open(url("config"));
     web->type("#key", "wallet.commission_percent");
     web->type("#value", "12");
-    web->click("#change");
+    submit("#change");
     EXPECT_NE(web->waitForText("#message", "changed").find("wallet.commission_percent is changed"), std::string::npos);
     EXPECT_NE(web->text("#config-changes").find("10"), std::string::npos);
     EXPECT_NE(web->text("#config").find("\"commission_percent\": 12"), std::string::npos);
     web->type("#key", "wallet.commission_percent");
     web->type("#value", "lots");
-    web->click("#change");
+    submit("#change");
     EXPECT_EQ(web->waitForText("#message", "").empty(), false);
     EXPECT_EQ(web->element("#message.error").empty(), false);
     const auto changes = s.db().rows("SELECT key, before_value, after_value, changed_by FROM config_changes");
@@ -237,7 +245,7 @@ TEST_F(ConsoleInChromium, RefusesAFormWithoutItsTokenASessionAfterExpiryAndWrong
     // A form whose token was taken out (as another site's post would come).
     ASSERT_EQ(signIn(codeNow()), "");
     web->script("document.querySelectorAll('input[name=token]').forEach(e => e.value = 'forged');");
-    web->click("#paid-" + std::to_string(id));
+    submit("#paid-" + std::to_string(id));
     EXPECT_NE(web->waitForText("#message", "out of date").find("did not come from the console"), std::string::npos);
     EXPECT_EQ(s.store().withdrawals(backend::WithdrawalStatus::Pending).size(), 1u);
 
@@ -265,7 +273,7 @@ TEST_F(ConsoleInChromium, RefusesAFormWithoutItsTokenASessionAfterExpiryAndWrong
     s.clock.advance(totp::kStepSeconds);
     const std::string used = codeNow();
     ASSERT_EQ(signIn(used), "");
-    web->click("#sign-out");
+    submit("#sign-out");
     web->waitForText("#message", "signed out");
     const auto login = backend::LoginSettings{};
     EXPECT_EQ(signIn(used), "The name, password or code is wrong.");
