@@ -291,3 +291,69 @@ TEST_F(ConsoleInChromium, RefusesAFormWithoutItsTokenASessionAfterExpiryAndWrong
 }
 
 } // namespace
+
+namespace {
+
+using talvine::test::BackendProcess;
+
+// The program's own console: its operators from the command line, its address apart from the public one,
+// the sign-in page's safety in its headers.
+TEST(ConsoleProgram, OperatorsFromTheCommandLineAndTheSignInPageOnTheInternalPortOnly) {
+    BackendProcess b;
+    const std::string data = b.dataDir().string();
+    std::string out;
+    auto run = [&](const std::string& args, const std::string& input) {
+        out.clear();
+        std::string all = "operator --data '" + data + "'";
+        if (b.db().postgres()) all += " --database '" + b.db().url() + "'";
+        return runProgram(all + " " + args, input, out);
+    };
+    EXPECT_EQ(run("add ana", "short"), 1);
+    EXPECT_NE(out.find("12 characters"), std::string::npos) << out;
+    EXPECT_EQ(run("add 'a b'", kPassword), 1);
+    EXPECT_EQ(run("add ana", kPassword), 0) << out;
+    EXPECT_EQ(run("add ana", kPassword), 1);
+    EXPECT_NE(out.find("exists already"), std::string::npos) << out;
+    EXPECT_EQ(run("list", ""), 0);
+    EXPECT_NE(out.find("\"name\":\"ana\""), std::string::npos) << out;
+    // The hash is the players' kind; the command never echoes the password.
+    EXPECT_EQ(b.db().value("SELECT password_hash FROM operators WHERE name = 'ana'").rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(out.find(kPassword), std::string::npos);
+
+    ASSERT_NE(b.consolePort(), 0) << b.log();
+    talvine::server::LoopbackClient console("127.0.0.1", b.consolePort());
+    auto page = console.request("GET", "/console/sign-in", "", "", {});
+    EXPECT_EQ(page.status, 200);
+    const std::string csp = page.header("Content-Security-Policy");
+    for (const char* part : {"default-src 'none'", "style-src 'self'", "form-action 'self'", "frame-ancestors 'none'"})
+        EXPECT_NE(csp.find(part), std::string::npos) << csp;
+    EXPECT_EQ(page.header("X-Frame-Options"), "DENY");
+    const std::string cookie = page.header("Set-Cookie");
+    for (const char* part : {"HttpOnly", "SameSite=Strict", "Path=/console/"})
+        EXPECT_NE(cookie.find(part), std::string::npos) << cookie;
+    EXPECT_NE(page.body.find("name=\"token\""), std::string::npos);
+    // Not on the public port, and nothing of the console's own key in a page.
+    EXPECT_EQ(b.get("/console/sign-in").status, 404);
+    const std::string key = talvine::backend::dataSecret(b.dataDir(), talvine::backend::kConsoleKeyFile);
+    EXPECT_EQ(page.body.find(key), std::string::npos);
+    // A sign-in posted without the page's cookie and token changes nothing and says why.
+    auto forged = console.request("POST", "/console/sign-in", "name=ana&password=x&code=123456",
+                                  "application/x-www-form-urlencoded", {});
+    EXPECT_EQ(forged.status, 403);
+    EXPECT_NE(forged.body.find("did not come from the console"), std::string::npos);
+
+    EXPECT_EQ(run("remove ana", ""), 0);
+    EXPECT_EQ(run("remove ana", ""), 1);
+
+    // The command line's configuration changes are in the same history as the console's.
+    std::string config = "config --data '" + data + "'";
+    if (b.db().postgres()) config += " --database '" + b.db().url() + "'";
+    out.clear();
+    ASSERT_EQ(runProgram(config + " set wallet.history_limit 40", "", out), 0) << out;
+    out.clear();
+    ASSERT_EQ(runProgram(config + " history", "", out), 0) << out;
+    EXPECT_NE(out.find("\"by\":\"command line\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"after\":\"40\""), std::string::npos) << out;
+}
+
+} // namespace
