@@ -88,6 +88,9 @@ FormApi::Answer FormApi::login(const Form& f, Context& ctx) {
                                std::string token = crypto::randomHex(32);
                                auto user = parts_.store.issueToken(userId, crypto::sha256Hex(token), device, now);
                                if (!user) return notOk(refusal.wrong);
+                               // Checked after the token is stored: a block made since revoked it with the
+                               // others, one made before is seen here; the token is never handed out.
+                               if (parts_.store.blockOf(userId)) return notOk(kAccountBlocked);
                                return ok("Login successful.", json::array({userJson(*user, token)}));
                            });
 }
@@ -122,6 +125,7 @@ FormApi::Answer FormApi::loginGoogle(const Form& f, Context& ctx) {
     nu.gameVersion = ctx.gameVersion;
     std::string token = crypto::randomHex(32);
     auto user = parts_.store.googleLogin(nu, crypto::sha256Hex(token), ctx.now);
+    if (parts_.store.blockOf(user.id)) return notOk(kAccountBlocked);
     return ok("Login successful.", json::array({userJson(user, token)}));
 }
 

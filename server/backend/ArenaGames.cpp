@@ -48,6 +48,10 @@ json ArenaApi::gameStart(const json& body) {
     std::set<std::int64_t> distinct(players.begin(), players.end());
     if (players.size() < 2 || players.size() > 4 || distinct.size() != players.size())
         return reply(status::NotOk, "A game needs two to four different players.");
+    // A blocked player is seated at no table (the login tokens went with the block; this holds for a
+    // link the arena opened before it).
+    if (auto blocked = parts_.store.blockedAmong(players); !blocked.empty())
+        return reply(status::NotOk, "A player is blocked.", {{"refused", blocked}});
     GameRow g;
     std::vector<std::int64_t> refused;
     switch (parts_.store.startGame(gameId, roomId, *stake, players, now, &g, &refused)) {

@@ -10,7 +10,7 @@ const char* const kBackendUsage = R"(Usage:
   talvine-backend --listen HOST:PORT --data DIR --api-key-file FILE [--config FILE]
                   [--database postgresql://...] [--sms-outbox FILE] [--internal-secret-file FILE]
                   [--log-level LEVEL] [--log-format text|json] [--skip-integrity-check]
-                  [--metrics-listen HOST:PORT]
+                  [--metrics-listen HOST:PORT] [--console-listen HOST:PORT]
       Runs the service. Logs "listening on HOST:PORT" when ready (port 0 picks a free port).
       --listen HOST:PORT          address to accept on (loopback unless behind a proxy)
       --data DIR                  data folder: the SQLite file talvine.db and the live configuration
@@ -30,13 +30,17 @@ const char* const kBackendUsage = R"(Usage:
       --skip-integrity-check      start without SQLite's quick check of the database (for very large files)
       --metrics-listen HOST:PORT  serves /metrics (Prometheus's text format) there, an internal address
                                   apart from --listen; logs "metrics on HOST:PORT" (port 0 picks one)
+      --console-listen HOST:PORT  serves the operator console at /console/ there, an internal address
+                                  apart from --listen; logs "console on HOST:PORT" (port 0 picks one)
 
   talvine-backend config --data DIR get KEY
   talvine-backend config --data DIR set KEY VALUE
+  talvine-backend config --data DIR history
       Reads or changes the configuration (KEY is a dotted path such as game_constrains.game_running);
       a running service picks a change up without a restart. With --database URL the change is made in
       the database and every replica has it within about a second (--data DIR optional, for the base
-      configuration file that replica was started with).
+      configuration file that replica was started with). Every change is kept with who made it and
+      when; history lists them, newest first.
 
   talvine-backend withdrawal (--data DIR | --database URL) list [pending|paid|failed]
   talvine-backend withdrawal (--data DIR | --database URL) paid ID
@@ -50,13 +54,20 @@ const char* const kBackendUsage = R"(Usage:
       Lists the players' reports of other players (one JSON object a line, oldest first), or marks an
       open one resolved.
 
+  talvine-backend operator --data DIR [--database URL] add NAME
+  talvine-backend operator (--data DIR | --database URL) list
+  talvine-backend operator (--data DIR | --database URL) remove NAME
+      Operators of the console (docs/console.md). add reads the password from standard input and
+      prints the one-time-code secret once, in base32 and as an otpauth:// address for an
+      authenticator app; the secret is kept sealed under DIR/console.key.
+
   talvine-backend --help
 )";
 
 const server::ProgramOptions::Known& backendOptions() {
     static const server::ProgramOptions::Known known{{"listen", "data", "api-key-file", "config", "database",
                                                       "sms-outbox", "internal-secret-file", "log-level", "status",
-                                                      "resolve", "metrics-listen", "log-format"},
+                                                      "resolve", "metrics-listen", "log-format", "console-listen"},
                                                      {"skip-integrity-check"}};
     return known;
 }

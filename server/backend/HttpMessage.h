@@ -16,6 +16,7 @@ struct HttpRequest {
     std::string authorization;
     std::string acceptEncoding; // for the web build's precompressed files (PlayFiles)
     std::string ifNoneMatch;
+    std::string cookie;        // the operator console's session
     std::string clientAddress; // the peer's address, or the client's a trusted proxy names
     std::string requestId;     // the caller's X-Request-Id when it is a fit one, else a new one
 };

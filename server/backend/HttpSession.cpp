@@ -165,6 +165,7 @@ void HttpSession::onRead(beast::error_code ec) {
     in.authorization = std::string(req[http::field::authorization]);
     in.acceptEncoding = std::string(req[http::field::accept_encoding]);
     in.ifNoneMatch = std::string(req[http::field::if_none_match]);
+    in.cookie = std::string(req[http::field::cookie]);
     const auto sentId = req["X-Request-Id"];
     in.requestId = server::acceptedRequestId(std::string_view(sentId.data(), sentId.size()));
     if (in.requestId.empty()) in.requestId = server::newRequestId();

@@ -5,15 +5,22 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "backend/BackendOptions.h"
+#include "backend/ConfigChanges.h"
 #include "backend/DataFolder.h"
 #include "backend/Defaults.h"
+#include "backend/OperatorRules.h"
+#include "backend/PasswordHasher.h"
 #include "backend/PostgresStore.h"
+#include "backend/ServiceSettings.h"
 #include "backend/SqliteStore.h"
+#include "backend/Totp.h"
 #include "common/ConfigStore.h"
+#include "common/Crypto.h"
 #include "common/ServerClock.h"
 #include "common/TextFile.h"
 
@@ -24,45 +31,9 @@ using nlohmann::json;
 
 namespace {
 
-// A folder of this process's own for a copy of the configuration, removed at the end.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "talvine-config-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 std::unique_ptr<Store> openStore(const server::ProgramOptions& options) {
     if (std::string url = databaseUrl(options); !url.empty()) return std::make_unique<PostgresStore>(url, 1);
     return std::make_unique<SqliteStore>((dataDirectory(options) / "talvine.db").string(), 1);
-}
-
-// The operator's names of the withdrawal states.
-constexpr std::pair<WithdrawalStatus, const char*> kWithdrawalNames[] = {
-    {WithdrawalStatus::Pending, "pending"}, {WithdrawalStatus::Paid, "paid"}, {WithdrawalStatus::Failed, "failed"}};
-
-const char* nameOf(WithdrawalStatus s) {
-    for (const auto& [status, name] : kWithdrawalNames)
-        if (status == s) return name;
-    return "failed";
-}
-
-std::optional<WithdrawalStatus> withdrawalStatusNamed(const std::string& text) {
-    for (const auto& [status, name] : kWithdrawalNames)
-        if (text == name) return status;
-    return std::nullopt;
 }
 
 int usage() {
@@ -75,25 +46,22 @@ int usage() {
 // The configuration as a running service sees it: with a database, its overrides come from there.
 int configCommand(const server::ProgramOptions& options) {
     std::string url = databaseUrl(options);
-    std::unique_ptr<PostgresStore> store;
-    std::optional<ScratchDir> scratch;
-    fs::path overrides;
-    std::string base;
+    ConfigLayers layers;
     if (url.empty()) {
         fs::path dir = dataDirectory(options);
-        overrides = dir / "config.json";
-        base = baseConfigFile(dir);
-    } else {
-        store = std::make_unique<PostgresStore>(url, 1);
-        scratch.emplace();
-        overrides = scratch->path() / "config.json";
-        if (options.has("data")) base = baseConfigFile(dataDirectory(options));
+        layers = {baseConfigFile(dir), (dir / "config.json").string()};
+    } else if (options.has("data")) {
+        layers.baseFile = baseConfigFile(dataDirectory(options));
     }
     const auto& p = options.positional();
     if (p.size() == 2 && p[0] == "get") {
-        if (store) server::replaceTextFile(overrides.string(), store->configOverrides().body);
-        server::ConfigStore cfg(defaultConfig(), base, overrides.string());
-        json eff = cfg.effective();
+        json eff;
+        if (url.empty()) {
+            eff = server::ConfigStore(defaultConfig(), layers.baseFile, layers.overridesFile).effective();
+        } else {
+            PostgresStore store(url, 1);
+            eff = effectiveConfig(store, layers);
+        }
         const json* v = server::ConfigStore::find(eff, p[1]);
         if (!v) {
             std::cerr << "no such key: " << p[1] << "\n";
@@ -103,16 +71,20 @@ int configCommand(const server::ProgramOptions& options) {
         return 0;
     }
     if (p.size() == 3 && p[0] == "set") {
-        if (!store) {
-            server::ConfigStore(defaultConfig(), base, overrides.string()).set(p[1], p[2]);
-            return 0;
+        auto store = openStore(options);
+        changeConfig(*store, layers, p[1], p[2], "command line", server::SystemClock().now());
+        return 0;
+    }
+    if (p.size() == 1 && p[0] == "history") {
+        auto store = openStore(options);
+        for (const auto& c : store->configChanges({0, 1000})) {
+            json line = {{"key", c.key},
+                         {"before", c.before},
+                         {"after", c.after},
+                         {"by", c.by},
+                         {"date", server::formatUtc(c.at)}};
+            std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
         }
-        // Read, changed and written back under the row's lock, so two changes at once both stay.
-        store->changeConfigOverrides([&](const std::string& current) {
-            server::replaceTextFile(overrides.string(), current);
-            server::ConfigStore(defaultConfig(), base, overrides.string()).set(p[1], p[2]);
-            return server::readTextFile(overrides.string()).value_or("");
-        });
         return 0;
     }
     return usage();
@@ -133,7 +105,7 @@ int withdrawalCommand(const server::ProgramOptions& options) {
                          {"amount", w.amount},
                          {"mobile", w.mobile},
                          {"transfer_type", w.transferType},
-                         {"status", nameOf(w.status)},
+                         {"status", withdrawalStateName(w.status)},
                          {"date", server::formatUtc(w.createdAt)}};
             std::cout << line.dump() << "\n";
         }
@@ -146,27 +118,18 @@ int withdrawalCommand(const server::ProgramOptions& options) {
         } catch (...) {
             throw std::runtime_error("ID must be a number");
         }
-        auto r = store->settleWithdrawal(id, p[0] == "paid", server::SystemClock().now());
-        if (r == WithdrawalChange::NotFound) {
-            std::cerr << "no withdrawal " << id << "\n";
-            return 1;
-        }
-        if (r == WithdrawalChange::NotPending) {
-            std::cerr << "withdrawal " << id << " is not pending\n";
-            return 1;
-        }
-        std::cout << "withdrawal " << id << " marked " << p[0] << "\n";
-        return 0;
+        const auto outcome = settleWithdrawalAs(*store, id, p[0] == "paid", server::SystemClock().now());
+        (outcome.done ? std::cout : std::cerr) << outcome.message << "\n";
+        return outcome.done ? 0 : 1;
     }
     return usage();
 }
 
 int ledgerCommand(const server::ProgramOptions& options) {
     auto store = openStore(options);
-    auto t = store->ledgerTotals();
-    std::cout << "entries " << t.entries << ", balances " << t.balances << ", users out of balance "
-              << t.mismatchedUsers << "\n";
-    return (t.entries == t.balances && t.mismatchedUsers == 0) ? 0 : 1;
+    const auto outcome = checkLedger(*store);
+    std::cout << outcome.message << "\n";
+    return outcome.done ? 0 : 1;
 }
 
 int reportsCommand(const server::ProgramOptions& options) {
@@ -202,6 +165,53 @@ int reportsCommand(const server::ProgramOptions& options) {
         std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     }
     return 0;
+}
+
+// Operators of the console: the password is read from standard input (one line), hashed like the
+// players'; the one-time-code secret is shown once and kept sealed under the data folder's console key.
+int operatorCommand(const server::ProgramOptions& options) {
+    const auto& p = options.positional();
+    auto store = openStore(options);
+    if (p.size() == 1 && p[0] == "list") {
+        for (const auto& o : store->operators())
+            std::cout << json{{"name", o.name}, {"created", server::formatUtc(o.createdAt)}}.dump() << "\n";
+        return 0;
+    }
+    if (p.size() == 2 && p[0] == "remove") {
+        if (!store->removeOperator(p[1])) {
+            std::cerr << "no operator " << p[1] << "\n";
+            return 1;
+        }
+        std::cout << "operator " << p[1] << " removed\n";
+        return 0;
+    }
+    if (p.size() == 2 && p[0] == "add") {
+        const std::string& name = p[1];
+        if (!goodOperatorName(name)) throw std::runtime_error("NAME must be 1 to 64 of a-z A-Z 0-9 . _ -");
+        const fs::path dir = dataDirectory(options);
+        std::string password;
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+        if (password.size() < 12)
+            throw std::runtime_error("the password (on standard input) needs 12 characters at least");
+        ConfigLayers layers{baseConfigFile(dir), (dir / "config.json").string()};
+        const auto hashing = PasswordHashSettings::from(effectiveConfig(*store, layers));
+        if (auto weak = weakPasswordHashing(hashing); !weak.empty()) throw std::runtime_error(weak);
+        const std::string hash = server::crypto::hashPassword(password, static_cast<unsigned long long>(hashing.ops),
+                                                              static_cast<std::size_t>(hashing.memKib) * 1024);
+        const std::string secret = server::crypto::randomBytes(totp::kSecretBytes);
+        const std::string sealed = server::crypto::seal(dataSecret(dir, kConsoleKeyFile), secret);
+        if (!store->addOperator(name, hash, sealed, server::SystemClock().now())) {
+            std::cerr << "an operator " << name << " exists already\n";
+            return 1;
+        }
+        // Shown once: the operator adds it to an authenticator app now.
+        std::cout << "operator " << name << " added\n"
+                  << "one-time code secret: " << totp::base32Encode(secret) << "\n"
+                  << totp::provisioningUri("Talvine console", name, secret) << "\n";
+        return 0;
+    }
+    return usage();
 }
 
 } // namespace talvine::backend

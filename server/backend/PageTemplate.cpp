@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "backend/Replies.h"
+#include "common/Crypto.h"
 
 namespace talvine::backend {
 
@@ -33,6 +34,27 @@ std::string renderTemplate(std::string_view name, const TemplateValues& values) 
     }
     out.append(text.substr(pos));
     return out;
+}
+
+HttpReply htmlReply(int status, std::string body, std::string_view csp) {
+    HttpReply r;
+    r.status = status;
+    r.contentType = "text/html; charset=utf-8";
+    r.headers.emplace_back("Cache-Control", "no-store");
+    r.headers.emplace_back("Content-Security-Policy", std::string(csp));
+    r.headers.emplace_back("X-Frame-Options", "DENY");
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    r.body = std::move(body);
+    return r;
+}
+
+std::string formToken(std::string_view key, std::string_view scope) {
+    return server::crypto::hmacSha256Hex(key, scope);
+}
+
+bool formTokenMatches(std::string_view key, std::string_view scope, std::string_view presented) {
+    return server::crypto::constantTimeEquals(presented, formToken(key, scope));
 }
 
 } // namespace talvine::backend

@@ -21,18 +21,9 @@ namespace crypto = server::crypto;
 namespace {
 
 HttpReply html(int status, const std::string& content) {
-    HttpReply r;
-    r.status = status;
-    r.contentType = "text/html; charset=utf-8";
-    r.headers.emplace_back("Cache-Control", "no-store");
-    // Never inside another site's frame, where a click on Pay could be stolen.
-    r.headers.emplace_back(
-        "Content-Security-Policy",
+    return htmlReply(
+        status, renderTemplate("payment-page.html", {{"title", "Payment"}, {"content", content}}),
         "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' https: http:; frame-ancestors 'none'");
-    r.headers.emplace_back("X-Frame-Options", "DENY");
-    r.headers.emplace_back("Referrer-Policy", "no-referrer");
-    r.body = renderTemplate("payment-page.html", {{"title", "Payment"}, {"content", content}});
-    return r;
 }
 
 HttpReply message(int status, const std::string& text) {
@@ -97,7 +88,7 @@ PaymentPages::PaymentPages(ServiceParts& parts)
     : parts_(parts), pageKey_(parts.secrets.pageKey.empty() ? crypto::randomHex(32) : parts.secrets.pageKey) {}
 
 std::string PaymentPages::pageToken(const std::string& orderId) const {
-    return crypto::hmacSha256Hex(pageKey_, "payment-page:" + orderId);
+    return formToken(pageKey_, "payment-page:" + orderId);
 }
 
 HttpReply PaymentPages::page(const HttpRequest& req) {
@@ -143,7 +134,7 @@ HttpReply PaymentPages::action(const HttpRequest& req) {
     std::string act = form->value("action");
     auto o = id.empty() || id.size() > 64 ? std::nullopt : parts_.store.order(id);
     if (!o) return message(404, "This order does not exist.");
-    if (!crypto::constantTimeEquals(form->value("token"), pageToken(id)))
+    if (!formTokenMatches(pageKey_, "payment-page:" + id, form->value("token")))
         return message(403, "This payment form is not valid. Open the payment page again from the game.");
     std::int64_t now = parts_.clock.now();
     if (act == "pay") {

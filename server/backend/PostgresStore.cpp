@@ -336,7 +336,8 @@ std::optional<std::pair<std::int64_t, std::string>> PostgresStore::passwordOf(co
 std::optional<UserRecord> PostgresStore::issueToken(std::int64_t userId, const std::string& tokenHash,
                                                     const std::string& device, std::int64_t now) {
     return transact([&](Tx& t) -> std::optional<UserRecord> {
-        auto u = loadUser(t.c, userId);
+        // The user's row locked: a block (which locks it too, ConsoleStore.h) comes wholly before or after.
+        auto u = loadUser(t.c, userId, true);
         if (!u) return std::nullopt;
         insertToken(t.c, userId, tokenHash, device, now);
         return u;

@@ -10,6 +10,9 @@
 
 namespace talvine::backend {
 
+// What a player blocked by an operator is told at login.
+inline constexpr const char* kAccountBlocked = "This account is blocked.";
+
 std::string replyText(std::string_view status, const std::string& message,
                       const nlohmann::json& data = nlohmann::json::array());
 std::string ok(const std::string& message, const nlohmann::json& data = nlohmann::json::array());

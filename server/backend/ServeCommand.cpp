@@ -11,9 +11,12 @@
 
 #include "backend/BackendOptions.h"
 #include "backend/ConfigFollower.h"
+#include "backend/Console.h"
+#include "backend/ConsoleServer.h"
 #include "backend/DataFolder.h"
 #include "backend/Defaults.h"
 #include "backend/HttpServer.h"
+#include "backend/OperatorRules.h"
 #include "backend/PaymentPages.h"
 #include "backend/PostgresStore.h"
 #include "backend/Service.h"
@@ -67,6 +70,7 @@ int serveCommand(const server::ProgramOptions& options) {
     secrets.otpPepper = dataSecret(dir, "otp.key");
     secrets.pageKey = dataSecret(dir, "page.key");
     secrets.issuerKeyFile = (dir / "local-issuer-key.pem").string(); // made only if the local issuer is used
+    const std::string consoleKey = dataSecret(dir, kConsoleKeyFile);
 
     std::string baseConfig;
     if (auto file = options.value("config")) {
@@ -88,12 +92,13 @@ int serveCommand(const server::ProgramOptions& options) {
     if (std::string url = databaseUrl(options); !url.empty()) {
         auto pg = std::make_unique<PostgresStore>(url, dbConnections);
         // Every replica must hold the same keys, or a code sent through one is refused by another.
-        for (const auto& [name, secret] :
-             {std::pair<std::string, std::string>{"otp.key", secrets.otpPepper}, {"page.key", secrets.pageKey}})
+        for (const auto& [name, secret] : {std::pair<std::string, std::string>{"otp.key", secrets.otpPepper},
+                                           {"page.key", secrets.pageKey},
+                                           {kConsoleKeyFile, consoleKey}})
             if (!pg->sameSharedSecret(name, server::crypto::sha256Hex(secret)))
                 throw std::runtime_error("the data folder's " + name +
                                          " differs from the one the other replicas on this database use: give every "
-                                         "replica the same otp.key and page.key");
+                                         "replica the same otp.key, page.key and console.key");
         follower = std::make_unique<ConfigFollower>(*pg, dir / "config.json");
         config.reload();
         cfg = config.snapshot();
@@ -123,6 +128,14 @@ int serveCommand(const server::ProgramOptions& options) {
         metricsPage = std::make_unique<server::metrics::MetricsServer>(*at, service.metrics());
         spdlog::info("metrics on {}", metricsPage->address());
     }
+    std::unique_ptr<Console> console;
+    std::unique_ptr<ConsoleServer> consolePages;
+    if (auto at = options.value("console-listen")) {
+        console = std::make_unique<Console>(*storage, config, clock, consoleKey,
+                                            ConfigLayers{baseConfig, (dir / "config.json").string()});
+        consolePages = std::make_unique<ConsoleServer>(*at, *console);
+        spdlog::info("console on {}", consolePages->address());
+    }
     // Read once, like the other http.* settings: a balancer added later needs a restart.
     auto proxies = TrustedProxies::fromConfig(*cfg.root);
     if (!proxies.empty())
@@ -133,6 +146,7 @@ int serveCommand(const server::ProgramOptions& options) {
         std::move(proxies), ConnectionLimits::from(http));
     server.run(static_cast<std::size_t>(threads), true,
                [&] { spdlog::info("listening on {}:{}", server.host(), server.port()); });
+    consolePages.reset();
     service.stop();
     spdlog::info("stopped");
     return 0;

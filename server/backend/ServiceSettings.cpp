@@ -91,6 +91,7 @@ json defaults() {
     writeDefaults<GoogleSignInSettings>(all);
     writeDefaults<MediaSettings>(all);
     writeDefaults<PlaySettings>(all);
+    writeDefaults<ConsoleSettings>(all);
     return all;
 }
 

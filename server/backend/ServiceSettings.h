@@ -313,6 +313,22 @@ struct GoogleSignInSettings {
     bool operator==(const GoogleSignInSettings&) const = default;
 };
 
+// "console": the operator console (Console.h).
+struct ConsoleSettings {
+    static constexpr const char* kGroup = "console";
+    std::int64_t sessionIdleSeconds = 900;  // a session unused this long is signed out
+    std::int64_t sessionMaxSeconds = 28800; // and any session this old
+    int pageRows = 50;                      // rows of a list on one page
+
+    template <class F> void fields(F& f) {
+        f("session_idle_seconds", sessionIdleSeconds, 60, 86400);
+        f("session_max_seconds", sessionMaxSeconds, 300, 7 * 86400);
+        f("page_rows", pageRows, 5, 500);
+    }
+    static ConsoleSettings from(const nlohmann::json& cfg) { return settings::read<ConsoleSettings>(cfg); }
+    bool operator==(const ConsoleSettings&) const = default;
+};
+
 // "media": the folder of the pictures served under media/ (MediaFiles.h); empty: none.
 struct MediaSettings {
     static constexpr const char* kGroup = "media";

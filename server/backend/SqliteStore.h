@@ -92,6 +92,31 @@ public:
     void pruneLimits(std::int64_t windowStart, std::int64_t failuresBefore) override;
     bool takeLease(const std::string& name, const std::string& holder, std::int64_t now, std::int64_t until) override;
 
+    // The operator console's part (ConsoleStore.h), in SqliteConsoleStore.cpp.
+    std::optional<std::int64_t> addOperator(const std::string& name, const std::string& passwordHash,
+                                            const std::string& sealedTotpSecret, std::int64_t now) override;
+    std::vector<OperatorRow> operators() override;
+    std::optional<OperatorRow> operatorNamed(const std::string& name) override;
+    bool removeOperator(const std::string& name) override;
+    bool takeTotpStep(std::int64_t operatorId, std::int64_t step) override;
+    void addOperatorSession(const std::string& tokenHash, std::int64_t operatorId, std::int64_t now) override;
+    std::optional<OperatorSession> operatorSession(const std::string& tokenHash, std::int64_t now,
+                                                   std::int64_t idleSeconds, std::int64_t maxAgeSeconds) override;
+    void endOperatorSession(const std::string& tokenHash) override;
+    void addAudit(const AuditEntry& entry) override;
+    std::vector<AuditEntry> auditLog(PageSpan span) override;
+    std::vector<UserRecord> findPlayers(const std::string& query, int limit) override;
+    std::vector<LedgerRow> ledgerOf(std::int64_t userId, PageSpan span) override;
+    std::vector<ReportRow> reportsInvolving(std::int64_t userId, int limit) override;
+    bool setBlock(std::int64_t userId, const std::optional<PlayerBlock>& block) override;
+    std::optional<PlayerBlock> blockOf(std::int64_t userId) override;
+    std::vector<std::int64_t> blockedAmong(const std::vector<std::int64_t>& userIds) override;
+    std::vector<Withdrawal> withdrawalsPage(std::optional<WithdrawalStatus> status, PageSpan span) override;
+    std::vector<ReportRow> reportsPage(const std::string& status, PageSpan span) override;
+    std::vector<GameRow> runningGames(PageSpan span) override;
+    void addConfigChange(const ConfigChange& change) override;
+    std::vector<ConfigChange> configChanges(PageSpan span) override;
+
 private:
     std::unique_ptr<server::sql::Pool> pool_;
     ProcessLimits limits_;

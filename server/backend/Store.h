@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/ConsoleStore.h"
 #include "protocol/InternalApi.h"
 
 namespace talvine::backend {
@@ -259,9 +260,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class Store {
+// The operator console's part of the interface is in ConsoleStore.h.
+class Store : public ConsoleStore {
 public:
-    virtual ~Store() = default;
+    ~Store() override = default;
 
     // Accounts and tokens.
     virtual bool mobileRegistered(const std::string& mobile) = 0;

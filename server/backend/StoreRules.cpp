@@ -97,4 +97,13 @@ std::optional<std::string> repeatedOutcome(const RequestKey& key, const std::opt
     return kept->outcome;
 }
 
+std::string likeContaining(const std::string& text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "%";
+}
+
 } // namespace talvine::backend::rules

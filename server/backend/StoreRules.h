@@ -62,6 +62,21 @@ template <typename Row> Withdrawal readWithdrawal(const Row& r) {
             r.integer(6)};
 }
 
+// The console's rows (ConsoleStore.h), alike in both stores.
+inline constexpr const char* kOperatorColumns = "id, name, password_hash, totp_secret, last_totp_step, created_at";
+inline constexpr const char* kReportColumns = "id, reporter_id, reported_id, room_id, reason, chat, created_at, status";
+
+template <typename Row> OperatorRow readOperator(const Row& r) {
+    return {r.integer(0), r.text(1), r.text(2), r.text(3), r.integer(4), r.integer(5)};
+}
+
+template <typename Row> ReportRow readReport(const Row& r) {
+    return {r.integer(0), r.integer(1), r.integer(2), r.text(3), r.text(4), r.text(5), r.integer(6), r.text(7)};
+}
+
+// A LIKE pattern (with ESCAPE '\\') that matches the text anywhere, its own % and _ taken as they are.
+std::string likeContaining(const std::string& text);
+
 // An order moves Open -> Paid when it is completed and Open -> Closed when it is cancelled; an order
 // cancelled on the page moves Closed -> Paid too when the gateway reports the money taken after all
 // (evenIfCancelled). Paid is final. Done: the move is allowed (to Paid, or to Closed).

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         ::umask(077);
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const std::string command = argc > 1 ? argv[1] : "";
-        const bool operatorCommand =
-            command == "config" || command == "withdrawal" || command == "ledger" || command == "reports";
+        const bool operatorCommand = command == "config" || command == "withdrawal" || command == "ledger" ||
+                                     command == "reports" || command == "operator";
         const server::ProgramOptions options(argc, argv, operatorCommand ? 2 : 1, backend::backendOptions());
         server::setupLogging("talvine-backend", options.valueOr("log-level", "info"),
                              options.valueOr("log-format", "text"));
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         if (command == "withdrawal") return backend::withdrawalCommand(options);
         if (command == "ledger") return backend::ledgerCommand(options);
         if (command == "reports") return backend::reportsCommand(options);
+        if (command == "operator") return backend::operatorCommand(options);
         if (!options.positional().empty()) {
             std::cerr << "unknown command " << options.positional().front() << "\n" << backend::kBackendUsage;
             return 2;

@@ -93,4 +93,42 @@ bool verifyPassword(const std::string& hash, std::string_view password) {
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
+namespace {
+
+std::string boxKey(std::string_view keyText) {
+    std::string key(crypto_secretbox_KEYBYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(key.data()), key.size(),
+                       reinterpret_cast<const unsigned char*>(keyText.data()), keyText.size(), nullptr, 0);
+    return key;
+}
+
+} // namespace
+
+std::string seal(std::string_view keyText, std::string_view plain) {
+    const std::string key = boxKey(keyText);
+    std::string out = randomBytes(crypto_secretbox_NONCEBYTES);
+    out.resize(out.size() + crypto_secretbox_MACBYTES + plain.size());
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    crypto_secretbox_easy(bytes + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                          plain.size(), bytes, reinterpret_cast<const unsigned char*>(key.data()));
+    return toHex(out);
+}
+
+std::optional<std::string> unseal(std::string_view keyText, std::string_view sealedHex) {
+    std::string raw(sealedHex.size() / 2, '\0');
+    std::size_t length = 0;
+    if (sodium_hex2bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), sealedHex.data(), sealedHex.size(),
+                       nullptr, &length, nullptr) != 0 ||
+        length != raw.size() || length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    const std::string key = boxKey(keyText);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    std::string plain(length - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), bytes + crypto_secretbox_NONCEBYTES,
+                                   length - crypto_secretbox_NONCEBYTES, bytes,
+                                   reinterpret_cast<const unsigned char*>(key.data())) != 0)
+        return std::nullopt;
+    return plain;
+}
+
 } // namespace talvine::server::crypto

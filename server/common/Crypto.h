@@ -27,6 +27,11 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 std::optional<std::string> base64UrlDecode(std::string_view text);
 std::string base64UrlEncode(std::string_view bytes);
 
+// A secret kept in a store: sealed (XSalsa20-Poly1305, a fresh nonce each time) under a key made from
+// keyText, as hex. unseal gives nullopt for text not sealed under that key or changed since.
+std::string seal(std::string_view keyText, std::string_view plain);
+std::optional<std::string> unseal(std::string_view keyText, std::string_view sealedHex);
+
 // argon2id password hashes in the library's string format.
 std::string hashPassword(std::string_view password, unsigned long long opsLimit, std::size_t memLimitBytes);
 bool verifyPassword(const std::string& hash, std::string_view password);

@@ -55,7 +55,8 @@ BackendProcess::BackendProcess(ReplicaOf replica) {
     for (const char* file : {"api.key", "internal.secret", "config.json"})
         fs::copy_file(replica.first.dir() / file, dir_ / file);
     // Every replica holds the same keys of codes and payment pages.
-    for (const char* file : {"otp.key", "page.key"}) fs::copy_file(replica.first.dataDir() / file, dataDir() / file);
+    for (const char* file : {"otp.key", "page.key", "console.key"})
+        fs::copy_file(replica.first.dataDir() / file, dataDir() / file);
     configFile_ = dir_ / "config.json";
     start();
 }
@@ -79,6 +80,8 @@ void BackendProcess::start() {
                                      "--internal-secret-file",
                                      (dir_ / "internal.secret").string(),
                                      "--metrics-listen",
+                                     "127.0.0.1:0",
+                                     "--console-listen",
                                      "127.0.0.1:0"};
     port_ = child_.start(withDatabase(std::move(args)));
     ASSERT_NE(port_, 0) << "backend did not start: " << log();
@@ -86,9 +89,16 @@ void BackendProcess::start() {
 }
 
 unsigned short BackendProcess::metricsPort() {
+    return loggedPort("metrics on 127.0.0.1:");
+}
+
+unsigned short BackendProcess::consolePort() {
+    return loggedPort("console on 127.0.0.1:");
+}
+
+unsigned short BackendProcess::loggedPort(const std::string& mark) {
     // Logged before the service listens, so it is there once start() returns.
     const std::string text = log();
-    const std::string mark = "metrics on 127.0.0.1:";
     const auto at = text.rfind(mark);
     return at == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(text.substr(at + mark.size())));
 }

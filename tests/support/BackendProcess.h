@@ -45,6 +45,8 @@ public:
     unsigned short port() const { return port_; }
     // The port of its metrics page (on 127.0.0.1).
     unsigned short metricsPort();
+    // The port of its operator console (on 127.0.0.1).
+    unsigned short consolePort();
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path dataDir() const { return dir_ / "data"; }
     // The service's database (the SQLite file of the data folder, or the test's PostgreSQL database).
@@ -83,6 +85,8 @@ public:
 
 private:
     server::LoopbackClient& client();
+    // The port after mark in the log ("metrics on 127.0.0.1:"); 0 when it is not there.
+    unsigned short loggedPort(const std::string& mark);
     // The program's arguments, and the test's PostgreSQL database when the tests run on one.
     std::vector<std::string> withDatabase(std::vector<std::string> args) const;
 

@@ -82,6 +82,7 @@ public:
     server::ConfigStore& config() { return *config_; }
     const std::filesystem::path& dir() const { return dir_; }
     const TestDatabase& db() const { return store_->db(); }
+    backend::Store& store() { return **store_; }
 
     // A client connecting from `from` (an address of 127.0.0.0/8), one kept-alive connection each.
     server::LoopbackClient& client(const std::string& from = "127.0.0.1") {

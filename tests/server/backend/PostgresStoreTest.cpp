@@ -135,7 +135,7 @@ TEST(PostgresReplicas, AReplicaWithOtherKeysRefusesToStartAndSaysWhy) {
                            (one.dir() / "api.key").string()},
                           &out),
               1);
-    EXPECT_NE(out.find("give every replica the same otp.key and page.key"), std::string::npos) << out;
+    EXPECT_NE(out.find("give every replica the same otp.key, page.key and console.key"), std::string::npos) << out;
 }
 
 TEST(PostgresReplicas, TheSweeperLeaseHasOneHolderUntilItRunsOut) {
