@@ -82,6 +82,7 @@ var TalvineWeb = {
         TalvineWeb.Pointer.attach(canvas);
         TalvineWeb.Keys.attach();
         TalvineWeb.attachLinkNote();
+        TalvineWeb.noteInsecurePage();
         TalvineWeb.SignIn.attach();
         document.addEventListener("visibilitychange", function () {
             Module._talvine_on_focus(document.visibilityState === "visible" ? 1 : 0);
@@ -138,6 +139,7 @@ var TalvineWeb = {
         if (!TalvineWeb.firstFrameAt) {
             TalvineWeb.firstFrameAt = performance.now();
             document.documentElement.dataset.firstFrame = String(Math.round(TalvineWeb.firstFrameAt));
+            setTimeout(TalvineWeb.Later.load, 0);
         }
     },
 
@@ -489,6 +491,58 @@ var TalvineWeb = {
         },
     },
 
+    // ------------------------------------------------------------------ assets after the first frame
+
+    // The music, the avatars and later screens' pictures come in one package (talvine-later.data, made
+    // by PackAssets.py) after the first frame: a line of JSON naming the files and their sizes, then
+    // their bytes. They go into the file system where the preloaded assets are.
+    Later: {
+        ready: null, // a Promise, settled once the package is in or has failed for good
+        tries: 4,
+
+        load: function () {
+            var L = TalvineWeb.Later;
+            if (L.ready) return L.ready;
+            var attempt = function (left) {
+                return fetch("talvine-later.data", { credentials: "same-origin" }).then(function (r) {
+                    if (!r.ok) throw "HTTP " + r.status;
+                    return r.arrayBuffer();
+                }).then(L.unpack).catch(function (e) {
+                    if (left <= 1) throw e;
+                    return new Promise(function (resolve) { setTimeout(resolve, 1000 * (L.tries - left + 1)); })
+                        .then(function () { return attempt(left - 1); });
+                });
+            };
+            L.ready = attempt(L.tries).then(function () {
+                document.documentElement.dataset.laterAssets = "in";
+            }, function (e) {
+                console.warn("the later assets could not be loaded: " + e);
+                document.documentElement.dataset.laterAssets = "failed";
+            }).then(function () {
+                Module._talvine_on_later_assets();
+            });
+            return L.ready;
+        },
+
+        unpack: function (buffer) {
+            var bytes = new Uint8Array(buffer), end = bytes.indexOf(10);
+            if (end < 0) throw "the package has no index";
+            var index = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
+            if (!Array.isArray(index)) throw "the package's index is no list";
+            var at = end + 1;
+            index.forEach(function (entry) {
+                var name = String(entry[0]), size = Number(entry[1]);
+                if (!/^[A-Za-z0-9 ()_.-]+(\/[A-Za-z0-9 ()_.-]+)*$/.test(name) || /(^|\/)\.\.?(\/|$)/.test(name) ||
+                    !(size >= 0) || at + size > bytes.length)
+                    throw "the package's index is damaged at " + name;
+                var path = "/assets/" + name;
+                FS.mkdirTree(path.replace(/\/[^/]*$/, ""));
+                FS.writeFile(path, bytes.subarray(at, at + size));
+                at += size;
+            });
+        },
+    },
+
     // ------------------------------------------------------------------ Web Audio
 
     Sound: {
@@ -509,6 +563,11 @@ var TalvineWeb = {
             var S = TalvineWeb.Sound;
             var hit = S.buffers.get(file);
             if (hit) return hit;
+            if (!FS.analyzePath(file).exists) // the music: in the package that follows the first frame
+                return TalvineWeb.Later.load().then(function () {
+                    if (!FS.analyzePath(file).exists) throw "no " + file;
+                    return S.buffer(file);
+                });
             var bytes = FS.readFile(file);
             var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
             var p = new Promise(function (resolve, reject) { S.context.decodeAudioData(copy, resolve, reject); });
@@ -655,6 +714,15 @@ var TalvineWeb = {
         var note = document.getElementById("link-note");
         var link = document.getElementById("link-note-open");
         link.href = url;
+        note.hidden = false;
+    },
+
+    // Without a secure context (plain http from another machine) the browser has no WebCrypto: the
+    // preferences are not kept and Google sign-in cannot run. The player is told so once.
+    noteInsecurePage: function () {
+        if (window.isSecureContext && window.crypto && crypto.subtle) return;
+        var note = document.getElementById("insecure-note");
+        document.getElementById("insecure-note-close").addEventListener("click", function () { note.hidden = true; });
         note.hidden = false;
     },
 
