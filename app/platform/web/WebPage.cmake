@@ -18,8 +18,7 @@ add_custom_command(OUTPUT "${first_assets}/later.txt" "${later_package}"
     COMMENT "Assets split for the page: the first screens' and the later package"
     VERBATIM)
 add_custom_target(talvine_page_assets DEPENDS "${first_assets}/later.txt" "${later_package}")
-set(page_files "${page_dir}/index.html" "${page_dir}/talvine.css" "${page_dir}/signin.html"
-    "${page_dir}/talvine-signin.js")
+set(page_files "${page_dir}/index.html" "${page_dir}/talvine.css")
 set(page_link_options
     "SHELL:--pre-js ${page_dir}/talvine-page.js"
     "SHELL:--js-library ${page_dir}/talvine-imports.js"
@@ -41,7 +40,7 @@ function(talvine_page target folder)
         talvine_fence(${target})
     endif()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME talvine SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${out}"
-        LINK_DEPENDS "${first_assets}/later.txt;${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css;${page_dir}/signin.html;${page_dir}/talvine-signin.js")
+        LINK_DEPENDS "${first_assets}/later.txt;${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css")
     target_link_options(${target} PRIVATE ${page_link_options})
     add_dependencies(${target} talvine_page_assets)
     add_custom_command(TARGET ${target} POST_BUILD
@@ -49,7 +48,6 @@ function(talvine_page target folder)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${later_package}" "${out}/talvine-later.data"
         # Precompressed copies: the backend sends them to browsers that take gzip.
         COMMAND gzip -9 -k -f -n talvine.js talvine.wasm talvine.data talvine-later.data index.html talvine.css
-            signin.html talvine-signin.js
         WORKING_DIRECTORY "${out}"
         COMMENT "Page files into ${folder}/")
 endfunction()

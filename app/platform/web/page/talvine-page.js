@@ -27,7 +27,7 @@ var TalvineWeb = {
         Module.preRun = Module.preRun || [];
         Module.preRun.push(function () {
             addRunDependency("talvine-boot");
-            Promise.all([TalvineWeb.loadSettings(), TalvineWeb.Prefs.open()]).then(function () {
+            Promise.all([TalvineWeb.loadSettings(), TalvineWeb.Prefs.open(), TalvineWeb.SignIn.resume()]).then(function () {
                 removeRunDependency("talvine-boot");
             }, function (e) {
                 TalvineWeb.showProblem("The game could not start: " + e);
@@ -83,7 +83,6 @@ var TalvineWeb = {
         TalvineWeb.Keys.attach();
         TalvineWeb.attachLinkNote();
         TalvineWeb.noteInsecurePage();
-        TalvineWeb.SignIn.attach();
         document.addEventListener("visibilitychange", function () {
             Module._talvine_on_focus(document.visibilityState === "visible" ? 1 : 0);
         });
@@ -141,6 +140,13 @@ var TalvineWeb = {
             document.documentElement.dataset.firstFrame = String(Math.round(TalvineWeb.firstFrameAt));
             setTimeout(TalvineWeb.Later.load, 0);
         }
+    },
+
+    // A scene's first frame on the canvas: its name and time since navigation started, on the page's root.
+    sceneShown: function (name) {
+        var marks = document.documentElement.dataset;
+        marks.scene = name;
+        marks.sceneAt = String(Math.round(performance.now()));
     },
 
     // The command's box, centred on the origin, rotated about its centre.
@@ -515,6 +521,7 @@ var TalvineWeb = {
             };
             L.ready = attempt(L.tries).then(function () {
                 document.documentElement.dataset.laterAssets = "in";
+                document.documentElement.dataset.laterAssetsAt = String(Math.round(performance.now()));
             }, function (e) {
                 console.warn("the later assets could not be loaded: " + e);
                 document.documentElement.dataset.laterAssets = "failed";
@@ -734,11 +741,16 @@ var TalvineWeb = {
 
     // ------------------------------------------------------------------ Google sign-in
 
-    // Authorization code with PKCE (S256) in a window of its own, opened inside the tap that asked for it
-    // (so no pop-up blocker stops it); the issuer returns to signin.html on this origin, which hands the
-    // code back here. The code is exchanged at the issuer's token endpoint for the ID token.
+    // Authorization code with PKCE (S256), by redirect: the page goes to the issuer with the state, the
+    // verifier and the taps that led there kept in this tab's sessionStorage, and comes back to its own
+    // address with the code. Before the game starts again the code is exchanged at the issuer's token
+    // endpoint for the ID token, and the address is cleaned of it; the game replays the taps
+    // (signin/TapTrail.h), and the sign-in they start completes at once with the account.
     SignIn: {
-        attempt: null,
+        storageName: "talvine.signin",
+        returned: null, // what came back: {kind: 0 signed in, 1 failed, 2 cancelled, name, email, idToken, failure}
+        trail: "",      // the taps that led to the sign-in that came back, as JSON
+        leaving: false,
 
         base64Url: function (bytes) {
             var s = "";
@@ -746,12 +758,9 @@ var TalvineWeb = {
             return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
         },
 
+        returnAddress: function () { return location.origin + location.pathname; },
+
         finish: function (id, kind, name, email, idToken, failure) {
-            var S = TalvineWeb.SignIn;
-            if (!S.attempt || S.attempt.id !== id) return;
-            clearInterval(S.attempt.watch);
-            if (S.attempt.popup && !S.attempt.popup.closed) S.attempt.popup.close();
-            S.attempt = null;
             var texts = [name, email, idToken, failure].map(function (t) {
                 var bytes = lengthBytesUTF8(t) + 1, at = _malloc(bytes);
                 stringToUTF8(t, at, bytes);
@@ -761,72 +770,93 @@ var TalvineWeb = {
             texts.forEach(function (at) { _free(at); });
         },
 
-        start: function (id, issuer, clientId, scopes) {
+        // Run at boot: a return from the issuer (?state=...&code=... or &error=...) is checked against the
+        // state this tab kept and its code exchanged. Anything else in the address is left alone.
+        resume: function () {
             var S = TalvineWeb.SignIn;
-            if (S.attempt) S.finish(S.attempt.id, 2, "", "", "", "another sign-in took its place");
-            if (!window.crypto || !crypto.subtle) return false;
-            var popup = window.open("about:blank", "talvine-signin", "popup,width=480,height=680");
-            if (!popup) return false;
-            var attempt = { id: id, popup: popup };
-            S.attempt = attempt;
-            attempt.watch = setInterval(function () {
-                if (popup.closed && S.attempt === attempt && !attempt.exchanging) S.finish(id, 2, "", "", "", "");
-            }, 500);
-            var redirect = location.origin + location.pathname.replace(/[^/]*$/, "") + "signin.html";
+            var q = new URLSearchParams(location.search);
+            if (!q.has("state") || !(q.has("code") || q.has("error"))) return Promise.resolve();
+            var saved = null;
+            try {
+                saved = JSON.parse(sessionStorage.getItem(S.storageName) || "null");
+                sessionStorage.removeItem(S.storageName);
+            } catch (ignored) {}
+            history.replaceState(history.state, "", location.pathname); // a reload does not send the code again
+            var fail = function (why) {
+                console.warn("Google sign-in: " + why);
+                S.returned = { kind: 1, failure: String(why) };
+            };
+            if (!saved || typeof saved.state !== "string" || saved.state !== q.get("state") ||
+                typeof saved.verifier !== "string" || typeof saved.tokenEndpoint !== "string") {
+                console.warn("Google sign-in: an answer that is not this tab's sign-in was ignored");
+                return Promise.resolve();
+            }
+            S.trail = typeof saved.trail === "string" ? saved.trail : "";
+            if (q.get("error")) {
+                S.returned = { kind: q.get("error") === "access_denied" ? 2 : 1, failure: q.get("error") };
+                return Promise.resolve();
+            }
+            var form = new URLSearchParams({
+                grant_type: "authorization_code", code: q.get("code") || "", redirect_uri: saved.redirect,
+                client_id: saved.clientId, code_verifier: saved.verifier,
+            });
+            return fetch(saved.tokenEndpoint, {
+                method: "POST", body: form, credentials: "omit",
+                headers: { "Content-Type": "application/x-www-form-urlencoded" },
+            }).then(function (r) { return r.json(); }).then(function (tokens) {
+                if (!tokens || typeof tokens.id_token !== "string") throw "no ID token (" + (tokens && tokens.error || "?") + ")";
+                var part = tokens.id_token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/");
+                var claims = JSON.parse(new TextDecoder().decode(
+                    Uint8Array.from(atob(part), function (c) { return c.charCodeAt(0); })));
+                S.returned = { kind: 0, name: String(claims.name || ""), email: String(claims.email || ""),
+                               idToken: tokens.id_token };
+            }).catch(fail);
+        },
+
+        start: function (id, issuer, clientId, scopes, trail) {
+            var S = TalvineWeb.SignIn;
+            if (S.returned) { // the sign-in this page came back from
+                var r = S.returned;
+                S.returned = null;
+                setTimeout(function () {
+                    S.finish(id, r.kind, r.name || "", r.email || "", r.idToken || "", r.failure || "");
+                }, 0);
+                return 2;
+            }
+            if (!window.isSecureContext || !window.crypto || !crypto.subtle || !window.sessionStorage) return 0;
+            if (S.leaving) return 1; // the page is on its way to the issuer already
+            S.leaving = true;
             var verifier = S.base64Url(crypto.getRandomValues(new Uint8Array(32)));
             var state = S.base64Url(crypto.getRandomValues(new Uint8Array(16)));
-            var fail = function (why) { S.finish(id, 1, "", "", "", String(why)); };
-            var endpoints;
+            var config;
             fetch(issuer.replace(/\/$/, "") + "/.well-known/openid-configuration", { credentials: "omit" })
                 .then(function (r) {
                     if (!r.ok) throw "the issuer's configuration: HTTP " + r.status;
                     return r.json();
                 })
-                .then(function (config) {
-                    endpoints = config;
+                .then(function (c) {
+                    config = c;
+                    if (!c || !/^https?:\/\//.test(c.authorization_endpoint) || !/^https?:\/\//.test(c.token_endpoint))
+                        throw "the issuer's configuration names no endpoints";
                     return crypto.subtle.digest("SHA-256", new TextEncoder().encode(verifier));
                 })
                 .then(function (digest) {
-                    if (S.attempt !== attempt) return;
                     var q = new URLSearchParams({
-                        response_type: "code", client_id: clientId, redirect_uri: redirect, scope: scopes,
+                        response_type: "code", client_id: clientId, redirect_uri: S.returnAddress(), scope: scopes,
                         state: state, code_challenge: S.base64Url(new Uint8Array(digest)),
                         code_challenge_method: "S256",
                     });
-                    attempt.endpoints = endpoints;
-                    popup.location.href = endpoints.authorization_endpoint + "?" + q.toString();
+                    sessionStorage.setItem(S.storageName, JSON.stringify({
+                        state: state, verifier: verifier, redirect: S.returnAddress(), clientId: clientId,
+                        tokenEndpoint: config.token_endpoint, trail: trail,
+                    }));
+                    location.assign(config.authorization_endpoint + "?" + q.toString());
                 })
-                .catch(fail);
-            attempt.onReturn = function (search) {
-                var q = new URLSearchParams(search);
-                if (q.get("state") !== state) return fail("the answer is not this sign-in's");
-                if (q.get("error")) return S.finish(id, q.get("error") === "access_denied" ? 2 : 1, "", "", "", q.get("error"));
-                attempt.exchanging = true;
-                var form = new URLSearchParams({
-                    grant_type: "authorization_code", code: q.get("code") || "", redirect_uri: redirect,
-                    client_id: clientId, code_verifier: verifier,
+                .catch(function (why) {
+                    S.leaving = false;
+                    S.finish(id, 1, "", "", "", String(why));
                 });
-                fetch(attempt.endpoints.token_endpoint, {
-                    method: "POST", body: form, credentials: "omit",
-                    headers: { "Content-Type": "application/x-www-form-urlencoded" },
-                }).then(function (r) { return r.json(); }).then(function (tokens) {
-                    if (!tokens.id_token) throw "no ID token (" + (tokens.error || "?") + ")";
-                    var part = tokens.id_token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/");
-                    var claims = JSON.parse(new TextDecoder().decode(
-                        Uint8Array.from(atob(part), function (c) { return c.charCodeAt(0); })));
-                    S.finish(id, 0, String(claims.name || ""), String(claims.email || ""), tokens.id_token, "");
-                }).catch(fail);
-            };
-            return true;
-        },
-
-        attach: function () {
-            window.addEventListener("message", function (e) {
-                var S = TalvineWeb.SignIn;
-                if (e.origin !== location.origin || !S.attempt || e.source !== S.attempt.popup) return;
-                if (!e.data || typeof e.data.talvineSignIn !== "string" || !S.attempt.onReturn) return;
-                S.attempt.onReturn(e.data.talvineSignIn);
-            });
+            return 1;
         },
     },
 

@@ -14,6 +14,7 @@
 #include "BackendProcess.h"
 #include "Eventually.h"
 #include "HeadlessChromium.h"
+#include "core/Texts.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
@@ -248,7 +249,10 @@ TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGam
     screenshot("web-add-cash.png");
 }
 
-TEST_F(PageInChromium, GoogleSignInInItsOwnWindowLogsInThroughTheIssuer) {
+// Google sign-in by redirect: the page goes to the backend's local issuer and comes back with the code;
+// the taps that led there are made again and the game goes on signed in. A cancel on the issuer's page
+// comes back as a cancel; an answer this tab did not ask for is ignored.
+TEST_F(PageInChromium, GoogleSignInByRedirectComesBackToThePageSignedIn) {
     const std::string issuer = "http://127.0.0.1:" + std::to_string(backend->port()) + "/issuer";
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"google.client_id", "talvine-web"},
@@ -260,26 +264,43 @@ TEST_F(PageInChromium, GoogleSignInInItsOwnWindowLogsInThroughTheIssuer) {
         return backend->get("/play/settings.json").body.find("\"google_issuer\":\"" + issuer) != std::string::npos;
     })) << "the page's settings name the issuer";
 
-    web->open(page());
+    const auto toTheIssuer = [&] {
+        ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+        if (!shown("Canvas/LoginPanel/GoogleButton")) {
+            ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+            touch("Canvas/RegisterPanel/ShowLogin"); // fingers: the page keeps these taps for its return
+        }
+        ASSERT_TRUE(settle([&] { return shown("Canvas/LoginPanel/GoogleButton"); }));
+        touch("Canvas/LoginPanel/GoogleButton");
+        ASSERT_TRUE(eventually([&] { return !web->element("#signin").empty(); }))
+            << "the issuer's page: " << web->url();
+        EXPECT_EQ(web->windows().size(), 1u) << "in the game's own tab";
+    };
+
+    // An answer this tab never asked for changes nothing.
+    web->open(page() + "?state=forged&code=stolen");
     ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
-    tap("Canvas/RegisterPanel/ShowLogin");
-    ASSERT_TRUE(settle([&] { return shown("Canvas/LoginPanel/GoogleButton"); }));
-    const std::string game = web->window();
-    touch("Canvas/LoginPanel/GoogleButton"); // a window opens only inside a tap
-    ASSERT_TRUE(settle([&] { return web->windows().size() == 2; })) << "the sign-in's window";
-    for (const auto& handle : web->windows())
-        if (handle != game) web->switchTo(handle);
-    ASSERT_TRUE(eventually([&] { return !web->element("#signin").empty(); })) << "the issuer's page";
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel"); }));
+    EXPECT_EQ(web->url(), page()) << "the answer is taken out of the address";
+
+    web->open(page());
+    toTheIssuer();
+    web->click("#cancel");
+    ASSERT_TRUE(eventually([&] { return web->url() == page() && dump().contains("scene"); }, std::chrono::seconds(30)))
+        << web->url();
+    ASSERT_TRUE(settle([&] { return text("Canvas/LoginPanel/Info") == talvine::core::texts::googleSignIn::Cancelled; }))
+        << "back on the login panel, told it was cancelled: " << text("Canvas/LoginPanel/Info");
+
+    toTheIssuer();
     web->type("#name", "Meera Iyer");
     web->type("#email", "meera@example.org");
     web->click("#signin");
-    ASSERT_TRUE(eventually([&] { return web->windows().size() == 1; }))
-        << "the window closes once it answered: " << web->url() << " "
+    ASSERT_TRUE(eventually([&] { return web->url() == page() && dump().contains("scene"); }, std::chrono::seconds(30)))
+        << "back at the game without the code in its address: " << web->url() << " "
         << web->script("return document.body ? document.body.innerText : '';").dump();
-    web->switchTo(game);
     ASSERT_TRUE(reachScene("Lobby"));
     ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Name") == "Meera Iyer"; })) << text("Canvas/TopBar/Name");
+    EXPECT_TRUE(web->script("return sessionStorage.getItem('talvine.signin');").is_null()) << "the verifier is gone";
     const json stored = web->script("return localStorage.getItem('talvine.prefs');");
     ASSERT_TRUE(stored.is_string());
     EXPECT_EQ(stored.get<std::string>().find("eyJhbGci"), std::string::npos) << "no token in the clear";
