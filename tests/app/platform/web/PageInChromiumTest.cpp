@@ -42,12 +42,29 @@ protected:
             GTEST_SKIP() << "chromium or chromedriver is not installed";
         if (!std::filesystem::exists(kPages / "talvine.wasm"))
             GTEST_SKIP() << "no web test build in " << kPages << ": cmake --preset web && cmake --build build-web";
-        backend = std::make_unique<BackendProcess>(json{{"play", {{"dir", kPages.string()}}}});
+        json config = backendConfig();
+        config["play"] = {{"dir", kPages.string()}};
+        backend = std::make_unique<BackendProcess>(config);
         web = std::make_unique<HeadlessChromium>(HeadlessChromium::Phone{});
         ASSERT_TRUE(web->ready()) << "chromedriver could not start a headless Chromium";
     }
 
+    virtual json backendConfig() const { return json::object(); }
+
     std::string page() const { return "http://127.0.0.1:" + std::to_string(backend->port()) + "/play/"; }
+
+    // A player who logged in on this browser before: the login token in the page's sealed store, the page
+    // opened again, the lobby reached.
+    void returnAs(const BackendProcess::Account& account) {
+        web->open(page());
+        ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+        web->script("TalvineWeb.Prefs.keep(arguments[0]); return TalvineWeb.Prefs.writes.then(() => 1);",
+                    json::array({json{{"TOKEN", account.token}}.dump()}));
+        web->open(page());
+        ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(reachScene("Lobby"));
+        ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/VsComputer"); }));
+    }
 
     // One automation command in the page; null until the app runs.
     json command(const json& c) {
@@ -90,13 +107,23 @@ protected:
     }
     // A finger on the object's centre: design units mapped through the canvas as the page shows it.
     void touch(const std::string& path) {
+        const auto [x, y] = onScreen(path);
+        web->touch(x, y);
+    }
+    // Where an object's centre is in the viewport (CSS pixels), mapped through the canvas as the page shows it.
+    std::pair<double, double> onScreen(const std::string& path) {
         const json at = command({{"cmd", "where"}, {"path", path}});
-        ASSERT_TRUE(at.value("ok", false)) << path << ": " << at.dump();
+        EXPECT_TRUE(at.value("ok", false)) << path << ": " << at.dump();
         const json box = web->script("const b = document.getElementById('game').getBoundingClientRect();"
                                      "return [b.left, b.top, b.width, b.height];");
-        ASSERT_TRUE(box.is_array() && box.size() == 4);
-        web->touch(box[0].get<double>() + at["x"].get<double>() / 720 * box[2].get<double>(),
-                   box[1].get<double>() + at["y"].get<double>() / 1280 * box[3].get<double>());
+        if (!at.value("ok", false) || !box.is_array() || box.size() != 4) return {0, 0};
+        return {box[0].get<double>() + at["x"].get<double>() / 720 * box[2].get<double>(),
+                box[1].get<double>() + at["y"].get<double>() / 1280 * box[3].get<double>()};
+    }
+    std::string sprite(const std::string& path) {
+        const json d = dump();
+        const json* node = d.contains("objects") ? find(d["objects"], path) : nullptr;
+        return node ? node->value("sprite", "") : "";
     }
     void screenshot(const std::string& name) {
         command({{"cmd", "advance"}, {"seconds", 0.05}}); // the frame after the last step is drawn
@@ -247,6 +274,98 @@ TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGam
     ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "500"; }))
         << "visibility: " << web->script("return document.visibilityState;");
     screenshot("web-add-cash.png");
+}
+
+// The lobby's free coins: a house video watched to its end pays the backend's reward. The sound and
+// music switches are kept in the page's sealed store and read again after a reload.
+class PageWithAdverts : public PageInChromium {
+protected:
+    json backendConfig() const override {
+        return {{"media", {{"dir", std::string(TALVINE_SOURCE_DIR) + "/assets/images"}}},
+                {"house_ads",
+                 {{"video", {{{"image", "house-video.png"}, {"seconds", 5}}}},
+                  {"rewardedVideo", {{{"image", "house-reward.png"}, {"seconds", 15}}}}}},
+                {"wallet", {{"video_reward_coins", 7}, {"video_reward_daily_cap", 2}}}};
+    }
+};
+
+TEST_F(PageWithAdverts, AWatchedVideoPaysItsCoinsAndTheSoundSwitchesOutliveAReload) {
+    const auto noor = backend->registerUser("9123400001", "pw secret", "Noor");
+    returnAs(noor);
+    // Once the videos have come, the lobby may show one of its own: closed, the plain lobby.
+    const auto logged = [&](const std::string& line) {
+        for (const json& l : command({{"cmd", "log"}}).value("lines", json::array()))
+            if (l.value("text", "") == line) return true;
+        return false;
+    };
+    ASSERT_TRUE(settle([&] { return logged("Ad is ready"); })) << "the house videos came";
+    command({{"cmd", "advance"}, {"seconds", 0.5}});
+    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/FreeCoins") && !shown("HouseAdvert"); }));
+    // A video shown is loaded again before the next can be: the button says "not ready" until then.
+    ASSERT_TRUE(settle([&] {
+        if (shown("HouseAdvert")) return true;
+        touch("Canvas/FreeCoins");
+        return false;
+    })) << "the rewarded video";
+    screenshot("web-free-coins-video.png");
+    command({{"cmd", "advance"}, {"seconds", 15.1}});
+    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "7"; }))
+        << text("Canvas/TopBar/Balance/Coins");
+    const json user = backend->userInfo(noor);
+    EXPECT_EQ(user["coin"].get<long long>() + user["deposit_coin"].get<long long>(), 7) << "paid by the backend";
+    if (shown("Canvas/FreeCoinPanel/Card/Close")) tap("Canvas/FreeCoinPanel/Card/Close");
+
+    const std::string card = "Canvas/SettingPanel/Card/";
+    const auto openSettings = [&] {
+        ASSERT_TRUE(settle([&] { return shown("Canvas/TopBar/Menu"); }));
+        touch("Canvas/TopBar/Menu");
+        ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Settings"); }));
+        touch("Canvas/MenuPanel/Card/Settings");
+        ASSERT_TRUE(settle([&] { return shown(card + "Sound/Switch"); }));
+    };
+    openSettings();
+    const std::string soundBefore = sprite(card + "Sound/Switch"), musicBefore = sprite(card + "Music/Switch");
+    touch(card + "Sound/Switch");
+    touch(card + "Music/Switch");
+    ASSERT_TRUE(settle([&] {
+        return sprite(card + "Sound/Switch") != soundBefore && sprite(card + "Music/Switch") != musicBefore;
+    })) << "both switches turned";
+    const std::string sound = sprite(card + "Sound/Switch"), music = sprite(card + "Music/Switch");
+    web->script("return TalvineWeb.Prefs.writes.then(() => 1);");
+
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(reachScene("Lobby"));
+    command({{"cmd", "advance"}, {"seconds", 1}});
+    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    openSettings();
+    EXPECT_EQ(sprite(card + "Sound/Switch"), sound) << "the sound switch as it was left";
+    EXPECT_EQ(sprite(card + "Music/Switch"), music) << "the music switch as it was left";
+    screenshot("web-settings.png");
+}
+
+// The transactions list scrolled by a finger drawn up across it (touch events, the phone's screen).
+TEST_F(PageInChromium, AFingerDrawnUpTheTransactionsListScrollsIt) {
+    const auto kiran = backend->registerUser("9123400002", "pw secret", "Kiran");
+    for (int i = 1; i <= 20; ++i) backend->deposit(kiran, 10 * i);
+    returnAs(kiran);
+    touch("Canvas/TopBar/Menu");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Transactions"); }));
+    touch("Canvas/MenuPanel/Card/Transactions");
+    const std::string range = "Canvas/TransactionPanel/Card/Pager/Range";
+    ASSERT_TRUE(settle([&] { return text(range).ends_with("of 20"); })) << text(range);
+    const std::string before = text(range);
+    EXPECT_EQ(before.rfind("1-", 0), 0u) << before;
+    screenshot("web-wallet-history.png");
+
+    const auto [x, y] = onScreen("Canvas/TransactionPanel/Card/ListFrame/Container");
+    web->swipe(x, y + 120, x, y - 120);
+    ASSERT_TRUE(settle([&] { return text(range) != before; })) << "the list moved: " << text(range);
+    EXPECT_TRUE(text(range).ends_with("of 20")) << text(range);
+    EXPECT_TRUE(shown("Canvas/TransactionPanel")) << "a drawn finger is no tap: the panel stays";
+    screenshot("web-wallet-history-scrolled.png");
 }
 
 // Google sign-in by redirect: the page goes to the backend's local issuer and comes back with the code;
