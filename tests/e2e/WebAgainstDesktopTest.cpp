@@ -136,6 +136,36 @@ protected:
         EXPECT_TRUE(web->screenshot(fs::path(TALVINE_BIN_DIR) / ".." / "screenshots" / name));
     }
 
+    // The page logs in as one player and the desktop app as the other; both reach the lobby with 100 coins,
+    // and the page's link to the arena is up once the lobby's connection sign is.
+    void logInBoth(const test::BackendProcess::Account& asha, const test::BackendProcess::Account& ravi) {
+        desktop = std::make_unique<AppProcess>(
+            "Ravi",
+            std::vector<std::string>{"--backend-url", origin + "/public/V0.5/", "--api-key-file",
+                                     (backend.dir() / "api.key").string(), "--data", (dir / "ravi").string()},
+            dir / "ravi-stderr.txt");
+        web = std::make_unique<test::HeadlessChromium>(test::HeadlessChromium::Phone{});
+        ASSERT_TRUE(web->ready());
+        web->open(origin + "/play/");
+        ASSERT_TRUE(until(
+            [&] { return pageView().contains("scene") && shown(desktopView(), "Canvas/RegisterPanel/ShowLogin"); }));
+
+        ASSERT_TRUE(until([&] { return shown(pageView(), "Canvas/RegisterPanel/ShowLogin"); }));
+        pageTap("Canvas/RegisterPanel/ShowLogin");
+        pageType("Canvas/LoginPanel/Mobile", asha.mobile);
+        pageType("Canvas/LoginPanel/Password", "pw secret");
+        pageTap("Canvas/LoginPanel/LoginButton");
+        desktopTap("Canvas/RegisterPanel/ShowLogin");
+        desktopType("Canvas/LoginPanel/Mobile", ravi.mobile);
+        desktopType("Canvas/LoginPanel/Password", "pw secret");
+        desktopTap("Canvas/LoginPanel/LoginButton");
+        ASSERT_TRUE(until([&] {
+            return pageView().value("scene", "") == "Lobby" && desktopView().value("scene", "") == "Lobby" &&
+                   text(pageView(), "Canvas/TopBar/Balance/Coins") == "100";
+        }));
+        ASSERT_TRUE(until([&] { return pageLogged("Connection State 0"); })) << "the page's room link came up";
+    }
+
     test::BackendProcess backend;
     fs::path dir;
     std::string origin;
@@ -151,32 +181,8 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
     backend.deposit(asha, 100);
     backend.deposit(ravi, 100);
 
-    desktop = std::make_unique<AppProcess>(
-        "Ravi",
-        std::vector<std::string>{"--backend-url", origin + "/public/V0.5/", "--api-key-file",
-                                 (backend.dir() / "api.key").string(), "--data", (dir / "ravi").string()},
-        dir / "ravi-stderr.txt");
-    web = std::make_unique<test::HeadlessChromium>(test::HeadlessChromium::Phone{});
-    ASSERT_TRUE(web->ready());
-    web->open(origin + "/play/");
-    ASSERT_TRUE(
-        until([&] { return pageView().contains("scene") && shown(desktopView(), "Canvas/RegisterPanel/ShowLogin"); }));
-
-    // Both log in; the page's link to the arena is up once the lobby's connection sign is.
-    ASSERT_TRUE(until([&] { return shown(pageView(), "Canvas/RegisterPanel/ShowLogin"); }));
-    pageTap("Canvas/RegisterPanel/ShowLogin");
-    pageType("Canvas/LoginPanel/Mobile", asha.mobile);
-    pageType("Canvas/LoginPanel/Password", "pw secret");
-    pageTap("Canvas/LoginPanel/LoginButton");
-    desktopTap("Canvas/RegisterPanel/ShowLogin");
-    desktopType("Canvas/LoginPanel/Mobile", ravi.mobile);
-    desktopType("Canvas/LoginPanel/Password", "pw secret");
-    desktopTap("Canvas/LoginPanel/LoginButton");
-    ASSERT_TRUE(until([&] {
-        return pageView().value("scene", "") == "Lobby" && desktopView().value("scene", "") == "Lobby" &&
-               text(pageView(), "Canvas/TopBar/Balance/Coins") == "100";
-    }));
-    ASSERT_TRUE(until([&] { return pageLogged("Connection State 0"); })) << "the page's room link came up";
+    logInBoth(asha, ravi);
+    if (HasFatalFailure()) return;
 
     // The page waits at the table of 10; the desktop app finds its room.
     pageTap("Canvas/Modes/PlayOnline");
@@ -246,6 +252,54 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
         return a["coin"].get<long long>() + a["deposit_coin"].get<long long>() >
                r["coin"].get<long long>() + r["deposit_coin"].get<long long>();
     }));
+}
+
+// A private table the page makes, joined by its code from the desktop app; a chat line from the desktop
+// app reaches the page.
+TEST_F(WebAgainstDesktop, APrivateTableThePageMakesIsJoinedByItsCodeAndTheDesktopsChatReachesThePage) {
+    const auto asha = backend.registerUser("", "pw secret", "Asha");
+    const auto ravi = backend.registerUser("", "pw secret", "Ravi");
+    backend.deposit(asha, 100);
+    backend.deposit(ravi, 100);
+    logInBoth(asha, ravi);
+    if (HasFatalFailure()) return;
+
+    const std::string stake = "Canvas/TablePricePanel";
+    const std::string codeBox = stake + "/OnlinePanel/Card/ShareCodePanel/CodeBox/RoomID";
+    const std::string join = stake + "/JoinGamePanel/Card";
+    pageTap("Canvas/Modes/PrivateTable");
+    if (shown(pageView(), "Canvas/HowToPlay")) pageTap("Canvas/HowToPlay/Card/Skip");
+    ASSERT_TRUE(until([&] { return shown(pageView(), kWebTables + "/PlayButton"); }));
+    pageTap(kWebTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return text(pageView(), codeBox).size() == 6; })) << "the table's code";
+    const std::string code = text(pageView(), codeBox);
+    shot("web-private-code.png");
+
+    desktopTap("Canvas/Modes/PrivateTable");
+    if (shown(desktopView(), "Canvas/HowToPlay")) desktopTap("Canvas/HowToPlay/Card/Skip");
+    ASSERT_TRUE(until([&] { return shown(desktopView(), stake + "/Card/PrivatePanel/JoinButton"); }));
+    desktopTap(stake + "/Card/PrivatePanel/JoinButton");
+    ASSERT_TRUE(until([&] { return shown(desktopView(), join + "/Code"); }));
+    desktopType(join + "/Code", code);
+    desktopTap(join + "/JoinButton");
+    ASSERT_TRUE(until([&] { return shown(desktopView(), join + "/Confirm/Pay"); }));
+    desktopTap(join + "/Confirm/Pay");
+    ASSERT_TRUE(until([&] {
+        return text(pageView(), "Canvas/Seats/OpponentSeat/Text") == "Ravi" &&
+               text(desktopView(), "Canvas/Seats/OpponentSeat/Text") == "Asha";
+    })) << "both at the table";
+
+    desktopTap("Canvas/ChatButton");
+    desktopType("Canvas/ChatPanel/Input", "Same time tomorrow?");
+    desktopTap("Canvas/ChatPanel/Send");
+    if (!shown(pageView(), "Canvas/ChatPanel")) pageTap("Canvas/ChatButton");
+    EXPECT_TRUE(until([&] {
+        const json view = pageView();
+        for (const json* n : nodesNamed(view, "Text"))
+            if (n->value("text", "") == "Same time tomorrow?") return true;
+        return false;
+    })) << "the line reached the page";
+    shot("web-private-chat.png");
 }
 
 } // namespace
