@@ -117,6 +117,17 @@ protected:
         const json* n = nodeAt(view, path);
         return n ? n->value("text", "") : "";
     }
+    // Whether a screen shows a text (a chat line) anywhere.
+    static bool saysLine(const json& view, const std::string& line) {
+        for (const json* n : nodesNamed(view, "Text"))
+            if (n->value("text", "") == line) return true;
+        return false;
+    }
+    // Asha (the page) and Ravi (the desktop app) each see the other in the opponent's seat.
+    bool seatedTogether() {
+        return text(pageView(), "Canvas/Seats/OpponentSeat/Text") == "Ravi" &&
+               text(desktopView(), "Canvas/Seats/OpponentSeat/Text") == "Asha";
+    }
     void pageTap(const std::string& path) {
         const json a = page({{"cmd", "tap"}, {"path", path}});
         EXPECT_TRUE(a.value("ok", false)) << "page tap " << path << ": " << a.dump();
@@ -197,22 +208,14 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
     if (shown(desktopView(), "Canvas/HowToPlay")) desktopTap("Canvas/HowToPlay/Card/Skip");
     ASSERT_TRUE(until([&] { return shown(desktopView(), kWebTables + "/PlayButton"); }));
     desktopTap(kWebTables + "/PlayButton");
-    ASSERT_TRUE(until([&] {
-        return text(pageView(), "Canvas/Seats/OpponentSeat/Text") == "Ravi" &&
-               text(desktopView(), "Canvas/Seats/OpponentSeat/Text") == "Asha";
-    }));
+    ASSERT_TRUE(until([&] { return seatedTogether(); }));
 
     // A chat line from the page reaches the desktop app.
     pageTap("Canvas/ChatButton");
     pageType("Canvas/ChatPanel/Input", "Hello from the browser");
     pageTap("Canvas/ChatPanel/Send");
     if (!shown(desktopView(), "Canvas/ChatPanel")) desktopTap("Canvas/ChatButton");
-    EXPECT_TRUE(until([&] {
-        const json view = desktopView();
-        for (const json* n : nodesNamed(view, "Text"))
-            if (n->value("text", "") == "Hello from the browser") return true;
-        return false;
-    }));
+    EXPECT_TRUE(until([&] { return saysLine(desktopView(), "Hello from the browser"); }));
     pageTap("Canvas/ChatButton");
 
     // The page's link drops under it (its socket closed): the session says so and recovers on a new one.
@@ -284,21 +287,13 @@ TEST_F(WebAgainstDesktop, APrivateTableThePageMakesIsJoinedByItsCodeAndTheDeskto
     desktopTap(join + "/JoinButton");
     ASSERT_TRUE(until([&] { return shown(desktopView(), join + "/Confirm/Pay"); }));
     desktopTap(join + "/Confirm/Pay");
-    ASSERT_TRUE(until([&] {
-        return text(pageView(), "Canvas/Seats/OpponentSeat/Text") == "Ravi" &&
-               text(desktopView(), "Canvas/Seats/OpponentSeat/Text") == "Asha";
-    })) << "both at the table";
+    ASSERT_TRUE(until([&] { return seatedTogether(); })) << "both at the table";
 
     desktopTap("Canvas/ChatButton");
     desktopType("Canvas/ChatPanel/Input", "Same time tomorrow?");
     desktopTap("Canvas/ChatPanel/Send");
     if (!shown(pageView(), "Canvas/ChatPanel")) pageTap("Canvas/ChatButton");
-    EXPECT_TRUE(until([&] {
-        const json view = pageView();
-        for (const json* n : nodesNamed(view, "Text"))
-            if (n->value("text", "") == "Same time tomorrow?") return true;
-        return false;
-    })) << "the line reached the page";
+    EXPECT_TRUE(until([&] { return saysLine(pageView(), "Same time tomorrow?"); })) << "the line reached the page";
     shot("web-private-chat.png");
 }
 

@@ -214,17 +214,22 @@ var TalvineWeb = {
             ctx.drawImage(img, x0, y0, w, h);
             return;
         }
-        // 9-slice: corners keep their size, edges stretch one way, the middle both ways.
+        // 9-slice: corners keep their size, edges stretch one way, the middle both ways. (A sliced picture
+        // is never rotated.) The pieces' edges are put on whole device pixels, so they meet with neither a
+        // gap nor an overlap: an overlap draws the soft edge of a shadow twice, a visible seam.
         var sw = img.width, sh = img.height;
+        var k = TalvineWeb.canvas.width / TalvineWeb.designWidth;
+        var px = function (v) { return Math.round(v * k); };
         var sx = [0, sl, sw - sr, sw], sy = [0, st, sh - sb, sh];
-        var dx = [x0, x0 + bl, x0 + w - br, x0 + w], dy = [y0, y0 + bt, y0 + h - bb, y0 + h];
+        var dx = [cx + x0, cx + x0 + bl, cx + x0 + w - br, cx + x0 + w].map(px);
+        var dy = [cy + y0, cy + y0 + bt, cy + y0 + h - bb, cy + y0 + h].map(px);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
         for (var row = 0; row < 3; ++row)
             for (var col = 0; col < 3; ++col) {
                 var srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
                 var dstW = dx[col + 1] - dx[col], dstH = dy[row + 1] - dy[row];
-                // Pieces overlap by a fraction of a pixel so no seam shows between them when scaled.
                 if (srcW > 0 && srcH > 0 && dstW > 0 && dstH > 0)
-                    ctx.drawImage(img, sx[col], sy[row], srcW, srcH, dx[col], dy[row], dstW + 0.5, dstH + 0.5);
+                    ctx.drawImage(img, sx[col], sy[row], srcW, srcH, dx[col], dy[row], dstW, dstH);
             }
     },
 
