@@ -226,12 +226,16 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
     // The page's player wins in column 0 whoever moves first: the desktop app stacks three in column 1,
     // then goes on in column 2, and never blocks.
     ASSERT_TRUE(until([&] { return shown(pageView(), kWebMyTurn) || shown(desktopView(), kWebMyTurn); }));
-    shot("web-online-board.png");
     int pageDrops = 0, desktopDrops = 0;
+    bool pictured = false;
     const bool ended = until(
         [&] {
             const json mine = pageView();
             if (text(mine, kWebResult + "/Title") == "You Won!") return true;
+            if (!pictured && pageDrops == 2 && desktopDrops == 2 && shown(mine, kWebMyTurn)) {
+                shot("web-online-board.png"); // mid-match: two tokens each
+                pictured = true;
+            }
             if (shown(mine, kWebMyTurn) && shown(mine, "Canvas/TimerSlider") && pageDrops < 4 &&
                 page({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0,0"}}).value("ok", false))
                 ++pageDrops;
@@ -247,6 +251,8 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
         90);
     ASSERT_TRUE(ended) << "the page's player won";
     EXPECT_TRUE(until([&] { return text(desktopView(), kWebResult + "/Title") == "You Lost!"; }));
+    // The card tells its way to the end (stars, coin, line) before it is pictured.
+    EXPECT_TRUE(until([&] { return !text(pageView(), kWebResult + "/Message").empty(); }));
     shot("web-online-result.png");
 
     // The stake settled on the backend: the winner holds more than the loser.
