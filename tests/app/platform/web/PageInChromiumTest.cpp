@@ -3,6 +3,8 @@
 // game. The test build's automation hook drives it (talvineAutomation in the page) on the hand-advanced
 // clock; fields and buttons are also touched as a finger would, and typed into through the page's
 // keyboard field. Screenshots land in build/screenshots/web-*.png.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -43,7 +45,7 @@ protected:
         if (!std::filesystem::exists(kPages / "talvine.wasm"))
             GTEST_SKIP() << "no web test build in " << kPages << ": cmake --preset web && cmake --build build-web";
         json config = backendConfig();
-        config["play"] = {{"dir", kPages.string()}};
+        if (!config.contains("play")) config["play"] = {{"dir", kPages.string()}};
         backend = std::make_unique<BackendProcess>(config);
         web = std::make_unique<HeadlessChromium>(HeadlessChromium::Phone{});
         ASSERT_TRUE(web->ready()) << "chromedriver could not start a headless Chromium";
@@ -274,6 +276,40 @@ TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGam
     ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "500"; }))
         << "visibility: " << web->script("return document.visibilityState;");
     screenshot("web-add-cash.png");
+}
+
+// The assets that follow the first frame cannot be had (the package is missing): after its tries the page
+// says so in its console and plays on, the registration screen working, its pictures still there.
+class PageWithoutLaterAssets : public PageInChromium {
+protected:
+    void SetUp() override {
+        pages = std::filesystem::temp_directory_path() / ("talvine-web-pages-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(pages);
+        std::filesystem::copy(kPages, pages);
+        std::filesystem::remove(pages / "talvine-later.data");
+        std::filesystem::remove(pages / "talvine-later.data.gz");
+        PageInChromium::SetUp();
+    }
+    void TearDown() override {
+        PageInChromium::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(pages, ec);
+    }
+    json backendConfig() const override { return {{"play", {{"dir", pages.string()}}}}; }
+    std::filesystem::path pages;
+};
+
+TEST_F(PageWithoutLaterAssets, ThePagePlaysOnWithoutThem) {
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/RegisterButton"); }));
+    ASSERT_TRUE(
+        eventually([&] { return web->script("return document.documentElement.dataset.laterAssets;") == "failed"; },
+                   std::chrono::seconds(30)))
+        << "the page gave up on the package";
+    EXPECT_EQ(sprite("Canvas/RegisterPanel/RegisterButton"), "images/button-green") << "the first screens' pictures";
+    touch("Canvas/RegisterPanel/ShowLogin");
+    EXPECT_TRUE(settle([&] { return shown("Canvas/LoginPanel/LoginButton"); })) << "taps still work";
 }
 
 // The lobby's free coins: a house video watched to its end pays the backend's reward. The sound and
