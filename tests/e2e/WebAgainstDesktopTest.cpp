@@ -147,9 +147,13 @@ protected:
         EXPECT_TRUE(web->screenshot(fs::path(TALVINE_BIN_DIR) / ".." / "screenshots" / name));
     }
 
-    // The page logs in as one player and the desktop app as the other; both reach the lobby with 100 coins,
-    // and the page's link to the arena is up once the lobby's connection sign is.
-    void logInBoth(const test::BackendProcess::Account& asha, const test::BackendProcess::Account& ravi) {
+    // Two players with 100 coins each: the page logs in as Asha and the desktop app as Ravi; both reach the
+    // lobby, and the page's link to the arena is up once the lobby's connection sign is.
+    void logInBoth() {
+        asha = backend.registerUser("", "pw secret", "Asha");
+        ravi = backend.registerUser("", "pw secret", "Ravi");
+        backend.deposit(asha, 100);
+        backend.deposit(ravi, 100);
         desktop = std::make_unique<AppProcess>(
             "Ravi",
             std::vector<std::string>{"--backend-url", origin + "/public/V0.5/", "--api-key-file",
@@ -184,15 +188,11 @@ protected:
     std::unique_ptr<AppProcess> desktop;
     std::unique_ptr<test::HeadlessChromium> web;
     std::vector<std::string> pageLines;
+    test::BackendProcess::Account asha, ravi;
 };
 
 TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettlesBothBalances) {
-    const auto asha = backend.registerUser("", "pw secret", "Asha");
-    const auto ravi = backend.registerUser("", "pw secret", "Ravi");
-    backend.deposit(asha, 100);
-    backend.deposit(ravi, 100);
-
-    logInBoth(asha, ravi);
+    logInBoth();
     if (HasFatalFailure()) return;
 
     // The page waits at the table of 10; the desktop app finds its room.
@@ -266,11 +266,7 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
 // A private table the page makes, joined by its code from the desktop app; a chat line from the desktop
 // app reaches the page.
 TEST_F(WebAgainstDesktop, APrivateTableThePageMakesIsJoinedByItsCodeAndTheDesktopsChatReachesThePage) {
-    const auto asha = backend.registerUser("", "pw secret", "Asha");
-    const auto ravi = backend.registerUser("", "pw secret", "Ravi");
-    backend.deposit(asha, 100);
-    backend.deposit(ravi, 100);
-    logInBoth(asha, ravi);
+    logInBoth();
     if (HasFatalFailure()) return;
 
     const std::string stake = "Canvas/TablePricePanel";
