@@ -1,7 +1,9 @@
 // The web version on a phone's screen (390 x 844, pixel ratio 3) in headless Chromium, served by a real
 // backend on loopback: bytes and time to the first frame on the canvas, cold (a fresh browser profile) and
-// warm (a reload: the files revalidated), and the cost of a frame drawn in full (engine, draw list, canvas)
-// over 600 frames on the registration screen. Prints one JSON line of medians over the runs.
+// warm (a reload: the files revalidated); when the assets that follow the first frame are in; the time
+// to the lobby's first frame for a player who is logged in (a reload with the login kept); and the cost
+// of a frame drawn in full (engine, draw list, canvas) over 600 frames on the registration screen and on
+// the board. Prints one JSON line of medians over the runs.
 //   build/bench/talvine-web-bench [RUNS] [PAGES]   (defaults: 3, build-web/web)
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +41,31 @@ const char* kFirstFrame = R"(
     for (const e of performance.getEntriesByType('resource')) if (e.responseEnd <= at) bytes += e.transferSize;
     return [at, bytes];)";
 
+// Once the assets after the first frame are in: when, and the bytes of that package.
+const char* kLaterAssets = R"(
+    const at = Number(document.documentElement.dataset.laterAssetsAt || 0);
+    if (!at) return null;
+    let bytes = 0;
+    for (const e of performance.getEntriesByType('resource'))
+        if (e.name.endsWith('/talvine-later.data')) bytes += e.transferSize;
+    return [at, bytes];)";
+
+// The time since navigation started at which a scene's first frame was drawn; null until it was.
+const char* kSceneShown = R"(
+    const marks = document.documentElement.dataset;
+    return marks.scene === arguments[0] ? Number(marks.sceneAt) : null;)";
+
+// Every frame drawn in full for some 12 s (the canvas marked stale before each one): the page's frame
+// cost at the 50th, 95th and 100th percentiles, or null.
+nlohmann::json frameCosts(HeadlessChromium& web) {
+    web.script("window.benchStale = () => { Module._talvine_on_stale(); requestAnimationFrame(benchStale); };"
+               "requestAnimationFrame(benchStale); return 0;");
+    eventually([&] { return false; }, std::chrono::seconds(12)); // some 700 frames at 60 a second
+    const json costs = web.script("return [50, 95, 100].map(p => Module._talvine_frame_ms(p));");
+    return costs.is_array() && costs.size() == 3 && costs[0].is_number() && costs[0].get<double>() >= 0 ? costs
+                                                                                                        : json();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +81,9 @@ int main(int argc, char** argv) {
     }
     BackendProcess backend(json{{"play", {{"dir", pages.string()}}}});
     const std::string page = "http://127.0.0.1:" + std::to_string(backend.port()) + "/play/";
-    std::vector<double> coldMs, coldBytes, warmMs, warmBytes, p50, p95, worst;
+    const auto player = backend.registerUser("9000000001", "bench secret", "Bench Player");
+    std::vector<double> coldMs, coldBytes, warmMs, warmBytes, laterMs, laterBytes, lobbyMs;
+    std::vector<double> p50, p95, worst, boardP50, boardP95, boardWorst;
     for (int run = 0; run < runs; ++run) {
         HeadlessChromium web(HeadlessChromium::Phone{});
         if (!web.ready()) {
@@ -70,20 +99,51 @@ int main(int argc, char** argv) {
             }
             (warm ? warmMs : coldMs).push_back(first[0].get<double>());
             (warm ? warmBytes : coldBytes).push_back(first[1].get<double>());
+            if (warm) continue;
+            json later;
+            if (!eventually([&] { return (later = web.script(kLaterAssets)).is_array(); }, std::chrono::seconds(60))) {
+                std::cerr << "the assets after the first frame did not come within 60 s\n";
+                return 1;
+            }
+            laterMs.push_back(later[0].get<double>());
+            laterBytes.push_back(later[1].get<double>());
         }
-        // Every frame drawn in full: the canvas is marked stale before each one.
-        web.script("window.benchStale = () => { Module._talvine_on_stale(); requestAnimationFrame(benchStale); };"
-                   "requestAnimationFrame(benchStale); return 0;");
-        const json before = web.script("return Module._talvine_frame_ms(-1) >= 0 ? 1 : 0;");
-        eventually([&] { return false; }, std::chrono::seconds(12)); // some 700 frames at 60 a second
-        const json costs = web.script("return [50, 95, 100].map(p => Module._talvine_frame_ms(p));");
-        if (!costs.is_array() || before != 1) {
+        const json costs = frameCosts(web);
+        if (costs.is_null()) {
             std::cerr << "no frame figures from the page\n";
             return 1;
         }
         p50.push_back(costs[0].get<double>());
         p95.push_back(costs[1].get<double>());
         worst.push_back(costs[2].get<double>());
+
+        // A player who logged in before: the login kept in the page's sealed store, the page reloaded.
+        web.script("TalvineWeb.Prefs.keep(arguments[0]); return TalvineWeb.Prefs.writes.then(() => 1);",
+                   json::array({json{{"TOKEN", player.token}}.dump()}));
+        web.open(page);
+        json lobby;
+        if (!eventually([&] { return (lobby = web.script(kSceneShown, json::array({"Lobby"}))).is_number(); },
+                        std::chrono::seconds(60))) {
+            std::cerr << "no lobby within 60 s for the logged-in player\n";
+            return 1;
+        }
+        lobbyMs.push_back(lobby.get<double>());
+
+        // The board of a practice game against the computer, its first move made.
+        web.open(page + "?scene=Board");
+        if (!eventually([&] { return web.script(kSceneShown, json::array({"Board"})).is_number(); },
+                        std::chrono::seconds(60))) {
+            std::cerr << "no board within 60 s\n";
+            return 1;
+        }
+        const json board = frameCosts(web);
+        if (board.is_null()) {
+            std::cerr << "no frame figures from the board\n";
+            return 1;
+        }
+        boardP50.push_back(board[0].get<double>());
+        boardP95.push_back(board[1].get<double>());
+        boardWorst.push_back(board[2].get<double>());
     }
     const auto size = [&](const char* name) {
         std::error_code ec;
@@ -96,15 +156,23 @@ int main(int argc, char** argv) {
                   {"wasm_gz", size("talvine.wasm.gz")},
                   {"data", size("talvine.data")},
                   {"data_gz", size("talvine.data.gz")},
+                  {"later_data", size("talvine-later.data")},
+                  {"later_data_gz", size("talvine-later.data.gz")},
                   {"js", size("talvine.js")},
                   {"js_gz", size("talvine.js.gz")}}},
                 {"cold_first_frame_ms", median(coldMs)},
                 {"cold_bytes_to_first_frame", median(coldBytes)},
                 {"warm_first_frame_ms", median(warmMs)},
                 {"warm_bytes_to_first_frame", median(warmBytes)},
+                {"cold_later_assets_in_ms", median(laterMs)},
+                {"cold_later_assets_bytes", median(laterBytes)},
+                {"logged_in_lobby_ms", median(lobbyMs)},
                 {"frame_ms_p50", median(p50)},
                 {"frame_ms_p95", median(p95)},
-                {"frame_ms_max", median(worst)}};
+                {"frame_ms_max", median(worst)},
+                {"board_frame_ms_p50", median(boardP50)},
+                {"board_frame_ms_p95", median(boardP95)},
+                {"board_frame_ms_max", median(boardWorst)}};
     std::cout << out.dump() << "\n";
     return 0;
 }

@@ -117,6 +117,17 @@ protected:
         const json* n = nodeAt(view, path);
         return n ? n->value("text", "") : "";
     }
+    // Whether a screen shows a text (a chat line) anywhere.
+    static bool saysLine(const json& view, const std::string& line) {
+        for (const json* n : nodesNamed(view, "Text"))
+            if (n->value("text", "") == line) return true;
+        return false;
+    }
+    // Asha (the page) and Ravi (the desktop app) each see the other in the opponent's seat.
+    bool seatedTogether() {
+        return text(pageView(), "Canvas/Seats/OpponentSeat/Text") == "Ravi" &&
+               text(desktopView(), "Canvas/Seats/OpponentSeat/Text") == "Asha";
+    }
     void pageTap(const std::string& path) {
         const json a = page({{"cmd", "tap"}, {"path", path}});
         EXPECT_TRUE(a.value("ok", false)) << "page tap " << path << ": " << a.dump();
@@ -136,6 +147,40 @@ protected:
         EXPECT_TRUE(web->screenshot(fs::path(TALVINE_BIN_DIR) / ".." / "screenshots" / name));
     }
 
+    // Two players with 100 coins each: the page logs in as Asha and the desktop app as Ravi; both reach the
+    // lobby, and the page's link to the arena is up once the lobby's connection sign is.
+    void logInBoth() {
+        asha = backend.registerUser("", "pw secret", "Asha");
+        ravi = backend.registerUser("", "pw secret", "Ravi");
+        backend.deposit(asha, 100);
+        backend.deposit(ravi, 100);
+        desktop = std::make_unique<AppProcess>(
+            "Ravi",
+            std::vector<std::string>{"--backend-url", origin + "/public/V0.5/", "--api-key-file",
+                                     (backend.dir() / "api.key").string(), "--data", (dir / "ravi").string()},
+            dir / "ravi-stderr.txt");
+        web = std::make_unique<test::HeadlessChromium>(test::HeadlessChromium::Phone{});
+        ASSERT_TRUE(web->ready());
+        web->open(origin + "/play/");
+        ASSERT_TRUE(until(
+            [&] { return pageView().contains("scene") && shown(desktopView(), "Canvas/RegisterPanel/ShowLogin"); }));
+
+        ASSERT_TRUE(until([&] { return shown(pageView(), "Canvas/RegisterPanel/ShowLogin"); }));
+        pageTap("Canvas/RegisterPanel/ShowLogin");
+        pageType("Canvas/LoginPanel/Mobile", asha.mobile);
+        pageType("Canvas/LoginPanel/Password", "pw secret");
+        pageTap("Canvas/LoginPanel/LoginButton");
+        desktopTap("Canvas/RegisterPanel/ShowLogin");
+        desktopType("Canvas/LoginPanel/Mobile", ravi.mobile);
+        desktopType("Canvas/LoginPanel/Password", "pw secret");
+        desktopTap("Canvas/LoginPanel/LoginButton");
+        ASSERT_TRUE(until([&] {
+            return pageView().value("scene", "") == "Lobby" && desktopView().value("scene", "") == "Lobby" &&
+                   text(pageView(), "Canvas/TopBar/Balance/Coins") == "100";
+        }));
+        ASSERT_TRUE(until([&] { return pageLogged("Connection State 0"); })) << "the page's room link came up";
+    }
+
     test::BackendProcess backend;
     fs::path dir;
     std::string origin;
@@ -143,40 +188,12 @@ protected:
     std::unique_ptr<AppProcess> desktop;
     std::unique_ptr<test::HeadlessChromium> web;
     std::vector<std::string> pageLines;
+    test::BackendProcess::Account asha, ravi;
 };
 
 TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettlesBothBalances) {
-    const auto asha = backend.registerUser("", "pw secret", "Asha");
-    const auto ravi = backend.registerUser("", "pw secret", "Ravi");
-    backend.deposit(asha, 100);
-    backend.deposit(ravi, 100);
-
-    desktop = std::make_unique<AppProcess>(
-        "Ravi",
-        std::vector<std::string>{"--backend-url", origin + "/public/V0.5/", "--api-key-file",
-                                 (backend.dir() / "api.key").string(), "--data", (dir / "ravi").string()},
-        dir / "ravi-stderr.txt");
-    web = std::make_unique<test::HeadlessChromium>(test::HeadlessChromium::Phone{});
-    ASSERT_TRUE(web->ready());
-    web->open(origin + "/play/");
-    ASSERT_TRUE(
-        until([&] { return pageView().contains("scene") && shown(desktopView(), "Canvas/RegisterPanel/ShowLogin"); }));
-
-    // Both log in; the page's link to the arena is up once the lobby's connection sign is.
-    ASSERT_TRUE(until([&] { return shown(pageView(), "Canvas/RegisterPanel/ShowLogin"); }));
-    pageTap("Canvas/RegisterPanel/ShowLogin");
-    pageType("Canvas/LoginPanel/Mobile", asha.mobile);
-    pageType("Canvas/LoginPanel/Password", "pw secret");
-    pageTap("Canvas/LoginPanel/LoginButton");
-    desktopTap("Canvas/RegisterPanel/ShowLogin");
-    desktopType("Canvas/LoginPanel/Mobile", ravi.mobile);
-    desktopType("Canvas/LoginPanel/Password", "pw secret");
-    desktopTap("Canvas/LoginPanel/LoginButton");
-    ASSERT_TRUE(until([&] {
-        return pageView().value("scene", "") == "Lobby" && desktopView().value("scene", "") == "Lobby" &&
-               text(pageView(), "Canvas/TopBar/Balance/Coins") == "100";
-    }));
-    ASSERT_TRUE(until([&] { return pageLogged("Connection State 0"); })) << "the page's room link came up";
+    logInBoth();
+    if (HasFatalFailure()) return;
 
     // The page waits at the table of 10; the desktop app finds its room.
     pageTap("Canvas/Modes/PlayOnline");
@@ -191,22 +208,14 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
     if (shown(desktopView(), "Canvas/HowToPlay")) desktopTap("Canvas/HowToPlay/Card/Skip");
     ASSERT_TRUE(until([&] { return shown(desktopView(), kWebTables + "/PlayButton"); }));
     desktopTap(kWebTables + "/PlayButton");
-    ASSERT_TRUE(until([&] {
-        return text(pageView(), "Canvas/Seats/OpponentSeat/Text") == "Ravi" &&
-               text(desktopView(), "Canvas/Seats/OpponentSeat/Text") == "Asha";
-    }));
+    ASSERT_TRUE(until([&] { return seatedTogether(); }));
 
     // A chat line from the page reaches the desktop app.
     pageTap("Canvas/ChatButton");
     pageType("Canvas/ChatPanel/Input", "Hello from the browser");
     pageTap("Canvas/ChatPanel/Send");
     if (!shown(desktopView(), "Canvas/ChatPanel")) desktopTap("Canvas/ChatButton");
-    EXPECT_TRUE(until([&] {
-        const json view = desktopView();
-        for (const json* n : nodesNamed(view, "Text"))
-            if (n->value("text", "") == "Hello from the browser") return true;
-        return false;
-    }));
+    EXPECT_TRUE(until([&] { return saysLine(desktopView(), "Hello from the browser"); }));
     pageTap("Canvas/ChatButton");
 
     // The page's link drops under it (its socket closed): the session says so and recovers on a new one.
@@ -217,12 +226,16 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
     // The page's player wins in column 0 whoever moves first: the desktop app stacks three in column 1,
     // then goes on in column 2, and never blocks.
     ASSERT_TRUE(until([&] { return shown(pageView(), kWebMyTurn) || shown(desktopView(), kWebMyTurn); }));
-    shot("web-online-board.png");
     int pageDrops = 0, desktopDrops = 0;
+    bool pictured = false;
     const bool ended = until(
         [&] {
             const json mine = pageView();
             if (text(mine, kWebResult + "/Title") == "You Won!") return true;
+            if (!pictured && pageDrops == 2 && desktopDrops == 2 && shown(mine, kWebMyTurn)) {
+                shot("web-online-board.png"); // mid-match: two tokens each
+                pictured = true;
+            }
             if (shown(mine, kWebMyTurn) && shown(mine, "Canvas/TimerSlider") && pageDrops < 4 &&
                 page({{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0,0"}}).value("ok", false))
                 ++pageDrops;
@@ -238,6 +251,8 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
         90);
     ASSERT_TRUE(ended) << "the page's player won";
     EXPECT_TRUE(until([&] { return text(desktopView(), kWebResult + "/Title") == "You Lost!"; }));
+    // The card tells its way to the end (stars, coin, line) before it is pictured.
+    EXPECT_TRUE(until([&] { return !text(pageView(), kWebResult + "/Message").empty(); }));
     shot("web-online-result.png");
 
     // The stake settled on the backend: the winner holds more than the loser.
@@ -246,6 +261,42 @@ TEST_F(WebAgainstDesktop, AStakeMatchWithChatBetweenThePageAndTheDesktopAppSettl
         return a["coin"].get<long long>() + a["deposit_coin"].get<long long>() >
                r["coin"].get<long long>() + r["deposit_coin"].get<long long>();
     }));
+}
+
+// A private table the page makes, joined by its code from the desktop app; a chat line from the desktop
+// app reaches the page.
+TEST_F(WebAgainstDesktop, APrivateTableThePageMakesIsJoinedByItsCodeAndTheDesktopsChatReachesThePage) {
+    logInBoth();
+    if (HasFatalFailure()) return;
+
+    const std::string stake = "Canvas/TablePricePanel";
+    const std::string codeBox = stake + "/OnlinePanel/Card/ShareCodePanel/CodeBox/RoomID";
+    const std::string join = stake + "/JoinGamePanel/Card";
+    pageTap("Canvas/Modes/PrivateTable");
+    if (shown(pageView(), "Canvas/HowToPlay")) pageTap("Canvas/HowToPlay/Card/Skip");
+    ASSERT_TRUE(until([&] { return shown(pageView(), kWebTables + "/PlayButton"); }));
+    pageTap(kWebTables + "/PlayButton");
+    ASSERT_TRUE(until([&] { return text(pageView(), codeBox).size() == 6; })) << "the table's code";
+    const std::string code = text(pageView(), codeBox);
+    shot("web-private-code.png");
+
+    desktopTap("Canvas/Modes/PrivateTable");
+    if (shown(desktopView(), "Canvas/HowToPlay")) desktopTap("Canvas/HowToPlay/Card/Skip");
+    ASSERT_TRUE(until([&] { return shown(desktopView(), stake + "/Card/PrivatePanel/JoinButton"); }));
+    desktopTap(stake + "/Card/PrivatePanel/JoinButton");
+    ASSERT_TRUE(until([&] { return shown(desktopView(), join + "/Code"); }));
+    desktopType(join + "/Code", code);
+    desktopTap(join + "/JoinButton");
+    ASSERT_TRUE(until([&] { return shown(desktopView(), join + "/Confirm/Pay"); }));
+    desktopTap(join + "/Confirm/Pay");
+    ASSERT_TRUE(until([&] { return seatedTogether(); })) << "both at the table";
+
+    desktopTap("Canvas/ChatButton");
+    desktopType("Canvas/ChatPanel/Input", "Same time tomorrow?");
+    desktopTap("Canvas/ChatPanel/Send");
+    if (!shown(pageView(), "Canvas/ChatPanel")) pageTap("Canvas/ChatButton");
+    EXPECT_TRUE(until([&] { return saysLine(pageView(), "Same time tomorrow?"); })) << "the line reached the page";
+    shot("web-private-chat.png");
 }
 
 } // namespace

@@ -190,6 +190,21 @@ void HeadlessChromium::touch(double x, double y) {
     call("POST", "/session/" + session_ + "/actions", {{"actions", json::array({finger})}});
 }
 
+void HeadlessChromium::swipe(double x0, double y0, double x1, double y1) {
+    constexpr int kSteps = 12;
+    json steps = json::array({{{"type", "pointerMove"}, {"duration", 0}, {"x", int(x0)}, {"y", int(y0)}},
+                              {{"type", "pointerDown"}, {"button", 0}}});
+    for (int i = 1; i <= kSteps; ++i)
+        steps.push_back({{"type", "pointerMove"},
+                         {"duration", 16},
+                         {"x", int(x0 + (x1 - x0) * i / kSteps)},
+                         {"y", int(y0 + (y1 - y0) * i / kSteps)}});
+    steps.push_back({{"type", "pointerUp"}, {"button", 0}});
+    const json finger = {
+        {"type", "pointer"}, {"id", "finger"}, {"parameters", {{"pointerType", "touch"}}}, {"actions", steps}};
+    call("POST", "/session/" + session_ + "/actions", {{"actions", json::array({finger})}});
+}
+
 void HeadlessChromium::typeIntoFocus(const std::string& text) {
     auto r = call("GET", "/session/" + session_ + "/element/active");
     if (!r.is_object() || !r["value"].is_object()) return;

@@ -49,6 +49,8 @@ public:
     nlohmann::json script(const std::string& body, const nlohmann::json& args = nlohmann::json::array());
     // A finger's tap at a point of the viewport (CSS pixels), through the browser's touch input.
     void touch(double x, double y);
+    // A finger drawn from one point of the viewport to another (CSS pixels) in small steps, then lifted.
+    void swipe(double x0, double y0, double x1, double y1);
     // Keys typed into the element that has the focus.
     void typeIntoFocus(const std::string& text);
     // The browser's windows and tabs (their handles), the one in use, and a switch to another; closes the

@@ -65,6 +65,8 @@ std::string Device::platformName() {
     return "macOS";
 #elif defined(_WIN32)
     return "Windows";
+#elif defined(__EMSCRIPTEN__)
+    return "Web"; // the page: the browser's own system is not the app's business
 #else
     return "Linux";
 #endif

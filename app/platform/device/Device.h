@@ -12,7 +12,7 @@ public:
     // 32 lower-case hex digits (128 random bits), stable for the install. Until the platform hands
     // over the stored one, one random identifier per process.
     static std::string uniqueIdentifier();
-    // "Android", "Linux", "Windows" or "macOS".
+    // "Android", "Linux", "Windows", "macOS" or "Web" (the browser build).
     static std::string platformName();
     // The app's version text from the settings.
     static std::string appVersion();

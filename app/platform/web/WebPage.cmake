@@ -1,14 +1,28 @@
-# The pages of the web build: talvine.js, talvine.wasm and talvine.data (the assets, preloaded into the
-# page's file system) with index.html, in <build>/web (what players get) and <build>/web-test (the same
-# with the automation hook, for the browser tests). The backend serves either at /play/ (play.dir).
+# The pages of the web build: talvine.js, talvine.wasm, talvine.data (the assets the first screens need,
+# preloaded into the page's file system) and talvine-later.data (the rest, fetched after the first
+# frame) with index.html, in <build>/web (what players get) and <build>/web-test (the same with the
+# automation hook, for the browser tests). The backend serves either at /play/ (play.dir).
 set(page_dir "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/page")
-set(page_files "${page_dir}/index.html" "${page_dir}/talvine.css" "${page_dir}/signin.html"
-    "${page_dir}/talvine-signin.js")
+
+# What waits for the first frame: the music (it waits for a touch anyway), the avatars, the board's
+# background and the adverts' pictures. Globs relative to assets/.
+set(later_assets "music/*" "Avatar/*" "images/background-board.png" "images/house-*" "images/advert-*")
+set(first_assets "${CMAKE_BINARY_DIR}/page-assets")
+set(later_package "${CMAKE_BINARY_DIR}/page-later.data")
+file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT "${first_assets}/later.txt" "${later_package}"
+    COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/PackAssets.py" "${CMAKE_SOURCE_DIR}/assets"
+        "${first_assets}" "${later_package}" ${later_assets}
+    DEPENDS ${asset_files} "${CMAKE_CURRENT_SOURCE_DIR}/platform/web/PackAssets.py"
+    COMMENT "Assets split for the page: the first screens' and the later package"
+    VERBATIM)
+add_custom_target(talvine_page_assets DEPENDS "${first_assets}/later.txt" "${later_package}")
+set(page_files "${page_dir}/index.html" "${page_dir}/talvine.css")
 set(page_link_options
     "SHELL:--pre-js ${page_dir}/talvine-page.js"
     "SHELL:--js-library ${page_dir}/talvine-imports.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/README.md"
+    "SHELL:--preload-file ${first_assets}@/assets"
     "SHELL:-s ENVIRONMENT=web"
     "SHELL:-s ALLOW_MEMORY_GROWTH=1"
     "SHELL:-s INITIAL_MEMORY=67108864"
@@ -26,12 +40,14 @@ function(talvine_page target folder)
         talvine_fence(${target})
     endif()
     set_target_properties(${target} PROPERTIES OUTPUT_NAME talvine SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${out}"
-        LINK_DEPENDS "${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css;${page_dir}/signin.html;${page_dir}/talvine-signin.js")
+        LINK_DEPENDS "${first_assets}/later.txt;${page_dir}/talvine-page.js;${page_dir}/talvine-imports.js;${page_dir}/index.html;${page_dir}/talvine.css")
     target_link_options(${target} PRIVATE ${page_link_options})
+    add_dependencies(${target} talvine_page_assets)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} "${out}/"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${later_package}" "${out}/talvine-later.data"
         # Precompressed copies: the backend sends them to browsers that take gzip.
-        COMMAND gzip -9 -k -f -n talvine.js talvine.wasm talvine.data index.html talvine.css signin.html talvine-signin.js
+        COMMAND gzip -9 -k -f -n talvine.js talvine.wasm talvine.data talvine-later.data index.html talvine.css
         WORKING_DIRECTORY "${out}"
         COMMENT "Page files into ${folder}/")
 endfunction()

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/resources/Resources.h"
+#include "platform/web/resources/LaterAssets.h"
 
 extern "C" {
 void talvine_sound_play(int handle, const char* file, int loop, float volume);
@@ -16,7 +17,10 @@ namespace {
 class WebAudioDevice final : public AudioDevice {
 public:
     int play(const std::string& clip, bool loop, float volume) override {
-        const auto file = resources::soundPath(clip);
+        auto file = resources::soundPath(clip);
+        // Music comes after the first frame: the page plays it once its file is in.
+        if (file.empty() && resources::arriving(resources::assetFile(clip, ".wav")))
+            file = resources::assetFile(clip, ".wav");
         if (file.empty()) return -1;
         const int handle = next_++;
         talvine_sound_play(handle, file.c_str(), loop ? 1 : 0, volume);

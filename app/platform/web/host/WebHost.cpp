@@ -1,5 +1,9 @@
 // The web platform: the page's canvas, the browser's fetch, WebSocket, Web Audio and storage
 // (page/talvine-page.js does the browser's side).
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/analytics/Analytics.h"
 #include "platform/desktop/ads/HouseAdvertServices.h"
 #include "platform/desktop/ads/HouseAdverts.h"
@@ -15,10 +19,12 @@
 #include "platform/web/prefs/BrowserPrefsStore.h"
 #include "platform/web/render/PageLoop.h"
 #include "platform/web/rooms/BrowserRoomClient.h"
-#include "platform/web/signin/PopupSignIn.h"
+#include "platform/web/signin/RedirectSignIn.h"
+#include "platform/web/signin/TapTrail.h"
 
 extern "C" {
 void talvine_share(const char* text);
+char* talvine_signin_trail();
 }
 
 namespace talvine::host {
@@ -52,11 +58,11 @@ void provideServices(engine::Engine& engine, const settings::Settings& settings)
         services.provide<signin::SignInSdk>(std::make_shared<signin::UnavailableSignIn>());
         services.provide<signin::AuthService>(std::make_shared<signin::UnavailableAuth>());
     } else {
-        signin::PopupSignInSettings google;
+        signin::RedirectSignInSettings google;
         google.issuer = settings.googleIssuer;
         google.clientId = settings.googleWebClientId;
         google.scopes = settings.googleScopes;
-        services.provide<signin::SignInSdk>(std::make_shared<signin::PopupSignIn>(google));
+        services.provide<signin::SignInSdk>(std::make_shared<signin::RedirectSignIn>(google));
         services.provide<signin::AuthService>(std::make_shared<signin::WebAuth>(settings.googleWebClientId));
     }
     provideAdverts(engine, settings);
@@ -71,6 +77,13 @@ int run(engine::Engine& engine, const RunOptions& options) {
     render::PageOptions page;
     page.onFirstFrame = options.onFirstFrame;
     page.handClock = &handClock;
+    // Back from the sign-in's issuer: the taps that led to it are made again, and the sign-in they start
+    // completes with the account the page brought back.
+    page.onTap = [&engine](engine::Vec2 point) { signin::noteTap(engine, point); };
+    if (char* trail = talvine_signin_trail()) {
+        signin::replayTrail(engine, nlohmann::json::parse(trail, nullptr, false));
+        std::free(trail);
+    }
     return render::runPage(engine, input, page);
 }
 

@@ -4,6 +4,7 @@ mergeInto(LibraryManager.library, {
     talvine_canvas_open: function () { TalvineWeb.openCanvas(); },
     talvine_canvas_begin: function (r, g, b) { TalvineWeb.beginFrame(r, g, b); },
     talvine_canvas_end: function () { TalvineWeb.endFrame(); },
+    talvine_canvas_scene: function (name) { TalvineWeb.sceneShown(UTF8ToString(name)); },
     talvine_canvas_rect: function (cx, cy, w, h, deg, r, g, b, a) { TalvineWeb.rect(cx, cy, w, h, deg, r, g, b, a); },
     talvine_canvas_add_sprite: function (id, pixels, width, height) {
         TalvineWeb.addSprite(id, HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
@@ -68,9 +69,20 @@ mergeInto(LibraryManager.library, {
     },
 
     talvine_open_tab: function (url) { TalvineWeb.openTab(UTF8ToString(url)); },
-    // Opens the sign-in's window (inside the tap); false when the page cannot (no WebCrypto, blocked).
-    talvine_signin_start: function (id, issuer, clientId, scopes) {
-        return TalvineWeb.SignIn.start(id, UTF8ToString(issuer), UTF8ToString(clientId), UTF8ToString(scopes)) ? 1 : 0;
+    // 1: on its way to the issuer; 2: completes with what the page came back with; 0: the page cannot
+    // (no WebCrypto: not a secure context).
+    talvine_signin_start: function (id, issuer, clientId, scopes, trail) {
+        return TalvineWeb.SignIn.start(id, UTF8ToString(issuer), UTF8ToString(clientId), UTF8ToString(scopes),
+            UTF8ToString(trail));
+    },
+    // The taps that led to the sign-in the page came back from, as JSON; null when it came back from none.
+    // The caller frees it.
+    talvine_signin_trail: function () {
+        var text = TalvineWeb.SignIn.trail;
+        if (!text) return 0;
+        var bytes = lengthBytesUTF8(text) + 1, at = _malloc(bytes);
+        stringToUTF8(text, at, bytes);
+        return at;
     },
     talvine_share: function (text) { TalvineWeb.share(UTF8ToString(text)); },
     talvine_report_first_frame: function () { return TalvineWeb.firstFrameAt; },

@@ -27,7 +27,7 @@ var TalvineWeb = {
         Module.preRun = Module.preRun || [];
         Module.preRun.push(function () {
             addRunDependency("talvine-boot");
-            Promise.all([TalvineWeb.loadSettings(), TalvineWeb.Prefs.open()]).then(function () {
+            Promise.all([TalvineWeb.loadSettings(), TalvineWeb.Prefs.open(), TalvineWeb.SignIn.resume()]).then(function () {
                 removeRunDependency("talvine-boot");
             }, function (e) {
                 TalvineWeb.showProblem("The game could not start: " + e);
@@ -82,7 +82,7 @@ var TalvineWeb = {
         TalvineWeb.Pointer.attach(canvas);
         TalvineWeb.Keys.attach();
         TalvineWeb.attachLinkNote();
-        TalvineWeb.SignIn.attach();
+        TalvineWeb.noteInsecurePage();
         document.addEventListener("visibilitychange", function () {
             Module._talvine_on_focus(document.visibilityState === "visible" ? 1 : 0);
         });
@@ -138,7 +138,15 @@ var TalvineWeb = {
         if (!TalvineWeb.firstFrameAt) {
             TalvineWeb.firstFrameAt = performance.now();
             document.documentElement.dataset.firstFrame = String(Math.round(TalvineWeb.firstFrameAt));
+            setTimeout(TalvineWeb.Later.load, 0);
         }
+    },
+
+    // A scene's first frame on the canvas: its name and time since navigation started, on the page's root.
+    sceneShown: function (name) {
+        var marks = document.documentElement.dataset;
+        marks.scene = name;
+        marks.sceneAt = String(Math.round(performance.now()));
     },
 
     // The command's box, centred on the origin, rotated about its centre.
@@ -206,17 +214,22 @@ var TalvineWeb = {
             ctx.drawImage(img, x0, y0, w, h);
             return;
         }
-        // 9-slice: corners keep their size, edges stretch one way, the middle both ways.
+        // 9-slice: corners keep their size, edges stretch one way, the middle both ways. (A sliced picture
+        // is never rotated.) The pieces' edges are put on whole device pixels, so they meet with neither a
+        // gap nor an overlap: an overlap draws the soft edge of a shadow twice, a visible seam.
         var sw = img.width, sh = img.height;
+        var k = TalvineWeb.canvas.width / TalvineWeb.designWidth;
+        var px = function (v) { return Math.round(v * k); };
         var sx = [0, sl, sw - sr, sw], sy = [0, st, sh - sb, sh];
-        var dx = [x0, x0 + bl, x0 + w - br, x0 + w], dy = [y0, y0 + bt, y0 + h - bb, y0 + h];
+        var dx = [cx + x0, cx + x0 + bl, cx + x0 + w - br, cx + x0 + w].map(px);
+        var dy = [cy + y0, cy + y0 + bt, cy + y0 + h - bb, cy + y0 + h].map(px);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
         for (var row = 0; row < 3; ++row)
             for (var col = 0; col < 3; ++col) {
                 var srcW = sx[col + 1] - sx[col], srcH = sy[row + 1] - sy[row];
                 var dstW = dx[col + 1] - dx[col], dstH = dy[row + 1] - dy[row];
-                // Pieces overlap by a fraction of a pixel so no seam shows between them when scaled.
                 if (srcW > 0 && srcH > 0 && dstW > 0 && dstH > 0)
-                    ctx.drawImage(img, sx[col], sy[row], srcW, srcH, dx[col], dy[row], dstW + 0.5, dstH + 0.5);
+                    ctx.drawImage(img, sx[col], sy[row], srcW, srcH, dx[col], dy[row], dstW, dstH);
             }
     },
 
@@ -489,6 +502,59 @@ var TalvineWeb = {
         },
     },
 
+    // ------------------------------------------------------------------ assets after the first frame
+
+    // The music, the avatars and later screens' pictures come in one package (talvine-later.data, made
+    // by PackAssets.py) after the first frame: a line of JSON naming the files and their sizes, then
+    // their bytes. They go into the file system where the preloaded assets are.
+    Later: {
+        ready: null, // a Promise, settled once the package is in or has failed for good
+        tries: 4,
+
+        load: function () {
+            var L = TalvineWeb.Later;
+            if (L.ready) return L.ready;
+            var attempt = function (left) {
+                return fetch("talvine-later.data", { credentials: "same-origin" }).then(function (r) {
+                    if (!r.ok) throw "HTTP " + r.status;
+                    return r.arrayBuffer();
+                }).then(L.unpack).catch(function (e) {
+                    if (left <= 1) throw e;
+                    return new Promise(function (resolve) { setTimeout(resolve, 1000 * (L.tries - left + 1)); })
+                        .then(function () { return attempt(left - 1); });
+                });
+            };
+            L.ready = attempt(L.tries).then(function () {
+                document.documentElement.dataset.laterAssets = "in";
+                document.documentElement.dataset.laterAssetsAt = String(Math.round(performance.now()));
+            }, function (e) {
+                console.warn("the later assets could not be loaded: " + e);
+                document.documentElement.dataset.laterAssets = "failed";
+            }).then(function () {
+                Module._talvine_on_later_assets();
+            });
+            return L.ready;
+        },
+
+        unpack: function (buffer) {
+            var bytes = new Uint8Array(buffer), end = bytes.indexOf(10);
+            if (end < 0) throw "the package has no index";
+            var index = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
+            if (!Array.isArray(index)) throw "the package's index is no list";
+            var at = end + 1;
+            index.forEach(function (entry) {
+                var name = String(entry[0]), size = Number(entry[1]);
+                if (!/^[A-Za-z0-9 ()_.-]+(\/[A-Za-z0-9 ()_.-]+)*$/.test(name) || /(^|\/)\.\.?(\/|$)/.test(name) ||
+                    !(size >= 0) || at + size > bytes.length)
+                    throw "the package's index is damaged at " + name;
+                var path = "/assets/" + name;
+                FS.mkdirTree(path.replace(/\/[^/]*$/, ""));
+                FS.writeFile(path, bytes.subarray(at, at + size));
+                at += size;
+            });
+        },
+    },
+
     // ------------------------------------------------------------------ Web Audio
 
     Sound: {
@@ -509,6 +575,11 @@ var TalvineWeb = {
             var S = TalvineWeb.Sound;
             var hit = S.buffers.get(file);
             if (hit) return hit;
+            if (!FS.analyzePath(file).exists) // the music: in the package that follows the first frame
+                return TalvineWeb.Later.load().then(function () {
+                    if (!FS.analyzePath(file).exists) throw "no " + file;
+                    return S.buffer(file);
+                });
             var bytes = FS.readFile(file);
             var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
             var p = new Promise(function (resolve, reject) { S.context.decodeAudioData(copy, resolve, reject); });
@@ -658,6 +729,15 @@ var TalvineWeb = {
         note.hidden = false;
     },
 
+    // Without a secure context (plain http from another machine) the browser has no WebCrypto: the
+    // preferences are not kept and Google sign-in cannot run. The player is told so once.
+    noteInsecurePage: function () {
+        if (window.isSecureContext && window.crypto && crypto.subtle) return;
+        var note = document.getElementById("insecure-note");
+        document.getElementById("insecure-note-close").addEventListener("click", function () { note.hidden = true; });
+        note.hidden = false;
+    },
+
     attachLinkNote: function () {
         var note = document.getElementById("link-note");
         document.getElementById("link-note-open").addEventListener("click", function () { note.hidden = true; });
@@ -666,11 +746,16 @@ var TalvineWeb = {
 
     // ------------------------------------------------------------------ Google sign-in
 
-    // Authorization code with PKCE (S256) in a window of its own, opened inside the tap that asked for it
-    // (so no pop-up blocker stops it); the issuer returns to signin.html on this origin, which hands the
-    // code back here. The code is exchanged at the issuer's token endpoint for the ID token.
+    // Authorization code with PKCE (S256), by redirect: the page goes to the issuer with the state, the
+    // verifier and the taps that led there kept in this tab's sessionStorage, and comes back to its own
+    // address with the code. Before the game starts again the code is exchanged at the issuer's token
+    // endpoint for the ID token, and the address is cleaned of it; the game replays the taps
+    // (signin/TapTrail.h), and the sign-in they start completes at once with the account.
     SignIn: {
-        attempt: null,
+        storageName: "talvine.signin",
+        returned: null, // what came back: {kind: 0 signed in, 1 failed, 2 cancelled, name, email, idToken, failure}
+        trail: "",      // the taps that led to the sign-in that came back, as JSON
+        leaving: false,
 
         base64Url: function (bytes) {
             var s = "";
@@ -678,12 +763,9 @@ var TalvineWeb = {
             return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
         },
 
+        returnAddress: function () { return location.origin + location.pathname; },
+
         finish: function (id, kind, name, email, idToken, failure) {
-            var S = TalvineWeb.SignIn;
-            if (!S.attempt || S.attempt.id !== id) return;
-            clearInterval(S.attempt.watch);
-            if (S.attempt.popup && !S.attempt.popup.closed) S.attempt.popup.close();
-            S.attempt = null;
             var texts = [name, email, idToken, failure].map(function (t) {
                 var bytes = lengthBytesUTF8(t) + 1, at = _malloc(bytes);
                 stringToUTF8(t, at, bytes);
@@ -693,72 +775,93 @@ var TalvineWeb = {
             texts.forEach(function (at) { _free(at); });
         },
 
-        start: function (id, issuer, clientId, scopes) {
+        // Run at boot: a return from the issuer (?state=...&code=... or &error=...) is checked against the
+        // state this tab kept and its code exchanged. Anything else in the address is left alone.
+        resume: function () {
             var S = TalvineWeb.SignIn;
-            if (S.attempt) S.finish(S.attempt.id, 2, "", "", "", "another sign-in took its place");
-            if (!window.crypto || !crypto.subtle) return false;
-            var popup = window.open("about:blank", "talvine-signin", "popup,width=480,height=680");
-            if (!popup) return false;
-            var attempt = { id: id, popup: popup };
-            S.attempt = attempt;
-            attempt.watch = setInterval(function () {
-                if (popup.closed && S.attempt === attempt && !attempt.exchanging) S.finish(id, 2, "", "", "", "");
-            }, 500);
-            var redirect = location.origin + location.pathname.replace(/[^/]*$/, "") + "signin.html";
+            var q = new URLSearchParams(location.search);
+            if (!q.has("state") || !(q.has("code") || q.has("error"))) return Promise.resolve();
+            var saved = null;
+            try {
+                saved = JSON.parse(sessionStorage.getItem(S.storageName) || "null");
+                sessionStorage.removeItem(S.storageName);
+            } catch (ignored) {}
+            history.replaceState(history.state, "", location.pathname); // a reload does not send the code again
+            var fail = function (why) {
+                console.warn("Google sign-in: " + why);
+                S.returned = { kind: 1, failure: String(why) };
+            };
+            if (!saved || typeof saved.state !== "string" || saved.state !== q.get("state") ||
+                typeof saved.verifier !== "string" || typeof saved.tokenEndpoint !== "string") {
+                console.warn("Google sign-in: an answer that is not this tab's sign-in was ignored");
+                return Promise.resolve();
+            }
+            S.trail = typeof saved.trail === "string" ? saved.trail : "";
+            if (q.get("error")) {
+                S.returned = { kind: q.get("error") === "access_denied" ? 2 : 1, failure: q.get("error") };
+                return Promise.resolve();
+            }
+            var form = new URLSearchParams({
+                grant_type: "authorization_code", code: q.get("code") || "", redirect_uri: saved.redirect,
+                client_id: saved.clientId, code_verifier: saved.verifier,
+            });
+            return fetch(saved.tokenEndpoint, {
+                method: "POST", body: form, credentials: "omit",
+                headers: { "Content-Type": "application/x-www-form-urlencoded" },
+            }).then(function (r) { return r.json(); }).then(function (tokens) {
+                if (!tokens || typeof tokens.id_token !== "string") throw "no ID token (" + (tokens && tokens.error || "?") + ")";
+                var part = tokens.id_token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/");
+                var claims = JSON.parse(new TextDecoder().decode(
+                    Uint8Array.from(atob(part), function (c) { return c.charCodeAt(0); })));
+                S.returned = { kind: 0, name: String(claims.name || ""), email: String(claims.email || ""),
+                               idToken: tokens.id_token };
+            }).catch(fail);
+        },
+
+        start: function (id, issuer, clientId, scopes, trail) {
+            var S = TalvineWeb.SignIn;
+            if (S.returned) { // the sign-in this page came back from
+                var r = S.returned;
+                S.returned = null;
+                setTimeout(function () {
+                    S.finish(id, r.kind, r.name || "", r.email || "", r.idToken || "", r.failure || "");
+                }, 0);
+                return 2;
+            }
+            if (!window.isSecureContext || !window.crypto || !crypto.subtle || !window.sessionStorage) return 0;
+            if (S.leaving) return 1; // the page is on its way to the issuer already
+            S.leaving = true;
             var verifier = S.base64Url(crypto.getRandomValues(new Uint8Array(32)));
             var state = S.base64Url(crypto.getRandomValues(new Uint8Array(16)));
-            var fail = function (why) { S.finish(id, 1, "", "", "", String(why)); };
-            var endpoints;
+            var config;
             fetch(issuer.replace(/\/$/, "") + "/.well-known/openid-configuration", { credentials: "omit" })
                 .then(function (r) {
                     if (!r.ok) throw "the issuer's configuration: HTTP " + r.status;
                     return r.json();
                 })
-                .then(function (config) {
-                    endpoints = config;
+                .then(function (c) {
+                    config = c;
+                    if (!c || !/^https?:\/\//.test(c.authorization_endpoint) || !/^https?:\/\//.test(c.token_endpoint))
+                        throw "the issuer's configuration names no endpoints";
                     return crypto.subtle.digest("SHA-256", new TextEncoder().encode(verifier));
                 })
                 .then(function (digest) {
-                    if (S.attempt !== attempt) return;
                     var q = new URLSearchParams({
-                        response_type: "code", client_id: clientId, redirect_uri: redirect, scope: scopes,
+                        response_type: "code", client_id: clientId, redirect_uri: S.returnAddress(), scope: scopes,
                         state: state, code_challenge: S.base64Url(new Uint8Array(digest)),
                         code_challenge_method: "S256",
                     });
-                    attempt.endpoints = endpoints;
-                    popup.location.href = endpoints.authorization_endpoint + "?" + q.toString();
+                    sessionStorage.setItem(S.storageName, JSON.stringify({
+                        state: state, verifier: verifier, redirect: S.returnAddress(), clientId: clientId,
+                        tokenEndpoint: config.token_endpoint, trail: trail,
+                    }));
+                    location.assign(config.authorization_endpoint + "?" + q.toString());
                 })
-                .catch(fail);
-            attempt.onReturn = function (search) {
-                var q = new URLSearchParams(search);
-                if (q.get("state") !== state) return fail("the answer is not this sign-in's");
-                if (q.get("error")) return S.finish(id, q.get("error") === "access_denied" ? 2 : 1, "", "", "", q.get("error"));
-                attempt.exchanging = true;
-                var form = new URLSearchParams({
-                    grant_type: "authorization_code", code: q.get("code") || "", redirect_uri: redirect,
-                    client_id: clientId, code_verifier: verifier,
+                .catch(function (why) {
+                    S.leaving = false;
+                    S.finish(id, 1, "", "", "", String(why));
                 });
-                fetch(attempt.endpoints.token_endpoint, {
-                    method: "POST", body: form, credentials: "omit",
-                    headers: { "Content-Type": "application/x-www-form-urlencoded" },
-                }).then(function (r) { return r.json(); }).then(function (tokens) {
-                    if (!tokens.id_token) throw "no ID token (" + (tokens.error || "?") + ")";
-                    var part = tokens.id_token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/");
-                    var claims = JSON.parse(new TextDecoder().decode(
-                        Uint8Array.from(atob(part), function (c) { return c.charCodeAt(0); })));
-                    S.finish(id, 0, String(claims.name || ""), String(claims.email || ""), tokens.id_token, "");
-                }).catch(fail);
-            };
-            return true;
-        },
-
-        attach: function () {
-            window.addEventListener("message", function (e) {
-                var S = TalvineWeb.SignIn;
-                if (e.origin !== location.origin || !S.attempt || e.source !== S.attempt.popup) return;
-                if (!e.data || typeof e.data.talvineSignIn !== "string" || !S.attempt.onReturn) return;
-                S.attempt.onReturn(e.data.talvineSignIn);
-            });
+            return 1;
         },
     },
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <emscripten/emscripten.h>
@@ -11,6 +12,7 @@
 
 extern "C" {
 void talvine_keyboard_close();
+void talvine_canvas_scene(const char* name);
 }
 
 namespace talvine::render {
@@ -26,6 +28,7 @@ struct Loop {
     RenderList list, shown;
     bool stale = true;
     bool typing = false;
+    std::string scene; // the scene of the last frame drawn
     double last = emscripten_get_now();
 
     Loop(engine::Engine& e, engine::InputSink& i, PageOptions o) : engine(e), input(i), options(std::move(o)) {}
@@ -56,6 +59,11 @@ struct Loop {
             std::swap(list, shown);
             stale = false;
             if (options.onFirstFrame) std::exchange(options.onFirstFrame, nullptr)();
+            // The page marks when each scene is first on screen (bench/web times the lobby by it).
+            if (auto name = engine.activeSceneName(); name != scene) {
+                scene = std::move(name);
+                talvine_canvas_scene(scene.c_str());
+            }
         }
     }
 };
@@ -90,6 +98,7 @@ EMSCRIPTEN_KEEPALIVE void talvine_on_press(float x, float y) {
 // Returns whether a field now has the keyboard, so the page opens it inside this gesture.
 EMSCRIPTEN_KEEPALIVE int talvine_on_tap(float x, float y) {
     if (!loop()) return 0;
+    if (loop()->options.onTap) loop()->options.onTap(at(x, y));
     loop()->input.tap(at(x, y));
     return loop()->input.wantsText() ? 1 : 0;
 }

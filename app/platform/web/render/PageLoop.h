@@ -15,6 +15,7 @@ struct PageOptions {
     // The clock runs by hand (the test build's automation hook): frames are drawn, the engine is not
     // advanced by real time.
     const bool* handClock = nullptr;
+    std::function<void(engine::Vec2)> onTap; // a tap of the page's pointer, before it is dispatched
 };
 
 // Starts the loop and returns to the browser: main ends while the loop goes on (the engine and input must

@@ -1,6 +1,7 @@
 // The web's picture decoding for platform/resources: PNG and JPEG through stb_image (Debian's
 // header, compiled in), from the page's preloaded asset files and from downloaded bytes. The browser's
-// own decoder answers only asynchronously, and a sprite is asked for at once.
+// own decoder answers only asynchronously, and a sprite is asked for at once. A picture the page fetches
+// after its first frame (LaterAssets.h) is an empty sprite until it arrives, then filled in place.
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,6 +15,11 @@
 
 #include "platform/files/FileBytes.h"
 #include "platform/resources/Resources.h"
+#include "platform/web/resources/LaterAssets.h"
+
+extern "C" {
+void talvine_on_stale();
+}
 
 namespace talvine::resources {
 
@@ -42,6 +48,19 @@ Sprite decode(const std::string& bytes, std::string name) {
     stbi_image_free(pixels);
     return sprite;
 }
+// An empty picture (drawn as nothing) that takes the file's pixels once its package is in.
+Sprite awaited(const std::filesystem::path& file, std::string name) {
+    auto sprite = std::make_shared<SpriteData>();
+    sprite->name = name;
+    whenArrived([sprite, file, name = std::move(name)] {
+        auto bytes = files::readAll(file);
+        Sprite decoded = bytes ? decode(*bytes, name) : nullptr;
+        if (!decoded) return;
+        *sprite = *decoded;
+        talvine_on_stale();
+    });
+    return sprite;
+}
 } // namespace
 
 Sprite loadSprite(std::string_view path) {
@@ -50,7 +69,10 @@ Sprite loadSprite(std::string_view path) {
     std::lock_guard lock(cacheMutex);
     if (auto it = cache().find(path); it != cache().end()) return it->second;
     Sprite sprite;
-    if (auto bytes = files::readAll(file)) sprite = decode(*bytes, std::string(path));
+    if (auto bytes = files::readAll(file))
+        sprite = decode(*bytes, std::string(path));
+    else if (arriving(file))
+        sprite = awaited(file, std::string(path));
     cache().emplace(std::string(path), sprite); // a miss is remembered too
     return sprite;
 }

@@ -3,6 +3,8 @@
 // game. The test build's automation hook drives it (talvineAutomation in the page) on the hand-advanced
 // clock; fields and buttons are also touched as a finger would, and typed into through the page's
 // keyboard field. Screenshots land in build/screenshots/web-*.png.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "BackendProcess.h"
 #include "Eventually.h"
 #include "HeadlessChromium.h"
+#include "core/Texts.h"
 
 using nlohmann::json;
 using talvine::test::BackendProcess;
@@ -41,12 +44,29 @@ protected:
             GTEST_SKIP() << "chromium or chromedriver is not installed";
         if (!std::filesystem::exists(kPages / "talvine.wasm"))
             GTEST_SKIP() << "no web test build in " << kPages << ": cmake --preset web && cmake --build build-web";
-        backend = std::make_unique<BackendProcess>(json{{"play", {{"dir", kPages.string()}}}});
+        json config = backendConfig();
+        if (!config.contains("play")) config["play"] = {{"dir", kPages.string()}};
+        backend = std::make_unique<BackendProcess>(config);
         web = std::make_unique<HeadlessChromium>(HeadlessChromium::Phone{});
         ASSERT_TRUE(web->ready()) << "chromedriver could not start a headless Chromium";
     }
 
+    virtual json backendConfig() const { return json::object(); }
+
     std::string page() const { return "http://127.0.0.1:" + std::to_string(backend->port()) + "/play/"; }
+
+    // A player who logged in on this browser before: the login token in the page's sealed store, the page
+    // opened again, the lobby reached.
+    void returnAs(const BackendProcess::Account& account) {
+        web->open(page());
+        ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+        web->script("TalvineWeb.Prefs.keep(arguments[0]); return TalvineWeb.Prefs.writes.then(() => 1);",
+                    json::array({json{{"TOKEN", account.token}}.dump()}));
+        web->open(page());
+        ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(reachScene("Lobby"));
+        ASSERT_TRUE(settle([&] { return shown("Canvas/Modes/VsComputer"); }));
+    }
 
     // One automation command in the page; null until the app runs.
     json command(const json& c) {
@@ -89,13 +109,23 @@ protected:
     }
     // A finger on the object's centre: design units mapped through the canvas as the page shows it.
     void touch(const std::string& path) {
+        const auto [x, y] = onScreen(path);
+        web->touch(x, y);
+    }
+    // Where an object's centre is in the viewport (CSS pixels), mapped through the canvas as the page shows it.
+    std::pair<double, double> onScreen(const std::string& path) {
         const json at = command({{"cmd", "where"}, {"path", path}});
-        ASSERT_TRUE(at.value("ok", false)) << path << ": " << at.dump();
+        EXPECT_TRUE(at.value("ok", false)) << path << ": " << at.dump();
         const json box = web->script("const b = document.getElementById('game').getBoundingClientRect();"
                                      "return [b.left, b.top, b.width, b.height];");
-        ASSERT_TRUE(box.is_array() && box.size() == 4);
-        web->touch(box[0].get<double>() + at["x"].get<double>() / 720 * box[2].get<double>(),
-                   box[1].get<double>() + at["y"].get<double>() / 1280 * box[3].get<double>());
+        if (!at.value("ok", false) || !box.is_array() || box.size() != 4) return {0, 0};
+        return {box[0].get<double>() + at["x"].get<double>() / 720 * box[2].get<double>(),
+                box[1].get<double>() + at["y"].get<double>() / 1280 * box[3].get<double>()};
+    }
+    std::string sprite(const std::string& path) {
+        const json d = dump();
+        const json* node = d.contains("objects") ? find(d["objects"], path) : nullptr;
+        return node ? node->value("sprite", "") : "";
     }
     void screenshot(const std::string& name) {
         command({{"cmd", "advance"}, {"seconds", 0.05}}); // the frame after the last step is drawn
@@ -248,7 +278,136 @@ TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGam
     screenshot("web-add-cash.png");
 }
 
-TEST_F(PageInChromium, GoogleSignInInItsOwnWindowLogsInThroughTheIssuer) {
+// The assets that follow the first frame cannot be had (the package is missing): after its tries the page
+// says so in its console and plays on, the registration screen working, its pictures still there.
+class PageWithoutLaterAssets : public PageInChromium {
+protected:
+    void SetUp() override {
+        pages = std::filesystem::temp_directory_path() / ("talvine-web-pages-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(pages);
+        std::filesystem::copy(kPages, pages);
+        std::filesystem::remove(pages / "talvine-later.data");
+        std::filesystem::remove(pages / "talvine-later.data.gz");
+        PageInChromium::SetUp();
+    }
+    void TearDown() override {
+        PageInChromium::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(pages, ec);
+    }
+    json backendConfig() const override { return {{"play", {{"dir", pages.string()}}}}; }
+    std::filesystem::path pages;
+};
+
+TEST_F(PageWithoutLaterAssets, ThePagePlaysOnWithoutThem) {
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/RegisterButton"); }));
+    ASSERT_TRUE(
+        eventually([&] { return web->script("return document.documentElement.dataset.laterAssets;") == "failed"; },
+                   std::chrono::seconds(30)))
+        << "the page gave up on the package";
+    EXPECT_EQ(sprite("Canvas/RegisterPanel/RegisterButton"), "images/button-green") << "the first screens' pictures";
+    touch("Canvas/RegisterPanel/ShowLogin");
+    EXPECT_TRUE(settle([&] { return shown("Canvas/LoginPanel/LoginButton"); })) << "taps still work";
+}
+
+// The lobby's free coins: a house video watched to its end pays the backend's reward. The sound and
+// music switches are kept in the page's sealed store and read again after a reload.
+class PageWithAdverts : public PageInChromium {
+protected:
+    json backendConfig() const override {
+        return {{"media", {{"dir", std::string(TALVINE_SOURCE_DIR) + "/assets/images"}}},
+                {"house_ads",
+                 {{"video", {{{"image", "house-video.png"}, {"seconds", 5}}}},
+                  {"rewardedVideo", {{{"image", "house-reward.png"}, {"seconds", 15}}}}}},
+                {"wallet", {{"video_reward_coins", 7}, {"video_reward_daily_cap", 2}}}};
+    }
+};
+
+TEST_F(PageWithAdverts, AWatchedVideoPaysItsCoinsAndTheSoundSwitchesOutliveAReload) {
+    const auto noor = backend->registerUser("9123400001", "pw secret", "Noor");
+    returnAs(noor);
+    // Once the videos have come, the lobby may show one of its own: closed, the plain lobby.
+    const auto logged = [&](const std::string& line) {
+        for (const json& l : command({{"cmd", "log"}}).value("lines", json::array()))
+            if (l.value("text", "") == line) return true;
+        return false;
+    };
+    ASSERT_TRUE(settle([&] { return logged("Ad is ready"); })) << "the house videos came";
+    command({{"cmd", "advance"}, {"seconds", 0.5}});
+    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/FreeCoins") && !shown("HouseAdvert"); }));
+    // A video shown is loaded again before the next can be: the button says "not ready" until then.
+    ASSERT_TRUE(settle([&] {
+        if (shown("HouseAdvert")) return true;
+        touch("Canvas/FreeCoins");
+        return false;
+    })) << "the rewarded video";
+    screenshot("web-free-coins-video.png");
+    command({{"cmd", "advance"}, {"seconds", 15.1}});
+    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Balance/Coins") == "7"; }))
+        << text("Canvas/TopBar/Balance/Coins");
+    const json user = backend->userInfo(noor);
+    EXPECT_EQ(user["coin"].get<long long>() + user["deposit_coin"].get<long long>(), 7) << "paid by the backend";
+    if (shown("Canvas/FreeCoinPanel/Card/Close")) tap("Canvas/FreeCoinPanel/Card/Close");
+
+    const std::string card = "Canvas/SettingPanel/Card/";
+    const auto openSettings = [&] {
+        ASSERT_TRUE(settle([&] { return shown("Canvas/TopBar/Menu"); }));
+        touch("Canvas/TopBar/Menu");
+        ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Settings"); }));
+        touch("Canvas/MenuPanel/Card/Settings");
+        ASSERT_TRUE(settle([&] { return shown(card + "Sound/Switch"); }));
+    };
+    openSettings();
+    const std::string soundBefore = sprite(card + "Sound/Switch"), musicBefore = sprite(card + "Music/Switch");
+    touch(card + "Sound/Switch");
+    touch(card + "Music/Switch");
+    ASSERT_TRUE(settle([&] {
+        return sprite(card + "Sound/Switch") != soundBefore && sprite(card + "Music/Switch") != musicBefore;
+    })) << "both switches turned";
+    const std::string sound = sprite(card + "Sound/Switch"), music = sprite(card + "Music/Switch");
+    web->script("return TalvineWeb.Prefs.writes.then(() => 1);");
+
+    web->open(page());
+    ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(reachScene("Lobby"));
+    command({{"cmd", "advance"}, {"seconds", 1}});
+    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    openSettings();
+    EXPECT_EQ(sprite(card + "Sound/Switch"), sound) << "the sound switch as it was left";
+    EXPECT_EQ(sprite(card + "Music/Switch"), music) << "the music switch as it was left";
+    screenshot("web-settings.png");
+}
+
+// The transactions list scrolled by a finger drawn up across it (touch events, the phone's screen).
+TEST_F(PageInChromium, AFingerDrawnUpTheTransactionsListScrollsIt) {
+    const auto kiran = backend->registerUser("9123400002", "pw secret", "Kiran");
+    for (int i = 1; i <= 20; ++i) backend->deposit(kiran, 10 * i);
+    returnAs(kiran);
+    touch("Canvas/TopBar/Menu");
+    ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Transactions"); }));
+    touch("Canvas/MenuPanel/Card/Transactions");
+    const std::string range = "Canvas/TransactionPanel/Card/Pager/Range";
+    ASSERT_TRUE(settle([&] { return text(range).ends_with("of 20"); })) << text(range);
+    const std::string before = text(range);
+    EXPECT_EQ(before.rfind("1-", 0), 0u) << before;
+    screenshot("web-wallet-history.png");
+
+    const auto [x, y] = onScreen("Canvas/TransactionPanel/Card/ListFrame/Container");
+    web->swipe(x, y + 120, x, y - 120);
+    ASSERT_TRUE(settle([&] { return text(range) != before; })) << "the list moved: " << text(range);
+    EXPECT_TRUE(text(range).ends_with("of 20")) << text(range);
+    EXPECT_TRUE(shown("Canvas/TransactionPanel")) << "a drawn finger is no tap: the panel stays";
+    screenshot("web-wallet-history-scrolled.png");
+}
+
+// Google sign-in by redirect: the page goes to the backend's local issuer and comes back with the code;
+// the taps that led there are made again and the game goes on signed in. A cancel on the issuer's page
+// comes back as a cancel; an answer this tab did not ask for is ignored.
+TEST_F(PageInChromium, GoogleSignInByRedirectComesBackToThePageSignedIn) {
     const std::string issuer = "http://127.0.0.1:" + std::to_string(backend->port()) + "/issuer";
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"google.client_id", "talvine-web"},
@@ -260,26 +419,43 @@ TEST_F(PageInChromium, GoogleSignInInItsOwnWindowLogsInThroughTheIssuer) {
         return backend->get("/play/settings.json").body.find("\"google_issuer\":\"" + issuer) != std::string::npos;
     })) << "the page's settings name the issuer";
 
-    web->open(page());
+    const auto toTheIssuer = [&] {
+        ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
+        if (!shown("Canvas/LoginPanel/GoogleButton")) {
+            ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
+            touch("Canvas/RegisterPanel/ShowLogin"); // fingers: the page keeps these taps for its return
+        }
+        ASSERT_TRUE(settle([&] { return shown("Canvas/LoginPanel/GoogleButton"); }));
+        touch("Canvas/LoginPanel/GoogleButton");
+        ASSERT_TRUE(eventually([&] { return !web->element("#signin").empty(); }))
+            << "the issuer's page: " << web->url();
+        EXPECT_EQ(web->windows().size(), 1u) << "in the game's own tab";
+    };
+
+    // An answer this tab never asked for changes nothing.
+    web->open(page() + "?state=forged&code=stolen");
     ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel/ShowLogin"); }));
-    tap("Canvas/RegisterPanel/ShowLogin");
-    ASSERT_TRUE(settle([&] { return shown("Canvas/LoginPanel/GoogleButton"); }));
-    const std::string game = web->window();
-    touch("Canvas/LoginPanel/GoogleButton"); // a window opens only inside a tap
-    ASSERT_TRUE(settle([&] { return web->windows().size() == 2; })) << "the sign-in's window";
-    for (const auto& handle : web->windows())
-        if (handle != game) web->switchTo(handle);
-    ASSERT_TRUE(eventually([&] { return !web->element("#signin").empty(); })) << "the issuer's page";
+    ASSERT_TRUE(settle([&] { return shown("Canvas/RegisterPanel"); }));
+    EXPECT_EQ(web->url(), page()) << "the answer is taken out of the address";
+
+    web->open(page());
+    toTheIssuer();
+    web->click("#cancel");
+    ASSERT_TRUE(eventually([&] { return web->url() == page() && dump().contains("scene"); }, std::chrono::seconds(30)))
+        << web->url();
+    ASSERT_TRUE(settle([&] { return text("Canvas/LoginPanel/Info") == talvine::core::texts::googleSignIn::Cancelled; }))
+        << "back on the login panel, told it was cancelled: " << text("Canvas/LoginPanel/Info");
+
+    toTheIssuer();
     web->type("#name", "Meera Iyer");
     web->type("#email", "meera@example.org");
     web->click("#signin");
-    ASSERT_TRUE(eventually([&] { return web->windows().size() == 1; }))
-        << "the window closes once it answered: " << web->url() << " "
+    ASSERT_TRUE(eventually([&] { return web->url() == page() && dump().contains("scene"); }, std::chrono::seconds(30)))
+        << "back at the game without the code in its address: " << web->url() << " "
         << web->script("return document.body ? document.body.innerText : '';").dump();
-    web->switchTo(game);
     ASSERT_TRUE(reachScene("Lobby"));
     ASSERT_TRUE(settle([&] { return text("Canvas/TopBar/Name") == "Meera Iyer"; })) << text("Canvas/TopBar/Name");
+    EXPECT_TRUE(web->script("return sessionStorage.getItem('talvine.signin');").is_null()) << "the verifier is gone";
     const json stored = web->script("return localStorage.getItem('talvine.prefs');");
     ASSERT_TRUE(stored.is_string());
     EXPECT_EQ(stored.get<std::string>().find("eyJhbGci"), std::string::npos) << "no token in the clear";

@@ -1,4 +1,4 @@
-#include "platform/web/signin/PopupSignIn.h"
+#include "platform/web/signin/RedirectSignIn.h"
 
 #include <chrono>
 #include <optional>
@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/web/signin/TapTrail.h"
 
 extern "C" {
-int talvine_signin_start(int id, const char* issuer, const char* clientId, const char* scopes);
+int talvine_signin_start(int id, const char* issuer, const char* clientId, const char* scopes, const char* trail);
 }
 
 namespace talvine::signin {
@@ -18,7 +19,7 @@ namespace {
 
 // Sign-ins under way, by id; one whose sdk is gone is dropped with it.
 struct Waiting {
-    const PopupSignIn* sdk;
+    const RedirectSignIn* sdk;
     SignInSdk::Completion done;
 };
 std::map<int, Waiting>& waiting() {
@@ -60,25 +61,29 @@ std::optional<std::string> fromBase64Url(const std::string& text) {
 
 } // namespace
 
-PopupSignIn::~PopupSignIn() {
+RedirectSignIn::~RedirectSignIn() {
     std::erase_if(waiting(), [this](const auto& entry) { return entry.second.sdk == this; });
 }
 
-void PopupSignIn::SignIn(Completion done) {
+void RedirectSignIn::SignIn(Completion done) {
     if (!done) return;
     if (settings_.issuer.empty() || settings_.clientId.empty())
         return done(failed(kDeveloperError, "Google sign-in is not set up for this game"));
     const int id = nextId++;
     waiting()[id] = {this, std::move(done)};
-    if (!talvine_signin_start(id, settings_.issuer.c_str(), settings_.clientId.c_str(), settings_.scopes.c_str())) {
+    const std::string trail = tapTrail().dump();
+    const int started = talvine_signin_start(id, settings_.issuer.c_str(), settings_.clientId.c_str(),
+                                             settings_.scopes.c_str(), trail.c_str());
+    if (started == 2) endReplay(); // completes with what the page came back with
+    if (!started) {
         auto callback = std::move(waiting()[id].done);
         waiting().erase(id);
-        callback(failed(kSignInFailed, "This page cannot open Google sign-in (it needs a secure page over https, "
-                                       "and pop-ups allowed for it)"));
+        callback(failed(kSignInFailed, "This page cannot run Google sign-in (it needs a secure page, over "
+                                       "https)"));
     }
 }
 
-void PopupSignIn::SignInSilently(Completion done) {
+void RedirectSignIn::SignInSilently(Completion done) {
     if (done) done(failed(kSignInRequired, "Sign in with Google first"));
 }
 
@@ -122,7 +127,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void talvine_on_signin(int id, int kind, const c
         r.kind = SignInResult::Kind::Cancelled;
     } else {
         talvine::log::warning(std::string("Google sign-in failed in the page: ") + (failure ? failure : ""));
-        r = failed(PopupSignIn::kSignInFailed, "Google sign-in failed. Please try again.");
+        r = failed(RedirectSignIn::kSignInFailed, "Google sign-in failed. Please try again.");
     }
     done(std::move(r));
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Google sign-in in the page: the authorization code with PKCE against the configured issuer, in a
-// window the page opens inside the tap (page/talvine-page.js), returning to signin.html on the page's
-// origin; the code is exchanged for the ID token there. Nothing is kept: a silent sign-in asks for the
-// full one. The authentication service checks the ID token's audience and expiry, as the desktop's does;
-// the backend verifies its signature.
+// Google sign-in in the page: the authorization code with PKCE against the configured issuer, by
+// redirect (page/talvine-page.js). The page goes to the issuer with the state and verifier kept in the
+// tab's sessionStorage and comes back to /play/ with the code, which it exchanges for the ID token before
+// the game starts again; the taps that led to the sign-in (TapTrail.h) are replayed, and the sign-in
+// they start again completes at once with the account that came back. Nothing else is kept: a silent
+// sign-in asks for the full one. The authentication service checks the ID token's audience and expiry,
+// as the desktop's does; the backend verifies its signature.
 #include <map>
 #include <string>
 
@@ -11,20 +13,20 @@
 
 namespace talvine::signin {
 
-struct PopupSignInSettings {
+struct RedirectSignInSettings {
     std::string issuer;
     std::string clientId;
     std::string scopes = "openid email profile";
 };
 
-class PopupSignIn final : public SignInSdk {
+class RedirectSignIn final : public SignInSdk {
 public:
     static constexpr int kSignInRequired = 4; // failure codes, as the phone's sign-in reports them
     static constexpr int kDeveloperError = 10;
     static constexpr int kSignInFailed = 12500;
 
-    explicit PopupSignIn(PopupSignInSettings settings) : settings_(std::move(settings)) {}
-    ~PopupSignIn() override;
+    explicit RedirectSignIn(RedirectSignInSettings settings) : settings_(std::move(settings)) {}
+    ~RedirectSignIn() override;
 
     void configure(const SignInConfiguration& configuration) override { configuration_ = configuration; }
     void SignIn(Completion done) override;
@@ -33,7 +35,7 @@ public:
     void Disconnect() override {}
 
 private:
-    PopupSignInSettings settings_;
+    RedirectSignInSettings settings_;
     SignInConfiguration configuration_;
 };
 
