@@ -283,10 +283,11 @@ Task<void> chatRounds(Client& a, Client& b, const std::string& room, const User&
     for (int i = 0; i < rounds; ++i) {
         const bool first = i % 2 == 0;
         const auto t0 = Clock::now();
-        // Written as the app writes a line, under the name the arena shows it by.
+        // Written as the app writes a line, under the name the arena shows it by. (Made before the co_await:
+        // GCC 12 frees the temporaries of a braced aggregate inside one twice.)
         const User& u = first ? ua : ub;
-        co_await sendChat(first ? a : b, room,
-                          messages::write(messages::Chat{u.name, "hello " + std::to_string(i), std::stoll(u.id)}));
+        std::string line = messages::write(messages::Chat{u.name, "hello " + std::to_string(i), std::stoll(u.id)});
+        co_await sendChat(first ? a : b, room, std::move(line));
         // Game-server messages may come in between (the turn timer): a round ends at the chat line.
         for (Client* p : {&a, &b})
             while ((co_await p->chat()).find("\"CHAT\"") == std::string::npos) {
