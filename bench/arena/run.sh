@@ -159,7 +159,7 @@ if [[ ${METRICS:-0} == 1 ]]; then
 import json, sys
 off1, off2, on1, on2 = (json.loads(a) for a in sys.argv[1:5])
 per_round = lambda r: r["server_cpu_s"] * 1e6 / (r["rooms"] * r["rounds"])
-off, on = (per_round(a) + per_round(b)) / 2, (per_round(c) + per_round(d)) / 2
+off, on = (per_round(off1) + per_round(off2)) / 2, (per_round(on1) + per_round(on2)) / 2
 print(f"metrics: CPU per round {on:.2f} us with them ({per_round(on1):.2f}, {per_round(on2):.2f}), {off:.2f} us "
       f"without ({per_round(off1):.2f}, {per_round(off2):.2f}): {on / off:.3f}x")
 PY
