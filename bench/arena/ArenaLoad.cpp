@@ -1,7 +1,7 @@
 // Load generator of the arena benchmark (bench/arena/run.sh).
 //   talvine-arena-load users --port BACKEND_PORT --data DIR --key-file FILE --count N > USERS
 //       registers N players through the backend's API (codes from the outbox), funds each with a video
-//       reward, and prints "id token" a line
+//       reward, and prints "id token name" a line
 //   talvine-arena-load run --mode chat|game --rooms R --rounds N --port ARENA_PORT --users USERS --pid PID
 //       opens R rooms of two players and runs N rounds in each; the last line is the JSON result
 //   talvine-arena-load raw --rooms R --rounds N --port RELAY_PORT --pid PID
@@ -39,6 +39,7 @@
 #include "common/Form.h"
 #include "common/LoopbackClient.h"
 #include "protocol/messages/MessageRecord.h"
+#include "protocol/messages/PlayerMessage.h"
 #include "protocol/rooms/RoomFrames.h"
 #include "rules/State.h"
 
@@ -46,6 +47,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace rooms = talvine::protocol::rooms;
+namespace messages = talvine::protocol::messages;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -80,7 +82,7 @@ CpuTime cpuSeconds(int pid) {
 // ---------------------------------------------------------------- players
 
 struct User {
-    std::string id, token;
+    std::string id, token, name; // name: the backend's, which the arena shows on the player's lines
 };
 
 int users(const std::map<std::string, std::string>& o) {
@@ -138,14 +140,14 @@ int users(const std::map<std::string, std::string>& o) {
                     continue;
                 }
                 User u{std::to_string(login["data"][0]["id"].get<long long>()),
-                       login["data"][0]["token"].get<std::string>()};
+                       login["data"][0]["token"].get<std::string>(), record["name"].get<std::string>()};
                 action({{"TAG", "VIDEO_REWARD"}, {"user_id", u.id}}, u.token);
                 made[static_cast<std::size_t>(i)] = u;
             }
         });
     for (auto& t : pool) t.join();
     for (const auto& u : made)
-        if (!u.id.empty()) std::cout << u.id << " " << u.token << "\n";
+        if (!u.id.empty()) std::cout << u.id << " " << u.token << " " << u.name << "\n";
     return failed ? 1 : 0;
 }
 
@@ -193,7 +195,7 @@ public:
             auto f = rooms::decodeServiceFrame(co_await readRaw());
             if (!f) continue;
             if (f->seq) lastSeq_ = f->seq;
-            if (f->seq && ++unacked_ >= 64) co_await acknowledge();
+            if (f->seq && ++unacked_ >= rooms::AckEveryFrames) co_await acknowledge();
             co_return *f;
         }
     }
@@ -230,7 +232,7 @@ private:
     websocket::stream<beast::tcp_stream> ws_;
     beast::flat_buffer buffer_;
     std::uint64_t ids_ = 0, lastSeq_ = 0;
-    int unacked_ = 0;
+    std::uint64_t unacked_ = 0;
 };
 
 rooms::Request request(std::string_view op, const std::string& room = {}) {
@@ -281,9 +283,11 @@ Task<void> chatRounds(Client& a, Client& b, const std::string& room, const User&
     for (int i = 0; i < rounds; ++i) {
         const bool first = i % 2 == 0;
         const auto t0 = Clock::now();
-        co_await sendChat(first ? a : b, room,
-                          R"({"TAG":"CHAT", "player":"P", "message":"hello )" + std::to_string(i) +
-                              R"(", "player_id":")" + (first ? ua : ub).id + "\"}");
+        // Written as the app writes a line, under the name the arena shows it by. (Made before the co_await:
+        // GCC 12 frees the temporaries of a braced aggregate inside one twice.)
+        const User& u = first ? ua : ub;
+        std::string line = messages::write(messages::Chat{u.name, "hello " + std::to_string(i), std::stoll(u.id)});
+        co_await sendChat(first ? a : b, room, std::move(line));
         // Game-server messages may come in between (the turn timer): a round ends at the chat line.
         for (Client* p : {&a, &b})
             while ((co_await p->chat()).find("\"CHAT\"") == std::string::npos) {
@@ -423,7 +427,7 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
     std::vector<User> users;
     if (!raw) {
         std::ifstream in(get(o, "users"));
-        for (User u; in >> u.id >> u.token;) users.push_back(u);
+        for (User u; in >> u.id >> u.token >> u.name;) users.push_back(u);
         if (users.size() < 2 * static_cast<std::size_t>(roomCount)) {
             std::cerr << "need " << 2 * roomCount << " users, have " << users.size() << "\n";
             return 1;

@@ -17,6 +17,9 @@
 #         "p50_us","p99_us","server_cpu_s","rss_kib"}, p50/p99 from a move sent to its MOVE_DONE received.
 # Usage: bench/arena/run.sh MODE ROOMS ROUNDS     (for example: bench/arena/run.sh chat 200 500)
 #        bench/arena/run.sh pace GAMES SECONDS    (for example: bench/arena/run.sh pace 5000 60)
+# METRICS=1 (chat and game) also runs the same rounds against a second arena with --metrics-listen on,
+# scraped every second, alternating (off, on, off, on), and prints the CPU per round with and without
+# ("metrics: ..."); the last line stays the first run's, without.
 # On a shared machine, SERVER_CPUS and LOAD_CPUS (taskset lists, e.g. 12 and 13-14) pin the servers
 # under test (the arena and the relay) and the load generator to cores of their own.
 set -euo pipefail
@@ -103,12 +106,17 @@ cat > "$work/arena.json" <<JSON
 { "messages_per_second": 1000000000, "message_burst": 1000000000, "max_connections_per_address": 1000000,
   "first_turn_delay_ms": 0, "idle_seconds": 3600, "max_unacked_frames": 1000000 }
 JSON
-"${pin_server[@]}" "$build/bin/talvine-arena" --listen 127.0.0.1:0 --backend-url "http://127.0.0.1:$backend_port" \
-    --internal-secret-file "$work/internal.secret" --config "$work/arena.json" \
-    > "$work/arena.log" 2>&1 &
-arena_pid=$!
-pids+=($arena_pid)
-arena_port="$(ready "$work/arena.log" "$arena_pid")"
+start_arena() { # NAME [ARGUMENT...]: an arena on the backend; sets arena_pid and arena_port
+    local name="$1"
+    shift
+    "${pin_server[@]}" "$build/bin/talvine-arena" --listen 127.0.0.1:0 --backend-url "http://127.0.0.1:$backend_port" \
+        --internal-secret-file "$work/internal.secret" --config "$work/arena.json" "$@" \
+        > "$work/$name.log" 2>&1 &
+    arena_pid=$!
+    pids+=($arena_pid)
+    arena_port="$(ready "$work/$name.log" "$arena_pid")"
+}
+start_arena arena
 
 peer_round() { # PROGRAM NAME: the chat rounds against that relay, its JSON result
     "${pin_server[@]}" "$1" 0 > "$work/$2.log" 2>&1 &
@@ -130,6 +138,32 @@ if [[ $mode == chat ]]; then
 fi
 result="$("${pin_load[@]}" "$load" run --mode "$mode" --rooms "$rooms" --rounds "$rounds" --port "$arena_port" \
     --users "$work/users" --pid "$arena_pid" | tail -1)"
+if [[ ${METRICS:-0} == 1 ]]; then
+    # The same rounds against a second arena that serves /metrics, scraped every second meanwhile, and
+    # again against the first: off, on, off, on, so that a drift of the machine falls on both alike.
+    plain_pid=$arena_pid plain_port=$arena_port
+    start_arena metrics-arena --metrics-listen 127.0.0.1:0
+    metrics_at="$(grep -o 'metrics on [0-9.]*:[0-9]*' "$work/metrics-arena.log" | head -1 | sed 's/metrics on //')"
+    [[ -n $metrics_at ]] || { echo "the arena did not log its metrics address" >&2; exit 1; }
+    (while sleep 1; do curl -sf "http://$metrics_at/metrics" > /dev/null || true; done) &
+    pids+=($!)
+    rounds_on() { # PORT PID: the rounds against that arena, its JSON result
+        "${pin_load[@]}" "$load" run --mode "$mode" --rooms "$rooms" --rounds "$rounds" --port "$1" \
+            --users "$work/users" --pid "$2" | tail -1
+    }
+    on1="$(rounds_on "$arena_port" "$arena_pid")"
+    off2="$(rounds_on "$plain_port" "$plain_pid")"
+    on2="$(rounds_on "$arena_port" "$arena_pid")"
+    echo "arena with metrics: $on1 $on2"
+    python3 - "$result" "$off2" "$on1" "$on2" <<'PY'
+import json, sys
+off1, off2, on1, on2 = (json.loads(a) for a in sys.argv[1:5])
+per_round = lambda r: r["server_cpu_s"] * 1e6 / (r["rooms"] * r["rounds"])
+off, on = (per_round(off1) + per_round(off2)) / 2, (per_round(on1) + per_round(on2)) / 2
+print(f"metrics: CPU per round {on:.2f} us with them ({per_round(on1):.2f}, {per_round(on2):.2f}), {off:.2f} us "
+      f"without ({per_round(off1):.2f}, {per_round(off2):.2f}): {on / off:.3f}x")
+PY
+fi
 if [[ $mode == chat ]]; then
     python3 - "$peer" "$bare" "$result" <<'PY'
 import json, sys

@@ -206,6 +206,7 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why) {
         ok = readText(room, r.room, MaxRoomIdBytes, true);
     } else if (r.op == op::Chat) {
         ok = readText(room, r.room, MaxRoomIdBytes, true) && readText(text, r.text, MaxFrameBytes, true);
+        if (ok) r.quotedText = text.value.raw;
     } else if (r.op != op::Lobby && r.op != op::JoinProperties && r.op != op::Disconnect) {
         why = "unknown op";
         return std::nullopt;
@@ -302,10 +303,12 @@ std::string frameBody(const ServiceFrame& f) {
     return out;
 }
 
-std::string eventBody(std::string_view ev, std::string_view roomId, std::string_view sender, std::string_view text) {
+namespace {
+// An event's body up to its text's value ("text" of a chat line, "reason" of a closed room).
+std::string eventHead(std::string_view ev, std::string_view roomId, std::string_view sender, std::size_t textBytes) {
     using jsontext::appendQuoted;
     std::string out;
-    out.reserve(48 + ev.size() + roomId.size() + sender.size() + text.size() + text.size() / 8);
+    out.reserve(48 + ev.size() + roomId.size() + sender.size() + textBytes + textBytes / 8);
     out += "\"ev\":";
     appendQuoted(out, ev);
     out += ",\"room\":";
@@ -317,7 +320,20 @@ std::string eventBody(std::string_view ev, std::string_view roomId, std::string_
     } else {
         out += ",\"reason\":";
     }
-    appendQuoted(out, text);
+    return out;
+}
+} // namespace
+
+std::string eventBody(std::string_view ev, std::string_view roomId, std::string_view sender, std::string_view text) {
+    std::string out = eventHead(ev, roomId, sender, text.size());
+    jsontext::appendQuoted(out, text);
+    out += '}';
+    return out;
+}
+
+std::string chatBody(std::string_view roomId, std::string_view sender, std::string_view quotedText) {
+    std::string out = eventHead(event::Chat, roomId, sender, quotedText.size());
+    out += quotedText;
     out += '}';
     return out;
 }

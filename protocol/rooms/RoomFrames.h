@@ -24,6 +24,9 @@ struct Request {
     Properties properties;       // create, join_properties
     bool hasProperties = false;
     std::string text; // chat
+    // chat: the text as the frame wrote it, a JSON string with its quotes and escapes; it points into the
+    // frame, so it is valid only while the frame is.
+    std::string_view quotedText;
 };
 
 // A frame from the service: a reply (re > 0, or an error reply with re 0) or an event (ev not empty).
@@ -49,6 +52,8 @@ std::optional<Request> decodeRequest(std::string_view frame, std::string& why);
 std::string frameBody(const ServiceFrame& frame);
 // frameBody of an event, from its fields (a room's chat line is written once for all its receivers).
 std::string eventBody(std::string_view ev, std::string_view roomId, std::string_view sender, std::string_view text);
+// eventBody of a chat line whose text is already a JSON string (as a request carried it): not escaped again.
+std::string chatBody(std::string_view roomId, std::string_view sender, std::string_view quotedText);
 // Writes a frame's opening, "{" and when numbered "\"seq\":N,", at out (room for maxOpening characters)
 // and returns its end; the body follows it.
 inline constexpr std::size_t maxOpening = 28;

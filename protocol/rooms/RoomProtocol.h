@@ -65,6 +65,12 @@ inline constexpr std::string_view PropertiesUpdated = "properties_updated";
 inline constexpr std::string_view PropertiesChanged = "properties_changed";
 } // namespace event
 
+// Cumulative acknowledgements: a client acknowledges its numbered frames once AckEveryFrames have come
+// since its last "ack", or AckWithinMs after the first of them, whichever is sooner (one "ack" for many
+// frames). The service keeps what is not acknowledged; its bound on kept frames is well above this.
+inline constexpr std::uint64_t AckEveryFrames = 64;
+inline constexpr int AckWithinMs = 100;
+
 // Limits both sides keep.
 inline constexpr std::size_t MaxFrameBytes = std::size_t{16} * 1024;
 inline constexpr std::size_t MaxChatUnits = 1000; // UTF-16 units of one chat text

@@ -230,8 +230,15 @@ void RoomRegistry::leave(Session& s, Link& link, const Request& r) {
 // ---------------------------------------------------------------- chat
 
 void RoomRegistry::relay(Room& rm, const std::string& sender, const std::string& text) {
+    toSubscribers(rm, shared(rooms::eventBody(rooms::event::Chat, rm.info.id, sender, text)));
+}
+
+void RoomRegistry::relayQuoted(Room& rm, const std::string& sender, std::string_view quotedText) {
+    toSubscribers(rm, shared(rooms::chatBody(rm.info.id, sender, quotedText)));
+}
+
+void RoomRegistry::toSubscribers(Room& rm, const std::shared_ptr<const std::string>& body) {
     // Written once, the same bytes for every subscriber (each numbers it for itself).
-    const auto body = shared(rooms::eventBody(rooms::event::Chat, rm.info.id, sender, text));
     for (const std::string& id : rm.subscribers)
         if (Session* s = sessions_.find(id)) sessions_.send(*s, body);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     Room* find(const std::string& id);
     // A chat line to every subscriber of the room, written once for all.
     void relay(Room& room, const std::string& sender, const std::string& text);
+    // The same with the line's text as the request carried it, a JSON string (not escaped again).
+    void relayQuoted(Room& room, const std::string& sender, std::string_view quotedText);
     // The session ends: it leaves its rooms, and the rooms it created and never joined lose their creator.
     void sessionEnded(Session& session);
     // The arena stops: every game in progress ends as abandoned.
@@ -74,6 +77,7 @@ public:
 
 private:
     void join(Session& session, Link& link, const Request& request, Room* room);
+    void toSubscribers(Room& room, const std::shared_ptr<const std::string>& body);
     void closeRoomNow(const std::string& roomId, const std::string& reason);
     // Matchmaking: the players waiting alone in matchable rooms (the list pruned of rooms no longer so), the
     // once-a-second pass over them while two or more rooms are open, and one pair brought together.

@@ -102,7 +102,10 @@ void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {
         if (!line || line->playerId != s.user)
             return sessions_.reply(link, answer(r.id, code::BadRequest, "player_id must be the sender's id"));
         line->player = s.displayName;
-        return rooms_.relay(*rm, s.userName, messages::write(*line));
+        std::string written = messages::write(*line);
+        // A line the client wrote as the arena would (the app does) goes on as its request carried it.
+        if (written == r.text && !r.quotedText.empty()) return rooms_.relayQuoted(*rm, s.userName, r.quotedText);
+        return rooms_.relay(*rm, s.userName, written);
     }
     if (!message) return; // one whose fields do not read changes nothing
     if (auto* asked = std::get_if<messages::GameRequest>(&*message)) asked->displayName = s.displayName;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/rooms/RoomProtocol.h"
+
 namespace talvine::arena {
 
 namespace {
@@ -44,7 +46,8 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "max_connections_per_address", s.maxConnectionsPerAddress, 1, 1e6);
     take(in, "ipv6_prefix_length", s.ipv6PrefixLength, 1, 128);
     take(in, "max_connections", s.maxConnections, 1, 1e7);
-    take(in, "max_unacked_frames", s.maxUnackedFrames, 16, 1e7);
+    // A client acknowledges only every so many frames: it must be able to leave that many kept, and more.
+    take(in, "max_unacked_frames", s.maxUnackedFrames, 2 * protocol::rooms::AckEveryFrames, 1e7);
     take(in, "max_unacked_bytes", s.maxUnackedBytes, 65536, 1 << 30);
     take(in, "max_outbox_bytes", s.maxOutboxBytes, 65536, 1 << 30);
     take(in, "backend_threads", s.backendThreads, 1, 64);

@@ -27,9 +27,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using Report = std::function<void(ListenerKind, std::function<void(RoomListener&)>)>;
 
-    static constexpr auto kReplyTimeout = std::chrono::seconds(15); // for connect and recover
-    static constexpr std::uint64_t kAckEvery = 16;                  // numbered frames
-    static constexpr auto kAckAfter = std::chrono::milliseconds(100);
+    static constexpr auto kReplyTimeout = std::chrono::seconds(15);             // for connect and recover
+    static constexpr std::uint64_t kAckEvery = protocol::rooms::AckEveryFrames; // numbered frames
+    static constexpr auto kAckAfter = std::chrono::milliseconds(protocol::rooms::AckWithinMs);
     static constexpr auto kCloseAfterDisconnect = std::chrono::milliseconds(100); // lets it go out
     static constexpr std::size_t kMaxKeptChats = 256;                             // chats kept for a resend until seen
 

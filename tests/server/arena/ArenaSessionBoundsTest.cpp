@@ -96,13 +96,21 @@ TEST_F(ArenaFixture, APlayerIsShownByTheNameOfTheAccountThatLoggedIn) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->players[1].playerId, b.account.id);
     EXPECT_EQ(info->players[1].displayName, "Ravi");
-    for (const std::string spoofed : {"Asha", "GameServer", ""}) {
-        b->chat(room, messages::write(messages::Chat{spoofed, "gg", b.account.id}));
+    const auto shown = [&](const std::string& what) {
         const std::string text = a->waitTag(tags::Chat); // the game's own messages pass meanwhile
         auto line = messages::readPlayerMessage(text);
-        ASSERT_TRUE(line && std::holds_alternative<messages::Chat>(*line)) << spoofed << ": " << text;
-        EXPECT_EQ(std::get<messages::Chat>(*line), (messages::Chat{"Ravi", "gg", b.account.id})) << spoofed;
+        ASSERT_TRUE(line && std::holds_alternative<messages::Chat>(*line)) << what << ": " << text;
+        EXPECT_EQ(std::get<messages::Chat>(*line), (messages::Chat{"Ravi", "gg", b.account.id})) << what;
+    };
+    for (const std::string spoofed : {"Asha", "GameServer", "", "Ravi"}) {
+        b->chat(room, messages::write(messages::Chat{spoofed, "gg", b.account.id}));
+        shown(spoofed);
     }
+    // A line already as the arena writes it goes on as the request carried it, escapes and all.
+    b->raw(R"({"op":"chat","id":1000,"room":")" + room +
+           R"(","text":"{\"TAG\":\"CHAT\", \"player\":\"Ravi\", \"message\":\"g\u0067\", \"player_id\":\")" +
+           std::to_string(b.account.id) + R"(\"}"})");
+    shown("escaped");
 }
 
 // A password change revokes every login of the account: the session opened before it ends at its next

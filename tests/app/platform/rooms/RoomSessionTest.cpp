@@ -206,7 +206,8 @@ TEST_F(RoomSessionTest, ARoomsChangedPropertiesArePassedOnWithTheRoomsData) {
               (Lines{"updated r1 Match of Connect 2", "changed r1 by 77: FEE=50 GAME=3, locked ROOM_TYPE=2"}));
 }
 
-TEST_F(RoomSessionTest, NumberedFramesAreAcknowledgedAfterAMomentOrEverySixteen) {
+// Cumulative: one acknowledgement for all that came within AckWithinMs, or at once at AckEveryFrames.
+TEST_F(RoomSessionTest, NumberedFramesAreAcknowledgedAfterAMomentOrEverySoMany) {
     connect();
     for (std::uint64_t seq = 1; seq <= 3; ++seq) serve(chat(seq, "m" + std::to_string(seq)));
     serve(chat(2, "m2")); // already had it
@@ -218,10 +219,13 @@ TEST_F(RoomSessionTest, NumberedFramesAreAcknowledgedAfterAMomentOrEverySixteen)
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].op + " " + std::to_string(acks[0].seq), "ack 3");
 
-    for (std::uint64_t seq = 4; seq <= 19; ++seq) serve(chat(seq, "x"));
+    const std::uint64_t last = 3 + protocol::rooms::AckEveryFrames;
+    for (std::uint64_t seq = 4; seq < last; ++seq) serve(chat(seq, "x"));
+    EXPECT_TRUE(link.sent.empty()) << "one short of the count, in no time";
+    serve(chat(last, "x"));
     acks = link.take();
-    ASSERT_EQ(acks.size(), 1u) << "the sixteenth goes at once";
-    EXPECT_EQ(acks[0].seq, 19u);
+    ASSERT_EQ(acks.size(), 1u) << "the last of the count goes at once";
+    EXPECT_EQ(acks[0].seq, last);
     advance(1s);
     EXPECT_TRUE(link.sent.empty()) << "nothing new to acknowledge";
 }
