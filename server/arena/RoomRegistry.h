@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "arena/BackendLink.h"
+#include "arena/GameStarts.h"
 #include "arena/Matchmaking.h"
 #include "arena/Room.h"
 #include "arena/Scheduler.h"
@@ -31,7 +32,7 @@ public:
     using Post = std::function<void(std::function<void()>)>;
     // post runs work on the arena's thread after the current event (closing a room from inside its game).
     RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend, SessionRegistry& sessions,
-                 Settlements& settlements, Post post);
+                 Settlements& settlements, GameStarts& starts, Post post);
     ~RoomRegistry();
     RoomRegistry(const RoomRegistry&) = delete;
     RoomRegistry& operator=(const RoomRegistry&) = delete;
@@ -59,6 +60,7 @@ public:
     BackendLink& backend() { return backend_; }
     SessionRegistry& sessions() { return sessions_; }
     Settlements& settlements() { return settlements_; }
+    GameStarts& starts() { return starts_; }
     GameTable* tableOf(const std::string& roomId);
     // The session's user is no longer in the room (also "LEAVE_GAME").
     void leaveRoom(Session& session, const std::string& roomId);
@@ -88,6 +90,7 @@ private:
     BackendLink& backend_;
     SessionRegistry& sessions_;
     Settlements& settlements_;
+    GameStarts& starts_;
     Post post_;
     std::string instance_; // starts every game id
     std::uint64_t games_ = 0;

@@ -17,8 +17,9 @@ namespace messages = protocol::messages;
 
 RoomService::RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post)
     : settings_(settings), links_(settings_, scheduler), settlements_(scheduler, backend),
+      starts_(scheduler, backend, settlements_),
       sessions_(settings_, scheduler, backend, links_, post, [this](Session& s) { rooms_.sessionEnded(s); }),
-      rooms_(settings_, scheduler, backend, sessions_, settlements_, post) {}
+      rooms_(settings_, scheduler, backend, sessions_, settlements_, starts_, post) {}
 
 void RoomService::refused(Link& link, std::string_view why) {
     sessions_.reply(link, answer(0, code::BadRequest, std::string(why)));
@@ -113,6 +114,7 @@ void RoomService::shutdown() {
     sessions_.stop();
     settlements_.stop();
     rooms_.abandonAll();
+    starts_.stop();
     settlements_.flush();
     links_.closeAll("the arena is stopping");
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "arena/BackendLink.h"
+#include "arena/GameStarts.h"
 #include "arena/Link.h"
 #include "arena/LinkAdmission.h"
 #include "arena/RoomRegistry.h"
@@ -62,6 +63,7 @@ private:
     Settings settings_;
     LinkAdmission links_;
     Settlements settlements_;
+    GameStarts starts_;
     SessionRegistry sessions_;
     RoomRegistry rooms_;
 };

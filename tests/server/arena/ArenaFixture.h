@@ -51,11 +51,13 @@ public:
 
     void SetUp() override { startArena(relaxed()); }
 
-    void startArena(const arena::Settings& settings, const std::string& metricsListen = {}) {
+    // backendPort: where the arena calls the backend (0: the backend itself; a relay in front of it).
+    void startArena(const arena::Settings& settings, const std::string& metricsListen = {},
+                    unsigned short backendPort = 0) {
         hall.reset();
         manualClock = std::make_shared<server::ManualClock>();
         arena::ArenaOptions o;
-        o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
+        o.backendUrl = "http://127.0.0.1:" + std::to_string(backendPort ? backendPort : backend.port());
         o.internalSecret = kInternalSecret;
         o.settings = settings;
         o.metricsListen = metricsListen;

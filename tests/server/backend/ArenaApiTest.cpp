@@ -131,4 +131,38 @@ TEST_F(ArenaApi, AWonOrDrawnGameRatesItsPlayersOnceAndAnAbandonedOneDoesNot) {
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
+// The arena repeats a start whose answer it lost, with the same game id: the repeat is answered with the first
+// one's record and holds nothing more, whatever order the players come in; a repeat after the game was settled
+// says so (its record is no longer running), so the arena does not play it.
+TEST_F(ArenaApi, ARepeatedStartIsAnsweredAsTheFirstAndHoldsTheStakesOnce) {
+    auto p1 = b.registerUser("9000000095", "pw", "Asha");
+    auto p2 = b.registerUser("9000000096", "pw", "Rook");
+    b.deposit(p1, 100);
+    b.deposit(p2, 30);
+    json start = {{"game_id", "arena-1-7"}, {"room_id", "ACDEFG"}, {"stake", 30}, {"players", {p1.id, p2.id}}};
+    auto first = b.internal("game/start", start);
+    ASSERT_EQ(first["status"], "OK") << first.dump();
+    EXPECT_EQ(first["data"]["status"], "running");
+    json reversed = start;
+    reversed["players"] = {p2.id, p1.id};
+    for (const json& repeat : {start, reversed, start}) {
+        auto again = b.internal("game/start", repeat);
+        EXPECT_EQ(again["status"], "OK");
+        EXPECT_EQ(again["data"], first["data"]);
+    }
+    EXPECT_EQ(b.userInfo(p1)["deposit_coin"], 70);
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 0) << "p2 could pay once, not twice";
+    json otherRoom = start;
+    otherRoom["room_id"] = "QRTUVW";
+    EXPECT_EQ(b.internal("game/start", otherRoom)["status"], "NOT_OK") << "one id, one game";
+
+    ASSERT_EQ(b.internal("game/finish", {{"game_id", "arena-1-7"}, {"result", "abandoned"}})["status"], "OK");
+    auto late = b.internal("game/start", start);
+    EXPECT_EQ(late["status"], "OK");
+    EXPECT_EQ(late["data"]["status"], "abandoned");
+    EXPECT_EQ(b.userInfo(p1)["deposit_coin"], 100) << "returned once, not taken again";
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 30);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
 } // namespace
