@@ -31,8 +31,10 @@ class RoomRegistry {
 public:
     using Post = std::function<void(std::function<void()>)>;
     // post runs work on the arena's thread after the current event (closing a room from inside its game).
+    // nodeId: a cluster node's id, which then starts every game id ("<node id>:"), so the backend can end
+    // the games of a node found dead.
     RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend, SessionRegistry& sessions,
-                 Settlements& settlements, GameStarts& starts, Post post);
+                 Settlements& settlements, GameStarts& starts, Post post, const std::string& nodeId = {});
     ~RoomRegistry();
     RoomRegistry(const RoomRegistry&) = delete;
     RoomRegistry& operator=(const RoomRegistry&) = delete;

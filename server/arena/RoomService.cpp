@@ -15,11 +15,12 @@ namespace rooms = protocol::rooms;
 namespace code = protocol::rooms::code;
 namespace messages = protocol::messages;
 
-RoomService::RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post)
+RoomService::RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post,
+                         const std::string& nodeId)
     : settings_(settings), links_(settings_, scheduler), settlements_(scheduler, backend),
       starts_(scheduler, backend, settlements_),
       sessions_(settings_, scheduler, backend, links_, post, [this](Session& s) { rooms_.sessionEnded(s); }),
-      rooms_(settings_, scheduler, backend, sessions_, settlements_, starts_, post) {}
+      rooms_(settings_, scheduler, backend, sessions_, settlements_, starts_, post, nodeId) {}
 
 void RoomService::refused(Link& link, std::string_view why) {
     sessions_.reply(link, answer(0, code::BadRequest, std::string(why)));
@@ -75,6 +76,8 @@ void RoomService::handle(Link& link, const rooms::Request& r) {
     if (r.id <= s->lastRequest) return; // sent again after a recovery: it was carried out already
     s->lastRequest = r.id;
     if (r.op == rooms::op::Lobby) return sessions_.reply(link, answer(r.id, code::Ok));
+    if (cutOff_ && (r.op == rooms::op::Create || r.op == rooms::op::Join || r.op == rooms::op::JoinProperties))
+        return sessions_.reply(link, answer(r.id, code::Refused, "the game server is unavailable; try again soon"));
     if (r.op == rooms::op::Create) return rooms_.create(*s, link, r);
     if (r.op == rooms::op::Join) return rooms_.join(*s, link, r);
     if (r.op == rooms::op::JoinProperties) return rooms_.joinByProperties(*s, link, r);
@@ -108,6 +111,11 @@ void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {
     if (!message) return; // one whose fields do not read changes nothing
     if (auto* asked = std::get_if<messages::GameRequest>(&*message)) asked->displayName = s.displayName;
     rm->game->onMessage(s, *message);
+}
+
+void RoomService::cutOff(bool on) {
+    cutOff_ = on;
+    if (on) rooms_.abandonAll();
 }
 
 void RoomService::shutdown() {

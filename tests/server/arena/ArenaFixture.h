@@ -61,6 +61,7 @@ public:
         o.internalSecret = kInternalSecret;
         o.settings = settings;
         o.metricsListen = metricsListen;
+        o.cluster = cluster;
         hall = std::make_unique<arena::Arena>(o, manualClock);
         hall->start();
     }
@@ -149,6 +150,7 @@ public:
 
     BackendProcess backend;
     std::shared_ptr<server::ManualClock> manualClock;
+    arena::ClusterOptions cluster;      // the next startArena's: a cluster node's, or none
     std::unique_ptr<arena::Arena> hall; // the arena under test
 };
 
