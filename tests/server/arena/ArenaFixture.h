@@ -55,7 +55,8 @@ public:
     void startArena(const arena::Settings& settings, const std::string& metricsListen = {},
                     unsigned short backendPort = 0) {
         hall.reset();
-        manualClock = std::make_shared<server::ManualClock>();
+        manualClock =
+            clockStart ? std::make_shared<server::ManualClock>(clockStart) : std::make_shared<server::ManualClock>();
         arena::ArenaOptions o;
         o.backendUrl = "http://127.0.0.1:" + std::to_string(backendPort ? backendPort : backend.port());
         o.internalSecret = kInternalSecret;
@@ -151,6 +152,7 @@ public:
     BackendProcess backend;
     std::shared_ptr<server::ManualClock> manualClock;
     arena::ClusterOptions cluster;      // the next startArena's: a cluster node's, or none
+    std::int64_t clockStart = 0;        // the next startArena's clock starts there (seconds); 0: the default
     std::unique_ptr<arena::Arena> hall; // the arena under test
 };
 

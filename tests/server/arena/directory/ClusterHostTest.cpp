@@ -1,10 +1,15 @@
 // A room host of a cluster, in-process on a hand-advanced clock, with its directory on a real PostgreSQL
 // server and the real backend: it beats, it ends its own games when it cannot beat, and it has the games of
 // a node found dead ended by the backend, the stakes back once.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "../ArenaFixture.h"
 #include "PostgresServer.h"
+#include "ServerChild.h"
 #include "arena/directory/RoomDirectory.h"
 #include "common/Postgres.h"
 
@@ -83,6 +88,63 @@ TEST_F(ClusterHost, TheGamesOfAHostFoundDeadAreEndedByTheBackendWithinTheDeadHos
     EXPECT_TRUE(view.node("h1")) << "the host that found it lives on";
     EXPECT_EQ(history(a).size(), 2u) << "each game settled once";
     EXPECT_EQ(backend.command({"ledger", "--data", backend.dataDir().string()}), 0);
+}
+
+// A real host process killed mid-game: the host in-process (its clock set to the wall's, which the killed
+// one wrote its beats with) finds it dead and the backend returns both stakes, once.
+class KilledHost : public ClusterHost {
+public:
+    void SetUp() override {
+        clockStart = server::SystemClock().now();
+        ClusterHost::SetUp();
+    }
+};
+
+TEST_F(KilledHost, AHostKilledMidGameHasItsStakesReturnedOnceWithinTheDeadHostTime) {
+    const auto secret = std::filesystem::temp_directory_path() / ("cluster-secret-" + std::to_string(::getpid()));
+    std::ofstream(secret) << kInternalSecret << "\n";
+    ServerChild h2;
+    const auto port =
+        h2.start({std::string(TALVINE_BIN_DIR) + "/talvine-arena", "--listen", "127.0.0.1:0", "--backend-url",
+                  "http://127.0.0.1:" + std::to_string(backend.port()), "--internal-secret-file", secret.string(),
+                  "--role", "host", "--directory", db.url(), "--node-id", "h2"});
+    ASSERT_NE(port, 0) << h2.output();
+    Player a, b;
+    for (Player* q : {&a, &b}) {
+        q->account = backend.registerUser("", "pw secret", "P");
+        backend.deposit(q->account, 100);
+        q->client = std::make_unique<ArenaClient>(port);
+        ASSERT_EQ((*q)->connect(q->id(), q->account.token).code, 0);
+    }
+    const std::string room = a->create(40, 1).room->id;
+    a->roomOp(rooms::op::Join, room);
+    a->roomOp(rooms::op::Subscribe, room);
+    a->chat(room, gameRequest("A"));
+    b->joinByProperties(40, 1);
+    b->roomOp(rooms::op::Subscribe, room);
+    b->chat(room, gameRequest("B"));
+    ASSERT_NE(a->waitTag(tags::StartDeal), "");
+    ASSERT_EQ(balance(a)["deposit_coin"], 60);
+
+    h2.stop(SIGKILL);
+    RoomDirectory view(db.url(), "test");
+    const server::Millis start = manualClock->millis();
+    for (int s = 1; s <= 20 && balance(a)["deposit_coin"] != 100; ++s) {
+        hall->advance(1000);
+        if (s % 5 == 0) {
+            ASSERT_TRUE(eventually([&] { return view.node("h1")->heartbeatAt >= start + s * 1000; }));
+        }
+        if (!view.node("h2")) { // collected: the backend is asked at once
+            ASSERT_TRUE(eventually([&] { return balance(a)["deposit_coin"] == 100; }));
+            EXPECT_GE(manualClock->millis() - start, 14'000) << "not before its beats are 15 s old";
+        }
+    }
+    EXPECT_EQ(balance(a)["deposit_coin"], 100) << "within the dead-host time and a few seconds";
+    EXPECT_EQ(balance(b)["deposit_coin"], 100);
+    ASSERT_EQ(history(a).size(), 1u);
+    EXPECT_EQ(history(a)[0]["result"], "abandoned");
+    EXPECT_EQ(backend.command({"ledger", "--data", backend.dataDir().string()}), 0);
+    std::filesystem::remove(secret);
 }
 
 } // namespace
