@@ -15,6 +15,10 @@ namespace rooms = protocol::rooms;
 namespace code = protocol::rooms::code;
 namespace messages = protocol::messages;
 
+namespace {
+const std::string kCutOff = "the game server is unavailable; try again soon";
+}
+
 RoomService::RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post,
                          const std::string& nodeId)
     : settings_(settings), links_(settings_, scheduler), settlements_(scheduler, backend),
@@ -77,7 +81,7 @@ void RoomService::handle(Link& link, const rooms::Request& r) {
     s->lastRequest = r.id;
     if (r.op == rooms::op::Lobby) return sessions_.reply(link, answer(r.id, code::Ok));
     if (cutOff_ && (r.op == rooms::op::Create || r.op == rooms::op::Join || r.op == rooms::op::JoinProperties))
-        return sessions_.reply(link, answer(r.id, code::Refused, "the game server is unavailable; try again soon"));
+        return sessions_.reply(link, answer(r.id, code::Refused, kCutOff));
     if (r.op == rooms::op::Create) return rooms_.create(*s, link, r);
     if (r.op == rooms::op::Join) return rooms_.join(*s, link, r);
     if (r.op == rooms::op::JoinProperties) return rooms_.joinByProperties(*s, link, r);
@@ -109,6 +113,10 @@ void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {
         return rooms_.relay(*rm, s.userName, messages::write(*line));
     }
     if (!message) return; // one whose fields do not read changes nothing
+    // Cut off from the cluster, the host starts no game: the others may already have given it up.
+    if (cutOff_ && (std::holds_alternative<messages::GameRequest>(*message) ||
+                    std::holds_alternative<messages::Rematch>(*message)))
+        return sessions_.reply(link, answer(r.id, code::Refused, kCutOff));
     if (auto* asked = std::get_if<messages::GameRequest>(&*message)) asked->displayName = s.displayName;
     rm->game->onMessage(s, *message);
 }

@@ -37,6 +37,8 @@ TEST_F(ClusterHost, AHostCutOffFromTheDirectoryEndsItsGamesAndTakesRoomsAgainOnc
     Player a = player(100, "Asha"), b = player(100, "Ravi");
     const std::string room = seat(a, b, 40);
     firstTurn(a, b);
+    const std::string waiting = a->create(10, 1).room->id;
+    ASSERT_EQ(a->roomOp(rooms::op::Join, waiting).code, 0);
 
     // The directory stops answering this host: its beats wait on a lock.
     server::pg::Connection blocker(db.url(), "blocker");
@@ -52,6 +54,7 @@ TEST_F(ClusterHost, AHostCutOffFromTheDirectoryEndsItsGamesAndTakesRoomsAgainOnc
     EXPECT_EQ(balance(a)["deposit_coin"], 100);
     EXPECT_EQ(balance(b)["deposit_coin"], 100);
     EXPECT_EQ(a->create(10, 1).code, rooms::code::Refused) << "no room while cut off";
+    EXPECT_EQ(a->replyTo(a->chat(waiting, gameRequest("Asha"))).code, rooms::code::Refused) << "and no game";
 
     blocker.run("COMMIT"); // the waiting beat gets through
     ASSERT_TRUE(eventually([&] { return a->create(10, 1).code == rooms::code::Ok; }));
