@@ -8,10 +8,6 @@
 
 namespace talvine::arena {
 
-namespace {
-constexpr Millis kLongestRetry = 30'000;
-}
-
 ClusterNode::ClusterNode(directory::RoomDirectory& directory, directory::Role role, std::string address,
                          server::Clock& wallClock, Scheduler& scheduler, BackendLink& backend,
                          directory::DirectoryLink::Deliver deliver, Hooks hooks)
@@ -121,7 +117,7 @@ void ClusterNode::abandonGamesOf(const std::string& node, int tries) {
             return;
         }
         // More to end: at once; the backend not reached: again, less and less often.
-        const Millis delay = more ? 0 : std::min<Millis>(kLongestRetry, Millis{1000} << std::min(tries, 5));
+        const Millis delay = more ? 0 : retryDelay(tries);
         abandoning_[node] = scheduler_.after(delay, [this, node, tries] { abandonGamesOf(node, tries + 1); });
     });
 }

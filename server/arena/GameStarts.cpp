@@ -1,7 +1,5 @@
 #include "arena/GameStarts.h"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
 
 #include "protocol/InternalApi.h"
@@ -9,10 +7,6 @@
 namespace talvine::arena {
 
 namespace internal = protocol::internal;
-
-namespace {
-constexpr Millis kLongestWait = 30'000;
-} // namespace
 
 GameStarts::GameStarts(Scheduler& scheduler, BackendLink& backend, Settlements& settlements)
     : scheduler_(scheduler), backend_(backend), settlements_(settlements) {}
@@ -52,8 +46,7 @@ void GameStarts::send(const std::string& gameId) {
         // Not reached: the backend may have taken the stakes and lost the answer; the same id is safe.
         const int tries = w->second.tries++;
         if (tries == 0) spdlog::warn("game {}: the backend did not answer its start; sending it again", gameId);
-        const Millis delay = std::min<Millis>(kLongestWait, Millis{1000} << std::min(tries, 5));
-        w->second.retry = scheduler_.after(delay, [this, gameId] {
+        w->second.retry = scheduler_.after(retryDelay(tries), [this, gameId] {
             if (auto r = waiting_.find(gameId); r != waiting_.end()) r->second.retry = 0;
             send(gameId);
         });

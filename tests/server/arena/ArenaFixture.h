@@ -67,12 +67,12 @@ public:
         hall->start();
     }
 
-    // A registered, logged-in player with coins on deposit, connected to the arena.
-    Player player(std::int64_t coins = 100, const std::string& name = "Player") {
+    // A registered, logged-in player with coins on deposit, connected to the arena (or to another one's port).
+    Player player(std::int64_t coins = 100, const std::string& name = "Player", unsigned short port = 0) {
         Player p;
         p.account = backend.registerUser("", "pw secret", name);
         if (coins > 0) backend.deposit(p.account, coins);
-        p.client = std::make_unique<ArenaClient>(hall->port());
+        p.client = std::make_unique<ArenaClient>(port ? port : hall->port());
         auto f = p->connect(p.id(), p.account.token);
         EXPECT_EQ(f.code, 0) << f.error;
         return p;

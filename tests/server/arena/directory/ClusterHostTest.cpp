@@ -112,21 +112,8 @@ TEST_F(KilledHost, AHostKilledMidGameHasItsStakesReturnedOnceWithinTheDeadHostTi
                   "http://127.0.0.1:" + std::to_string(backend.port()), "--internal-secret-file", secret.string(),
                   "--role", "host", "--directory", db.url(), "--node-id", "h2"});
     ASSERT_NE(port, 0) << h2.output();
-    Player a, b;
-    for (Player* q : {&a, &b}) {
-        q->account = backend.registerUser("", "pw secret", "P");
-        backend.deposit(q->account, 100);
-        q->client = std::make_unique<ArenaClient>(port);
-        ASSERT_EQ((*q)->connect(q->id(), q->account.token).code, 0);
-    }
-    const std::string room = a->create(40, 1).room->id;
-    a->roomOp(rooms::op::Join, room);
-    a->roomOp(rooms::op::Subscribe, room);
-    a->chat(room, gameRequest("A"));
-    b->joinByProperties(40, 1);
-    b->roomOp(rooms::op::Subscribe, room);
-    b->chat(room, gameRequest("B"));
-    ASSERT_NE(a->waitTag(tags::StartDeal), "");
+    Player a = player(100, "Asha", port), b = player(100, "Ravi", port);
+    seat(a, b, 40); // on h2
     ASSERT_EQ(balance(a)["deposit_coin"], 60);
 
     h2.stop(SIGKILL);
