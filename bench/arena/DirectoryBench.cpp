@@ -1,7 +1,8 @@
 // The cluster's directory on PostgreSQL (bench/arena/directory.sh starts one and sets TALVINE_DIRECTORY_URL):
 // the statements a room operation costs. "claim" is matchmaking's claim of a seat at a stake (and the seat
 // given back, so the rooms never fill), "take" a join by id (the same), "beat" a host's heartbeat, each from
-// 1 to 8 threads, as that many gateways' workers would send them at once; 200 rooms at 20 stakes.
+// 1 to 8 threads, as that many gateways' workers would send them at once; 200 rooms at 20 stakes. "keep" is a
+// gateway's frames of one turn kept for its sessions in one statement (docs/scale.md).
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -11,11 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include "arena/directory/RoomDirectory.h"
+#include "arena/directory/SessionStore.h"
 
 namespace {
 
 using talvine::arena::directory::Role;
 using talvine::arena::directory::RoomDirectory;
+using talvine::arena::directory::SessionStore;
+using talvine::arena::directory::StoredFrame;
 
 constexpr talvine::server::Millis kNow = 1'700'000'000'000;
 constexpr int kRooms = 200, kStakes = 20;
@@ -77,8 +81,29 @@ void beat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A gateway's frames of one turn of its event loop kept in one statement (a chat line of ~120 bytes to each
+// of range(0) sessions of its 200), before they leave for the clients.
+void keep(benchmark::State& state) {
+    setUp();
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    const std::string gateway = "bench-k" + std::to_string(state.thread_index());
+    SessionStore store(url(), gateway, 1);
+    for (int i = 0; i < 200; ++i) store.open(gateway + "-" + std::to_string(i), i + 1, "{}", kNow);
+    const std::string body = R"("ev":"chat","room":"ACDEFG","text":"{\"TAG\":\"CHAT\",\"player\":\"Asha\",)"
+                             R"(\"player_id\":\"42\",\"message\":\"well played\"}"})";
+    std::uint64_t seq = 0;
+    std::vector<StoredFrame> frames(batch);
+    for (auto _ : state) {
+        ++seq;
+        for (std::size_t i = 0; i < batch; ++i) frames[i] = {gateway + "-" + std::to_string(i % 200), seq, body};
+        store.keep(frames);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+}
+
 BENCHMARK(claim)->ThreadRange(1, 8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(take)->ThreadRange(1, 8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(beat)->ThreadRange(1, 8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(keep)->Arg(1)->Arg(20)->Arg(200)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -37,6 +37,21 @@ CREATE TABLE IF NOT EXISTS arena.rooms (
 CREATE INDEX IF NOT EXISTS rooms_claimable ON arena.rooms (room_type, fee, created_at)
     WHERE state = 'waiting' AND seats_free > 0;
 CREATE INDEX IF NOT EXISTS rooms_of_host ON arena.rooms (host);
+CREATE TABLE IF NOT EXISTS arena.sessions (
+    session_id text PRIMARY KEY,
+    user_id    bigint NOT NULL,
+    gateway    text NOT NULL,
+    state      jsonb NOT NULL,
+    acked      bigint NOT NULL DEFAULT 0,
+    updated_at bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_of_gateway ON arena.sessions (gateway);
+CREATE TABLE IF NOT EXISTS arena.session_frames (
+    session_id text NOT NULL REFERENCES arena.sessions ON DELETE CASCADE,
+    seq        bigint NOT NULL,
+    body       text NOT NULL,
+    PRIMARY KEY (session_id, seq)
+);
 )sql";
 
 bool goodNodeId(const std::string& id) {
