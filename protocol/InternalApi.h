@@ -20,6 +20,10 @@ inline constexpr std::string_view GameStart = "game/start";
 // before), one a player of a won or drawn game and empty for an abandoned one; a repeated GameFinish of
 // the same game answers with the same, as stored at the settlement.
 inline constexpr std::string_view GameFinish = "game/finish";
+// {"prefix"} -> settles as abandoned up to 100 running games whose id starts with prefix (an arena node's
+// "<node id>:", ending in ':'), every stake returned: {"abandoned": N, "more": true while others remain}. A
+// node found dead has its games ended this way; safe to repeat, and a game settled meanwhile stays as it is.
+inline constexpr std::string_view GamesAbandon = "games/abandon";
 
 } // namespace op
 

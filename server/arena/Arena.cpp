@@ -15,6 +15,7 @@
 
 #include "arena/ArenaMetrics.h"
 #include "arena/BackendLink.h"
+#include "arena/ClusterNode.h"
 #include "arena/Connection.h"
 #include "arena/RoomService.h"
 #include "arena/Scheduler.h"
@@ -54,14 +55,35 @@ struct Arena::Parts {
     RoomService service;
     std::atomic<bool> stopped{false};
     ArenaMetrics metrics;
+    std::shared_ptr<server::Clock> wallClock;
+    std::unique_ptr<directory::RoomDirectory> directory;
+    std::unique_ptr<ClusterNode> node;
     std::unique_ptr<server::metrics::MetricsServer> metricsPage; // last: it reads the parts above
 
     explicit Parts(ArenaOptions o, std::shared_ptr<server::Clock> c)
         : options(std::move(o)), clock(std::move(c)), scheduler(*clock),
           backend(options.backendUrl, options.internalSecret, options.settings.backendThreads,
                   [this](std::function<void()> job) { asio::post(io, std::move(job)); }),
-          service(options.settings, scheduler, backend,
-                  [this](std::function<void()> job) { asio::post(io, std::move(job)); }) {}
+          service(
+              options.settings, scheduler, backend,
+              [this](std::function<void()> job) { asio::post(io, std::move(job)); }, options.cluster.nodeId) {}
+
+    // A room host of a cluster: in the directory, beating, cut off when it cannot beat.
+    void joinCluster() {
+        if (options.cluster.directoryUrl.empty()) return;
+        wallClock = clock->manual() ? clock : std::make_shared<server::SystemClock>();
+        directory = std::make_unique<directory::RoomDirectory>(options.cluster.directoryUrl, options.cluster.nodeId);
+        ClusterNode::Hooks hooks;
+        hooks.rooms = [this] { return static_cast<int>(service.roomCount()); };
+        hooks.cutOff = [this] { service.cutOff(true); };
+        hooks.back = [this] { service.cutOff(false); };
+        node = std::make_unique<ClusterNode>(
+            *directory, directory::Role::Host, options.host + ":" + std::to_string(acceptor.local_endpoint().port()),
+            *wallClock, scheduler, backend, [this](std::function<void()> job) { asio::post(io, std::move(job)); },
+            std::move(hooks));
+        node->joinNow();
+        node->start();
+    }
 
     void accept() {
         acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
@@ -109,6 +131,7 @@ Arena::Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock) {
     p.acceptor.bind(endpoint);
     p.acceptor.listen(asio::socket_base::max_listen_connections);
     p.scheduler.onEarliest = [&p] { p.arm(); };
+    p.joinCluster();
     p.accept();
     p.arm();
     p.service.onMatched([&p](Millis waited) { p.metrics.matched(waited); });
@@ -177,6 +200,7 @@ void Arena::stop() {
         p.wake.cancel();
         p.backoff.cancel();
         p.service.shutdown();
+        if (p.node) p.node->leave();
         // Let the last frames and close frames go out, then end the thread.
         auto done = std::make_shared<asio::steady_timer>(p.io, std::chrono::milliseconds(200));
         done->async_wait([&p, done](boost::system::error_code) {

@@ -15,6 +15,12 @@ namespace talvine::arena {
 
 class RoomService;
 
+// A node of a cluster (docs/scale.md); without a directory the arena is alone.
+struct ClusterOptions {
+    std::string directoryUrl; // postgresql://...; empty: no cluster
+    std::string nodeId;       // this node's, unique in the cluster
+};
+
 struct ArenaOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 0; // 0 picks a free one
@@ -22,11 +28,13 @@ struct ArenaOptions {
     std::string internalSecret;
     Settings settings;
     std::string metricsListen; // HOST:PORT of the metrics page (port 0 picks one); empty: none
+    ClusterOptions cluster;
 };
 
 class Arena {
 public:
-    // Binds at once (throws std::runtime_error when it cannot); clock null: the steady clock.
+    // Binds at once, and joins the cluster's directory when it has one (throws std::runtime_error when it
+    // cannot); clock null: the steady clock (and the wall clock for the directory), else that clock for both.
     Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock = nullptr);
     ~Arena();
     Arena(const Arena&) = delete;

@@ -72,6 +72,9 @@ BackendAnswer BackendLink::post(void* c, const std::string& operation, const std
         if (!requestId.empty()) headers.emplace_back("X-Request-Id", requestId);
         auto reply = client.request("POST", std::string(protocol::internal::BasePath) + operation, body,
                                     "application/json", headers);
+        // A 5xx (the database busy or its link broken, a balancer with no replica) leaves the call undone or
+        // in doubt: the caller may repeat it, as it repeats one that got no answer.
+        if (reply.status >= 500) return answer;
         auto json = nlohmann::json::parse(reply.body, nullptr, false);
         if (json.is_discarded() || !json.is_object()) return answer;
         answer.reached = true;

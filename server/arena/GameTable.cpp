@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "arena/GameStarts.h"
 #include "arena/Room.h"
 #include "arena/RoomRegistry.h"
 #include "common/Crypto.h"
@@ -85,15 +86,25 @@ void GameTable::takeStakes() {
                            {"players", {seats_[0].user, seats_[1].user}}};
     const std::string roomId = room_.info.id;
     RoomRegistry& host = host_;
-    host_.backend().call(protocol::internal::op::GameStart, body, [&host, roomId, call](BackendAnswer answer) {
+    // A start whose answer was lost is sent again (GameStarts); the players wait for it this long at most.
+    host_.scheduler().cancel(timer_);
+    timer_ = host_.scheduler().after(Millis{host_.settings().startWaitSeconds} * 1000, [this] {
+        timer_ = 0;
+        spdlog::warn("room {}: game {} not started in time", room_.info.id, gameId_);
+        staked(false, "", {});
+    });
+    host_.starts().start(gameId_, std::move(body), [&host, roomId, call](const BackendAnswer& answer) {
         GameTable* table = host.tableOf(roomId);
-        if (!table || table->staking_ != call) return; // the room closed meanwhile
+        if (!table || table->staking_ != call || table->phase_ != Phase::Staking) return false; // gave up on it
         std::vector<std::int64_t> refused;
-        if (answer.reached && answer.data.is_object())
+        if (answer.data.is_object())
             if (auto r = answer.data.find("refused"); r != answer.data.end() && r->is_array())
                 for (const auto& id : *r)
                     if (id.is_number_integer()) refused.push_back(id.get<std::int64_t>());
-        table->staked(answer.reached && answer.status == "OK", answer.reached ? answer.status : "", refused);
+        const bool ok = GameStarts::running(answer);
+        // "OK" for a game the backend has since finished is no start: told as a failure, not as coins.
+        table->staked(ok, ok || answer.status != "OK" ? answer.status : "", refused);
+        return true;
     });
 }
 
@@ -105,6 +116,7 @@ void GameTable::roomInfo() {
 
 void GameTable::staked(bool ok, const std::string& status, const std::vector<std::int64_t>& refused) {
     if (phase_ != Phase::Staking) return;
+    host_.scheduler().cancel(timer_);
     if (ok && seats_.size() == 2) {
         spdlog::info("room {}: game {} started, stake {}", room_.info.id, gameId_, room_.fee);
         phase_ = Phase::Dealing;

@@ -23,9 +23,12 @@ constexpr Millis kSeatKeptMs = 10'000; // for a player sent to another room, to 
 } // namespace
 
 RoomRegistry::RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend,
-                           SessionRegistry& sessions, Settlements& settlements, Post post)
+                           SessionRegistry& sessions, Settlements& settlements, GameStarts& starts, Post post,
+                           const std::string& nodeId)
     : settings_(settings), scheduler_(scheduler), backend_(backend), sessions_(sessions), settlements_(settlements),
-      post_(std::move(post)), instance_("arena-" + server::crypto::randomHex(6)), matchmaking_(settings) {}
+      starts_(starts), post_(std::move(post)),
+      instance_(nodeId.empty() ? "arena-" + server::crypto::randomHex(6) : nodeId + ":" + server::crypto::randomHex(6)),
+      matchmaking_(settings) {}
 
 RoomRegistry::~RoomRegistry() {
     scheduler_.cancel(matchTimer_);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arena/BackendLink.h"
+#include "arena/GameStarts.h"
 #include "arena/Matchmaking.h"
 #include "arena/Room.h"
 #include "arena/Scheduler.h"
@@ -31,8 +32,10 @@ class RoomRegistry {
 public:
     using Post = std::function<void(std::function<void()>)>;
     // post runs work on the arena's thread after the current event (closing a room from inside its game).
+    // nodeId: a cluster node's id, which then starts every game id ("<node id>:"), so the backend can end
+    // the games of a node found dead.
     RoomRegistry(const Settings& settings, Scheduler& scheduler, BackendLink& backend, SessionRegistry& sessions,
-                 Settlements& settlements, Post post);
+                 Settlements& settlements, GameStarts& starts, Post post, const std::string& nodeId = {});
     ~RoomRegistry();
     RoomRegistry(const RoomRegistry&) = delete;
     RoomRegistry& operator=(const RoomRegistry&) = delete;
@@ -62,6 +65,7 @@ public:
     BackendLink& backend() { return backend_; }
     SessionRegistry& sessions() { return sessions_; }
     Settlements& settlements() { return settlements_; }
+    GameStarts& starts() { return starts_; }
     GameTable* tableOf(const std::string& roomId);
     // The session's user is no longer in the room (also "LEAVE_GAME").
     void leaveRoom(Session& session, const std::string& roomId);
@@ -92,6 +96,7 @@ private:
     BackendLink& backend_;
     SessionRegistry& sessions_;
     Settlements& settlements_;
+    GameStarts& starts_;
     Post post_;
     std::string instance_; // starts every game id
     std::uint64_t games_ = 0;

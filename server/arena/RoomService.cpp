@@ -15,10 +15,16 @@ namespace rooms = protocol::rooms;
 namespace code = protocol::rooms::code;
 namespace messages = protocol::messages;
 
-RoomService::RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post)
+namespace {
+const std::string kCutOff = "the game server is unavailable; try again soon";
+}
+
+RoomService::RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post,
+                         const std::string& nodeId)
     : settings_(settings), links_(settings_, scheduler), settlements_(scheduler, backend),
+      starts_(scheduler, backend, settlements_),
       sessions_(settings_, scheduler, backend, links_, post, [this](Session& s) { rooms_.sessionEnded(s); }),
-      rooms_(settings_, scheduler, backend, sessions_, settlements_, post) {}
+      rooms_(settings_, scheduler, backend, sessions_, settlements_, starts_, post, nodeId) {}
 
 void RoomService::refused(Link& link, std::string_view why) {
     sessions_.reply(link, answer(0, code::BadRequest, std::string(why)));
@@ -74,6 +80,8 @@ void RoomService::handle(Link& link, const rooms::Request& r) {
     if (r.id <= s->lastRequest) return; // sent again after a recovery: it was carried out already
     s->lastRequest = r.id;
     if (r.op == rooms::op::Lobby) return sessions_.reply(link, answer(r.id, code::Ok));
+    if (cutOff_ && (r.op == rooms::op::Create || r.op == rooms::op::Join || r.op == rooms::op::JoinProperties))
+        return sessions_.reply(link, answer(r.id, code::Refused, kCutOff));
     if (r.op == rooms::op::Create) return rooms_.create(*s, link, r);
     if (r.op == rooms::op::Join) return rooms_.join(*s, link, r);
     if (r.op == rooms::op::JoinProperties) return rooms_.joinByProperties(*s, link, r);
@@ -108,14 +116,24 @@ void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {
         return rooms_.relay(*rm, s.userName, written);
     }
     if (!message) return; // one whose fields do not read changes nothing
+    // Cut off from the cluster, the host starts no game: the others may already have given it up.
+    if (cutOff_ && (std::holds_alternative<messages::GameRequest>(*message) ||
+                    std::holds_alternative<messages::Rematch>(*message)))
+        return sessions_.reply(link, answer(r.id, code::Refused, kCutOff));
     if (auto* asked = std::get_if<messages::GameRequest>(&*message)) asked->displayName = s.displayName;
     rm->game->onMessage(s, *message);
+}
+
+void RoomService::cutOff(bool on) {
+    cutOff_ = on;
+    if (on) rooms_.abandonAll();
 }
 
 void RoomService::shutdown() {
     sessions_.stop();
     settlements_.stop();
     rooms_.abandonAll();
+    starts_.stop();
     settlements_.flush();
     links_.closeAll("the arena is stopping");
 }

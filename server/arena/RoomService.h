@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "arena/BackendLink.h"
+#include "arena/GameStarts.h"
 #include "arena/Link.h"
 #include "arena/LinkAdmission.h"
 #include "arena/RoomRegistry.h"
@@ -26,7 +27,9 @@ class RoomService {
 public:
     using Post = std::function<void(std::function<void()>)>;
     // post runs work on the arena's thread after the current event.
-    RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post);
+    // nodeId: a cluster node's (RoomRegistry), empty for one arena alone.
+    RoomService(const Settings& settings, Scheduler& scheduler, BackendLink& backend, Post post,
+                const std::string& nodeId = {});
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
 
@@ -40,6 +43,9 @@ public:
     void closed(Link& link);
     // The arena stops: games in progress are settled as abandoned (waiting for the backend), links closed.
     void shutdown();
+    // A cluster host cut off from the cluster: every game in progress ends as abandoned and no room is made
+    // or joined until it is back (false).
+    void cutOff(bool on);
 
     // Counters for tests and the log.
     std::size_t sessionCount() const { return sessions_.count(); }
@@ -62,8 +68,10 @@ private:
     Settings settings_;
     LinkAdmission links_;
     Settlements settlements_;
+    GameStarts starts_;
     SessionRegistry sessions_;
     RoomRegistry rooms_;
+    bool cutOff_ = false;
 };
 
 } // namespace talvine::arena

@@ -2,6 +2,7 @@
 // One-shot timers of the arena on its clock, run on the arena's thread. With the steady clock the arena
 // wakes for the next due timer; with a hand-advanced clock advanceTo() runs every timer due on the way,
 // in order, each seeing the clock at its own due time. Every time of the arena is in milliseconds.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +14,12 @@ namespace talvine::arena {
 
 using server::Millis;
 using TimerId = std::uint64_t;
+
+// The wait before the next try of a call that got no answer: 1 s doubling to 30 s.
+inline Millis retryDelay(int tries) {
+    constexpr Millis kLongest = 30'000;
+    return std::min<Millis>(kLongest, Millis{1000} << std::min(tries, 5));
+}
 
 class Scheduler {
 public:

@@ -33,6 +33,7 @@ Settings Settings::fromJson(const nlohmann::json& in) {
     take(in, "token_check_seconds", s.tokenCheckSeconds, 1, 86400);
     take(in, "max_fee", s.maxFee, 0, 1e12);
     take(in, "rematch_seconds", s.rematchSeconds, 1, 3600);
+    take(in, "start_wait_seconds", s.startWaitSeconds, 1, 3600);
     take(in, "match_band_start", s.matchBandStart, 0, 100000);
     take(in, "match_band_growth_per_second", s.matchBandGrowthPerSecond, 0, 100000);
     take(in, "handshake_seconds", s.handshakeSeconds, 1, 3600);

@@ -22,6 +22,7 @@ struct Settings {
     std::string appKey;              // when set, connect must carry this key
     std::int64_t maxFee = 1'000'000; // largest stake a room may ask
     int rematchSeconds = 15;         // after a game, both must accept another within this
+    int startWaitSeconds = 20;       // players wait this long for the stakes to be taken (starts are repeated)
     // Matchmaking at a stake: two waiting players meet when their ratings differ by at most the band of the
     // one who has waited longer: it starts at matchBandStart and widens by matchBandGrowthPerSecond a second.
     int matchBandStart = 100;

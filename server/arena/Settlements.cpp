@@ -1,7 +1,5 @@
 #include "arena/Settlements.h"
 
-#include <algorithm>
-
 #include <spdlog/spdlog.h>
 
 #include "protocol/InternalApi.h"
@@ -12,7 +10,6 @@ namespace internal = protocol::internal;
 
 namespace {
 constexpr int kLastTries = 3;
-constexpr Millis kLongestWait = 30'000;
 } // namespace
 
 Settlements::Settlements(Scheduler& scheduler, BackendLink& backend) : scheduler_(scheduler), backend_(backend) {}
@@ -49,8 +46,7 @@ void Settlements::send(const std::string& gameId) {
             return;
         }
         // Not reached: the game id makes a repeat safe, so try again, less and less often.
-        const Millis delay = std::min<Millis>(kLongestWait, Millis{1000} << std::min(w->second.tries++, 5));
-        w->second.retry = scheduler_.after(delay, [this, gameId] {
+        w->second.retry = scheduler_.after(retryDelay(w->second.tries++), [this, gameId] {
             if (auto r = waiting_.find(gameId); r != waiting_.end()) r->second.retry = 0;
             send(gameId);
         });

@@ -23,6 +23,7 @@ const std::vector<ArenaApi::Route>& ArenaApi::operations() {
         {op::Token, &ArenaApi::token},
         {op::GameStart, &ArenaApi::gameStart},
         {op::GameFinish, &ArenaApi::gameFinish},
+        {op::GamesAbandon, &ArenaApi::gamesAbandon},
     };
     return table;
 }

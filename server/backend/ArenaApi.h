@@ -51,6 +51,7 @@ private:
     // ArenaGames.cpp
     nlohmann::json gameStart(const nlohmann::json& body);
     nlohmann::json gameFinish(const nlohmann::json& body);
+    nlohmann::json gamesAbandon(const nlohmann::json& body);
 
     // One round of the sweeper; the seconds until the next.
     std::int64_t sweep();

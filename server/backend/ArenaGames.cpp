@@ -103,6 +103,29 @@ json ArenaApi::gameFinish(const json& body) {
     return reply(status::NotOk, "The game could not be finished.");
 }
 
+json ArenaApi::gamesAbandon(const json& body) {
+    constexpr int kBatch = 100;
+    const std::string prefix = body.value("prefix", "");
+    // A whole node's games, never a pattern: the prefix is a game id's start up to and with its ':'.
+    if (prefix.size() < 2 || prefix.back() != ':' || !goodGameId(prefix))
+        return reply(status::NotOk, "prefix must be a node id and ':'.");
+    const auto& cfg = *parts_.config.snapshot().root;
+    const int commission = WalletSettings::from(cfg).commissionPercent;
+    const double tau = RatingSettings::from(cfg).tau;
+    const auto ids = parts_.store.runningGamesWithPrefix(prefix, kBatch + 1);
+    int abandoned = 0;
+    for (std::size_t i = 0; i < ids.size() && i < kBatch; ++i) {
+        GameRow g;
+        if (parts_.store.finishGame(ids[i], std::string(result::Abandoned), 0, commission, tau, parts_.clock.now(),
+                                    &g) == GameFinish::Finished) {
+            spdlog::warn("game {} was on an arena node found dead: settled as abandoned, stakes returned", ids[i]);
+            ++abandoned;
+        }
+    }
+    return reply(status::Ok, "Games abandoned.",
+                 {{"abandoned", abandoned}, {"more", ids.size() > static_cast<std::size_t>(kBatch)}});
+}
+
 ArenaApi::ArenaApi(ServiceParts& parts)
     : parts_(parts), sweeperName_("sweeper-" + server::crypto::randomHex(8)),
       sweeper_([this] { return std::optional<server::RepeatingTask::Pause>(std::chrono::seconds(sweep())); }) {}

@@ -790,6 +790,20 @@ std::vector<std::string> PostgresStore::runningGamesBefore(std::int64_t startedB
         false);
 }
 
+std::vector<std::string> PostgresStore::runningGamesWithPrefix(const std::string& prefix, int limit) {
+    return transact(
+        [&](Tx& t) {
+            std::vector<std::string> ids;
+            auto r = t->exec("SELECT id FROM games WHERE status = 'running' AND left(id, length($1)) = $1 "
+                             "ORDER BY started_at LIMIT $2",
+                             {prefix, limit});
+            ids.reserve(static_cast<std::size_t>(r.rows()));
+            for (int i = 0; i < r.rows(); ++i) ids.push_back(r.row(i).text(0));
+            return ids;
+        },
+        false);
+}
+
 LedgerTotals PostgresStore::ledgerTotals() {
     return transact([&](Tx& t) {
         // One snapshot for the three sums.

@@ -72,6 +72,7 @@ public:
     GameFinish finishGame(const std::string& gameId, const std::string& result, std::int64_t winnerId,
                           int commissionPercent, double ratingTau, std::int64_t now, GameRow* out) override;
     std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) override;
+    std::vector<std::string> runningGamesWithPrefix(const std::string& prefix, int limit) override;
 
     LedgerTotals ledgerTotals() override;
 

@@ -759,6 +759,16 @@ std::vector<std::string> SqliteStore::runningGamesBefore(std::int64_t startedBef
     return ids;
 }
 
+std::vector<std::string> SqliteStore::runningGamesWithPrefix(const std::string& prefix, int limit) {
+    auto db = pool_->acquire();
+    std::vector<std::string> ids;
+    auto s = db->prepare("SELECT id FROM games WHERE status = 'running' AND substr(id, 1, length(?1)) = ?1 "
+                         "ORDER BY started_at LIMIT ?2");
+    s.bindAll(prefix, limit);
+    while (s.step()) ids.push_back(s.text(0));
+    return ids;
+}
+
 LedgerTotals SqliteStore::ledgerTotals() {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Read);

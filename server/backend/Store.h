@@ -353,6 +353,9 @@ public:
                                   int commissionPercent, double ratingTau, std::int64_t now, GameRow* out) = 0;
     // Ids of games still running that started before the moment, oldest first (the sweeper's work).
     virtual std::vector<std::string> runningGamesBefore(std::int64_t startedBefore, int limit) = 0;
+    // Ids of running games whose id starts with prefix (compared as text, no pattern), oldest first (the
+    // games of an arena node that died).
+    virtual std::vector<std::string> runningGamesWithPrefix(const std::string& prefix, int limit) = 0;
 
     virtual LedgerTotals ledgerTotals() = 0;
 

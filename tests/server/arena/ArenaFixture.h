@@ -51,24 +51,28 @@ public:
 
     void SetUp() override { startArena(relaxed()); }
 
-    void startArena(const arena::Settings& settings, const std::string& metricsListen = {}) {
+    // backendPort: where the arena calls the backend (0: the backend itself; a relay in front of it).
+    void startArena(const arena::Settings& settings, const std::string& metricsListen = {},
+                    unsigned short backendPort = 0) {
         hall.reset();
-        manualClock = std::make_shared<server::ManualClock>();
+        manualClock =
+            clockStart ? std::make_shared<server::ManualClock>(clockStart) : std::make_shared<server::ManualClock>();
         arena::ArenaOptions o;
-        o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
+        o.backendUrl = "http://127.0.0.1:" + std::to_string(backendPort ? backendPort : backend.port());
         o.internalSecret = kInternalSecret;
         o.settings = settings;
         o.metricsListen = metricsListen;
+        o.cluster = cluster;
         hall = std::make_unique<arena::Arena>(o, manualClock);
         hall->start();
     }
 
-    // A registered, logged-in player with coins on deposit, connected to the arena.
-    Player player(std::int64_t coins = 100, const std::string& name = "Player") {
+    // A registered, logged-in player with coins on deposit, connected to the arena (or to another one's port).
+    Player player(std::int64_t coins = 100, const std::string& name = "Player", unsigned short port = 0) {
         Player p;
         p.account = backend.registerUser("", "pw secret", name);
         if (coins > 0) backend.deposit(p.account, coins);
-        p.client = std::make_unique<ArenaClient>(hall->port());
+        p.client = std::make_unique<ArenaClient>(port ? port : hall->port());
         auto f = p->connect(p.id(), p.account.token);
         EXPECT_EQ(f.code, 0) << f.error;
         return p;
@@ -147,6 +151,8 @@ public:
 
     BackendProcess backend;
     std::shared_ptr<server::ManualClock> manualClock;
+    arena::ClusterOptions cluster;      // the next startArena's: a cluster node's, or none
+    std::int64_t clockStart = 0;        // the next startArena's clock starts there (seconds); 0: the default
     std::unique_ptr<arena::Arena> hall; // the arena under test
 };
 

@@ -39,6 +39,7 @@ private:
             std::lock_guard lock(mutex_);
             games_[body.value("game_id", "")] = body;
             data = body;
+            data["status"] = "running";
         } else if (op == "game/finish") {
             std::lock_guard lock(mutex_);
             data = games_[body.value("game_id", "")];

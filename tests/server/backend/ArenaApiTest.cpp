@@ -131,4 +131,73 @@ TEST_F(ArenaApi, AWonOrDrawnGameRatesItsPlayersOnceAndAnAbandonedOneDoesNot) {
     EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
 }
 
+// The arena repeats a start whose answer it lost, with the same game id: the repeat is answered with the first
+// one's record and holds nothing more, whatever order the players come in; a repeat after the game was settled
+// says so (its record is no longer running), so the arena does not play it.
+TEST_F(ArenaApi, ARepeatedStartIsAnsweredAsTheFirstAndHoldsTheStakesOnce) {
+    auto p1 = b.registerUser("9000000095", "pw", "Asha");
+    auto p2 = b.registerUser("9000000096", "pw", "Rook");
+    b.deposit(p1, 100);
+    b.deposit(p2, 30);
+    json start = {{"game_id", "arena-1-7"}, {"room_id", "ACDEFG"}, {"stake", 30}, {"players", {p1.id, p2.id}}};
+    auto first = b.internal("game/start", start);
+    ASSERT_EQ(first["status"], "OK") << first.dump();
+    EXPECT_EQ(first["data"]["status"], "running");
+    json reversed = start;
+    reversed["players"] = {p2.id, p1.id};
+    for (const json& repeat : {start, reversed, start}) {
+        auto again = b.internal("game/start", repeat);
+        EXPECT_EQ(again["status"], "OK");
+        EXPECT_EQ(again["data"], first["data"]);
+    }
+    EXPECT_EQ(b.userInfo(p1)["deposit_coin"], 70);
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 0) << "p2 could pay once, not twice";
+    json otherRoom = start;
+    otherRoom["room_id"] = "QRTUVW";
+    EXPECT_EQ(b.internal("game/start", otherRoom)["status"], "NOT_OK") << "one id, one game";
+
+    ASSERT_EQ(b.internal("game/finish", {{"game_id", "arena-1-7"}, {"result", "abandoned"}})["status"], "OK");
+    auto late = b.internal("game/start", start);
+    EXPECT_EQ(late["status"], "OK");
+    EXPECT_EQ(late["data"]["status"], "abandoned");
+    EXPECT_EQ(b.userInfo(p1)["deposit_coin"], 100) << "returned once, not taken again";
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 30);
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
+// A room host found dead: every running game of that node ends as abandoned in one call (or a few), the
+// stakes back once; the games of other nodes, and a game already settled, stay as they are.
+TEST_F(ArenaApi, TheRunningGamesOfADeadNodeAreAbandonedByTheirIdsPrefix) {
+    auto p1 = b.registerUser("9000000097", "pw", "Asha");
+    auto p2 = b.registerUser("9000000098", "pw", "Rook");
+    b.deposit(p1, 100);
+    b.deposit(p2, 100);
+    auto start = [&](const std::string& id) {
+        ASSERT_EQ(b.internal("game/start",
+                             {{"game_id", id}, {"room_id", "r"}, {"stake", 10}, {"players", {p1.id, p2.id}}})["status"],
+                  "OK");
+    };
+    for (const char* id : {"h1:a7-1", "h1:a7-2", "h1:0c-1", "h10:b2-1", "hx:c3-1", "h1-d4-1"}) start(id);
+    ASSERT_EQ(b.internal("game/finish", {{"game_id", "h1:a7-2"}, {"result", "win"}, {"winner", p1.id}})["status"],
+              "OK");
+    EXPECT_EQ(b.userInfo(p1)["deposit_coin"], 40);
+
+    for (const char* bad : {"", "h1", ":", "h 1:", "h1%:"})
+        EXPECT_EQ(b.internal("games/abandon", {{"prefix", bad}})["status"], "NOT_OK") << bad;
+    auto none = b.internal("games/abandon", {{"prefix", "h_:"}});
+    EXPECT_EQ(none["data"]["abandoned"], 0) << "no pattern: '_' is itself";
+
+    auto gone = b.internal("games/abandon", {{"prefix", "h1:"}});
+    ASSERT_EQ(gone["status"], "OK") << gone.dump();
+    EXPECT_EQ(gone["data"]["abandoned"], 2);
+    EXPECT_EQ(gone["data"]["more"], false);
+    EXPECT_EQ(b.internal("games/abandon", {{"prefix", "h1:"}})["data"]["abandoned"], 0) << "repeated: nothing more";
+    EXPECT_EQ(b.userInfo(p2)["deposit_coin"], 60) << "h1's two running stakes back; h10, hx, h1- still held";
+    auto history = b.action("GAME_HISTORY", {{"user_id", uid(p1)}}, p1.token)["data"];
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(b.internal("game/finish", {{"game_id", "h10:b2-1"}, {"result", "draw"}})["status"], "OK")
+        << "another node's game plays on";
+    EXPECT_EQ(b.command({"ledger", "--data", b.dataDir().string()}), 0);
+}
+
 } // namespace
