@@ -62,20 +62,25 @@ std::string get(const std::map<std::string, std::string>& o, const std::string& 
     return it == o.end() ? d : it->second;
 }
 
-// The CPU time the processes have used so far (all their threads, user and system), in seconds; NaN when
-// one of them is gone.
-double cpuSeconds(const std::vector<int>& pids) {
+// The CPU time the processes have used so far (all their threads), in seconds: in their own code and in
+// the kernel for them; NaN when one of them is gone.
+struct CpuTime {
+    double user = 0, system = 0;
+};
+CpuTime cpuSeconds(const std::vector<int>& pids) {
     const auto tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    double total = 0;
+    CpuTime total;
     for (int pid : pids) {
         std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
         std::string s((std::istreambuf_iterator<char>(in)), {});
         const auto close = s.rfind(')');
-        if (close == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+        if (close == std::string::npos) return {std::numeric_limits<double>::quiet_NaN(), 0};
         std::istringstream rest(s.substr(close + 2));
         std::string field;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-            if (i == 14 || i == 15) total += static_cast<double>(std::stoll(field)) / tick;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) total.user += static_cast<double>(std::stoll(field)) / tick;
+            if (i == 15) total.system += static_cast<double>(std::stoll(field)) / tick;
+        }
     }
     return total;
 }
@@ -217,7 +222,7 @@ int run(const std::map<std::string, std::string>& o) {
         conns.back()->start();
     }
     // The server's CPU time is read when the measured seconds begin and end.
-    double cpuFrom = 0, cpuTo = 0;
+    CpuTime cpuFrom, cpuTo;
     asio::steady_timer begin(ioc, shared.measureFrom);
     begin.async_wait([&](beast::error_code) { cpuFrom = cpuSeconds(serverPids); });
     asio::steady_timer timer(ioc, shared.measureTo);
@@ -236,10 +241,13 @@ int run(const std::map<std::string, std::string>& o) {
     auto pct = [&](double p) {
         return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))];
     };
-    char cpu[64] = "";
-    if (!serverPids.empty() && !lat.empty())
-        std::snprintf(cpu, sizeof cpu, "   server CPU %.2f us/request",
-                      (cpuTo - cpuFrom) * 1e6 / static_cast<double>(lat.size()));
+    char cpu[96] = "";
+    if (!serverPids.empty() && !lat.empty()) {
+        const double n = static_cast<double>(lat.size()), user = (cpuTo.user - cpuFrom.user) * 1e6 / n,
+                     system = (cpuTo.system - cpuFrom.system) * 1e6 / n;
+        std::snprintf(cpu, sizeof cpu, "   server CPU %.2f us/request (user %.2f, system %.2f)", user + system, user,
+                      system);
+    }
     std::printf("%-44s %10.0f req/s   p50 %8.0f us   p99 %8.0f us   (%ld requests, %ld errors, reply %zu bytes)%s\n",
                 get(o, "name", path).c_str(), static_cast<double>(lat.size()) / seconds, pct(0.50), pct(0.99),
                 static_cast<long>(lat.size()), shared.errors.load(), shared.lastBodySize, cpu);

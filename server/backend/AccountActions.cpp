@@ -66,7 +66,10 @@ FormApi::Answer FormApi::checkedPassword(const std::string& mobile,
     bool knownDevice = cred && parts_.store.deviceKnown(cred->first, ctx.device);
     // Reserved before the hash: guesses sent at once are counted as they arrive, not after their checks.
     auto ticket = limits_->login.reserve(mobile, ctx.device, ctx.clientAddress, knownDevice, ctx.now, settings, wait);
-    if (!ticket) return notOk(refusal.tooMany + waitText(wait) + ".");
+    if (!ticket) {
+        refused(Limit::LoginFailures);
+        return notOk(refusal.tooMany + waitText(wait) + ".");
+    }
     return onHasher(
         [this, cred, password, ticket = *ticket, settings, refusal, then = std::move(then)]() -> std::string {
             bool good = crypto::verifyPassword(cred ? cred->second : dummyHash_, password) && cred.has_value();
@@ -195,7 +198,13 @@ FormApi::Answer FormApi::otp(const Form& f, Context& ctx) {
     const std::int64_t ttl = settings.ttlSeconds;
     const OtpLimits limits = settings.limits;
     OtpAsker asker{ctx.device, ctx.clientAddress};
-    auto refusal = [](OtpQuota q) {
+    auto refusal = [this](OtpQuota q) {
+        static constexpr std::pair<OtpQuota, Limit> kLimits[] = {{OtpQuota::NumberFull, Limit::CodesPerNumber},
+                                                                 {OtpQuota::DeviceFull, Limit::CodesPerDevice},
+                                                                 {OtpQuota::AddressFull, Limit::CodesPerAddress},
+                                                                 {OtpQuota::TotalFull, Limit::CodesInTotal}};
+        for (const auto& [quota, limit] : kLimits)
+            if (quota == q) refused(limit);
         switch (q) {
         case OtpQuota::NumberFull:
             return notOk("Too many codes were requested for this number. Please try again later.");

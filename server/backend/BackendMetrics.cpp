@@ -16,7 +16,11 @@ metrics::Gauge& gauge(metrics::Registry& r, const char* name, const char* help) 
 } // namespace
 
 BackendMetrics::BackendMetrics()
-    : scraped_{
+    : flows_(&registry_.gauge("talvine_backend_ledger_flow_coins",
+                              "Coins over all time by flow: bought, paid out by withdrawals, held by waiting "
+                              "withdrawals, kept by the house as commission.",
+                              {"flow"})),
+      scraped_{
           gauge(registry_, "talvine_backend_password_hashes", "Password hashes running and waiting for a thread."),
           gauge(registry_, "talvine_backend_ledger_entries_coins", "The sum of every ledger entry."),
           gauge(registry_, "talvine_backend_balances_coins", "The sum of every player's coins."),
@@ -26,6 +30,10 @@ BackendMetrics::BackendMetrics()
           gauge(registry_, "talvine_backend_withdrawals_pending_coins", "Coins held by waiting withdrawals."),
           gauge(registry_, "talvine_backend_oldest_pending_withdrawal_age_seconds",
                 "Time since the oldest waiting withdrawal was asked for (0 with none)."),
+          flows_->with({"deposited"}),
+          flows_->with({"withdrawn"}),
+          flows_->with({"held"}),
+          flows_->with({"commission"}),
       } {
     auto& requests = registry_.counter("talvine_backend_requests_total", "App requests answered, by action and status.",
                                        {"action", "status"});
@@ -39,6 +47,15 @@ BackendMetrics::BackendMetrics()
             requests_[a][s] = &requests.with({name, s < kStatuses.size() ? kStatuses[s] : "other"});
         durations_[a] = &durations.with({name});
     }
+    auto& refused = registry_.counter("talvine_backend_limits_refused_total",
+                                      "App requests refused by a limit, by the limit.", {"limit"});
+    for (std::size_t l = 0; l < kLimits.size(); ++l) refused_[l] = &refused.with({kLimits[l]});
+    // From 10 us to about 2.6 s.
+    connectionWaits_ =
+        &registry_
+             .histogram("talvine_backend_store_connection_wait_seconds",
+                        "Time a request waited for a store connection.", metrics::exponentialBuckets(0.00001, 4, 10))
+             .with();
 }
 
 void BackendMetrics::answered(std::string_view tag, std::string_view reply, std::chrono::steady_clock::duration took) {

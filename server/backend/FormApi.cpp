@@ -143,10 +143,20 @@ bool FormApi::withinRate(const char* action, RateSettings::PerAction RateSetting
     const auto& limit = rate.*limits;
     std::string prefix = std::string(action) + ":";
     if (!ctx.device.empty() &&
-        !limits_->open.allow(prefix + "d:" + ctx.device, limit.perDevice, rate.windowSeconds, ctx.now))
+        !limits_->open.allow(prefix + "d:" + ctx.device, limit.perDevice, rate.windowSeconds, ctx.now)) {
+        refused(Limit::DeviceRate);
         return false;
-    return ctx.clientAddress.empty() ||
-           limits_->open.allow(prefix + "a:" + ctx.clientAddress, limit.perAddress, rate.windowSeconds, ctx.now);
+    }
+    if (!ctx.clientAddress.empty() &&
+        !limits_->open.allow(prefix + "a:" + ctx.clientAddress, limit.perAddress, rate.windowSeconds, ctx.now)) {
+        refused(Limit::AddressRate);
+        return false;
+    }
+    return true;
+}
+
+void FormApi::refused(Limit limit) const {
+    if (parts_.metrics) parts_.metrics->refused(limit);
 }
 
 std::size_t FormApi::passwordHashes() const {
@@ -178,6 +188,7 @@ FormApi::Answer FormApi::onHasher(std::function<std::string()> work, std::functi
             return [reply, body = std::move(body)] { (*reply)(body); };
         });
         if (!queued) {
+            this->refused(Limit::HashingQueue);
             if (refused) refused();
             (*reply)(notOk("The service is busy. Please try again in a moment."));
         }

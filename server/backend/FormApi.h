@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/BackendMetrics.h"
 #include "backend/ServiceParts.h"
 #include "backend/ServiceSettings.h"
 #include "backend/Store.h"
@@ -109,6 +110,8 @@ private:
     // Runs work (which hashes a password) on the hashing pool and replies with what it returns; when the
     // pool is full the reply says so at once and refused runs instead.
     Answer onHasher(std::function<std::string()> work, std::function<void()> refused = {});
+    // Counts a request refused by the limit (on the metrics page).
+    void refused(Limit limit) const;
 
     ServiceParts& parts_;
     struct Limits;

@@ -60,8 +60,11 @@ std::optional<std::int64_t> playerIdOf(const Form& f) {
 
 bool FormApi::withinUserRate(const char* action, const Context& ctx) {
     const auto rate = RateSettings::from(ctx.cfg());
-    return limits_->open.allow(std::string(action) + ":u:" + std::to_string(ctx.user->id), rate.playerActionsPerUser,
-                               rate.windowSeconds, ctx.now);
+    if (limits_->open.allow(std::string(action) + ":u:" + std::to_string(ctx.user->id), rate.playerActionsPerUser,
+                            rate.windowSeconds, ctx.now))
+        return true;
+    refused(Limit::UserRate);
+    return false;
 }
 
 FormApi::Answer FormApi::profile(const Form&, Context& ctx) {
@@ -145,6 +148,7 @@ FormApi::Answer FormApi::reportPlayer(const Form& f, Context& ctx) {
     case ReportAdd::UnknownPlayer:
         return notOk("This player could not be found.");
     case ReportAdd::TooMany:
+        refused(Limit::Reports);
         return notOk("You have sent many reports in the last hour. Please try again later.");
     }
     return notOk("The report could not be stored.");

@@ -804,19 +804,27 @@ std::vector<std::string> PostgresStore::runningGamesWithPrefix(const std::string
         false);
 }
 
+void PostgresStore::observeConnectionWaits(server::metrics::Histogram* waits) {
+    pool_->waits().set(waits);
+}
+
 LedgerTotals PostgresStore::ledgerTotals() {
     return transact([&](Tx& t) {
-        // One snapshot for the three sums.
+        // One snapshot for every sum.
         t->run("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
         auto one = [&](const char* sql) { return t->exec(sql).scalar().value_or(0); };
+        auto two = [&](const char* sql, std::int64_t& first, std::int64_t& second) {
+            auto rows = t->exec(sql);
+            if (rows.rows() == 0) return;
+            first = rows.row(0).integer(0);
+            second = rows.row(0).integer(1);
+        };
         LedgerTotals r;
-        r.entries = one("SELECT COALESCE(SUM(delta), 0) FROM ledger");
-        r.balances = one("SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users");
-        r.mismatchedUsers = one(
-            "SELECT COUNT(*) FROM users u WHERE "
-            "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
-            "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = "
-            "'deposit')");
+        two(rules::kLedgerSums, r.entries, r.deposited);
+        two(rules::kWithdrawalSums, r.withdrawn, r.held);
+        r.commission = one(rules::kCommissionSum);
+        r.balances = one(rules::kBalanceSum);
+        r.mismatchedUsers = one(rules::kMismatchedUsers);
         return r;
     });
 }

@@ -28,8 +28,9 @@ HttpReply notAllowed(const char* allow) {
 
 Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, const server::Clock& clock,
                  ServiceSecrets secrets, bool onLoopback)
-    : parts_{store, config, sms, clock, std::move(secrets), onLoopback}, forms_(parts_), payments_(parts_),
+    : parts_{store, config, sms, clock, std::move(secrets), onLoopback, &metrics_}, forms_(parts_), payments_(parts_),
       media_(config), play_(config, parts_.secrets.apiKey), arena_(parts_), issuer_(parts_) {
+    parts_.store.observeConnectionWaits(&metrics_.connectionWaits());
     metrics_.readAtScrape([this](const BackendMetrics::Scraped& g) {
         g.passwordHashes.set(static_cast<double>(forms_.passwordHashes()));
         try {
@@ -37,6 +38,10 @@ Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, cons
             g.ledgerEntries.set(static_cast<double>(t.entries));
             g.balances.set(static_cast<double>(t.balances));
             g.mismatched.set(static_cast<double>(t.mismatchedUsers));
+            g.deposited.set(static_cast<double>(t.deposited));
+            g.withdrawn.set(static_cast<double>(t.withdrawn));
+            g.held.set(static_cast<double>(t.held));
+            g.commission.set(static_cast<double>(t.commission));
             const auto pending = parts_.store.withdrawals(WithdrawalStatus::Pending);
             std::int64_t coins = 0, oldest = 0;
             for (const auto& w : pending) {
@@ -52,6 +57,10 @@ Service::Service(Store& store, server::ConfigStore& config, SmsSender& sms, cons
             spdlog::warn("metrics: the store could not be read: {}", e.what());
         }
     });
+}
+
+Service::~Service() {
+    parts_.store.observeConnectionWaits(nullptr); // the store may outlive the figures
 }
 
 void Service::handle(const HttpRequest& req, Respond respond) {

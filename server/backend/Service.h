@@ -24,6 +24,9 @@ public:
     // onLoopback: the service listens on a loopback address only (the local payment provider needs it).
     Service(Store& store, server::ConfigStore& config, SmsSender& sms, const server::Clock& clock,
             ServiceSecrets secrets, bool onLoopback = true);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
 
     // Answers through respond, at once or later from a worker thread.
     void handle(const HttpRequest& request, Respond respond);

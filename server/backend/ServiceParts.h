@@ -12,6 +12,7 @@ namespace talvine::backend {
 
 class Store;
 class SmsSender;
+class BackendMetrics;
 
 struct ServiceSecrets {
     std::string apiKey;         // the "key" every app request carries
@@ -27,7 +28,8 @@ struct ServiceParts {
     SmsSender& sms;
     const server::Clock& clock;
     ServiceSecrets secrets;
-    bool onLoopback = true; // the service listens on a loopback address only
+    bool onLoopback = true;            // the service listens on a loopback address only
+    BackendMetrics* metrics = nullptr; // where refusals are counted (none in some tests)
 };
 
 } // namespace talvine::backend

@@ -769,18 +769,27 @@ std::vector<std::string> SqliteStore::runningGamesWithPrefix(const std::string& 
     return ids;
 }
 
+void SqliteStore::observeConnectionWaits(server::metrics::Histogram* waits) {
+    pool_->waits().set(waits);
+}
+
 LedgerTotals SqliteStore::ledgerTotals() {
     auto db = pool_->acquire();
     Transaction t(*db, Kind::Read);
     LedgerTotals r;
-    auto one = [&](const char* sqlText) { return db->scalar(sqlText).value_or(0); };
-    r.entries = one("SELECT COALESCE(SUM(delta), 0) FROM ledger");
-    r.balances = one("SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users");
-    r.mismatchedUsers =
-        one("SELECT COUNT(*) FROM users u WHERE "
-            "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
-            "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = "
-            "'deposit')");
+    auto two = [&](const char* sqlText, std::int64_t& first, std::int64_t& second) {
+        auto s = db->prepare(sqlText);
+        if (s.step()) {
+            first = s.integer(0);
+            second = s.integer(1);
+        }
+        s.run();
+    };
+    two(rules::kLedgerSums, r.entries, r.deposited);
+    two(rules::kWithdrawalSums, r.withdrawn, r.held);
+    r.commission = db->scalar(rules::kCommissionSum).value_or(0);
+    r.balances = db->scalar(rules::kBalanceSum).value_or(0);
+    r.mismatchedUsers = db->scalar(rules::kMismatchedUsers).value_or(0);
     t.commit();
     return r;
 }

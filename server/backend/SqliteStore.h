@@ -77,6 +77,7 @@ public:
     std::vector<std::string> runningGamesWithPrefix(const std::string& prefix, int limit) override;
 
     LedgerTotals ledgerTotals() override;
+    void observeConnectionWaits(server::metrics::Histogram* waits) override;
 
     std::optional<PlayerProfile> playerProfile(std::int64_t userId) override;
     bool updateProfile(std::int64_t userId, const std::string& name, const std::string& image) override;

@@ -13,6 +13,10 @@
 #include "backend/ConsoleStore.h"
 #include "protocol/InternalApi.h"
 
+namespace talvine::server::metrics {
+class Histogram;
+}
+
 namespace talvine::backend {
 
 struct UserRecord {
@@ -223,6 +227,12 @@ struct LedgerTotals {
     std::int64_t entries = 0;         // sum of all ledger entries
     std::int64_t balances = 0;        // sum of coin and deposit_coin over all users
     std::int64_t mismatchedUsers = 0; // users whose own entries do not add up to their balances
+    // Coins over all time: bought through payment orders, paid out by withdrawals, held by withdrawals
+    // waiting for an operator, and kept by the house from won games.
+    std::int64_t deposited = 0;
+    std::int64_t withdrawn = 0;
+    std::int64_t held = 0;
+    std::int64_t commission = 0;
 };
 
 // Failed-login counts (LoginGate's rules work on them).
@@ -358,6 +368,8 @@ public:
     virtual std::vector<std::string> runningGamesWithPrefix(const std::string& prefix, int limit) = 0;
 
     virtual LedgerTotals ledgerTotals() = 0;
+    // Where to tell how long each caller waited for a connection (nullptr: nowhere); any thread.
+    virtual void observeConnectionWaits(server::metrics::Histogram* waits) = 0;
 
     // Players.
     // The user's name, picture and record (PlayerStats' values when no game moved it yet).

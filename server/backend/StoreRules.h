@@ -38,6 +38,21 @@ constexpr bool lastUseDue(std::int64_t lastUsedAt, std::int64_t now, std::int64_
     return lastUsedAt <= now - std::min<std::int64_t>(86400, idleSeconds / 10);
 }
 
+// The ledger's totals (LedgerTotals), in SQL both stores speak: one pass over each table. The ledger:
+// every entry and the deposits; the withdrawals: paid (1) and pending (0); the games: the commission.
+inline constexpr const char* kLedgerSums =
+    "SELECT COALESCE(SUM(delta), 0), COALESCE(SUM(CASE WHEN kind = 'deposit' THEN delta ELSE 0 END), 0) FROM ledger";
+inline constexpr const char* kWithdrawalSums = "SELECT COALESCE(SUM(CASE WHEN status = 1 THEN amount ELSE 0 END), 0), "
+                                               "COALESCE(SUM(CASE WHEN status = 0 THEN amount ELSE 0 END), 0) FROM "
+                                               "withdrawals";
+inline constexpr const char* kCommissionSum = "SELECT COALESCE(SUM(commission), 0) FROM games";
+inline constexpr const char* kBalanceSum = "SELECT COALESCE(SUM(coin + deposit_coin), 0) FROM users";
+inline constexpr const char* kMismatchedUsers =
+    "SELECT COUNT(*) FROM users u WHERE "
+    "u.coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = 'coin') OR "
+    "u.deposit_coin <> (SELECT COALESCE(SUM(delta), 0) FROM ledger l WHERE l.user_id = u.id AND l.account = "
+    "'deposit')";
+
 inline constexpr const char* kWithdrawalColumns = "id, user_id, amount, mobile, transfer_type, status, created_at";
 
 // The states as stored, and back (a value no version wrote reads as the closed or failed end).

@@ -5,6 +5,7 @@
 // the reference, since with() takes a lock. Label sets are bounded: past kMaxChildren a family answers
 // with one child whose every label is "other", so a caller's mistake cannot grow the memory or the scrape.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,21 @@ private:
     std::vector<double> bounds_;
     std::unique_ptr<std::atomic<std::uint64_t>[]> counts_; // per bucket, the last one past every bound
     std::atomic<double> sum_{0};
+};
+
+// A histogram a component is given later, or loses, while other threads observe into it (a store's
+// pool of connections, told by the service whose figures it feeds).
+class HistogramSlot {
+public:
+    void set(Histogram* h) { h_.store(h, std::memory_order_release); }
+    // The time since start, in seconds, when a histogram is set.
+    void observeSince(std::chrono::steady_clock::time_point start) const {
+        if (Histogram* h = h_.load(std::memory_order_acquire))
+            h->observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+
+private:
+    std::atomic<Histogram*> h_{nullptr};
 };
 
 // Bucket bounds start, start*factor, ... (count of them): latencies in seconds, sizes in bytes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 
 #include <libpq-fe.h>
@@ -137,17 +138,22 @@ void Pool::dropIdle() {
 }
 
 Pool::Lease Pool::acquire() {
+    const auto started = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return !idle_.empty() || open_ < size_; });
     if (!idle_.empty()) {
         auto c = std::move(idle_.back());
         idle_.pop_back();
+        lock.unlock();
+        waits_.observeSince(started);
         return Lease(*this, std::move(c));
     }
     ++open_;
     lock.unlock();
     try {
-        return Lease(*this, std::make_unique<Connection>(url_, applicationName_));
+        auto c = std::make_unique<Connection>(url_, applicationName_);
+        waits_.observeSince(started);
+        return Lease(*this, std::move(c));
     } catch (...) {
         lock.lock();
         --open_;

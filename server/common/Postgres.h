@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Metrics.h"
+
 struct pg_conn;
 struct pg_result;
 
@@ -125,6 +127,8 @@ public:
     Lease acquire();
     // After a broken link the others idle are likely broken too (the server restarted): they go.
     void dropIdle();
+    // Where each acquire's wait goes (a free place, and a new connection when one is opened).
+    metrics::HistogramSlot& waits() { return waits_; }
 
 private:
     void giveBack(std::unique_ptr<Connection> c);
@@ -136,6 +140,7 @@ private:
     std::condition_variable wake_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::size_t open_ = 0;
+    metrics::HistogramSlot waits_;
 };
 
 } // namespace talvine::server::pg

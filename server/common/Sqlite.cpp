@@ -1,5 +1,6 @@
 #include "common/Sqlite.h"
 
+#include <chrono>
 #include <mutex>
 
 #include <sqlite3.h>
@@ -239,16 +240,19 @@ std::unique_ptr<Database> Pool::open() {
 }
 
 Pool::Lease Pool::acquire() {
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<Database> db;
     {
         std::lock_guard lock(mutex_);
         if (!free_.empty()) {
-            auto db = std::move(free_.back());
+            db = std::move(free_.back());
             free_.pop_back();
-            return Lease(*this, std::move(db));
         }
     }
     // More callers than pooled connections: open one more; it joins the pool when returned.
-    return Lease(*this, open());
+    if (!db) db = open();
+    waits_.observeSince(started);
+    return Lease(*this, std::move(db));
 }
 
 void Pool::release(std::unique_ptr<Database> db) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Metrics.h"
 #include "common/RepeatingTask.h"
 
 struct sqlite3;
@@ -139,6 +140,8 @@ public:
         std::unique_ptr<Database> db_;
     };
     Lease acquire();
+    // Where each acquire's wait goes (the pool's lock, and a new connection when every one is taken).
+    metrics::HistogramSlot& waits() { return waits_; }
 
 private:
     friend class Lease;
@@ -150,6 +153,7 @@ private:
     std::mutex writeMutex_;
     std::vector<std::unique_ptr<Database>> free_;
     std::unique_ptr<Database> checkpointDb_;
+    metrics::HistogramSlot waits_;
     std::optional<RepeatingTask> checkpointer_; // last: stops before the connection it uses goes
 };
 

@@ -1,4 +1,6 @@
 // The account actions of the form API over real HTTP against the real program and a real SQLite file.
+#include "backend/FormApi.h"
+
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -463,6 +465,22 @@ TEST(TextMessageGateway, CodesGoThroughTheConfiguredUrlInsteadOfTheOutbox) {
               "https://x/?n=99+%26+1&t=a%3Db+c&again=99+%26+1");
     // A gateway that cannot be reached is a failed send, which the app is told about.
     EXPECT_FALSE(talvine::backend::HttpGatewaySmsSender("http://127.0.0.1:1/send?to={to}").send(msg));
+}
+
+} // namespace
+
+namespace {
+
+// USER_INFO writes the user without a JSON tree: the same object as the tree's, whatever the texts hold.
+TEST(UserJsonText, IsTheTreesTextForPlainQuotedControlAndNonAsciiTexts) {
+    const std::vector<std::string> texts = {"",     "Asha",        "say \"hi\"", "back\\slash", "tab\tnew\nline",
+                                            "\x01", "Ravi 😀 नमस्ते", "\x7f"};
+    for (const auto& t : texts) {
+        talvine::backend::UserRecord u{7, t, "9876500001", t, "Avatar (6)", "TV" + t, 12, -3};
+        std::string text;
+        talvine::backend::appendUserJson(text, u, "tok" + t);
+        EXPECT_EQ(text, talvine::backend::userJson(u, "tok" + t).dump()) << t;
+    }
 }
 
 } // namespace
