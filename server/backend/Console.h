@@ -59,7 +59,6 @@ private:
     std::string token(const Signed& who) const;
     void audit(const std::string& operatorName, const std::string& action, const std::string& target,
                const std::string& detail);
-    std::string passwordCheckHash();
 
     // ConsolePages.cpp: GET the page (query: the target's query), or POST its form.
     Page withdrawals(const Signed& who, const server::Form& query);
@@ -81,7 +80,7 @@ private:
     std::string key_;
     ConfigLayers layers_;
     LoginGate gate_;
-    std::string dummyHash_; // checked for an unknown name, so that its answer takes as long
+    std::string dummyHash_; // checked for an unknown name, so that its answer takes as long (read only)
 };
 
 } // namespace talvine::backend

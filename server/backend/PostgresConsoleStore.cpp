@@ -13,14 +13,17 @@ namespace {
 
 // Runs work in one transaction on a connection of the pool; work returning leaves it committed, work
 // throwing leaves nothing.
-template <typename F> auto inTransaction(pg::Pool& pool, F&& work) {
-    std::optional<pg::Pool::Lease> lease;
+pg::Pool::Lease consoleLease(pg::Pool& pool) {
     try {
-        lease.emplace(pool.acquire());
+        return pool.acquire();
     } catch (const pg::Unreachable& e) {
         throw StoreUnavailable(e.what());
     }
-    pg::Connection& c = **lease;
+}
+
+template <typename F> auto inTransaction(pg::Pool& pool, F&& work) {
+    auto lease = consoleLease(pool);
+    pg::Connection& c = *lease;
     try {
         c.run("BEGIN");
         auto result = work(c);
