@@ -185,11 +185,12 @@ Console::Page Console::player(const Signed& who, const Form& query) {
     for (const auto& g : store_.gamesOf(u.id, per)) {
         std::string players;
         for (const auto& p : g.players) players += (players.empty() ? "" : ", ") + p.name;
-        lines.push_back(cell(g.gameId) + cell(g.roomId) + cell(money(g.stake)) + cell(g.status) +
-                        cell(g.winnerId == u.id ? "won" : "") + cell(players) + cell(date(g.date)));
+        const std::string result = g.status != "won" ? g.status : g.winnerId == u.id ? "won" : "lost";
+        lines.push_back(cell(g.gameId) + cell(g.roomId) + cell(money(g.stake)) + cell(result) + cell(players) +
+                        cell(date(g.date)));
     }
     out += "<h2>Games</h2>" +
-           table("games", {"Game", "Room", "Stake", "End", "", "Players", "Date"}, lines, "No finished games.");
+           table("games", {"Game", "Room", "Stake", "Result", "Players", "Date"}, lines, "No finished games.");
     lines.clear();
     for (const auto& p : store_.payments(u.id, per))
         lines.push_back(cell(p.orderId) + cell(money(p.coin)) +

@@ -79,6 +79,12 @@ protected:
         for (int i = 0; i < 200 && web->script("return window.talvineOldPage === true;") == true; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the browser's navigation, not a clock
     }
+    // Saved in build/screenshots/ for docs/console.md.
+    void screenshot(const std::string& name) {
+        const auto dir = std::filesystem::path(TALVINE_BIN_DIR) / ".." / "screenshots";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(web->screenshot(dir / name));
+    }
     std::string codeNow() const { return totp::code(secret, totp::stepAt(s.clock.now())); }
 
     // Fills the sign-in form and sends it; the page's message afterwards.
@@ -135,6 +141,7 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     EXPECT_EQ(signIn(codeNow()), "");
     EXPECT_EQ(web->text("h1"), "Withdrawals (pending)");
     EXPECT_EQ(web->text("#operator"), kOperator);
+    screenshot("console-withdrawals.png");
     submit("#paid-" + std::to_string(paid));
     EXPECT_NE(web->waitForText("#message", "marked").find("withdrawal " + std::to_string(paid) + " marked paid"),
               std::string::npos);
@@ -158,6 +165,7 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     submit("#block");
     EXPECT_NE(web->waitForText("#message", "blocked").find("The player is blocked"), std::string::npos);
     EXPECT_NE(web->text("#player-state").find("cheating <script>alert(1)</script>"), std::string::npos);
+    screenshot("console-player-blocked.png");
 
     // Blocked: the login is refused with the reason, the old token no longer works, and no table seats them.
     auto login = s.action("LOGIN", {{"mobile", "9600000001"}, {"password", "pw"}});
