@@ -145,6 +145,7 @@ Console::Page Console::player(const Signed& who, const Form& query) {
     if (found.size() != 1) {
         std::vector<std::string> lines;
         const bool more = trimmed(found, 20);
+        lines.reserve(found.size());
         for (const auto& u : found)
             lines.push_back("<td><a href=\"/console/player?q=" + std::to_string(u.id) + "\">" + std::to_string(u.id) +
                             "</a></td>" + cell(u.name) + cell(u.mobile) + cell(u.email));
@@ -285,6 +286,7 @@ Console::Page Console::configuration(const Signed& who, const Form& query) {
     auto changes = store_.configChanges({page * per, per + 1});
     const bool more = trimmed(changes, per);
     std::vector<std::string> lines;
+    lines.reserve(changes.size());
     for (const auto& c : changes)
         lines.push_back(cell(date(c.at)) + cell(c.by) + cell(c.key) + cell(c.before) + cell(c.after));
     out += "<h2>Changes, newest first</h2>" +
@@ -350,6 +352,7 @@ Console::Page Console::auditLog(const Form& query) {
     auto list = store_.auditLog({page * per, per + 1});
     const bool more = trimmed(list, per);
     std::vector<std::string> lines;
+    lines.reserve(list.size());
     for (const auto& e : list)
         lines.push_back(cell(date(e.at)) + cell(e.operatorName) + cell(e.action) + cell(e.target) + cell(e.detail));
     return {"Audit log", table("audit", {"Date", "Operator", "Action", "Target", "Detail"}, lines, "Nothing yet.") +
