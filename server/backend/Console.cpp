@@ -228,7 +228,7 @@ HttpReply Console::handle(const HttpRequest& req) {
     if (page == "ledger" && get) return render(*who, ledger());
     if (page == "games" && get) return render(*who, games(*query));
     if (page == "config") return render(*who, get ? configuration(*who, *query) : changeConfiguration(*who, *form));
-    if (page == "reports" && get) return render(*who, reports(*query));
+    if (page == "reports") return render(*who, get ? reports(*who, *query) : resolveReport(*who, *form));
     if (page == "audit" && get) return render(*who, auditLog(*query));
     return render(*who, {"Not found", "", "There is no such page.", true, 404});
 }

@@ -11,7 +11,7 @@
 //
 // Every action is written to the audit log: sign-in (and its failures), sign-out, withdrawals marked
 // paid or failed (the command line's rules, OperatorRules.h), blocks and unblocks, configuration
-// changes (ConfigChanges.h).
+// changes (ConfigChanges.h), reports resolved.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,7 +69,8 @@ private:
     Page games(const server::Form& query);
     Page configuration(const Signed& who, const server::Form& query);
     Page changeConfiguration(const Signed& who, const server::Form& form);
-    Page reports(const server::Form& query);
+    Page reports(const Signed& who, const server::Form& query);
+    Page resolveReport(const Signed& who, const server::Form& form);
     Page auditLog(const server::Form& query);
     int rows();
     std::string tokenField(const Signed& who) const;

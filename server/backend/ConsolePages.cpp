@@ -319,7 +319,7 @@ Console::Page Console::changeConfiguration(const Signed& who, const Form& form) 
     return answer(key + " is changed.", false, 200);
 }
 
-Console::Page Console::reports(const Form& query) {
+Console::Page Console::reports(const Signed& who, const Form& query) {
     std::string status = query.value("status");
     if (status != "open" && status != "resolved") status = "";
     const int page = pageOf(query), per = rows();
@@ -337,14 +337,31 @@ Console::Page Console::reports(const Form& query) {
                         "\">" + std::to_string(r.reporterId) +
                         "</a></td><td><a href=\"/console/player?q=" + std::to_string(r.reportedId) + "\">" +
                         std::to_string(r.reportedId) + "</a></td>" + cell(r.roomId) + cell(r.reason) + "<td><pre>" +
-                        esc(chat) + "</pre></td>" + cell(r.status) + cell(date(r.createdAt)));
+                        esc(chat) + "</pre></td>" + cell(r.status) + cell(date(r.createdAt)) + "<td>" +
+                        (r.status == "open" ? "<form method=\"post\" action=\"/console/reports\" class=\"inline\">" +
+                                                  tokenField(who) + "<input type=\"hidden\" name=\"id\" value=\"" +
+                                                  std::to_string(r.id) + "\"><button id=\"resolve-" +
+                                                  std::to_string(r.id) + "\" type=\"submit\">Resolve</button></form>"
+                                            : std::string()) +
+                        "</td>");
     }
-    return {
-        "Player reports",
-        "<p><a href=\"/console/reports?status=open\">open</a> <a href=\"/console/reports?status=resolved\">"
-        "resolved</a> <a href=\"/console/reports\">all</a></p>" +
-            table("reports", {"Id", "By", "About", "Room", "Reason", "Chat", "State", "Date"}, lines, "No reports.") +
-            pager("/console/reports", status.empty() ? "" : "&amp;status=" + status, page, more)};
+    return {"Player reports",
+            "<p><a href=\"/console/reports?status=open\">open</a> <a href=\"/console/reports?status=resolved\">"
+            "resolved</a> <a href=\"/console/reports\">all</a></p>" +
+                table("reports", {"Id", "By", "About", "Room", "Reason", "Chat", "State", "Date", ""}, lines,
+                      "No reports.") +
+                pager("/console/reports", status.empty() ? "" : "&amp;status=" + status, page, more)};
+}
+
+Console::Page Console::resolveReport(const Signed& who, const Form& form) {
+    const auto id = wholeNumber(form.value("id"));
+    const bool done = id && store_.resolveReport(*id, clock_.now());
+    if (id) audit(who.operatorName, "report_resolved", "report " + std::to_string(*id), done ? "" : "not open");
+    Page p = reports(who, Form{});
+    p.message = done ? "Report " + std::to_string(*id) + " is resolved." : "There is no open report of that id.";
+    p.error = !done;
+    if (!done) p.status = 409;
+    return p;
 }
 
 Console::Page Console::auditLog(const Form& query) {

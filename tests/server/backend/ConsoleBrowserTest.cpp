@@ -226,6 +226,11 @@ TEST_F(ConsoleInChromium, TheOtherPagesShowWhatTheBackendRecorded) {
     EXPECT_EQ(web->text("#message"), "The ledger balances.");
     web->open(url("reports"));
     EXPECT_NE(web->text("#reports").find("<b>rude</b>"), std::string::npos);
+    const std::string report = s.db().value("SELECT id FROM reports");
+    submit("#resolve-" + report);
+    EXPECT_EQ(web->text("#message"), "Report " + report + " is resolved.");
+    EXPECT_TRUE(web->element("#resolve-" + report).empty());
+    EXPECT_EQ(s.db().value("SELECT status FROM reports"), "resolved");
 
     web->open(url("config"));
     web->type("#key", "wallet.commission_percent");
