@@ -255,12 +255,16 @@ TEST_F(ConsoleInChromium, RefusesAFormWithoutItsTokenASessionAfterExpiryAndWrong
     const auto id = *s.store().requestWithdrawal(p.player, 100, "9600000003", 1, s.clock.now());
     const auto limits = backend::ConsoleSettings{};
 
-    // A form whose token was taken out (as another site's post would come).
+    // A form without its token, and one with another's (as another site's post would come): refused, and
+    // the withdrawal stays pending.
     ASSERT_EQ(signIn(codeNow()), "");
-    web->script("document.querySelectorAll('input[name=token]').forEach(e => e.value = 'forged');");
-    submit("#paid-" + std::to_string(id));
-    EXPECT_NE(web->waitForText("#message", "out of date").find("did not come from the console"), std::string::npos);
-    EXPECT_EQ(s.store().withdrawals(backend::WithdrawalStatus::Pending).size(), 1u);
+    for (const char* tamper : {"e.remove()", "e.value = 'forged'"}) {
+        web->script(std::string("document.querySelectorAll('input[name=token]').forEach(e => ") + tamper + ");");
+        submit("#paid-" + std::to_string(id));
+        EXPECT_NE(web->text("#message").find("did not come from the console"), std::string::npos) << tamper;
+        EXPECT_EQ(s.store().withdrawals(backend::WithdrawalStatus::Pending).size(), 1u);
+        web->open(url("withdrawals"));
+    }
 
     // Idle too long: the next page is the sign-in, saying why.
     s.clock.advance(limits.sessionIdleSeconds + 1);
