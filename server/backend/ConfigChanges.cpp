@@ -82,7 +82,8 @@ void changeConfig(Store& store, const ConfigLayers& layers, const std::string& k
         cfg.set(key, value);
         after = configValueText(layers, key);
     }
-    store.addConfigChange({0, key, before, after, by, now});
+    // A value set to what it was already is no change to keep.
+    if (before != after) store.addConfigChange({0, key, before, after, by, now});
 }
 
 } // namespace talvine::backend

@@ -2,7 +2,7 @@
 // A change of the live configuration, the one way both the command line (`config set`) and the
 // operator console make it: the value read by the kind of the one already there, written where the
 // service reads it (the data folder's overrides file, or the database's overrides with PostgreSQL),
-// and kept in the store's history with who made it.
+// and kept in the store's history with who made it (when it changed the value).
 #include <cstdint>
 #include <string>
 

@@ -73,15 +73,10 @@ HttpReply plain(int status, const std::string& text) {
 Console::Console(Store& store, server::ConfigStore& config, const server::Clock& clock, std::string consoleKey,
                  ConfigLayers layers)
     : store_(store), config_(config), clock_(clock), key_(std::move(consoleKey)), layers_(std::move(layers)),
-      gate_(store) {}
-
-std::string Console::passwordCheckHash() {
-    if (dummyHash_.empty()) {
-        const auto s = PasswordHashSettings::from(*config_.snapshot().root);
-        dummyHash_ = crypto::hashPassword(crypto::randomHex(16), static_cast<unsigned long long>(s.ops),
-                                          static_cast<std::size_t>(s.memKib) * 1024);
-    }
-    return dummyHash_;
+      gate_(store) {
+    const auto s = PasswordHashSettings::from(*config_.snapshot().root);
+    dummyHash_ = crypto::hashPassword(crypto::randomHex(16), static_cast<unsigned long long>(s.ops),
+                                      static_cast<std::size_t>(s.memKib) * 1024);
 }
 
 void Console::audit(const std::string& operatorName, const std::string& action, const std::string& target,
@@ -136,7 +131,7 @@ HttpReply Console::signIn(const HttpRequest& req, const Form& form) {
         return signInPage("Too many failed sign-ins. Please try again in " + std::to_string(wait) + " seconds.", 429);
     }
     auto op = store_.operatorNamed(name);
-    const bool passwordRight = crypto::verifyPassword(op ? op->passwordHash : passwordCheckHash(), password) && op;
+    const bool passwordRight = crypto::verifyPassword(op ? op->passwordHash : dummyHash_, password) && op;
     std::string why = "wrong password";
     bool right = false;
     if (passwordRight) {
@@ -233,7 +228,7 @@ HttpReply Console::handle(const HttpRequest& req) {
     if (page == "ledger" && get) return render(*who, ledger());
     if (page == "games" && get) return render(*who, games(*query));
     if (page == "config") return render(*who, get ? configuration(*who, *query) : changeConfiguration(*who, *form));
-    if (page == "reports" && get) return render(*who, reports(*query));
+    if (page == "reports") return render(*who, get ? reports(*who, *query) : resolveReport(*who, *form));
     if (page == "audit" && get) return render(*who, auditLog(*query));
     return render(*who, {"Not found", "", "There is no such page.", true, 404});
 }

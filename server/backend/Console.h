@@ -11,7 +11,7 @@
 //
 // Every action is written to the audit log: sign-in (and its failures), sign-out, withdrawals marked
 // paid or failed (the command line's rules, OperatorRules.h), blocks and unblocks, configuration
-// changes (ConfigChanges.h).
+// changes (ConfigChanges.h), reports resolved.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,7 +59,6 @@ private:
     std::string token(const Signed& who) const;
     void audit(const std::string& operatorName, const std::string& action, const std::string& target,
                const std::string& detail);
-    std::string passwordCheckHash();
 
     // ConsolePages.cpp: GET the page (query: the target's query), or POST its form.
     Page withdrawals(const Signed& who, const server::Form& query);
@@ -70,7 +69,8 @@ private:
     Page games(const server::Form& query);
     Page configuration(const Signed& who, const server::Form& query);
     Page changeConfiguration(const Signed& who, const server::Form& form);
-    Page reports(const server::Form& query);
+    Page reports(const Signed& who, const server::Form& query);
+    Page resolveReport(const Signed& who, const server::Form& form);
     Page auditLog(const server::Form& query);
     int rows();
     std::string tokenField(const Signed& who) const;
@@ -81,7 +81,7 @@ private:
     std::string key_;
     ConfigLayers layers_;
     LoginGate gate_;
-    std::string dummyHash_; // checked for an unknown name, so that its answer takes as long
+    std::string dummyHash_; // checked for an unknown name, so that its answer takes as long (read only)
 };
 
 } // namespace talvine::backend

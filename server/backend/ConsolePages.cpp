@@ -145,6 +145,7 @@ Console::Page Console::player(const Signed& who, const Form& query) {
     if (found.size() != 1) {
         std::vector<std::string> lines;
         const bool more = trimmed(found, 20);
+        lines.reserve(found.size());
         for (const auto& u : found)
             lines.push_back("<td><a href=\"/console/player?q=" + std::to_string(u.id) + "\">" + std::to_string(u.id) +
                             "</a></td>" + cell(u.name) + cell(u.mobile) + cell(u.email));
@@ -185,11 +186,12 @@ Console::Page Console::player(const Signed& who, const Form& query) {
     for (const auto& g : store_.gamesOf(u.id, per)) {
         std::string players;
         for (const auto& p : g.players) players += (players.empty() ? "" : ", ") + p.name;
-        lines.push_back(cell(g.gameId) + cell(g.roomId) + cell(money(g.stake)) + cell(g.status) +
-                        cell(g.winnerId == u.id ? "won" : "") + cell(players) + cell(date(g.date)));
+        const std::string result = g.status != "won" ? g.status : g.winnerId == u.id ? "won" : "lost";
+        lines.push_back(cell(g.gameId) + cell(g.roomId) + cell(money(g.stake)) + cell(result) + cell(players) +
+                        cell(date(g.date)));
     }
     out += "<h2>Games</h2>" +
-           table("games", {"Game", "Room", "Stake", "End", "", "Players", "Date"}, lines, "No finished games.");
+           table("games", {"Game", "Room", "Stake", "Result", "Players", "Date"}, lines, "No finished games.");
     lines.clear();
     for (const auto& p : store_.payments(u.id, per))
         lines.push_back(cell(p.orderId) + cell(money(p.coin)) +
@@ -284,6 +286,7 @@ Console::Page Console::configuration(const Signed& who, const Form& query) {
     auto changes = store_.configChanges({page * per, per + 1});
     const bool more = trimmed(changes, per);
     std::vector<std::string> lines;
+    lines.reserve(changes.size());
     for (const auto& c : changes)
         lines.push_back(cell(date(c.at)) + cell(c.by) + cell(c.key) + cell(c.before) + cell(c.after));
     out += "<h2>Changes, newest first</h2>" +
@@ -316,7 +319,7 @@ Console::Page Console::changeConfiguration(const Signed& who, const Form& form) 
     return answer(key + " is changed.", false, 200);
 }
 
-Console::Page Console::reports(const Form& query) {
+Console::Page Console::reports(const Signed& who, const Form& query) {
     std::string status = query.value("status");
     if (status != "open" && status != "resolved") status = "";
     const int page = pageOf(query), per = rows();
@@ -334,14 +337,31 @@ Console::Page Console::reports(const Form& query) {
                         "\">" + std::to_string(r.reporterId) +
                         "</a></td><td><a href=\"/console/player?q=" + std::to_string(r.reportedId) + "\">" +
                         std::to_string(r.reportedId) + "</a></td>" + cell(r.roomId) + cell(r.reason) + "<td><pre>" +
-                        esc(chat) + "</pre></td>" + cell(r.status) + cell(date(r.createdAt)));
+                        esc(chat) + "</pre></td>" + cell(r.status) + cell(date(r.createdAt)) + "<td>" +
+                        (r.status == "open" ? "<form method=\"post\" action=\"/console/reports\" class=\"inline\">" +
+                                                  tokenField(who) + "<input type=\"hidden\" name=\"id\" value=\"" +
+                                                  std::to_string(r.id) + "\"><button id=\"resolve-" +
+                                                  std::to_string(r.id) + "\" type=\"submit\">Resolve</button></form>"
+                                            : std::string()) +
+                        "</td>");
     }
-    return {
-        "Player reports",
-        "<p><a href=\"/console/reports?status=open\">open</a> <a href=\"/console/reports?status=resolved\">"
-        "resolved</a> <a href=\"/console/reports\">all</a></p>" +
-            table("reports", {"Id", "By", "About", "Room", "Reason", "Chat", "State", "Date"}, lines, "No reports.") +
-            pager("/console/reports", status.empty() ? "" : "&amp;status=" + status, page, more)};
+    return {"Player reports",
+            "<p><a href=\"/console/reports?status=open\">open</a> <a href=\"/console/reports?status=resolved\">"
+            "resolved</a> <a href=\"/console/reports\">all</a></p>" +
+                table("reports", {"Id", "By", "About", "Room", "Reason", "Chat", "State", "Date", ""}, lines,
+                      "No reports.") +
+                pager("/console/reports", status.empty() ? "" : "&amp;status=" + status, page, more)};
+}
+
+Console::Page Console::resolveReport(const Signed& who, const Form& form) {
+    const auto id = wholeNumber(form.value("id"));
+    const bool done = id && store_.resolveReport(*id, clock_.now());
+    if (id) audit(who.operatorName, "report_resolved", "report " + std::to_string(*id), done ? "" : "not open");
+    Page p = reports(who, Form{});
+    p.message = done ? "Report " + std::to_string(*id) + " is resolved." : "There is no open report of that id.";
+    p.error = !done;
+    if (!done) p.status = 409;
+    return p;
 }
 
 Console::Page Console::auditLog(const Form& query) {
@@ -349,6 +369,7 @@ Console::Page Console::auditLog(const Form& query) {
     auto list = store_.auditLog({page * per, per + 1});
     const bool more = trimmed(list, per);
     std::vector<std::string> lines;
+    lines.reserve(list.size());
     for (const auto& e : list)
         lines.push_back(cell(date(e.at)) + cell(e.operatorName) + cell(e.action) + cell(e.target) + cell(e.detail));
     return {"Audit log", table("audit", {"Date", "Operator", "Action", "Target", "Detail"}, lines, "Nothing yet.") +

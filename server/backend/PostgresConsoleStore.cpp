@@ -13,14 +13,17 @@ namespace {
 
 // Runs work in one transaction on a connection of the pool; work returning leaves it committed, work
 // throwing leaves nothing.
-template <typename F> auto inTransaction(pg::Pool& pool, F&& work) {
-    std::optional<pg::Pool::Lease> lease;
+pg::Pool::Lease consoleLease(pg::Pool& pool) {
     try {
-        lease.emplace(pool.acquire());
+        return pool.acquire();
     } catch (const pg::Unreachable& e) {
         throw StoreUnavailable(e.what());
     }
-    pg::Connection& c = **lease;
+}
+
+template <typename F> auto inTransaction(pg::Pool& pool, F&& work) {
+    auto lease = consoleLease(pool);
+    pg::Connection& c = *lease;
     try {
         c.run("BEGIN");
         auto result = work(c);
@@ -56,6 +59,7 @@ std::vector<OperatorRow> PostgresStore::operators() {
     return inTransaction(*pool_, [&](pg::Connection& c) {
         auto r = c.exec(std::string("SELECT ") + rules::kOperatorColumns + " FROM operators ORDER BY name");
         std::vector<OperatorRow> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readOperator(r.row(i)));
         return out;
     });
@@ -127,6 +131,7 @@ std::vector<AuditEntry> PostgresStore::auditLog(PageSpan span) {
                         "ORDER BY id DESC LIMIT $1 OFFSET $2",
                         {span.limit, span.offset});
         std::vector<AuditEntry> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) {
             auto row = r.row(i);
             out.push_back({row.integer(0), row.text(1), row.integer(2), row.text(3), row.text(4), row.text(5)});
@@ -142,6 +147,7 @@ std::vector<UserRecord> PostgresStore::findPlayers(const std::string& query, int
                             "ORDER BY u.id LIMIT $4",
                         {wholeNumber(query).value_or(0), query, rules::likeContaining(query), limit});
         std::vector<UserRecord> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readUser(r.row(i)));
         return out;
     });
@@ -153,6 +159,7 @@ std::vector<LedgerRow> PostgresStore::ledgerOf(std::int64_t userId, PageSpan spa
                         "ORDER BY id DESC LIMIT $2 OFFSET $3",
                         {userId, span.limit, span.offset});
         std::vector<LedgerRow> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) {
             auto row = r.row(i);
             out.push_back({row.integer(0), row.text(1), row.integer(2), row.text(3), row.text(4), row.integer(5)});
@@ -167,6 +174,7 @@ std::vector<ReportRow> PostgresStore::reportsInvolving(std::int64_t userId, int 
                             " FROM reports WHERE reported_id = $1 OR reporter_id = $1 ORDER BY id DESC LIMIT $2",
                         {userId, limit});
         std::vector<ReportRow> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readReport(r.row(i)));
         return out;
     });
@@ -202,6 +210,7 @@ std::vector<std::int64_t> PostgresStore::blockedAmong(const std::vector<std::int
     return inTransaction(*pool_, [&](pg::Connection& c) {
         auto r = c.exec("SELECT user_id FROM player_blocks WHERE user_id = ANY($1::bigint[]) ORDER BY user_id", {list});
         std::vector<std::int64_t> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) out.push_back(r.row(i).integer(0));
         return out;
     });
@@ -213,6 +222,7 @@ std::vector<Withdrawal> PostgresStore::withdrawalsPage(std::optional<WithdrawalS
                             " FROM withdrawals WHERE $1::int < 0 OR status = $1::int ORDER BY id LIMIT $2 OFFSET $3",
                         {status ? rules::stored(*status) : -1, span.limit, span.offset});
         std::vector<Withdrawal> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readWithdrawal(r.row(i)));
         return out;
     });
@@ -224,6 +234,7 @@ std::vector<ReportRow> PostgresStore::reportsPage(const std::string& status, Pag
                             " FROM reports WHERE $1 = '' OR status = $1 ORDER BY id LIMIT $2 OFFSET $3",
                         {status, span.limit, span.offset});
         std::vector<ReportRow> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) out.push_back(rules::readReport(r.row(i)));
         return out;
     });
@@ -235,6 +246,7 @@ std::vector<GameRow> PostgresStore::runningGames(PageSpan span) {
                         "ORDER BY started_at, id LIMIT $1 OFFSET $2",
                         {span.limit, span.offset});
         std::vector<GameRow> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) {
             GameRow g;
             g.gameId = r.row(i).text(0);
@@ -268,6 +280,7 @@ std::vector<ConfigChange> PostgresStore::configChanges(PageSpan span) {
                         "ORDER BY id DESC LIMIT $1 OFFSET $2",
                         {span.limit, span.offset});
         std::vector<ConfigChange> out;
+        out.reserve(static_cast<std::size_t>(r.rows()));
         for (int i = 0; i < r.rows(); ++i) {
             auto row = r.row(i);
             out.push_back({row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4), row.integer(5)});

@@ -8,7 +8,6 @@
 
 namespace talvine::backend {
 
-using server::sql::Database;
 using server::sql::Statement;
 using server::sql::Transaction;
 

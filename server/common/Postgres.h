@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/Metrics.h"
@@ -110,7 +111,8 @@ public:
     class Lease {
     public:
         Lease(Pool& pool, std::unique_ptr<Connection> c) : pool_(&pool), c_(std::move(c)) {}
-        Lease(Lease&& o) noexcept = default;
+        // The moved-from lease gives nothing back (it would count a connection as closed).
+        Lease(Lease&& o) noexcept : pool_(std::exchange(o.pool_, nullptr)), c_(std::move(o.c_)) {}
         Lease& operator=(Lease&&) = delete;
         ~Lease() {
             if (pool_) pool_->giveBack(std::move(c_));

@@ -79,6 +79,12 @@ protected:
         for (int i = 0; i < 200 && web->script("return window.talvineOldPage === true;") == true; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the browser's navigation, not a clock
     }
+    // Saved in build/screenshots/ for docs/console.md.
+    void screenshot(const std::string& name) {
+        const auto dir = std::filesystem::path(TALVINE_BIN_DIR) / ".." / "screenshots";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(web->screenshot(dir / name));
+    }
     std::string codeNow() const { return totp::code(secret, totp::stepAt(s.clock.now())); }
 
     // Fills the sign-in form and sends it; the page's message afterwards.
@@ -135,6 +141,7 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     EXPECT_EQ(signIn(codeNow()), "");
     EXPECT_EQ(web->text("h1"), "Withdrawals (pending)");
     EXPECT_EQ(web->text("#operator"), kOperator);
+    screenshot("console-withdrawals.png");
     submit("#paid-" + std::to_string(paid));
     EXPECT_NE(web->waitForText("#message", "marked").find("withdrawal " + std::to_string(paid) + " marked paid"),
               std::string::npos);
@@ -158,6 +165,7 @@ TEST_F(ConsoleInChromium, SignInSettleWithdrawalsBlockAPlayerAndEveryStepIsAudit
     submit("#block");
     EXPECT_NE(web->waitForText("#message", "blocked").find("The player is blocked"), std::string::npos);
     EXPECT_NE(web->text("#player-state").find("cheating <script>alert(1)</script>"), std::string::npos);
+    screenshot("console-player-blocked.png");
 
     // Blocked: the login is refused with the reason, the old token no longer works, and no table seats them.
     auto login = s.action("LOGIN", {{"mobile", "9600000001"}, {"password", "pw"}});
@@ -218,6 +226,11 @@ TEST_F(ConsoleInChromium, TheOtherPagesShowWhatTheBackendRecorded) {
     EXPECT_EQ(web->text("#message"), "The ledger balances.");
     web->open(url("reports"));
     EXPECT_NE(web->text("#reports").find("<b>rude</b>"), std::string::npos);
+    const std::string report = s.db().value("SELECT id FROM reports");
+    submit("#resolve-" + report);
+    EXPECT_EQ(web->text("#message"), "Report " + report + " is resolved.");
+    EXPECT_TRUE(web->element("#resolve-" + report).empty());
+    EXPECT_EQ(s.db().value("SELECT status FROM reports"), "resolved");
 
     web->open(url("config"));
     web->type("#key", "wallet.commission_percent");
@@ -242,12 +255,16 @@ TEST_F(ConsoleInChromium, RefusesAFormWithoutItsTokenASessionAfterExpiryAndWrong
     const auto id = *s.store().requestWithdrawal(p.player, 100, "9600000003", 1, s.clock.now());
     const auto limits = backend::ConsoleSettings{};
 
-    // A form whose token was taken out (as another site's post would come).
+    // A form without its token, and one with another's (as another site's post would come): refused, and
+    // the withdrawal stays pending.
     ASSERT_EQ(signIn(codeNow()), "");
-    web->script("document.querySelectorAll('input[name=token]').forEach(e => e.value = 'forged');");
-    submit("#paid-" + std::to_string(id));
-    EXPECT_NE(web->waitForText("#message", "out of date").find("did not come from the console"), std::string::npos);
-    EXPECT_EQ(s.store().withdrawals(backend::WithdrawalStatus::Pending).size(), 1u);
+    for (const char* tamper : {"e.remove()", "e.value = 'forged'"}) {
+        web->script(std::string("document.querySelectorAll('input[name=token]').forEach(e => ") + tamper + ");");
+        submit("#paid-" + std::to_string(id));
+        EXPECT_NE(web->text("#message").find("did not come from the console"), std::string::npos) << tamper;
+        EXPECT_EQ(s.store().withdrawals(backend::WithdrawalStatus::Pending).size(), 1u);
+        web->open(url("withdrawals"));
+    }
 
     // Idle too long: the next page is the sign-in, saying why.
     s.clock.advance(limits.sessionIdleSeconds + 1);
