@@ -3,7 +3,7 @@
 // warm (a reload: the files revalidated); when the assets that follow the first frame are in; the time
 // to the lobby's first frame for a player who is logged in (a reload with the login kept); and the cost
 // of a frame drawn in full (engine, draw list, canvas) over 600 frames on the registration screen and on
-// the board. Prints one JSON line of medians over the runs.
+// the board (pictured in build/screenshots/web-bench-board.png). Prints one JSON line of medians over the runs.
 //   build/bench/talvine-web-bench [RUNS] [PAGES]   (defaults: 3, build-web/web)
 #include <algorithm>
 #include <cstdlib>
@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
             std::cerr << "no board within 60 s\n";
             return 1;
         }
+        if (run == 0) web.screenshot(std::filesystem::path(TALVINE_SCREENSHOTS) / "web-bench-board.png");
         const json board = frameCosts(web);
         if (board.is_null()) {
             std::cerr << "no frame figures from the board\n";
