@@ -3,11 +3,14 @@
 // warm (a reload: the files revalidated); when the assets that follow the first frame are in; the time
 // to the lobby's first frame for a player who is logged in (a reload with the login kept); and the cost
 // of a frame drawn in full (engine, draw list, canvas) over 600 frames on the registration screen and on
-// the board. Prints one JSON line of medians over the runs.
+// the board mid-match (a practice game set up through the test build's page, build-web/web-test, then
+// left to real time; pictured in build/screenshots/web-bench-board.png). Prints one JSON line of medians
+// over the runs.
 //   build/bench/talvine-web-bench [RUNS] [PAGES]   (defaults: 3, build-web/web)
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -66,6 +69,65 @@ nlohmann::json frameCosts(HeadlessChromium& web) {
                                                                                                         : json();
 }
 
+// One automation command in the test build's page; null until the app runs.
+json command(HeadlessChromium& web, const json& c) {
+    const json answer = web.script("return window.talvineAutomation ? window.talvineAutomation(arguments[0]) : null;",
+                                   json::array({c.dump()}));
+    const json parsed = answer.is_string() ? json::parse(answer.get<std::string>(), nullptr, false) : json();
+    return parsed.is_object() ? parsed : json::object();
+}
+
+bool shownIn(const json& nodes, const std::string& path, const std::string& at = "") {
+    if (!nodes.is_array()) return false;
+    for (const json& n : nodes) {
+        const std::string here = at.empty() ? n.value("name", "") : at + "/" + n.value("name", "");
+        if (here == path) return true;
+        if (path.rfind(here + "/", 0) == 0 && shownIn(n.value("children", json::array()), path, here)) return true;
+    }
+    return false;
+}
+
+// A practice game against the computer on the test build's page, some tokens down, then the clock handed
+// back to real time: the board as a player sees it mid-match. False when it could not be set up.
+bool practiceMidMatch(HeadlessChromium& web, const std::string& page, const std::string& token) {
+    const auto shown = [&](const std::string& path) {
+        const json d = command(web, {{"cmd", "dump"}});
+        return shownIn(d.value("objects", json::array()), path);
+    };
+    const auto settle = [&](const std::function<bool()>& done) {
+        return eventually(done, std::chrono::seconds(30), [&] {
+            command(web, {{"cmd", "advance"}, {"seconds", 0.05}});
+        });
+    };
+    web.open(page);
+    if (!eventually([&] { return command(web, {{"cmd", "dump"}}).contains("scene"); }, std::chrono::seconds(30)))
+        return false;
+    web.script("TalvineWeb.Prefs.keep(arguments[0]); return TalvineWeb.Prefs.writes.then(() => 1);",
+               json::array({json{{"TOKEN", token}}.dump()}));
+    web.open(page);
+    if (!eventually(
+            [&] {
+                return command(web, {{"cmd", "dump"}}).contains("scene");
+            },
+            std::chrono::seconds(30)) ||
+        !settle([&] { return shown("Canvas/Modes/VsComputer"); }))
+        return false;
+    command(web, {{"cmd", "tap"}, {"path", "Canvas/Modes/VsComputer"}});
+    if (!settle([&] {
+            if (shown("Canvas/HowToPlay")) command(web, {{"cmd", "tap"}, {"path", "Canvas/HowToPlay/Card/Skip"}});
+            if (shown("Canvas/LevelPanel/Card/Easy"))
+                command(web, {{"cmd", "tap"}, {"path", "Canvas/LevelPanel/Card/Easy"}});
+            return command(web, {{"cmd", "dump"}}).value("scene", "") == "Board";
+        }))
+        return false;
+    command(web, {{"cmd", "advance"}, {"seconds", 2.2}});
+    for (int column : {3, 2, 4, 3}) { // the player's tokens, the computer answering each; a tap out of turn is none
+        command(web, {{"cmd", "tap"}, {"path", "Canvas/Board/Cell 0," + std::to_string(column)}});
+        command(web, {{"cmd", "advance"}, {"seconds", 1.5}});
+    }
+    return command(web, {{"cmd", "realclock"}}).value("ok", false);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +144,10 @@ int main(int argc, char** argv) {
     BackendProcess backend(json{{"play", {{"dir", pages.string()}}}});
     const std::string page = "http://127.0.0.1:" + std::to_string(backend.port()) + "/play/";
     const auto player = backend.registerUser("9000000001", "bench secret", "Bench Player");
+    // The test build of the same page (its automation hook sets up a game) on a second backend.
+    BackendProcess testBackend(json{{"play", {{"dir", TALVINE_WEB_TEST_PAGES}}}});
+    const std::string testPage = "http://127.0.0.1:" + std::to_string(testBackend.port()) + "/play/";
+    const auto tester = testBackend.registerUser("9000000002", "bench secret", "Bench Tester");
     std::vector<double> coldMs, coldBytes, warmMs, warmBytes, laterMs, laterBytes, lobbyMs;
     std::vector<double> p50, p95, worst, boardP50, boardP95, boardWorst;
     for (int run = 0; run < runs; ++run) {
@@ -129,13 +195,12 @@ int main(int argc, char** argv) {
         }
         lobbyMs.push_back(lobby.get<double>());
 
-        // The board of a practice game against the computer, its first move made.
-        web.open(page + "?scene=Board");
-        if (!eventually([&] { return web.script(kSceneShown, json::array({"Board"})).is_number(); },
-                        std::chrono::seconds(60))) {
-            std::cerr << "no board within 60 s\n";
+        // The board mid-match: a practice game set up on the test build's page.
+        if (!practiceMidMatch(web, testPage, tester.token)) {
+            std::cerr << "no practice game on the test build's page (" << TALVINE_WEB_TEST_PAGES << ")\n";
             return 1;
         }
+        if (run == 0) web.screenshot(std::filesystem::path(TALVINE_SCREENSHOTS) / "web-bench-board.png");
         const json board = frameCosts(web);
         if (board.is_null()) {
             std::cerr << "no frame figures from the board\n";

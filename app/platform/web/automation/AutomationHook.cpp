@@ -1,7 +1,7 @@
 // The test build's hook: the automation mode's commands (platform/desktop/automation) answered for the
 // page, so a browser test drives the real app in the page as the end-to-end tests drive the desktop's.
 // The page calls talvineAutomation(line) (page/talvine-page.js); from the first command on, the clock runs
-// by hand. A browser test waits between commands itself: "wait" would block the page's only thread.
+// by hand (until "realclock"). A browser test waits between commands itself: "wait" would block the page's only thread.
 #include <memory>
 #include <string>
 
@@ -33,6 +33,12 @@ bool host::attachPageHook(engine::Engine& engine, bool& handClock) {
     };
     hook().automation->addCommand("wait", refuse("in the page, advance the clock and ask again"));
     hook().automation->addCommand("quit", refuse("the page runs until it is closed"));
+    // The clock runs on real time again until the next command (bench/web times frames of a scene set up
+    // by hand).
+    hook().automation->addCommand("realclock", [](const nlohmann::json&) {
+        *hook().handClock = false;
+        return nlohmann::json{{"ok", true}};
+    });
     // Where an object's centre is on the design canvas, so a test can touch it as a finger would.
     hook().automation->addCommand("where", [&engine](const nlohmann::json& r) {
         const auto path = r.find("path");

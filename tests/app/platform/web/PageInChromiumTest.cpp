@@ -327,17 +327,20 @@ protected:
 
 TEST_F(PageWithAdverts, AWatchedVideoPaysItsCoinsAndTheSoundSwitchesOutliveAReload) {
     const auto noor = backend->registerUser("9123400001", "pw secret", "Noor");
-    returnAs(noor);
     // Once the videos have come, the lobby may show one of its own: closed, the plain lobby.
-    const auto logged = [&](const std::string& line) {
-        for (const json& l : command({{"cmd", "log"}}).value("lines", json::array()))
-            if (l.value("text", "") == line) return true;
-        return false;
+    const auto plainLobby = [&] {
+        const auto logged = [&](const std::string& line) {
+            for (const json& l : command({{"cmd", "log"}}).value("lines", json::array()))
+                if (l.value("text", "") == line) return true;
+            return false;
+        };
+        ASSERT_TRUE(settle([&] { return logged("Ad is ready"); })) << "the house videos came";
+        command({{"cmd", "advance"}, {"seconds", 0.5}});
+        if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+        ASSERT_TRUE(settle([&] { return shown("Canvas/FreeCoins") && !shown("HouseAdvert"); }));
     };
-    ASSERT_TRUE(settle([&] { return logged("Ad is ready"); })) << "the house videos came";
-    command({{"cmd", "advance"}, {"seconds", 0.5}});
-    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
-    ASSERT_TRUE(settle([&] { return shown("Canvas/FreeCoins") && !shown("HouseAdvert"); }));
+    returnAs(noor);
+    plainLobby();
     // A video shown is loaded again before the next can be: the button says "not ready" until then.
     ASSERT_TRUE(settle([&] {
         if (shown("HouseAdvert")) return true;
@@ -354,12 +357,18 @@ TEST_F(PageWithAdverts, AWatchedVideoPaysItsCoinsAndTheSoundSwitchesOutliveARelo
     if (shown("Canvas/FreeCoinPanel/Card/Close")) tap("Canvas/FreeCoinPanel/Card/Close");
 
     const std::string card = "Canvas/SettingPanel/Card/";
+    // Through the menu, as a finger would; a house video that comes up on the way is closed first.
     const auto openSettings = [&] {
-        ASSERT_TRUE(settle([&] { return shown("Canvas/TopBar/Menu"); }));
-        touch("Canvas/TopBar/Menu");
-        ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Settings"); }));
-        touch("Canvas/MenuPanel/Card/Settings");
-        ASSERT_TRUE(settle([&] { return shown(card + "Sound/Switch"); }));
+        ASSERT_TRUE(settle([&] {
+            if (shown(card + "Sound/Switch")) return true;
+            if (shown("HouseAdvert/Close"))
+                command({{"cmd", "tap"}, {"path", "HouseAdvert/Close"}}); // once it may
+            else if (shown("Canvas/MenuPanel/Card/Settings"))
+                touch("Canvas/MenuPanel/Card/Settings");
+            else if (shown("Canvas/TopBar/Menu"))
+                touch("Canvas/TopBar/Menu");
+            return false;
+        })) << "the settings panel";
     };
     openSettings();
     const std::string soundBefore = sprite(card + "Sound/Switch"), musicBefore = sprite(card + "Music/Switch");
@@ -374,8 +383,7 @@ TEST_F(PageWithAdverts, AWatchedVideoPaysItsCoinsAndTheSoundSwitchesOutliveARelo
     web->open(page());
     ASSERT_TRUE(eventually([&] { return dump().contains("scene"); }, std::chrono::seconds(30)));
     ASSERT_TRUE(reachScene("Lobby"));
-    command({{"cmd", "advance"}, {"seconds", 1}});
-    if (shown("HouseAdvert/Close")) tap("HouseAdvert/Close");
+    plainLobby();
     openSettings();
     EXPECT_EQ(sprite(card + "Sound/Switch"), sound) << "the sound switch as it was left";
     EXPECT_EQ(sprite(card + "Music/Switch"), music) << "the music switch as it was left";
