@@ -96,10 +96,17 @@ void RoomDirectory::migrate() {
     c->run(kSchema);
 }
 
-void RoomDirectory::join(Role role, const std::string& address, Millis now) {
+bool RoomDirectory::join(Role role, const std::string& address, Millis now) {
     auto c = pool_.acquire();
     c->run("BEGIN");
     try {
+        auto held = c->exec("SELECT heartbeat_at FROM arena.nodes WHERE node_id = $1 FOR UPDATE", {nodeId_});
+        if (held.rows() == 1 && held.row(0).integer(0) > now - deadAfter_) {
+            const auto age = (now - held.row(0).integer(0)) / 1000;
+            throw std::runtime_error("the node id " + nodeId_ + " is held by a live node (its last heartbeat is " +
+                                     std::to_string(age) + " s old): give each node its own id, or wait " +
+                                     std::to_string(deadAfter_ / 1000) + " s after a node stopped");
+        }
         // A node that comes back under its id starts afresh: whatever it held before is gone with its past.
         c->exec("DELETE FROM arena.rooms WHERE host = $1", {nodeId_});
         c->exec("INSERT INTO arena.nodes (node_id, role, address, rooms, started_at, heartbeat_at) "
@@ -108,6 +115,7 @@ void RoomDirectory::join(Role role, const std::string& address, Millis now) {
                 "heartbeat_at = EXCLUDED.heartbeat_at",
                 {nodeId_, std::string(roleName(role)), address, now});
         c->run("COMMIT");
+        return held.rows() == 1;
     } catch (...) {
         c->rollbackQuietly();
         throw;

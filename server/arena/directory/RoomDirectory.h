@@ -52,8 +52,10 @@ public:
     // Creates the schema the database does not have yet (one node at a time).
     void migrate();
 
-    // This node joins (a restarted node takes its row back, and the rooms it held are gone with its past).
-    void join(Role role, const std::string& address, Millis now);
+    // This node joins. A restarted node takes its row back once the row's heartbeat is dead (the rooms it
+    // held are gone with its past) and is told so (true: its earlier life's games are to be ended); while
+    // the row is alive another node holds the id, and this throws std::runtime_error saying so.
+    bool join(Role role, const std::string& address, Millis now);
     // The heartbeat, with a host's room count; false when this node's row is gone (others found it dead):
     // it must stop acting for the cluster.
     bool beat(Millis now, int rooms = 0);

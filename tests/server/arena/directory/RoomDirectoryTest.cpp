@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -77,12 +78,16 @@ TEST_F(Directory, RoomsGoToTheLeastLoadedLiveHostAndADeadOneIsCollectedWithItsRo
     EXPECT_FALSE(h2->beat(kT0 + 21000, 1)) << "a host given up for dead learns it at its next beat";
     EXPECT_FALSE(gate->node("h2"));
 
-    // A host that comes back under its id starts afresh.
-    h1->join(Role::Host, "127.0.0.1:7999", kT0 + 22000);
+    // An id is one live node's; a host that comes back under its id once its row is dead starts afresh.
+    RoomDirectory twin(db.url(), "h1");
+    EXPECT_THROW(twin.join(Role::Host, "127.0.0.1:7998", kT0 + 22000), std::runtime_error);
+    EXPECT_EQ(gate->hostOf("AAAAAA"), "h1") << "the live one keeps its rooms";
+    EXPECT_TRUE(h1->join(Role::Host, "127.0.0.1:7999", kT0 + 30000)) << "told it had a life before";
     EXPECT_FALSE(gate->hostOf("AAAAAA"));
     EXPECT_EQ(gate->node("h1")->address, "127.0.0.1:7999");
     h1->leave();
-    EXPECT_FALSE(gate->leastLoadedHost(kT0 + 22000)) << "no host lives";
+    EXPECT_FALSE(gate->leastLoadedHost(kT0 + 30000)) << "no host lives";
+    EXPECT_FALSE(h1->join(Role::Host, "127.0.0.1:7999", kT0 + 30000)) << "left: nothing to end";
 }
 
 TEST_F(Directory, SeatsAreTakenByIdOrClaimedByStakeOnceAndGivenBack) {
