@@ -12,6 +12,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <spdlog/spdlog.h>
 
+#include "arena/directory/RoomDirectory.h"
 #include "common/Crypto.h"
 
 namespace talvine::arena {
@@ -25,13 +26,6 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kMaxHeaderBytes = 8192;
-
-bool goodNodeId(std::string_view id) {
-    if (id.empty() || id.size() > 32) return false;
-    for (char c : id)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
-    return true;
-}
 
 // One refusal line a second at most: a peer that knocks with the wrong secret cannot fill the log.
 void logRefusal(const std::string& why) {
@@ -102,7 +96,7 @@ void InternalListener::opened(tcp::socket socket) {
         } else if (presented.rfind("Bearer ", 0) != 0 ||
                    !server::crypto::constantTimeEquals(presented.substr(7), secret_)) {
             why = "a wrong or missing secret";
-        } else if (!goodNodeId(node)) {
+        } else if (!directory::validNodeId(node)) {
             why = "no valid node id";
             status = 400;
         }

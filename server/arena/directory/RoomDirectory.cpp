@@ -54,13 +54,6 @@ CREATE TABLE IF NOT EXISTS arena.session_frames (
 );
 )sql";
 
-bool goodNodeId(const std::string& id) {
-    if (id.empty() || id.size() > kMaxNodeId) return false;
-    for (char c : id)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
-    return true;
-}
-
 std::string_view stateName(RoomState s) {
     switch (s) {
     case RoomState::Waiting:
@@ -80,6 +73,13 @@ Node readNode(const pg::Result::Row& r) {
 
 } // namespace
 
+bool validNodeId(std::string_view id) {
+    if (id.empty() || id.size() > kMaxNodeId) return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
+
 std::string_view roleName(Role role) {
     return role == Role::Gateway ? "gateway" : "host";
 }
@@ -87,7 +87,7 @@ std::string_view roleName(Role role) {
 RoomDirectory::RoomDirectory(std::string url, std::string nodeId, std::size_t connections, Millis deadAfter)
     : url_(std::move(url)), nodeId_(std::move(nodeId)), deadAfter_(deadAfter),
       pool_(url_, connections, "talvine-arena " + nodeId_) {
-    if (!goodNodeId(nodeId_)) throw std::invalid_argument("a node id is 1 to 32 letters, digits, - or _");
+    if (!validNodeId(nodeId_)) throw std::invalid_argument("a node id is 1 to 32 letters, digits, - or _");
     if (deadAfter_ <= 0) throw std::invalid_argument("the dead-node time must be positive");
 }
 

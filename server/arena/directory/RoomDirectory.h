@@ -23,6 +23,8 @@ using server::Millis;
 
 enum class Role { Gateway, Host };
 std::string_view roleName(Role role);
+// A node id: 1 to 32 of A-Z a-z 0-9 - _ (it starts the game and session ids the node makes).
+bool validNodeId(std::string_view id);
 
 struct Node {
     std::string id;
