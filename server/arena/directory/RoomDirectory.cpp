@@ -32,7 +32,9 @@ CREATE TABLE IF NOT EXISTS arena.rooms (
     seats      smallint NOT NULL CHECK (seats > 0),
     seats_free smallint NOT NULL CHECK (seats_free >= 0 AND seats_free <= seats),
     state      text NOT NULL CHECK (state IN ('waiting', 'playing', 'closing')),
-    created_at bigint NOT NULL
+    created_at bigint NOT NULL,
+    waiting_rating integer,
+    waiting_since  bigint
 );
 CREATE INDEX IF NOT EXISTS rooms_claimable ON arena.rooms (room_type, fee, created_at)
     WHERE state = 'waiting' AND seats_free > 0;
@@ -190,6 +192,30 @@ std::optional<Seat> RoomDirectory::claimSeat(std::int64_t fee, Millis now) {
                      {fee, now - deadAfter_});
     if (r.rows() == 0) return std::nullopt;
     return Seat{r.row(0).text(0), r.row(0).text(1)};
+}
+
+std::optional<Seat> RoomDirectory::claimSeat(std::int64_t fee, int rating, Millis now, int bandStart,
+                                             int growthPerSecond) {
+    auto c = pool_.acquire();
+    auto r = c->exec("UPDATE arena.rooms SET seats_free = seats_free - 1 "
+                     "WHERE room_id = (SELECT r.room_id FROM arena.rooms r JOIN arena.nodes n ON n.node_id = r.host "
+                     "                  WHERE r.room_type = 1 AND r.fee = $1 AND r.state = 'waiting' "
+                     "                    AND r.seats_free > 0 AND n.heartbeat_at > $3 "
+                     "                    AND (r.waiting_rating IS NULL OR abs(r.waiting_rating - $2) <= "
+                     "                         $5 + $6 * GREATEST(0, $4 - r.waiting_since) / 1000) "
+                     "                  ORDER BY abs(COALESCE(r.waiting_rating, $2) - $2), r.created_at, r.room_id "
+                     "                  LIMIT 1 FOR UPDATE OF r SKIP LOCKED) "
+                     "  AND seats_free > 0 "
+                     "RETURNING room_id, host",
+                     {fee, rating, now - deadAfter_, now, bandStart, growthPerSecond});
+    if (r.rows() == 0) return std::nullopt;
+    return Seat{r.row(0).text(0), r.row(0).text(1)};
+}
+
+void RoomDirectory::setWaiting(const std::string& roomId, std::optional<int> rating, Millis since) {
+    auto c = pool_.acquire();
+    c->exec("UPDATE arena.rooms SET waiting_rating = $2::integer, waiting_since = $3 WHERE room_id = $1 AND host = $4",
+            {roomId, rating ? std::optional<std::string>(std::to_string(*rating)) : std::nullopt, since, nodeId_});
 }
 
 void RoomDirectory::giveSeat(const std::string& roomId) {

@@ -76,6 +76,12 @@ public:
     // Join by properties: the oldest waiting stake room at the fee with a free seat on a live host, its seat
     // taken; none when there is none.
     std::optional<Seat> claimSeat(std::int64_t fee, Millis now);
+    // The same among rooms whose one member waits with a rating (setWaiting): the closest rating within the
+    // band of the one who waits (bandStart wide when they began, widening by growthPerSecond a second, as
+    // arena/Matchmaking.h has it), the oldest room of equals; rooms without a rating are taken as close.
+    std::optional<Seat> claimSeat(std::int64_t fee, int rating, Millis now, int bandStart, int growthPerSecond);
+    // A host's word on who waits alone in the room: their rating and since when; none: nobody waits alone.
+    void setWaiting(const std::string& roomId, std::optional<int> rating, Millis since);
     // A seat taken and not used (the host refused the join), or a member gone.
     void giveSeat(const std::string& roomId);
     void setState(const std::string& roomId, RoomState state);
