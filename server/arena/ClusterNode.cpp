@@ -23,8 +23,18 @@ ClusterNode::~ClusterNode() {
 
 void ClusterNode::joinNow() {
     directory_.migrate();
-    directory_.join(role_, address_, wall_.millis());
+    const bool before = directory_.join(role_, address_, wall_.millis());
     spdlog::info("joined the cluster as {} {}", directory::roleName(role_), directory_.nodeId());
+    if (!before) return;
+    // This id's earlier life (a crash and a quick restart, before anyone found it dead) may have left games
+    // running: they end now, before this life starts any.
+    for (int tries = 0, more = 1; more && tries < 20; ++tries) {
+        const BackendAnswer a =
+            backend_.callNow(protocol::internal::op::GamesAbandon, {{"prefix", directory_.nodeId() + ":"}});
+        more = !a.reached || (a.status == "OK" && a.data.is_object() && a.data.value("more", false));
+        if (a.reached && a.status != "OK") spdlog::error("the backend refused to end this node's earlier games");
+        if (more && tries == 19) spdlog::error("this node's earlier games are left to the backend's sweeper");
+    }
 }
 
 void ClusterNode::start() {
@@ -94,10 +104,13 @@ void ClusterNode::reap() {
         reapTimer_ = 0;
         reap();
     });
+    if (reaping_) return; // the last look is still on its way
+    reaping_ = true;
     const Millis at = wall_.millis();
     auto dead = std::make_shared<std::vector<std::string>>();
     link_.call([at, dead](directory::RoomDirectory& d) { *dead = d.collectDead(at); },
                [this, dead](bool ok) {
+                   reaping_ = false;
                    if (!ok) return;
                    for (const auto& node : *dead) {
                        spdlog::warn("node {} is dead: its rooms are gone, its games end as abandoned", node);

@@ -36,7 +36,8 @@ public:
     ClusterNode(const ClusterNode&) = delete;
     ClusterNode& operator=(const ClusterNode&) = delete;
 
-    // Migrates and joins, waiting for it (at start: a node that cannot join does not start); throws.
+    // Migrates and joins, waiting for it (at start: a node that cannot join does not start); throws. The
+    // games of this id's earlier life are ended as abandoned first.
     void joinNow();
     void start();
     // The node stops: its row and rooms leave the directory (best effort).
@@ -58,7 +59,7 @@ private:
     Hooks hooks_;
     Millis lastBeat_ = 0; // on the scheduler's clock
     bool cutOff_ = false;
-    bool beating_ = false;
+    bool beating_ = false, reaping_ = false;
     TimerId beatTimer_ = 0, reapTimer_ = 0;
     std::map<std::string, TimerId> abandoning_; // dead nodes whose games the backend has still to end: retry
     directory::DirectoryLink link_;             // last: its worker delivers into the members above

@@ -32,7 +32,9 @@ CREATE TABLE IF NOT EXISTS arena.rooms (
     seats      smallint NOT NULL CHECK (seats > 0),
     seats_free smallint NOT NULL CHECK (seats_free >= 0 AND seats_free <= seats),
     state      text NOT NULL CHECK (state IN ('waiting', 'playing', 'closing')),
-    created_at bigint NOT NULL
+    created_at bigint NOT NULL,
+    waiting_rating integer,
+    waiting_since  bigint
 );
 CREATE INDEX IF NOT EXISTS rooms_claimable ON arena.rooms (room_type, fee, created_at)
     WHERE state = 'waiting' AND seats_free > 0;
@@ -54,13 +56,6 @@ CREATE TABLE IF NOT EXISTS arena.session_frames (
 );
 )sql";
 
-bool goodNodeId(const std::string& id) {
-    if (id.empty() || id.size() > kMaxNodeId) return false;
-    for (char c : id)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
-    return true;
-}
-
 std::string_view stateName(RoomState s) {
     switch (s) {
     case RoomState::Waiting:
@@ -80,6 +75,13 @@ Node readNode(const pg::Result::Row& r) {
 
 } // namespace
 
+bool validNodeId(std::string_view id) {
+    if (id.empty() || id.size() > kMaxNodeId) return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
+
 std::string_view roleName(Role role) {
     return role == Role::Gateway ? "gateway" : "host";
 }
@@ -87,7 +89,7 @@ std::string_view roleName(Role role) {
 RoomDirectory::RoomDirectory(std::string url, std::string nodeId, std::size_t connections, Millis deadAfter)
     : url_(std::move(url)), nodeId_(std::move(nodeId)), deadAfter_(deadAfter),
       pool_(url_, connections, "talvine-arena " + nodeId_) {
-    if (!goodNodeId(nodeId_)) throw std::invalid_argument("a node id is 1 to 32 letters, digits, - or _");
+    if (!validNodeId(nodeId_)) throw std::invalid_argument("a node id is 1 to 32 letters, digits, - or _");
     if (deadAfter_ <= 0) throw std::invalid_argument("the dead-node time must be positive");
 }
 
@@ -96,10 +98,17 @@ void RoomDirectory::migrate() {
     c->run(kSchema);
 }
 
-void RoomDirectory::join(Role role, const std::string& address, Millis now) {
+bool RoomDirectory::join(Role role, const std::string& address, Millis now) {
     auto c = pool_.acquire();
     c->run("BEGIN");
     try {
+        auto held = c->exec("SELECT heartbeat_at FROM arena.nodes WHERE node_id = $1 FOR UPDATE", {nodeId_});
+        if (held.rows() == 1 && held.row(0).integer(0) > now - deadAfter_) {
+            const auto age = (now - held.row(0).integer(0)) / 1000;
+            throw std::runtime_error("the node id " + nodeId_ + " is held by a live node (its last heartbeat is " +
+                                     std::to_string(age) + " s old): give each node its own id, or wait " +
+                                     std::to_string(deadAfter_ / 1000) + " s after a node stopped");
+        }
         // A node that comes back under its id starts afresh: whatever it held before is gone with its past.
         c->exec("DELETE FROM arena.rooms WHERE host = $1", {nodeId_});
         c->exec("INSERT INTO arena.nodes (node_id, role, address, rooms, started_at, heartbeat_at) "
@@ -108,6 +117,7 @@ void RoomDirectory::join(Role role, const std::string& address, Millis now) {
                 "heartbeat_at = EXCLUDED.heartbeat_at",
                 {nodeId_, std::string(roleName(role)), address, now});
         c->run("COMMIT");
+        return held.rows() == 1;
     } catch (...) {
         c->rollbackQuietly();
         throw;
@@ -182,6 +192,30 @@ std::optional<Seat> RoomDirectory::claimSeat(std::int64_t fee, Millis now) {
                      {fee, now - deadAfter_});
     if (r.rows() == 0) return std::nullopt;
     return Seat{r.row(0).text(0), r.row(0).text(1)};
+}
+
+std::optional<Seat> RoomDirectory::claimSeat(std::int64_t fee, int rating, Millis now, int bandStart,
+                                             int growthPerSecond) {
+    auto c = pool_.acquire();
+    auto r = c->exec("UPDATE arena.rooms SET seats_free = seats_free - 1 "
+                     "WHERE room_id = (SELECT r.room_id FROM arena.rooms r JOIN arena.nodes n ON n.node_id = r.host "
+                     "                  WHERE r.room_type = 1 AND r.fee = $1 AND r.state = 'waiting' "
+                     "                    AND r.seats_free > 0 AND n.heartbeat_at > $3 "
+                     "                    AND (r.waiting_rating IS NULL OR abs(r.waiting_rating - $2) <= "
+                     "                         $5 + $6 * GREATEST(0, $4 - r.waiting_since) / 1000) "
+                     "                  ORDER BY abs(COALESCE(r.waiting_rating, $2) - $2), r.created_at, r.room_id "
+                     "                  LIMIT 1 FOR UPDATE OF r SKIP LOCKED) "
+                     "  AND seats_free > 0 "
+                     "RETURNING room_id, host",
+                     {fee, rating, now - deadAfter_, now, bandStart, growthPerSecond});
+    if (r.rows() == 0) return std::nullopt;
+    return Seat{r.row(0).text(0), r.row(0).text(1)};
+}
+
+void RoomDirectory::setWaiting(const std::string& roomId, std::optional<int> rating, Millis since) {
+    auto c = pool_.acquire();
+    c->exec("UPDATE arena.rooms SET waiting_rating = $2::integer, waiting_since = $3 WHERE room_id = $1 AND host = $4",
+            {roomId, rating ? std::optional<std::string>(std::to_string(*rating)) : std::nullopt, since, nodeId_});
 }
 
 void RoomDirectory::giveSeat(const std::string& roomId) {

@@ -23,6 +23,8 @@ using server::Millis;
 
 enum class Role { Gateway, Host };
 std::string_view roleName(Role role);
+// A node id: 1 to 32 of A-Z a-z 0-9 - _ (it starts the game and session ids the node makes).
+bool validNodeId(std::string_view id);
 
 struct Node {
     std::string id;
@@ -52,8 +54,10 @@ public:
     // Creates the schema the database does not have yet (one node at a time).
     void migrate();
 
-    // This node joins (a restarted node takes its row back, and the rooms it held are gone with its past).
-    void join(Role role, const std::string& address, Millis now);
+    // This node joins. A restarted node takes its row back once the row's heartbeat is dead (the rooms it
+    // held are gone with its past) and is told so (true: its earlier life's games are to be ended); while
+    // the row is alive another node holds the id, and this throws std::runtime_error saying so.
+    bool join(Role role, const std::string& address, Millis now);
     // The heartbeat, with a host's room count; false when this node's row is gone (others found it dead):
     // it must stop acting for the cluster.
     bool beat(Millis now, int rooms = 0);
@@ -72,6 +76,12 @@ public:
     // Join by properties: the oldest waiting stake room at the fee with a free seat on a live host, its seat
     // taken; none when there is none.
     std::optional<Seat> claimSeat(std::int64_t fee, Millis now);
+    // The same among rooms whose one member waits with a rating (setWaiting): the closest rating within the
+    // band of the one who waits (bandStart wide when they began, widening by growthPerSecond a second, as
+    // arena/Matchmaking.h has it), the oldest room of equals; rooms without a rating are taken as close.
+    std::optional<Seat> claimSeat(std::int64_t fee, int rating, Millis now, int bandStart, int growthPerSecond);
+    // A host's word on who waits alone in the room: their rating and since when; none: nobody waits alone.
+    void setWaiting(const std::string& roomId, std::optional<int> rating, Millis since);
     // A seat taken and not used (the host refused the join), or a member gone.
     void giveSeat(const std::string& roomId);
     void setState(const std::string& roomId, RoomState state);

@@ -93,6 +93,37 @@ TEST_F(ClusterHost, TheGamesOfAHostFoundDeadAreEndedByTheBackendWithinTheDeadHos
     EXPECT_EQ(backend.command({"ledger", "--data", backend.dataDir().string()}), 0);
 }
 
+// A host that crashed and comes back under its id before anyone found it dead: the games of its earlier life
+// end before it starts any.
+class RestartedHost : public ClusterHost {
+public:
+    void SetUp() override {
+        const server::Millis start = server::ManualClock().millis();
+        RoomDirectory before(db.url(), "h1");
+        before.migrate();
+        before.join(Role::Host, "127.0.0.1:1", start - 16'000); // its last beat: 16 s before this life
+        a = player0(), b = player0();
+        ASSERT_EQ(backend.internal(
+                      "game/start",
+                      {{"game_id", "h1:0ld0-1"}, {"room_id", "R"}, {"stake", 30}, {"players", {a.id, b.id}}})["status"],
+                  "OK");
+        ClusterHost::SetUp();
+    }
+    // A funded account, not yet connected (the arena is not up).
+    BackendProcess::Account player0() {
+        auto account = backend.registerUser("", "pw secret", "P");
+        backend.deposit(account, 100);
+        return account;
+    }
+    BackendProcess::Account a, b;
+};
+
+TEST_F(RestartedHost, TheGamesOfItsEarlierLifeEndBeforeItTakesPlayers) {
+    EXPECT_EQ(backend.userInfo(a)["deposit_coin"], 100) << "settled at the join, before listening";
+    EXPECT_EQ(backend.userInfo(b)["deposit_coin"], 100);
+    EXPECT_EQ(backend.command({"ledger", "--data", backend.dataDir().string()}), 0);
+}
+
 // A real host process killed mid-game: the host in-process (its clock set to the wall's, which the killed
 // one wrote its beats with) finds it dead and the backend returns both stakes, once.
 class KilledHost : public ClusterHost {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -77,12 +78,16 @@ TEST_F(Directory, RoomsGoToTheLeastLoadedLiveHostAndADeadOneIsCollectedWithItsRo
     EXPECT_FALSE(h2->beat(kT0 + 21000, 1)) << "a host given up for dead learns it at its next beat";
     EXPECT_FALSE(gate->node("h2"));
 
-    // A host that comes back under its id starts afresh.
-    h1->join(Role::Host, "127.0.0.1:7999", kT0 + 22000);
+    // An id is one live node's; a host that comes back under its id once its row is dead starts afresh.
+    RoomDirectory twin(db.url(), "h1");
+    EXPECT_THROW(twin.join(Role::Host, "127.0.0.1:7998", kT0 + 22000), std::runtime_error);
+    EXPECT_EQ(gate->hostOf("AAAAAA"), "h1") << "the live one keeps its rooms";
+    EXPECT_TRUE(h1->join(Role::Host, "127.0.0.1:7999", kT0 + 30000)) << "told it had a life before";
     EXPECT_FALSE(gate->hostOf("AAAAAA"));
     EXPECT_EQ(gate->node("h1")->address, "127.0.0.1:7999");
     h1->leave();
-    EXPECT_FALSE(gate->leastLoadedHost(kT0 + 22000)) << "no host lives";
+    EXPECT_FALSE(gate->leastLoadedHost(kT0 + 30000)) << "no host lives";
+    EXPECT_FALSE(h1->join(Role::Host, "127.0.0.1:7999", kT0 + 30000)) << "left: nothing to end";
 }
 
 TEST_F(Directory, SeatsAreTakenByIdOrClaimedByStakeOnceAndGivenBack) {
@@ -123,6 +128,41 @@ TEST_F(Directory, SeatsAreTakenByIdOrClaimedByStakeOnceAndGivenBack) {
     EXPECT_EQ(gate->hostOf("OTHER1"), "h1") << "a host removes only its own rooms";
     h1->removeRoom("OTHER1");
     EXPECT_FALSE(gate->hostOf("OTHER1"));
+}
+
+// Across hosts as within one: the closest rating within the band of the one who waits (100 wide at first,
+// 10 more a second), the oldest room of equals.
+TEST_F(Directory, AClaimByRatingTakesTheClosestWaitingPlayerWithinTheirBand) {
+    auto gate = node("g1", Role::Gateway);
+    auto h1 = node("h1", Role::Host), h2 = node("h2", Role::Host);
+    const server::Millis now = kT0 + 60'000;
+    ASSERT_TRUE(gate->beat(now) && h1->beat(now) && h2->beat(now));
+    struct Waiting {
+        RoomDirectory* host;
+        const char* room;
+        int rating;
+        server::Millis since;
+    };
+    for (const Waiting& w : {Waiting{h1.get(), "R1500", 1500, now}, Waiting{h2.get(), "R1800", 1800, now - 60'000},
+                             Waiting{h1.get(), "R1620", 1620, now}, Waiting{h2.get(), "R1620B", 1620, now}}) {
+        ASSERT_TRUE(w.host->addRoom(w.room, 1, 50, 2, w.since));
+        w.host->setWaiting(w.room, w.rating, w.since);
+        ASSERT_TRUE(gate->takeSeat(w.room)) << "the one who waits has the other seat";
+    }
+    auto claim = [&](int rating) {
+        auto seat = gate->claimSeat(50, rating, now, 100, 10);
+        return seat ? seat->roomId : std::string("none");
+    };
+    EXPECT_EQ(claim(2600), "none") << "past even the widened band (100 + 10 x 60 = 700)";
+    EXPECT_EQ(claim(2500), "R1800") << "gap 700: within the band of the one who waited a minute";
+    gate->giveSeat("R1800");
+    EXPECT_EQ(claim(1600), "R1620") << "the closest; of equals the oldest";
+    EXPECT_EQ(claim(1600), "R1620B");
+    EXPECT_EQ(claim(1600), "R1500") << "gap 100: the band's edge";
+    EXPECT_EQ(claim(1600), "R1800") << "gap 200, in the widened band";
+    h1->setWaiting("R1500", std::nullopt, now);
+    gate->giveSeat("R1500");
+    EXPECT_EQ(claim(3000), "R1500") << "nobody rated waits there: taken as close";
 }
 
 // Eight joiners on four connections each of two gateways race for the one free seat at a stake, rooms on
