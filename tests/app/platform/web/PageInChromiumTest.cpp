@@ -283,6 +283,8 @@ TEST_F(PageInChromium, ThePaymentPageOpensInANewTabAndThePaidCoinsShowWhenTheGam
 class PageWithoutLaterAssets : public PageInChromium {
 protected:
     void SetUp() override {
+        if (!std::filesystem::exists(kPages / "talvine.wasm"))
+            GTEST_SKIP() << "no web test build in " << kPages << ": cmake --preset web && cmake --build build-web";
         pages = std::filesystem::temp_directory_path() / ("talvine-web-pages-" + std::to_string(::getpid()));
         std::filesystem::remove_all(pages);
         std::filesystem::copy(kPages, pages);
