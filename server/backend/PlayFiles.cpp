@@ -41,13 +41,38 @@ std::string configText(const nlohmann::json& root, const char* key) {
     return {};
 }
 
-void addPageHeaders(HttpReply& r, const std::string& policy, const std::string& name) {
+void addPageHeaders(HttpReply& r, const std::string& policy) {
     r.headers.emplace_back("Content-Security-Policy", policy);
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
     r.headers.emplace_back("Referrer-Policy", "no-referrer");
-    // The game's page keeps its link to the sign-in window it opens; that window's return page must not
-    // set a policy of its own, or the browser cuts the link before the answer is handed back.
-    if (name != "signin.html") r.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin-allow-popups");
+    // The page keeps its link to the payment tab it opens.
+    r.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin-allow-popups");
+}
+
+// scheme://host[:port] of an http(s) address, or "" when it is not one that can stand in a policy.
+std::string originOf(const std::string& address) {
+    static const std::regex origin(
+        "(https?://(?:[A-Za-z0-9.-]{1,253}|\\[[0-9A-Fa-f:.]{2,45}\\])(?::[0-9]{1,5})?)(?:/[^\\s;,']*)?");
+    std::smatch m;
+    if (address.size() > 2048 || !std::regex_match(address, m, origin)) return {};
+    return m[1].str();
+}
+
+// Where the page signs in: the issuer's origin (its discovery document), and the origins the operator
+// names in "play.connect_origins" (an issuer's token endpoint lives on another, as Google's does).
+std::vector<std::string> signInOrigins(const nlohmann::json& config) {
+    std::vector<std::string> out;
+    const auto google = GoogleSignInSettings::from(config);
+    const nlohmann::json& issuer =
+        google.issuer.is_array() && !google.issuer.empty() ? google.issuer[0] : google.issuer;
+    if (issuer.is_string() && !google.clientId.empty())
+        if (auto o = originOf(issuer.get<std::string>()); !o.empty()) out.push_back(std::move(o));
+    const auto& more = PlaySettings::from(config).connectOrigins;
+    if (more.is_array())
+        for (const auto& m : more)
+            if (m.is_string() && out.size() < 8)
+                if (auto o = originOf(m.get<std::string>()); !o.empty()) out.push_back(std::move(o));
+    return out;
 }
 
 HttpReply notFound() {
@@ -56,12 +81,14 @@ HttpReply notFound() {
 
 } // namespace
 
-std::string PlayFiles::contentSecurityPolicy(const std::string& arenaHost, const std::string& arenaPort) {
+std::string PlayFiles::contentSecurityPolicy(const std::string& arenaHost, const std::string& arenaPort,
+                                             const std::vector<std::string>& moreOrigins) {
     static const std::regex host("[A-Za-z0-9.-]{1,253}|\\[[0-9A-Fa-f:.]{2,45}\\]");
     static const std::regex port("[0-9]{1,5}");
     std::string connect = "'self'";
     if (std::regex_match(arenaHost, host) && std::regex_match(arenaPort, port))
         connect += " ws://" + arenaHost + ":" + arenaPort + " wss://" + arenaHost + ":" + arenaPort;
+    for (const auto& o : moreOrigins) connect += " " + o;
     return "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data: blob:; "
            "font-src 'self'; media-src 'self' blob:; connect-src " +
            connect + "; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
@@ -86,8 +113,8 @@ HttpReply PlayFiles::settings(const nlohmann::json& config) {
 
 HttpReply PlayFiles::get(const HttpRequest& request, const std::string& path) {
     auto snap = config_.snapshot();
-    const std::string policy =
-        contentSecurityPolicy(configText(*snap.root, "IP_ADDRESS"), configText(*snap.root, "PORT"));
+    const std::string policy = contentSecurityPolicy(configText(*snap.root, "IP_ADDRESS"),
+                                                     configText(*snap.root, "PORT"), signInOrigins(*snap.root));
     if (path == "/play") { // the page's files are relative to the folder
         HttpReply r;
         r.status = 308;
@@ -105,7 +132,7 @@ HttpReply PlayFiles::get(const HttpRequest& request, const std::string& path) {
     }
     if (name == "settings.json") {
         HttpReply r = settings(*snap.root);
-        addPageHeaders(r, policy, name);
+        addPageHeaders(r, policy);
         return r;
     }
     const Kind* kind = kindOf(name);
@@ -130,7 +157,7 @@ HttpReply PlayFiles::get(const HttpRequest& request, const std::string& path) {
     r.headers.emplace_back("Cache-Control", "no-cache");
     r.headers.emplace_back("ETag", etag);
     r.headers.emplace_back("Vary", "Accept-Encoding");
-    addPageHeaders(r, policy, name);
+    addPageHeaders(r, policy);
     if (request.ifNoneMatch == etag) {
         r.status = 304;
         return r;

@@ -20,12 +20,14 @@ std::vector<std::string_view> files(std::initializer_list<std::string_view> name
 } // namespace
 
 const std::vector<std::string_view>& sqliteMigrations() {
-    static const auto list = files({"sqlite-1.sql", "sqlite-2.sql", "sqlite-3.sql", "sqlite-4.sql", "sqlite-5.sql", "sqlite-6.sql"});
+    static const auto list =
+        files({"sqlite-1.sql", "sqlite-2.sql", "sqlite-3.sql", "sqlite-4.sql", "sqlite-5.sql", "sqlite-6.sql"});
     return list;
 }
 
 const std::vector<std::string_view>& postgresqlMigrations() {
-    static const auto list = files({"postgresql-1.sql", "postgresql-2.sql", "postgresql-3.sql", "postgresql-4.sql", "postgresql-5.sql"});
+    static const auto list =
+        files({"postgresql-1.sql", "postgresql-2.sql", "postgresql-3.sql", "postgresql-4.sql", "postgresql-5.sql"});
     return list;
 }
 

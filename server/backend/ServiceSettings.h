@@ -333,8 +333,13 @@ struct ConsoleSettings {
 struct MediaSettings {
     static constexpr const char* kGroup = "media";
     std::string dir;
+    // Origins beyond the issuer's the page may fetch from to sign in (an issuer's token endpoint).
+    nlohmann::json connectOrigins = nlohmann::json::array();
 
-    template <class F> void fields(F& f) { f("dir", dir); }
+    template <class F> void fields(F& f) {
+        f("dir", dir);
+        f("connect_origins", connectOrigins);
+    }
     static MediaSettings from(const nlohmann::json& cfg) { return settings::read<MediaSettings>(cfg); }
     bool operator==(const MediaSettings&) const = default;
 };
@@ -344,8 +349,13 @@ struct MediaSettings {
 struct PlaySettings {
     static constexpr const char* kGroup = "play";
     std::string dir;
+    // Origins beyond the issuer's the page may fetch from to sign in (an issuer's token endpoint).
+    nlohmann::json connectOrigins = nlohmann::json::array();
 
-    template <class F> void fields(F& f) { f("dir", dir); }
+    template <class F> void fields(F& f) {
+        f("dir", dir);
+        f("connect_origins", connectOrigins);
+    }
     static PlaySettings from(const nlohmann::json& cfg) { return settings::read<PlaySettings>(cfg); }
     bool operator==(const PlaySettings&) const = default;
 };

@@ -108,6 +108,26 @@ TEST_F(PlayFiles, ThePageSettingsCarryTheAppKeyAndNoStoredSecret) {
         << "the key every copy of the app carries, nothing else";
 }
 
+TEST(PlayFilesSignIn, ThePolicyLetsThePageReachTheIssuerAndTheNamedOriginsAndNothingForged) {
+    const fs::path dir = fs::temp_directory_path() / ("talvine-play-signin-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "index.html") << "<!doctype html>";
+    BackendProcess b{json{{"play",
+                           {{"dir", dir.string()},
+                            {"connect_origins",
+                             {"https://oauth2.example.test/token", "https://x.test; script-src *", "javascript:1",
+                              "https://[::1]:8443"}}}},
+                          {"google", {{"issuer", "https://accounts.example.test"}, {"client_id", "web-client"}}}}};
+    const std::string policy = b.get("/play/index.html").header("Content-Security-Policy");
+    const auto connect = policy.substr(policy.find("connect-src"));
+    EXPECT_EQ(connect.substr(0, connect.find(';')),
+              "connect-src 'self' ws://127.0.0.1:7070 wss://127.0.0.1:7070 https://accounts.example.test "
+              "https://oauth2.example.test https://[::1]:8443")
+        << policy;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(PlayFilesUnset, SayWhyThereIsNoPage) {
     BackendProcess b;
     const auto r = b.get("/play/");
