@@ -11,7 +11,15 @@ ArenaProcess::ArenaProcess(unsigned short backendPort, const std::filesystem::pa
     std::ofstream(config) << settings.dump(2);
     port_ = child_.start({std::string(TALVINE_BIN_DIR) + "/talvine-arena", "--listen", "127.0.0.1:0", "--backend-url",
                           "http://127.0.0.1:" + std::to_string(backendPort), "--internal-secret-file",
-                          secretFile.string(), "--config", config.string()});
+                          secretFile.string(), "--config", config.string(), "--metrics-listen", "127.0.0.1:0"});
+}
+
+unsigned short ArenaProcess::metricsPort() {
+    // Logged before readiness, so it is there once the constructor returns.
+    static const std::string mark = "metrics on 127.0.0.1:";
+    const std::string text = output();
+    const auto at = text.rfind(mark);
+    return at == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(text.substr(at + mark.size())));
 }
 
 ArenaProcess::~ArenaProcess() {

@@ -1,5 +1,6 @@
 #pragma once
-// The real talvine-arena program as a child process on a free loopback port, with its settings file;
+// The real talvine-arena program as a child process on a free loopback port (its metrics page on another),
+// with its settings file;
 // its output is kept for a failing test's message.
 #include <filesystem>
 #include <string>
@@ -19,6 +20,8 @@ public:
     ~ArenaProcess(); // SIGTERM, then waits
 
     unsigned short port() const { return port_; }
+    // Its metrics page (it serves one on a port of its own): 0 when it logged none.
+    unsigned short metricsPort();
     std::string output() { return child_.output(); }
 
 private:

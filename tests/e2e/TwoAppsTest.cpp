@@ -21,6 +21,7 @@
 #include "ArenaProcess.h"
 #include "BackendProcess.h"
 #include "LinkProxy.h"
+#include "PrometheusProcess.h"
 
 namespace talvine::e2e {
 namespace {
@@ -436,6 +437,28 @@ TEST_F(TwoApps, AStakeMatchToAWinWithChatSettlesTheBalancesBothLobbiesAndHistori
     const std::string room = games[0].value("room_id", "");
     EXPECT_EQ(historyState(*first, room), "Won");
     EXPECT_EQ(historyState(*second, room), "Lost");
+}
+
+// Prometheus scraping both servers while two apps play a stake match: the game is counted as started while
+// it runs and as finished once it is won.
+TEST_F(TwoApps, PrometheusScrapingBothServersCountsTheMatchStartedThenFinished) {
+    test::PrometheusProcess prometheus(dir / "prometheus",
+                                       {{"arena", arena->metricsPort()}, {"backend", backend.metricsPort()}});
+    ASSERT_TRUE(prometheus.started()) << prometheus.output();
+    Seat& asha = join("Asha", 100);
+    Seat& ravi = join("Ravi", 100);
+    meet(asha, ravi);
+    const auto movers = firstMover(asha, ravi);
+    EXPECT_TRUE(until([&] { return prometheus.query("sum(talvine_arena_games_started_total)") == "1"; }, 30))
+        << prometheus.output();
+    EXPECT_EQ(prometheus.query("sum(talvine_arena_games_finished_total) or vector(0)"), "0") << "the game is still on";
+    std::vector<int> heights(7, 0);
+    play(*movers.first, *movers.second, {0, 1, 0, 1, 0, 1, 0}, heights);
+    ASSERT_TRUE(until([&] { return look(*movers.first).text(kResult + "/Title") == "You Won!"; }));
+    EXPECT_TRUE(until([&] { return prometheus.query("sum(talvine_arena_games_finished_total)") == "1"; }, 30))
+        << prometheus.output();
+    EXPECT_EQ(prometheus.query("up{job=\"backend\"}"), "1");
+    EXPECT_EQ(prometheus.query("sum(talvine_backend_ledger_mismatched_users)"), "0");
 }
 
 TEST_F(TwoApps, APrivateTablePassedOnByItsCodeIsPlayedToADraw) {

@@ -7,8 +7,7 @@
 
 #include "ArenaFixture.h"
 #include "Eventually.h"
-#include "LoopbackPort.h"
-#include "ServerChild.h"
+#include "PrometheusProcess.h"
 #include "common/LoopbackClient.h"
 
 namespace talvine::test {
@@ -42,33 +41,10 @@ TEST_F(ArenaFixture, AFinishedGameIsCountedOnBothMetricsPagesAndPrometheusScrape
     const unsigned short backendPage = backend.metricsPort();
     ASSERT_NE(backendPage, 0) << backend.log();
 
-    const auto dir = std::filesystem::path(::testing::TempDir()) / ("prometheus-" + std::to_string(arenaPage));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "prometheus.yml") << "global:\n  scrape_interval: 1s\nscrape_configs:\n"
-                                             "  - job_name: arena\n    static_configs:\n      - targets: ['127.0.0.1:"
-                                          << arenaPage
-                                          << "']\n  - job_name: backend\n    static_configs:\n      - targets: "
-                                             "['127.0.0.1:"
-                                          << backendPage << "']\n";
-    const unsigned short web = freeLoopbackPort();
-    ServerChild prometheus;
-    // It announces no "listening on" line of ours: say it for it, then become it.
-    ASSERT_NE(prometheus.start({"sh", "-c",
-                                "echo listening on 127.0.0.1:" + std::to_string(web) +
-                                    "; exec prometheus --config.file=" + (dir / "prometheus.yml").string() +
-                                    " --storage.tsdb.path=" + (dir / "data").string() +
-                                    " --web.listen-address=127.0.0.1:" + std::to_string(web)}),
-              0);
-    auto query = [&](const std::string& expr) -> std::string {
-        try {
-            auto reply = server::LoopbackClient("127.0.0.1", web).request("GET", "/api/v1/query?query=" + expr);
-            auto j = nlohmann::json::parse(reply.body, nullptr, false);
-            const auto& result = j["data"]["result"];
-            return result.is_array() && !result.empty() ? result[0]["value"][1].get<std::string>() : "";
-        } catch (const std::exception&) {
-            return ""; // not up yet
-        }
-    };
+    PrometheusProcess prometheus(std::filesystem::path(::testing::TempDir()) /
+                                     ("prometheus-" + std::to_string(arenaPage)),
+                                 {{"arena", arenaPage}, {"backend", backendPage}});
+    ASSERT_TRUE(prometheus.started()) << prometheus.output();
 
     Player a = player(100, "Asha"), b = player(100, "Ravi");
     const std::string room = seat(a, b, 50);
@@ -96,12 +72,10 @@ TEST_F(ArenaFixture, AFinishedGameIsCountedOnBothMetricsPagesAndPrometheusScrape
         << backendText;
     EXPECT_NE(backendText.find("talvine_backend_ledger_mismatched_users 0\n"), std::string::npos) << backendText;
 
-    EXPECT_TRUE(
-        eventually([&] { return query("sum(talvine_arena_games_finished_total)") == "1"; }, std::chrono::seconds(30)))
+    EXPECT_TRUE(eventually([&] { return prometheus.query("sum(talvine_arena_games_finished_total)") == "1"; },
+                           std::chrono::seconds(30)))
         << prometheus.output();
-    EXPECT_TRUE(eventually([&] { return query("up{job=\"backend\"}") == "1"; }, std::chrono::seconds(30)));
-    prometheus.stop(SIGTERM);
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(eventually([&] { return prometheus.query("up{job=\"backend\"}") == "1"; }, std::chrono::seconds(30)));
 }
 
 // The sample scrape configuration and alert rules of docs/prometheus are what Prometheus reads.
