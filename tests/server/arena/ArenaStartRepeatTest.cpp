@@ -81,8 +81,9 @@ TEST_F(SlowStart, AStartAnsweredAfterThePlayersStoppedWaitingGivesTheStakesBack)
     const std::string room = joinedNotAsked(a, b, 40);
     relay.loseAnswers("game/start", 1000);
     b->chat(room, gameRequest("Ravi"));
-    ASSERT_TRUE(eventually([&] { return relay.calls("game/start") >= 1; }));
-    EXPECT_EQ(balance(a)["deposit_coin"], 60) << "the backend took the stakes; the arena does not know it";
+    // The relay counts the call when it passes it on; the backend takes the stakes a moment later.
+    ASSERT_TRUE(eventually([&] { return relay.calls("game/start") >= 1 && balance(a)["deposit_coin"] == 60; }))
+        << "the backend took the stakes; the arena does not know it";
     for (int ms = 0; ms <= 5000; ms += 250) hall->advance(250);
     for (Player* p : {&a, &b}) {
         std::optional<rooms::ServiceFrame> f;
