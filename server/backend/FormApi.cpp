@@ -1,6 +1,7 @@
 #include "backend/FormApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 
 #include <spdlog/spdlog.h>
@@ -111,7 +112,26 @@ std::size_t limitOf(const std::vector<std::pair<std::string_view, std::size_t>>&
 
 } // namespace
 
-FormApi::FormApi(ServiceParts& parts) : parts_(parts) {
+// What each request reads of the configuration, kept by each thread for the revision it was read at: no
+// lock and no settings parsed again while the configuration stays the same.
+struct FormApi::PerRevision {
+    std::uint64_t owner = 0; // the FormApi's serial (an address could be another's after it)
+    std::uint64_t revision = 0;
+    int ipv6PrefixLength = 64;
+    std::int64_t tokenIdleSeconds = 0;
+    std::shared_ptr<const std::string> publicJson; // made when first asked for
+};
+
+FormApi::PerRevision& FormApi::perRevision(const Context& ctx) const {
+    thread_local PerRevision kept;
+    if (kept.owner != serial_ || kept.revision != ctx.cfgSnap.revision) {
+        kept = {serial_, ctx.cfgSnap.revision, HttpSettings::from(ctx.cfg()).ipv6PrefixLength,
+                LoginSettings::from(ctx.cfg()).tokenIdleSeconds(), nullptr};
+    }
+    return kept;
+}
+
+FormApi::FormApi(ServiceParts& parts) : parts_(parts), serial_(nextSerial()) {
     auto snap = parts_.config.snapshot();
     const auto& cfg = *snap.root;
     auto hash = PasswordHashSettings::from(cfg);
@@ -127,6 +147,11 @@ FormApi::FormApi(ServiceParts& parts) : parts_(parts) {
                  std::max<std::int64_t>(0, hash.maxWaiting));
     // Compared against when a number is unknown, so a login costs the same either way.
     dummyHash_ = passwordHash(crypto::randomHex(16));
+}
+
+std::uint64_t FormApi::nextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
 }
 
 FormApi::~FormApi() {
@@ -213,7 +238,7 @@ void FormApi::handle(const Form& form, const std::string& clientAddress, Done do
     ctx.now = parts_.clock.now();
     ctx.device = form.value(field::Device);
     ctx.gameVersion = form.value(field::GameVersion);
-    ctx.clientAddress = server::addressKey(clientAddress, HttpSettings::from(ctx.cfg()).ipv6PrefixLength);
+    ctx.clientAddress = server::addressKey(clientAddress, perRevision(ctx).ipv6PrefixLength);
     try {
         run(*route, form, ctx, done);
     } catch (const server::sql::Error& e) {
@@ -232,8 +257,7 @@ void FormApi::run(const Route& route, const Form& f, Context& ctx, Done& done) {
     if (route.login != Login::None) {
         std::string token = f.value(field::Token);
         if (token.empty()) return done(notValid());
-        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token), ctx.now,
-                                            LoginSettings::from(ctx.cfg()).tokenIdleSeconds());
+        ctx.user = parts_.store.userByToken(crypto::sha256Hex(token), ctx.now, perRevision(ctx).tokenIdleSeconds);
         if (!ctx.user) return done(notValid());
         // Wallet actions name their user; only the token's own user may act.
         if (f.has("user_id") && trim(f.value("user_id")) != std::to_string(ctx.user->id))
@@ -256,6 +280,9 @@ std::string FormApi::handleNow(const Form& form, const std::string& clientAddres
 }
 
 const std::string& FormApi::publicConfigJson(Context& ctx) {
+    PerRevision& kept = perRevision(ctx);
+    if (kept.publicJson) return *kept.publicJson;
+
     static const std::vector<std::string> members = {"FORCE_UPDATE", "game_constrains", "KEY",         "IP_ADDRESS",
                                                      "PORT",         "Text_MSG",        "feature",     "Game_Price",
                                                      "ReferralText", "NOTICE",          "NOTICE_TEXT", "ads"};
@@ -276,8 +303,8 @@ const std::string& FormApi::publicConfigJson(Context& ctx) {
         cachedPublic_ = std::make_shared<const std::string>(std::move(s));
         cachedRevision_ = ctx.cfgSnap.revision;
     }
-    ctx.publicJson = cachedPublic_;
-    return *ctx.publicJson;
+    kept.publicJson = cachedPublic_;
+    return *kept.publicJson;
 }
 
 nlohmann::json userJson(const UserRecord& u, const std::string& token) {

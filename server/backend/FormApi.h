@@ -121,6 +121,10 @@ private:
     std::mutex cacheMutex_;
     std::uint64_t cachedRevision_ = 0;
     std::shared_ptr<const std::string> cachedPublic_;
+    struct PerRevision;
+    PerRevision& perRevision(const Context& ctx) const;
+    static std::uint64_t nextSerial();
+    const std::uint64_t serial_;
 };
 
 nlohmann::json userJson(const UserRecord& u, const std::string& token);

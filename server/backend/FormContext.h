@@ -26,7 +26,6 @@ struct FormApi::Limits {
 struct FormApi::Context {
     server::ConfigSnapshot cfgSnap;
     const nlohmann::json& cfg() const { return *cfgSnap.root; }
-    std::shared_ptr<const std::string> publicJson;
     std::string device;
     std::string gameVersion;
     std::string clientAddress; // as the per-address limits count it: an IPv6 client by its prefix

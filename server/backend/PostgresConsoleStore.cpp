@@ -191,8 +191,6 @@ bool PostgresStore::setBlock(std::int64_t userId, const std::optional<PlayerBloc
                 .rows() == 0)
             return false;
         c.exec("UPDATE tokens SET revoked = TRUE WHERE user_id = $1", {userId});
-        // Moved on with the revocation, so no process goes on trusting a token it remembers.
-        c.exec("UPDATE users SET token_generation = token_generation + 1 WHERE id = $1", {userId});
         return true;
     });
 }

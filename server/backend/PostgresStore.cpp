@@ -78,11 +78,10 @@ void insertToken(Connection& c, std::int64_t userId, const std::string& tokenHas
            {tokenHash, userId, device, now});
 }
 
-// A new password hash for the user, every token of the user revoked with it (and so the generation
-// the token caches check moved on).
+// A new password hash for the user, every token of the user revoked with it (a trigger moves the
+// generation the token caches check on).
 void setPassword(Connection& c, std::int64_t userId, const std::string& passwordHash) {
-    c.exec("UPDATE users SET password_hash = $1, token_generation = token_generation + 1 WHERE id = $2",
-           {passwordHash, userId});
+    c.exec("UPDATE users SET password_hash = $1 WHERE id = $2", {passwordHash, userId});
     c.exec("UPDATE tokens SET revoked = TRUE WHERE user_id = $1", {userId});
 }
 

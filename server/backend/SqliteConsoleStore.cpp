@@ -165,8 +165,6 @@ bool SqliteStore::setBlock(std::int64_t userId, const std::optional<PlayerBlock>
             .run();
         if (db->changes() == 0) return false;
         db->prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").bindAll(userId).run();
-        // Moved on with the revocation, so no process goes on trusting a token it remembers.
-        db->prepare("UPDATE users SET token_generation = token_generation + 1 WHERE id = ?").bindAll(userId).run();
     } else {
         db->prepare("DELETE FROM player_blocks WHERE user_id = ?").bindAll(userId).run();
         if (db->changes() == 0) return false;

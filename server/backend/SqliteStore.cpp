@@ -84,12 +84,10 @@ void insertToken(Database& db, std::int64_t userId, const std::string& tokenHash
         .run();
 }
 
-// A new password hash for the user, every token of the user revoked with it (and so the generation
-// the token caches check moved on).
+// A new password hash for the user, every token of the user revoked with it (a trigger moves the
+// generation the token caches check on).
 void setPassword(Database& db, std::int64_t userId, const std::string& passwordHash) {
-    db.prepare("UPDATE users SET password_hash = ?, token_generation = token_generation + 1 WHERE id = ?")
-        .bindAll(passwordHash, userId)
-        .run();
+    db.prepare("UPDATE users SET password_hash = ? WHERE id = ?").bindAll(passwordHash, userId).run();
     db.prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").bindAll(userId).run();
 }
 
@@ -278,9 +276,15 @@ SqliteStore::SqliteStore(const std::string& path, std::size_t connections, bool 
     {
         Database db(path);
         if (integrityCheck) {
-            auto s = db.prepare("PRAGMA quick_check");
-            std::string verdict = s.step() ? s.text(0) : std::string("no answer");
-            s.run();
+            // The first line is the verdict; a page damaged badly enough ends the check with an error.
+            std::string verdict;
+            try {
+                auto s = db.prepare("PRAGMA quick_check");
+                verdict = s.step() ? s.text(0) : std::string("no answer");
+                if (verdict == "ok") s.run();
+            } catch (const server::sql::Error& e) {
+                verdict = e.what();
+            }
             if (verdict != "ok")
                 throw std::runtime_error("the database " + path + " failed its integrity check (" + verdict +
                                          "): restore it from a backup");

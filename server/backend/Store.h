@@ -283,8 +283,8 @@ public:
                                                  const std::string& device, std::int64_t now) = 0;
     // The token's user while the token is neither revoked nor idle for idleSeconds; a use moves the idle
     // time on (stored at most once a day, so reading stays cheap). The stores remember a token's user
-    // (TokenCache.h): whatever ends a token (a revocation, a deletion, a block of its user) must move
-    // users.token_generation on in the same transaction.
+    // (TokenCache.h): revoking or deleting a token's row moves users.token_generation on (a trigger of
+    // the schema); whatever else ends a user's tokens (a block) must revoke them or move it on itself.
     virtual std::optional<UserRecord> userByToken(const std::string& tokenHash, std::int64_t now,
                                                   std::int64_t idleSeconds) = 0;
     virtual std::optional<UserRecord> userById(std::int64_t id) = 0;

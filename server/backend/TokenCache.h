@@ -2,10 +2,10 @@
 // Which user a login token belongs to, remembered by the stores so that a request with a known token reads
 // only its user's row, not the tokens table too. An entry is trusted only while the user's token
 // generation (users.token_generation, read with the row) is the one it was remembered with: whatever ends
-// a token's validity (a password changed or reset, and so every revocation) moves the generation on in
-// the same transaction, so a token revoked through any process or replica is refused by every other at
-// its next request, with no window. Entries also end where the token's idle time would, or where its
-// last use is due to be stored again. Bounded: a full shard forgets an entry to make room.
+// a token's validity moves the generation on in the same transaction (the schema's triggers do it for
+// every revoked or deleted token row, whoever changes it), so a token revoked through any process or
+// replica is refused by every other at its next request, with no window. Entries also end where the token's idle time
+// would, or where its last use is due to be stored again. Bounded: a full shard forgets an entry to make room.
 #include <array>
 #include <cstdint>
 #include <mutex>

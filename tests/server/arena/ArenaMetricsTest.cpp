@@ -8,6 +8,7 @@
 #include "ArenaFixture.h"
 #include "Eventually.h"
 #include "PrometheusProcess.h"
+#include "Promtool.h"
 #include "common/LoopbackClient.h"
 
 namespace talvine::test {
@@ -19,18 +20,6 @@ unsigned short portOf(const std::string& hostPort) {
 
 std::string scrape(unsigned short port) {
     return server::LoopbackClient("127.0.0.1", port).request("GET", "/metrics").body;
-}
-
-// What Prometheus's own checker says of a page's text (nothing when the format and names are right).
-std::string promtool(const std::string& text) {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "scraped.txt";
-    std::ofstream(file) << text;
-    FILE* pipe = popen(("promtool check metrics < " + file.string() + " 2>&1").c_str(), "r");
-    std::string said;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) said += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    return status == 0 ? said : "exit " + std::to_string(status) + ": " + said;
 }
 
 // A game played to its end is counted on both servers' metrics pages, whose text Prometheus's checker

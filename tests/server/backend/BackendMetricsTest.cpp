@@ -1,28 +1,14 @@
 // The backend's metrics page: the ledger's flows read from the store at a scrape, refusals counted by
 // the limit that refused, the waits for a store connection, and text Prometheus's checker accepts.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "BackendProcess.h"
+#include "Promtool.h"
 #include "common/LoopbackClient.h"
 
 namespace talvine::test {
 namespace {
-
-std::string promtool(const std::string& text) {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "backend-metrics.txt";
-    std::ofstream(file) << text;
-    FILE* pipe = popen(("promtool check metrics < " + file.string() + " 2>&1").c_str(), "r");
-    std::string said;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe)) said += buffer;
-    const int status = pipe ? pclose(pipe) : -1;
-    return status == 0 ? said : "exit " + std::to_string(status) + ": " + said;
-}
 
 TEST(BackendMetrics, LedgerFlowsRefusalsByLimitAndStoreWaitsArePublished) {
     BackendProcess b(nlohmann::json{{"rate", {{"user_exist_per_device", 3}}}});
@@ -56,7 +42,7 @@ TEST(BackendMetrics, LedgerFlowsRefusalsByLimitAndStoreWaitsArePublished) {
     const auto waits = page.find(count);
     ASSERT_NE(waits, std::string::npos) << page;
     EXPECT_GT(std::stol(page.substr(waits + count.size())), 10) << "every store call waits, if only for its lock";
-    EXPECT_EQ(promtool(page), "") << page;
+    EXPECT_EQ(promtool(page, "backend-metrics.txt"), "") << page;
 }
 
 } // namespace

@@ -54,11 +54,20 @@ TEST(DamagedDatabase, APageDamagedInsideFailsTheCheckAtStartUnlessSkipped) {
     fs::path db = b.dataDir() / "talvine.db";
     auto size = fs::file_size(db);
     ASSERT_GT(size, 8192u);
+    // The users table's first page: one the file's header and its schema do not describe.
+    std::int64_t page = 0, pageSize = 0;
     {
-        // Scribble over the last page, a table page the header does not describe.
+        talvine::server::sql::Database file(db.string());
+        page = file.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'users'").value_or(0);
+        pageSize = file.scalar("PRAGMA page_size").value_or(0);
+    }
+    ASSERT_GT(page, 1);
+    ASSERT_GT(pageSize, 0);
+    {
+        // Scribble over it.
         std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(static_cast<std::streamoff>(size - 4096));
-        std::string junk(4096, '\x5a');
+        f.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+        std::string junk(static_cast<std::size_t>(pageSize), '\x5a');
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
     std::string out = refusedStart(b);

@@ -71,6 +71,22 @@ TEST_F(TokenCacheTest, ATokenEndedThroughAnotherStoreIsRefusedAtOnceAndOthersSta
     EXPECT_EQ(one().userByToken(fresh, kStart + 5, kIdle)->id, a);
 }
 
+// As an operator would, in the database itself: the schema's triggers tell every cache.
+TEST_F(TokenCacheTest, ATokenRevokedOrDeletedInTheDatabaseByHandIsRefusedAtOnce) {
+    const auto [a, revoked] = player("a");
+    const auto [b, deleted] = player("b");
+    for (auto* store : {&one(), &two()}) {
+        ASSERT_TRUE(store->userByToken(revoked, kStart + 1, kIdle));
+        ASSERT_TRUE(store->userByToken(deleted, kStart + 1, kIdle));
+    }
+    one_->db().rows("UPDATE tokens SET revoked = TRUE WHERE hash = $1", {revoked});
+    one_->db().rows("DELETE FROM tokens WHERE hash = $1", {deleted});
+    for (auto* store : {&one(), &two()}) {
+        EXPECT_FALSE(store->userByToken(revoked, kStart + 2, kIdle));
+        EXPECT_FALSE(store->userByToken(deleted, kStart + 2, kIdle));
+    }
+}
+
 TEST_F(TokenCacheTest, ARememberedTokenStillGoesIdleAndItsUseIsStillStored) {
     const auto [a, used] = player("a");
     const auto [b, left] = player("b");
