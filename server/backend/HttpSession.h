@@ -44,6 +44,14 @@ struct HttpConnections {
     std::deque<std::pair<server::Millis, std::weak_ptr<HttpSession>>> silent;
 };
 
+// A connection's peer: its address, whether it is a trusted proxy, and the client address of its requests
+// when it is not one ("" when the socket could not tell).
+struct HttpPeer {
+    boost::asio::ip::address address;
+    bool proxy = false;
+    std::string client;
+};
+
 // Made by the listener for each accepted socket; lives as long as an operation of it is outstanding.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
@@ -83,14 +91,8 @@ private:
     std::shared_ptr<HttpConnections> connections_;
     std::string addressKey_;
     std::atomic<bool> heard_{false};
-    // The peer, read at the first request: its address, whether it is a trusted proxy, and the client
-    // address of its requests when it is not one ("" when the socket could not tell).
-    struct Peer {
-        boost::asio::ip::address address;
-        bool proxy = false;
-        std::string client;
-    };
-    std::optional<Peer> peer_;
+    // The peer, read at the first request.
+    std::optional<HttpPeer> peer_;
     // The reply being written (one at a time: the next request is read once it is out).
     std::string head_, body_;
 };
