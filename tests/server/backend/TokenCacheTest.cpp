@@ -42,7 +42,7 @@ protected:
     }
 
     static constexpr std::int64_t kStart = 1'000'000'000;
-    static constexpr std::int64_t kIdle = 30 * 86400;
+    static constexpr std::int64_t kIdle = std::int64_t{30} * 86400;
     fs::path dir_;
     std::unique_ptr<TestStore> one_;
     std::unique_ptr<backend::Store> two_;

@@ -395,7 +395,7 @@ TEST_F(PageWithAdverts, AWatchedVideoPaysItsCoinsAndTheSoundSwitchesOutliveARelo
 // The transactions list scrolled by a finger drawn up across it (touch events, the phone's screen).
 TEST_F(PageInChromium, AFingerDrawnUpTheTransactionsListScrollsIt) {
     const auto kiran = backend->registerUser("9123400002", "pw secret", "Kiran");
-    for (int i = 1; i <= 20; ++i) backend->deposit(kiran, 10 * i);
+    for (int i = 1; i <= 20; ++i) backend->deposit(kiran, std::int64_t{10} * i);
     returnAs(kiran);
     touch("Canvas/TopBar/Menu");
     ASSERT_TRUE(settle([&] { return shown("Canvas/MenuPanel/Card/Transactions"); }));
