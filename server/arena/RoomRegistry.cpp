@@ -279,6 +279,7 @@ void RoomRegistry::sessionEnded(Session& s) {
 
 void RoomRegistry::roomChanged(Room& rm) {
     if (rm.closing) return;
+    if (listed) listed(rm);
     scheduler_.cancel(rm.closer);
     const std::string id = rm.info.id;
     Millis after = -1;
@@ -329,6 +330,7 @@ void RoomRegistry::closeRoomNow(const std::string& roomId, const std::string& re
         if (Session* creator = sessions_.find(rm.creatorSession)) --creator->createdEmpty;
     scheduler_.cancel(rm.closer);
     scheduler_.cancel(rm.keptUntil);
+    if (unlisted) unlisted(roomId);
     rooms_.erase(it);
 }
 

@@ -1,0 +1,313 @@
+#include "arena/GatewayRooms.h"
+
+#include <boost/asio/post.hpp>
+#include <spdlog/spdlog.h>
+
+#include "arena/Answer.h"
+#include "arena/InternalFrames.h"
+
+namespace talvine::arena {
+
+namespace rooms = protocol::rooms;
+namespace code = protocol::rooms::code;
+
+namespace {
+const std::string kUnavailable = "the game server is unavailable; try again soon";
+// Ends a host's side of a session whatever requests it has carried out.
+constexpr std::uint64_t kLastRequest = std::uint64_t{1} << 62;
+} // namespace
+
+GatewayRooms::GatewayRooms(boost::asio::io_context& io, directory::RoomDirectory& directory, server::Clock& wallClock,
+                           SessionRegistry& sessions, const Settings& settings, std::string secret, std::string self)
+    : io_(io), wall_(wallClock), sessions_(sessions), settings_(settings), secret_(std::move(secret)),
+      self_(std::move(self)),
+      directory_(directory, [&io](std::function<void()> job) { boost::asio::post(io, std::move(job)); }) {}
+
+GatewayRooms::~GatewayRooms() {
+    *alive_ = false;
+    directory_.stop();
+}
+
+std::size_t GatewayRooms::remoteSessions() const {
+    std::size_t n = 0;
+    for (const auto& [id, h] : hosts_) n += h.sessions.size();
+    return n;
+}
+
+void GatewayRooms::request(Session& session, Link&, const Request& request) {
+    queues_[session.id].requests.push_back(request);
+    pump(session.id);
+}
+
+void GatewayRooms::pump(const std::string& sessionId) {
+    for (;;) {
+        auto q = queues_.find(sessionId);
+        if (q == queues_.end() || q->second.busy || q->second.requests.empty()) return;
+        Request r = std::move(q->second.requests.front());
+        q->second.requests.pop_front();
+        route(sessionId, std::move(r));
+    }
+}
+
+void GatewayRooms::lookup(const std::string& sessionId, std::function<void(directory::RoomDirectory&)> work,
+                          std::function<void(Session&, bool ok)> done) {
+    queues_[sessionId].busy = true;
+    directory_.call(std::move(work), [this, alive = alive_, sessionId, done = std::move(done)](bool ok) {
+        if (!*alive) return;
+        auto q = queues_.find(sessionId);
+        if (q == queues_.end()) return; // the session ended meanwhile
+        q->second.busy = false;
+        if (Session* s = sessions_.find(sessionId)) done(*s, ok);
+        pump(sessionId);
+    });
+}
+
+void GatewayRooms::refuse(Session& session, const Request& request, std::uint8_t c, const std::string& why) {
+    sessions_.send(session, shared(rooms::frameBody(answer(request.id, c, why))));
+}
+
+void GatewayRooms::route(const std::string& sessionId, Request r) {
+    Session* session = sessions_.find(sessionId);
+    if (!session || stopping_) return;
+    struct Found {
+        std::optional<std::string> host, room;
+        std::string address;
+    };
+    auto found = std::make_shared<Found>();
+    // The address of the host found (a second statement only for a host this gateway has not met).
+    auto addressOf = [found](directory::RoomDirectory& d) {
+        if (!found->host) return;
+        if (auto n = d.node(*found->host))
+            found->address = n->address;
+        else
+            found->host.reset();
+    };
+    const Millis now = wall_.millis();
+    if (r.op == rooms::op::Create) {
+        return lookup(
+            sessionId,
+            [found, now](directory::RoomDirectory& d) {
+                if (auto n = d.leastLoadedHost(now)) {
+                    found->host = n->id;
+                    found->address = n->address;
+                }
+            },
+            [this, found, r](Session& s, bool ok) {
+                if (!ok || !found->host) return refuse(s, r, code::Refused, kUnavailable);
+                forward(s, *found->host, found->address, r);
+            });
+    }
+    if (r.op == rooms::op::JoinProperties) {
+        const auto fee = r.properties.find("FEE");
+        const auto type = r.properties.find("ROOM_TYPE");
+        // A private table is found by its id only.
+        if (fee == r.properties.end() || type == r.properties.end() || type->second != 1)
+            return refuse(*session, r, code::NotFound, "no room with those properties has a free place");
+        const int rating = session->rating;
+        const int start = settings_.matchBandStart, growth = settings_.matchBandGrowthPerSecond;
+        return lookup(
+            sessionId,
+            [found, addressOf, fee = fee->second, rating, now, start, growth](directory::RoomDirectory& d) {
+                if (auto seat = d.claimSeat(fee, rating, now, start, growth)) {
+                    found->host = seat->host;
+                    found->room = seat->roomId;
+                }
+                addressOf(d);
+            },
+            [this, found, r](Session& s, bool ok) {
+                if (!ok) return refuse(s, r, code::Refused, kUnavailable);
+                if (!found->host) return refuse(s, r, code::NotFound, "no room with those properties has a free place");
+                Request join = r;
+                join.op = std::string(rooms::op::Join);
+                join.room = *found->room;
+                forward(s, *found->host, found->address, join);
+            });
+    }
+    const bool known = r.op == rooms::op::Join || r.op == rooms::op::Subscribe || r.op == rooms::op::Unsubscribe ||
+                       r.op == rooms::op::Leave || r.op == rooms::op::Chat;
+    if (!known) return;
+    if (auto cached = roomHosts_.find(r.room); cached != roomHosts_.end()) {
+        auto h = hosts_.find(cached->second);
+        if (h != hosts_.end()) return forward(*session, cached->second, h->second.address, r);
+    }
+    const bool join = r.op == rooms::op::Join;
+    lookup(
+        sessionId,
+        [found, addressOf, join, room = r.room](directory::RoomDirectory& d) {
+            // A join takes its seat in the same statement that names the host; a member's join again, or
+            // one to a full room, goes to the host all the same for its own answer.
+            if (join)
+                if (auto seat = d.takeSeat(room)) found->host = seat->host;
+            if (!found->host) found->host = d.hostOf(room);
+            addressOf(d);
+        },
+        [this, found, r](Session& s, bool ok) {
+            if (!ok) return refuse(s, r, code::Refused, kUnavailable);
+            if (!found->host)
+                return refuse(s, r, code::NotFound, r.op == rooms::op::Chat ? "not in that room" : "no such room");
+            forward(s, *found->host, found->address, r);
+        });
+}
+
+void GatewayRooms::forward(Session& s, const std::string& hostId, const std::string& address, const Request& r) {
+    Host& h = hosts_[hostId];
+    if (h.address.empty()) h.address = address;
+    if (!h.link && !h.connecting) {
+        h.connecting = true;
+        InternalLink::connect(
+            io_, h.address, secret_, self_, limits_,
+            [this, alive = alive_, hostId](std::shared_ptr<InternalLink> link, const std::string& why) {
+                if (!*alive) return;
+                auto it = hosts_.find(hostId);
+                if (it == hosts_.end()) return;
+                if (!link) {
+                    spdlog::warn("cannot reach host {}: {}", hostId, why);
+                    return hostGone(hostId, nullptr);
+                }
+                if (stopping_) return link->close();
+                Host& host = it->second;
+                host.connecting = false;
+                host.link = link;
+                link->start([this, hostId](std::string_view text) { fromHost(hostId, text); },
+                            [this, alive, hostId, weak = std::weak_ptr<InternalLink>(link)](const std::string&) {
+                                if (*alive) hostGone(hostId, weak.lock());
+                            });
+                for (auto& frame : host.outbox) link->send(std::move(frame));
+                host.outbox.clear();
+            });
+    }
+    if (r.op == rooms::op::Join) roomHosts_[r.room] = hostId;
+    auto [it, fresh] = h.sessions.try_emplace(s.id);
+    Remote& remote = it->second;
+    if (fresh) {
+        // The host checks the login itself; its answer comes before anything else of the session goes.
+        Request connect;
+        connect.op = std::string(rooms::op::Connect);
+        connect.id = 1; // its answer is the gateway's; the session's own ids go on as the client numbers them
+        connect.user = s.userName;
+        connect.auth = s.token;
+        connect.key = settings_.appKey;
+        sendToHost(h, hostId, relay::toHost(s.id, rooms::encode(connect)));
+    }
+    if (r.op == rooms::op::Create) ++remote.creates;
+    std::string text = rooms::encode(r);
+    if (!remote.open) return remote.waiting.emplace_back(r.id, std::move(text)), void();
+    sendToHost(h, hostId, relay::toHost(s.id, text));
+}
+
+void GatewayRooms::sendToHost(Host& h, const std::string&, std::string frame) {
+    if (h.link)
+        h.link->send(std::move(frame));
+    else
+        h.outbox.push_back(std::move(frame));
+}
+
+void GatewayRooms::fromHost(const std::string& hostId, std::string_view text) {
+    auto h = hosts_.find(hostId);
+    if (h == hosts_.end()) return;
+    auto frame = relay::readToGateway(text);
+    if (!frame) return;
+    const std::string key(frame->session);
+    auto remote = h->second.sessions.find(key);
+    Session* s = sessions_.find(key);
+    if (remote == h->second.sessions.end() || !s) {
+        if (!frame->ended) { // a session that ended here while the host was opening it: end it there too
+            Request end;
+            end.op = std::string(rooms::op::Disconnect);
+            end.id = kLastRequest;
+            sendToHost(h->second, hostId, relay::toHost(key, rooms::encode(end)));
+        }
+        if (remote != h->second.sessions.end()) h->second.sessions.erase(remote);
+        return;
+    }
+    Remote& r = remote->second;
+    if (frame->ended) {
+        for (const auto& [id, t] : r.waiting)
+            sessions_.send(*s, shared(rooms::frameBody(answer(id, code::Refused, kUnavailable))));
+        h->second.sessions.erase(remote);
+        return;
+    }
+    if (!r.open) {
+        // The answer to the session's connect there.
+        const auto answered = rooms::decodeServiceFrame("{" + std::string(frame->body));
+        if (!answered || answered->code != code::Ok) {
+            spdlog::info("host {} refused the session of user {}: {}", hostId, s->user,
+                         answered ? answered->error : "no answer");
+            for (const auto& [id, t] : r.waiting)
+                sessions_.send(*s, shared(rooms::frameBody(answer(id, code::Refused, kUnavailable))));
+            h->second.sessions.erase(remote);
+            return;
+        }
+        r.open = true;
+        for (auto& [id, t] : r.waiting) sendToHost(h->second, hostId, relay::toHost(key, t));
+        r.waiting.clear();
+        return;
+    }
+    if (frame->seq > 0) {
+        r.heard = frame->seq;
+        if (!r.ackDue) {
+            r.ackDue = true;
+            boost::asio::post(io_, [this, alive = alive_, hostId, key] {
+                if (*alive) sendAck(hostId, key);
+            });
+        }
+    }
+    if (r.creates > 0) {
+        const auto reply = rooms::decodeServiceFrame("{" + std::string(frame->body));
+        if (reply && reply->isReply() && reply->room) {
+            --r.creates;
+            roomHosts_[reply->room->id] = hostId;
+        }
+    }
+    sessions_.send(*s, shared(std::string(frame->body)));
+}
+
+void GatewayRooms::sendAck(const std::string& hostId, const std::string& sessionId) {
+    auto h = hosts_.find(hostId);
+    if (h == hosts_.end()) return;
+    auto r = h->second.sessions.find(sessionId);
+    if (r == h->second.sessions.end()) return;
+    r->second.ackDue = false;
+    Request ack;
+    ack.op = std::string(rooms::op::Ack);
+    ack.seq = r->second.heard;
+    sendToHost(h->second, hostId, relay::toHost(sessionId, rooms::encode(ack)));
+}
+
+void GatewayRooms::hostGone(const std::string& hostId, const std::shared_ptr<InternalLink>& link) {
+    auto h = hosts_.find(hostId);
+    if (h == hosts_.end() || (link && h->second.link && h->second.link != link)) return;
+    spdlog::info("the link to host {} is gone", hostId);
+    Host gone = std::move(h->second);
+    hosts_.erase(h);
+    for (auto it = roomHosts_.begin(); it != roomHosts_.end();)
+        it = it->second == hostId ? roomHosts_.erase(it) : std::next(it);
+    for (auto& [key, r] : gone.sessions) {
+        Session* s = sessions_.find(key);
+        if (!s) continue;
+        for (const auto& [id, t] : r.waiting)
+            sessions_.send(*s, shared(rooms::frameBody(answer(id, code::Refused, kUnavailable))));
+    }
+}
+
+void GatewayRooms::sessionEnded(Session& s) {
+    queues_.erase(s.id);
+    Request end;
+    end.op = std::string(rooms::op::Disconnect);
+    end.id = kLastRequest;
+    for (auto& [hostId, h] : hosts_) {
+        auto r = h.sessions.find(s.id);
+        if (r == h.sessions.end()) continue;
+        // One still opening there is ended once its connect is answered (fromHost).
+        if (r->second.open) sendToHost(h, hostId, relay::toHost(s.id, rooms::encode(end)));
+        h.sessions.erase(r);
+    }
+}
+
+void GatewayRooms::stop() {
+    stopping_ = true;
+    for (auto& [id, h] : hosts_)
+        if (h.link) h.link->close();
+}
+
+} // namespace talvine::arena

@@ -1,0 +1,66 @@
+#include "arena/RoomListing.h"
+
+#include "arena/GameTable.h"
+
+namespace talvine::arena {
+
+RoomListing::RoomListing(directory::RoomDirectory& directory, server::Clock& wallClock, RoomService& service, Post post)
+    : wall_(wallClock), service_(service), post_(post), directory_(directory, post) {
+    service_.rooms().listed = [this](const Room& room) { changed(room); };
+    service_.rooms().unlisted = [this](const std::string& roomId) {
+        due_.erase(roomId);
+        if (!listed_.erase(roomId)) return;
+        directory_.call([roomId](directory::RoomDirectory& d) { d.removeRoom(roomId); }, [](bool) {});
+    };
+}
+
+RoomListing::~RoomListing() {
+    stop();
+}
+
+void RoomListing::stop() {
+    *alive_ = false;
+    service_.rooms().listed = nullptr;
+    service_.rooms().unlisted = nullptr;
+    directory_.stop();
+}
+
+void RoomListing::changed(const Room& room) {
+    Entry e;
+    e.type = room.type;
+    e.fee = room.fee;
+    e.seats = room.info.maxUsers;
+    const int kept = room.keptFor != 0 && !room.has(room.keptFor) ? 1 : 0;
+    const bool started = room.game->started();
+    e.seatsFree = started ? 0 : room.info.maxUsers - static_cast<int>(room.members.size()) - kept;
+    e.state = room.game->finished() ? directory::RoomState::Closing
+              : started             ? directory::RoomState::Playing
+                                    : directory::RoomState::Waiting;
+    if (room.members.size() == 1 && !started) {
+        const Session* member = service_.sessions().ofUser(room.members.front());
+        e.rating = member ? member->rating : Session::DefaultRating;
+        // The directory counts on the wall clock, the room on the scheduler's.
+        e.since = wall_.millis() - (service_.rooms().scheduler().now() - room.waitingSince);
+    }
+    const bool first = due_.empty();
+    due_[room.info.id] = e;
+    if (!first) return;
+    post_([this, alive = alive_] {
+        if (!*alive) return;
+        auto due = std::move(due_);
+        due_.clear();
+        for (auto& [id, entry] : due) {
+            const bool add = listed_.insert(id).second;
+            const Millis now = wall_.millis();
+            directory_.call(
+                [id, entry, add, now](directory::RoomDirectory& d) {
+                    if (add) d.addRoom(id, entry.type, entry.fee, entry.seats, now);
+                    d.updateRoom(id, entry.seatsFree, entry.state);
+                    d.setWaiting(id, entry.rating, entry.since);
+                },
+                [](bool) {});
+        }
+    });
+}
+
+} // namespace talvine::arena

@@ -1,0 +1,148 @@
+// Two gateways and two room hosts in-process, each on a hand-advanced clock of its own, with their directory
+// on a real PostgreSQL server and the real backend: players on different gateways meet in rooms on the hosts,
+// chat and play, and their stakes are settled exactly once.
+#include <gtest/gtest.h>
+
+#include "../ArenaFixture.h"
+#include "PostgresServer.h"
+#include "arena/directory/RoomDirectory.h"
+
+namespace talvine::test {
+namespace {
+
+class ClusterGateway : public ArenaFixture {
+public:
+    void SetUp() override {
+        for (const char* id : {"h1", "h2", "g1", "g2"}) {
+            arena::ArenaOptions o;
+            o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
+            o.internalSecret = kInternalSecret;
+            o.settings = relaxed();
+            o.cluster.directoryUrl = db.url();
+            o.cluster.nodeId = id;
+            o.cluster.gateway = id[0] == 'g';
+            auto node = std::make_unique<arena::Arena>(o, std::make_shared<server::ManualClock>());
+            node->start();
+            nodes.push_back(std::move(node));
+        }
+    }
+    void TearDown() override { nodes.clear(); }
+
+    arena::Arena& host(int i) { return *nodes[static_cast<std::size_t>(i)]; }
+    unsigned short gateway(int i) { return nodes[static_cast<std::size_t>(2 + i)]->port(); }
+    int roomsOn(int i) {
+        int n = 0;
+        host(i).inside([&] { n = static_cast<int>(host(i).service().roomCount()); });
+        return n;
+    }
+    // Both hosts' clocks move (the game's timers run on the room's host).
+    void advance(server::Millis ms) {
+        host(0).advance(ms);
+        host(1).advance(ms);
+    }
+    static std::string line(const Player& from, const std::string& text) {
+        return messages::write(messages::Chat{"Player", text, from.account.id});
+    }
+
+    // a and b, on their gateways, chat in the room and play it to a's or b's win; returns the winner.
+    Player& chatAndPlay(Player& a, Player& b, const std::string& room) {
+        b->chat(room, line(b, "hello from the other gateway"));
+        for (Player* p : {&a, &b})
+            EXPECT_NE((*p)->waitTag(tags::Chat).find("hello from the other gateway"), std::string::npos);
+        advance(2000);
+        auto turn = read<messages::Turn>(a->waitTag(tags::Turn));
+        EXPECT_TRUE(turn.has_value());
+        EXPECT_NE(b->waitTag(tags::Turn), "");
+        Player& first = turn && turn->player == a.account.id ? a : b;
+        Player& second = &first == &a ? b : a;
+        for (int i = 0; i < 3; ++i) {
+            play(first, second, room, 0);
+            play(second, first, room, 1);
+        }
+        play(first, second, room, 0);
+        for (Player* p : {&a, &b}) {
+            auto won = read<messages::WinnerPlayer>((*p)->waitTag(tags::WinnerPlayer));
+            EXPECT_TRUE(won && won->player == first.account.id);
+        }
+        return first;
+    }
+    // The settlement both are told, and what the backend holds: the winner's prize, the loser's stake gone.
+    void settledExactly(Player& winner, Player& loser, std::int64_t stake) {
+        std::int64_t prize = 0;
+        for (Player* p : {&winner, &loser}) {
+            auto settled = read<messages::StakeSettled>((*p)->waitTag(tags::StakeSettled));
+            ASSERT_TRUE(settled);
+            EXPECT_EQ(settled->stake, stake);
+            EXPECT_EQ(settled->winner, winner.account.id);
+            prize = settled->prize;
+        }
+        EXPECT_EQ(prize, stake * 2 * 9 / 10) << "the pot less 10 % commission";
+        ASSERT_TRUE(waitForHistory(winner));
+        EXPECT_EQ(balance(winner)["coin"], prize);
+        EXPECT_EQ(balance(loser)["coin"], 0);
+        for (Player* p : {&winner, &loser}) EXPECT_EQ(balance(*p)["deposit_coin"], 100 - stake);
+        EXPECT_EQ(history(winner).size(), 1u) << "settled once";
+        EXPECT_EQ(history(loser).size(), 1u);
+        EXPECT_EQ(backend.command({"ledger", "--data", backend.dataDir().string()}), 0);
+    }
+
+    PostgresServer::Database db = PostgresServer::shared().newDatabase();
+    std::vector<std::unique_ptr<arena::Arena>> nodes; // h1, h2, g1, g2
+};
+
+TEST_F(ClusterGateway, PlayersOnTwoGatewaysMeetAtAStakeChatAndPlayToASettledResult) {
+    Player a = player(100, "Asha", gateway(0)), b = player(100, "Ravi", gateway(1));
+    auto created = a->create(40, 1);
+    ASSERT_EQ(created.code, 0) << created.error;
+    const std::string room = created.room->id;
+    EXPECT_EQ(roomsOn(0) + roomsOn(1), 1);
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    ASSERT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
+    a->chat(room, gameRequest("Asha"));
+    // b's gateway claims the seat in the directory once the host has listed the room.
+    rooms::ServiceFrame joined;
+    ASSERT_TRUE(eventually([&] { return (joined = b->joinByProperties(40, 1)).code == 0; })) << joined.error;
+    EXPECT_EQ(joined.room->id, room);
+    ASSERT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+    b->chat(room, gameRequest("Ravi"));
+    EXPECT_NE(a->waitTag(tags::StartDeal), "");
+    EXPECT_NE(b->waitTag(tags::StartDeal), "");
+    EXPECT_EQ(balance(a)["deposit_coin"], 60);
+
+    Player& winner = chatAndPlay(a, b, room);
+    settledExactly(winner, &winner == &a ? b : a, 40);
+}
+
+TEST_F(ClusterGateway, APrivateTableIsJoinedByItsCodeFromTheOtherGateway) {
+    Player a = player(100, "Asha", gateway(0)), b = player(100, "Ravi", gateway(1));
+    // A first room makes the other host the least loaded: the private table goes there.
+    ASSERT_EQ(a->create(10, 1).code, 0);
+    advance(5000); // the hosts' beats write their room counts
+    arena::directory::RoomDirectory view(db.url(), "test");
+    ASSERT_TRUE(eventually([&] { return view.node("h1")->rooms + view.node("h2")->rooms == 1; }));
+    auto created = a->create(30, 2);
+    ASSERT_EQ(created.code, 0) << created.error;
+    const std::string room = created.room->id;
+    EXPECT_EQ(roomsOn(0), 1);
+    EXPECT_EQ(roomsOn(1), 1);
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    ASSERT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
+    a->chat(room, gameRequest("Asha"));
+    EXPECT_EQ(b->joinByProperties(30, 2).code, rooms::code::NotFound) << "a private table only by its code";
+    EXPECT_EQ(b->roomOp(rooms::op::Join, "ZZZZZZ").code, rooms::code::NotFound);
+    rooms::ServiceFrame joined;
+    ASSERT_TRUE(eventually([&] { return (joined = b->roomOp(rooms::op::Join, room)).code == 0; })) << joined.error;
+    ASSERT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+    b->chat(room, gameRequest("Ravi"));
+    EXPECT_NE(a->waitTag(tags::StartDeal), "");
+    EXPECT_NE(b->waitTag(tags::StartDeal), "");
+    // A third player cannot take the seat given.
+    Player c = player(100, "Mira", gateway(1));
+    EXPECT_EQ(c->roomOp(rooms::op::Join, room).code, rooms::code::Full);
+
+    Player& winner = chatAndPlay(a, b, room);
+    settledExactly(winner, &winner == &a ? b : a, 30);
+}
+
+} // namespace
+} // namespace talvine::test
