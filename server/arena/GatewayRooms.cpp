@@ -5,6 +5,9 @@
 
 #include "arena/Answer.h"
 #include "arena/InternalFrames.h"
+#include "protocol/messages/MessageRecord.h"
+#include "protocol/messages/MessageTags.h"
+#include "protocol/messages/ServerMessage.h"
 
 namespace talvine::arena {
 
@@ -13,6 +16,9 @@ namespace code = protocol::rooms::code;
 
 namespace {
 const std::string kUnavailable = "the game server is unavailable; try again soon";
+const std::string kHostLost =
+    "The game server of this room was lost; a game in it ends as abandoned and the stakes go back.";
+const std::string kGameServer = "GameServer"; // as the hosts' game tables sign their lines
 // Ends a host's side of a session whatever requests it has carried out.
 constexpr std::uint64_t kLastRequest = std::uint64_t{1} << 62;
 } // namespace
@@ -152,33 +158,12 @@ void GatewayRooms::route(const std::string& sessionId, Request r) {
 void GatewayRooms::forward(Session& s, const std::string& hostId, const std::string& address, const Request& r) {
     Host& h = hosts_[hostId];
     if (h.address.empty()) h.address = address;
-    if (!h.link && !h.connecting) {
-        h.connecting = true;
-        InternalLink::connect(
-            io_, h.address, secret_, self_, limits_,
-            [this, alive = alive_, hostId](std::shared_ptr<InternalLink> link, const std::string& why) {
-                if (!*alive) return;
-                auto it = hosts_.find(hostId);
-                if (it == hosts_.end()) return;
-                if (!link) {
-                    spdlog::warn("cannot reach host {}: {}", hostId, why);
-                    return hostGone(hostId, nullptr);
-                }
-                if (stopping_) return link->close();
-                Host& host = it->second;
-                host.connecting = false;
-                host.link = link;
-                link->start([this, hostId](std::string_view text) { fromHost(hostId, text); },
-                            [this, alive, hostId, weak = std::weak_ptr<InternalLink>(link)](const std::string&) {
-                                if (*alive) hostGone(hostId, weak.lock());
-                            });
-                for (auto& frame : host.outbox) link->send(std::move(frame));
-                host.outbox.clear();
-            });
-    }
+    if (!h.link && !h.connecting) connectTo(hostId);
     if (r.op == rooms::op::Join) roomHosts_[r.room] = hostId;
     auto [it, fresh] = h.sessions.try_emplace(s.id);
     Remote& remote = it->second;
+    if (r.op == rooms::op::Join) remote.rooms.try_emplace(r.room, false);
+    if (r.op == rooms::op::Leave) remote.rooms.erase(r.room);
     if (fresh) {
         // The host checks the login itself; its answer comes before anything else of the session goes.
         Request connect;
@@ -193,6 +178,44 @@ void GatewayRooms::forward(Session& s, const std::string& hostId, const std::str
     std::string text = rooms::encode(r);
     if (!remote.open) return remote.waiting.emplace_back(r.id, std::move(text)), void();
     sendToHost(h, hostId, relay::toHost(s.id, text));
+}
+
+void GatewayRooms::connectTo(const std::string& hostId) {
+    Host& h = hosts_[hostId];
+    h.connecting = true;
+    InternalLink::connect(io_, h.address, secret_, self_, limits_,
+                          [this, alive = alive_, hostId](std::shared_ptr<InternalLink> link, const std::string& why) {
+                              if (!*alive) return;
+                              auto it = hosts_.find(hostId);
+                              if (it == hosts_.end()) return;
+                              Host& host = it->second;
+                              host.connecting = false;
+                              if (!link) {
+                                  spdlog::warn("cannot reach host {}: {}", hostId, why);
+                                  return hostLost(hostId);
+                              }
+                              if (stopping_) return link->close();
+                              host.link = link;
+                              link->start(
+                                  [this, hostId](std::string_view text) { fromHost(hostId, text); },
+                                  [this, alive, hostId, weak = std::weak_ptr<InternalLink>(link)](const std::string&) {
+                                      if (*alive) hostGone(hostId, weak.lock());
+                                  });
+                              // Sessions open there before the link went are recovered: the host kept them, and sends
+                              // again what they have not acknowledged.
+                              for (auto& [key, remote] : host.sessions) {
+                                  if (remote.open || remote.hostSession.empty()) continue;
+                                  Request recover;
+                                  recover.op = std::string(rooms::op::Recover);
+                                  recover.id = 1;
+                                  recover.session = remote.hostSession;
+                                  recover.seq = remote.heard;
+                                  link->send(relay::toHost(key, rooms::encode(recover)));
+                              }
+                              for (auto& frame : host.outbox) link->send(std::move(frame));
+                              host.outbox.clear();
+                              host.wasOpen = true;
+                          });
 }
 
 void GatewayRooms::sendToHost(Host& h, const std::string&, std::string frame) {
@@ -235,10 +258,12 @@ void GatewayRooms::fromHost(const std::string& hostId, std::string_view text) {
                          answered ? answered->error : "no answer");
             for (const auto& [id, t] : r.waiting)
                 sessions_.send(*s, shared(rooms::frameBody(answer(id, code::Refused, kUnavailable))));
+            tellLost(*s, r);
             h->second.sessions.erase(remote);
             return;
         }
         r.open = true;
+        if (!answered->session.empty()) r.hostSession = answered->session;
         for (auto& [id, t] : r.waiting) sendToHost(h->second, hostId, relay::toHost(key, t));
         r.waiting.clear();
         return;
@@ -259,7 +284,37 @@ void GatewayRooms::fromHost(const std::string& hostId, std::string_view text) {
             roomHosts_[reply->room->id] = hostId;
         }
     }
+    watch(r, frame->body);
     sessions_.send(*s, shared(std::string(frame->body)));
+}
+
+void GatewayRooms::watch(Remote& remote, std::string_view body) {
+    namespace tags = protocol::messages::tags;
+    // Most frames are none of these: read only those that may be.
+    const bool closed = body.find(rooms::event::RoomClosed) != std::string_view::npos;
+    if (!closed && body.find(tags::StartDeal) == std::string_view::npos &&
+        body.find(tags::WinnerPlayer) == std::string_view::npos && body.find(tags::DrawGame) == std::string_view::npos)
+        return;
+    const auto f = rooms::decodeServiceFrame("{" + std::string(body));
+    if (!f) return;
+    auto room = remote.rooms.find(f->roomId);
+    if (room == remote.rooms.end()) return;
+    if (f->ev == rooms::event::RoomClosed) return remote.rooms.erase(room), void();
+    if (f->ev != rooms::event::Chat || f->sender != kGameServer) return;
+    const auto record = protocol::messages::TaggedRecord::read(f->text);
+    if (!record) return;
+    if (record->is(tags::StartDeal)) room->second = true;
+    if (record->is(tags::WinnerPlayer) || record->is(tags::DrawGame)) room->second = false;
+}
+
+void GatewayRooms::tellLost(Session& s, const Remote& remote) {
+    for (const auto& [room, running] : remote.rooms) {
+        if (running)
+            sessions_.send(s, shared(rooms::eventBody(rooms::event::Chat, room, kGameServer,
+                                                      protocol::messages::write(protocol::messages::DrawGame{
+                                                          protocol::messages::EndReason::Stopped}))));
+        sessions_.send(s, shared(rooms::eventBody(rooms::event::RoomClosed, room, "", kHostLost)));
+    }
 }
 
 void GatewayRooms::sendAck(const std::string& hostId, const std::string& sessionId) {
@@ -278,6 +333,32 @@ void GatewayRooms::hostGone(const std::string& hostId, const std::shared_ptr<Int
     auto h = hosts_.find(hostId);
     if (h == hosts_.end() || (link && h->second.link && h->second.link != link)) return;
     spdlog::info("the link to host {} is gone", hostId);
+    Host& host = h->second;
+    host.link.reset();
+    if (stopping_) return;
+    // Open sessions are recovered once the link is back; those still opening start again.
+    for (auto it = host.sessions.begin(); it != host.sessions.end();) {
+        it->second.open = false;
+        if (!it->second.hostSession.empty()) {
+            ++it;
+            continue;
+        }
+        if (Session* s = sessions_.find(it->first))
+            for (const auto& [id, t] : it->second.waiting)
+                sessions_.send(*s, shared(rooms::frameBody(answer(id, code::Refused, kUnavailable))));
+        it = host.sessions.erase(it);
+    }
+    host.outbox.clear(); // written for the link that went
+    // A link that never opened since the last loss: the host is lost; else one more try.
+    if (!host.wasOpen) return hostLost(hostId);
+    host.wasOpen = false;
+    connectTo(hostId);
+}
+
+void GatewayRooms::hostLost(const std::string& hostId) {
+    auto h = hosts_.find(hostId);
+    if (h == hosts_.end()) return;
+    spdlog::warn("host {} is lost", hostId);
     Host gone = std::move(h->second);
     hosts_.erase(h);
     for (auto it = roomHosts_.begin(); it != roomHosts_.end();)
@@ -287,6 +368,7 @@ void GatewayRooms::hostGone(const std::string& hostId, const std::shared_ptr<Int
         if (!s) continue;
         for (const auto& [id, t] : r.waiting)
             sessions_.send(*s, shared(rooms::frameBody(answer(id, code::Refused, kUnavailable))));
+        tellLost(*s, r);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,11 +50,14 @@ private:
         int creates = 0;                                            // creates sent whose reply names a room to remember
         std::uint64_t heard = 0;                                    // the last numbered frame from the host
         bool ackDue = false;
+        std::string hostSession;           // the host's id of it, which a recovery there presents
+        std::map<std::string, bool> rooms; // joined there, and whether a game is running in each
     };
     struct Host {
         std::string address;
         std::shared_ptr<InternalLink> link; // null until open
         bool connecting = false;
+        bool wasOpen = false;            // a link that opened once: lost again before it opens, the host is lost
         std::vector<std::string> outbox; // frames written before the link opened
         std::unordered_map<std::string, Remote> sessions;
     };
@@ -71,6 +75,14 @@ private:
     void sendToHost(Host& host, const std::string& hostId, std::string frame);
     void fromHost(const std::string& hostId, std::string_view frame);
     void hostGone(const std::string& hostId, const std::shared_ptr<InternalLink>& link);
+    // Opens the link to the host; its sessions there are recovered when they were open before.
+    void connectTo(const std::string& hostId);
+    // The host cannot be reached: its sessions' players are told their rooms there are gone (a game running
+    // ends as abandoned: the cluster has the backend give the stakes back once the host is found dead).
+    void hostLost(const std::string& hostId);
+    void tellLost(Session& session, const Remote& remote);
+    // What the host's frame says of the session's rooms there: a game started or ended, a room closed.
+    void watch(Remote& remote, std::string_view body);
     void refuse(Session& session, const Request& request, std::uint8_t code, const std::string& why);
     void sendAck(const std::string& hostId, const std::string& sessionId);
 

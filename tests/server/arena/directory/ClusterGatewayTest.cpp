@@ -1,10 +1,15 @@
 // Two gateways and two room hosts in-process, each on a hand-advanced clock of its own, with their directory
 // on a real PostgreSQL server and the real backend: players on different gateways meet in rooms on the hosts,
 // chat and play, and their stakes are settled exactly once.
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "../ArenaFixture.h"
 #include "PostgresServer.h"
+#include "ServerChild.h"
 #include "arena/directory/RoomDirectory.h"
 
 namespace talvine::test {
@@ -12,8 +17,10 @@ namespace {
 
 class ClusterGateway : public ArenaFixture {
 public:
-    void SetUp() override {
-        for (const char* id : {"h1", "h2", "g1", "g2"}) {
+    void SetUp() override { startNodes({"h1", "h2", "g1", "g2"}); }
+    // In-process nodes, each on a clock of its own that starts at start (seconds of the wall clock; 0: the default).
+    void startNodes(std::initializer_list<const char*> ids, std::int64_t start = 0) {
+        for (const char* id : ids) {
             arena::ArenaOptions o;
             o.backendUrl = "http://127.0.0.1:" + std::to_string(backend.port());
             o.internalSecret = kInternalSecret;
@@ -21,7 +28,8 @@ public:
             o.cluster.directoryUrl = db.url();
             o.cluster.nodeId = id;
             o.cluster.gateway = id[0] == 'g';
-            auto node = std::make_unique<arena::Arena>(o, std::make_shared<server::ManualClock>());
+            auto clock = start ? std::make_shared<server::ManualClock>(start) : std::make_shared<server::ManualClock>();
+            auto node = std::make_unique<arena::Arena>(o, clock);
             node->start();
             nodes.push_back(std::move(node));
         }
@@ -142,6 +150,65 @@ TEST_F(ClusterGateway, APrivateTableIsJoinedByItsCodeFromTheOtherGateway) {
 
     Player& winner = chatAndPlay(a, b, room);
     settledExactly(winner, &winner == &a ? b : a, 30);
+}
+
+// A real host process killed mid-game under two in-process gateways (their clocks on the wall's, which the
+// killed host wrote its beats with).
+class ClusterHostLost : public ClusterGateway {
+public:
+    void SetUp() override {
+        std::ofstream(secret) << kInternalSecret << "\n";
+        hostPort =
+            host2.start({std::string(TALVINE_BIN_DIR) + "/talvine-arena", "--listen", "127.0.0.1:0", "--backend-url",
+                         "http://127.0.0.1:" + std::to_string(backend.port()), "--internal-secret-file",
+                         secret.string(), "--role", "host", "--directory", db.url(), "--node-id", "h2"});
+        ASSERT_NE(hostPort, 0) << host2.output();
+        startNodes({"g1", "g2"}, server::SystemClock().now());
+    }
+    void TearDown() override {
+        ClusterGateway::TearDown();
+        std::filesystem::remove(secret);
+    }
+    unsigned short gateway(int i) { return nodes[static_cast<std::size_t>(i)]->port(); }
+
+    std::filesystem::path secret =
+        std::filesystem::temp_directory_path() / ("cluster-secret-" + std::to_string(::getpid()));
+    ServerChild host2;
+    unsigned short hostPort = 0;
+};
+
+TEST_F(ClusterHostLost, BothPlayersAreToldAndTheStakesComeBackOnceWithinTheDeadHostTime) {
+    Player a = player(100, "Asha", gateway(0)), b = player(100, "Ravi", gateway(1));
+    auto created = a->create(40, 1);
+    ASSERT_EQ(created.code, 0) << created.error;
+    const std::string room = created.room->id;
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    ASSERT_EQ(a->roomOp(rooms::op::Subscribe, room).code, 0);
+    a->chat(room, gameRequest("Asha"));
+    rooms::ServiceFrame joined;
+    ASSERT_TRUE(eventually([&] { return (joined = b->joinByProperties(40, 1)).code == 0; })) << joined.error;
+    ASSERT_EQ(b->roomOp(rooms::op::Subscribe, room).code, 0);
+    b->chat(room, gameRequest("Ravi"));
+    ASSERT_NE(a->waitTag(tags::StartDeal), "");
+    ASSERT_NE(b->waitTag(tags::StartDeal), "");
+    ASSERT_EQ(balance(a)["deposit_coin"], 60);
+
+    host2.stop(SIGKILL);
+    for (Player* p : {&a, &b}) {
+        auto end = read<messages::DrawGame>((*p)->waitTag(tags::DrawGame));
+        ASSERT_TRUE(end) << "told at once";
+        EXPECT_EQ(end->reason, messages::EndReason::Stopped);
+    }
+    EXPECT_EQ(a->create(10, 1).code, rooms::code::Refused) << "no live host to make a room on";
+    // The gateways find the host dead once its beats are 15 s old, and the backend gives the stakes back.
+    arena::directory::RoomDirectory view(db.url(), "test");
+    for (int s = 1; s <= 20 && view.node("h2"); ++s)
+        for (auto& node : nodes) node->advance(1000);
+    ASSERT_TRUE(eventually([&] { return balance(a)["deposit_coin"] == 100; }));
+    EXPECT_EQ(balance(b)["deposit_coin"], 100);
+    ASSERT_EQ(history(a).size(), 1u) << "settled once";
+    EXPECT_EQ(history(a)[0]["result"], "abandoned");
+    EXPECT_EQ(backend.command({"ledger", "--data", backend.dataDir().string()}), 0);
 }
 
 } // namespace
