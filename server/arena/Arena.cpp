@@ -103,6 +103,7 @@ struct Arena::Parts {
                 io, c.internalHost, c.internalPort, options.internalSecret, InternalLimits{},
                 [this](std::shared_ptr<InternalLink> link) { gatewaySessions->accepted(std::move(link)); });
             address = c.internalHost + ":" + std::to_string(internalListener->port());
+            spdlog::info("internal link on {}", address);
             listing = std::make_unique<RoomListing>(*directory, *wallClock, service, post);
         }
         node = std::make_unique<ClusterNode>(*directory, c.gateway ? directory::Role::Gateway : directory::Role::Host,
