@@ -152,6 +152,39 @@ TEST_F(ClusterGateway, APrivateTableIsJoinedByItsCodeFromTheOtherGateway) {
     settledExactly(winner, &winner == &a ? b : a, 30);
 }
 
+TEST_F(ClusterGateway, EightPlayersOnBothGatewaysRaceForOneLastSeatAndExactlyOneGetsIt) {
+    Player a = player(100, "Asha", gateway(0));
+    const std::string room = a->create(20, 1).room->id;
+    ASSERT_EQ(a->roomOp(rooms::op::Join, room).code, 0);
+    arena::directory::RoomDirectory view(db.url(), "test");
+    ASSERT_TRUE(eventually([&] { return view.hostOf(room).has_value(); })) << "listed";
+    std::vector<Player> racers;
+    for (int i = 0; i < 8; ++i) racers.push_back(player(100, "Racer", gateway(i % 2)));
+    rooms::Request r;
+    r.op = std::string(rooms::op::JoinProperties);
+    r.properties = {{"FEE", 20}, {"ROOM_TYPE", 1}};
+    r.hasProperties = true;
+    std::vector<std::uint64_t> asked;
+    for (auto& p : racers) asked.push_back(p->send(r)); // all at once, before any answer
+    int seated = 0;
+    for (std::size_t i = 0; i < racers.size(); ++i) {
+        auto f = racers[i]->replyTo(asked[i]);
+        if (f.code == rooms::code::Ok) {
+            ++seated;
+            EXPECT_EQ(f.room->id, room);
+        } else {
+            EXPECT_TRUE(f.code == rooms::code::NotFound || f.code == rooms::code::Full) << int(f.code) << f.error;
+        }
+    }
+    EXPECT_EQ(seated, 1);
+    std::size_t members = 0;
+    for (int i = 0; i < 2; ++i)
+        host(i).inside([&] {
+            if (arena::Room* rm = host(i).service().rooms().find(room)) members = rm->members.size();
+        });
+    EXPECT_EQ(members, 2u);
+}
+
 // A real host process killed mid-game under two in-process gateways (their clocks on the wall's, which the
 // killed host wrote its beats with).
 class ClusterHostLost : public ClusterGateway {
