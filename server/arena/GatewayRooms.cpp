@@ -21,6 +21,10 @@ const std::string kHostLost =
 const std::string kGameServer = "GameServer"; // as the hosts' game tables sign their lines
 // Ends a host's side of a session whatever requests it has carried out.
 constexpr std::uint64_t kLastRequest = std::uint64_t{1} << 62;
+// A host's frames are acknowledged once this many have come, or this many bytes (far below what a host
+// keeps for a session).
+constexpr std::uint64_t kAckEvery = 64;
+constexpr std::size_t kAckBytes = std::size_t{256} << 10;
 } // namespace
 
 GatewayRooms::GatewayRooms(boost::asio::io_context& io, directory::RoomDirectory& directory, server::Clock& wallClock,
@@ -270,7 +274,10 @@ void GatewayRooms::fromHost(const std::string& hostId, std::string_view text) {
     }
     if (frame->seq > 0) {
         r.heard = frame->seq;
-        if (!r.ackDue) {
+        r.unackedBytes += frame->body.size();
+        // Acknowledged in batches: each acknowledgement is a request the host counts against the player's
+        // rate, and what it keeps meanwhile is only resent after a drop of this link.
+        if (!r.ackDue && (r.heard - r.acked >= kAckEvery || r.unackedBytes >= kAckBytes)) {
             r.ackDue = true;
             boost::asio::post(io_, [this, alive = alive_, hostId, key] {
                 if (*alive) sendAck(hostId, key);
@@ -323,6 +330,8 @@ void GatewayRooms::sendAck(const std::string& hostId, const std::string& session
     auto r = h->second.sessions.find(sessionId);
     if (r == h->second.sessions.end()) return;
     r->second.ackDue = false;
+    r->second.acked = r->second.heard;
+    r->second.unackedBytes = 0;
     Request ack;
     ack.op = std::string(rooms::op::Ack);
     ack.seq = r->second.heard;

@@ -49,6 +49,8 @@ private:
         std::vector<std::pair<std::uint64_t, std::string>> waiting; // requests (id, written for the host), in order
         int creates = 0;                                            // creates sent whose reply names a room to remember
         std::uint64_t heard = 0;                                    // the last numbered frame from the host
+        std::uint64_t acked = 0;                                    // the last acknowledged to the host
+        std::size_t unackedBytes = 0;                               // of the frames heard since
         bool ackDue = false;
         std::string hostSession;           // the host's id of it, which a recovery there presents
         std::map<std::string, bool> rooms; // joined there, and whether a game is running in each

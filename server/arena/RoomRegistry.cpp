@@ -100,8 +100,10 @@ void RoomRegistry::join(Session& s, Link& link, const Request& r, Room* rm) {
     if (rm->has(s.user)) return sessions_.reply(link, f);
     if (s.rooms.size() >= static_cast<std::size_t>(settings_.maxRoomsPerSession))
         return sessions_.reply(link, answer(r.id, code::Limit, "in too many rooms; leave one first"));
-    if (rm->full(s.user) || rm->game->started())
+    if (rm->full(s.user) || rm->game->started()) {
+        if (listed) listed(*rm); // a cluster's claim of a seat here was wrong: the directory is told again
         return sessions_.reply(link, answer(r.id, code::Full, "the room is full"));
+    }
     rm->members.push_back(s.user);
     s.rooms.insert(rm->info.id);
     if (rm->members.size() == 1) rm->waitingSince = scheduler_.now();

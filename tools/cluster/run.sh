@@ -65,7 +65,7 @@ nginx_port="$(free_port)"
 # address the gateways see, so the per-address limit counts it, not the players.
 printf '{"max_connections_per_address":1000000}\n' >"$work/arena.json"
 
-# start_node NAME ARGS...: an arena node, waited for until it logs "listening on"; sets node_port.
+# start_node NAME ARGS...: an arena node, waited for until it logs "listening on"; sets started_port.
 start_node() {
     local name="$1" log="$work/$1.log"
     shift
@@ -73,26 +73,16 @@ start_node() {
         --internal-secret-file "$work/internal-secret" --config "$work/arena.json" --directory "$directory" \
         --node-id "$name" "$@" >"$log" 2>&1 &
     node_pids+=($!)
-    for _ in $(seq 200); do
-        grep -q "listening on" "$log" && break
-        kill -0 "${node_pids[-1]}" 2>/dev/null || break
-        sleep 0.05
-    done
-    grep -q "listening on" "$log" || {
-        echo "arena node $name did not start:" >&2
-        cat "$log" >&2
-        exit 1
-    }
-    node_port="$(grep -o 'listening on [0-9.]*:[0-9]*' "$log" | head -1 | sed 's/.*://')"
+    wait_listening "$log" "${node_pids[-1]}" "arena node $name"
 }
 
 # One node joins the directory at a time (the first creates its schema).
 start_node h1 --role host
 start_node h2 --role host
 start_node g1 --role gateway
-g1_port="$node_port"
+g1_port="$started_port"
 start_node g2 --role gateway
-g2_port="$node_port"
+g2_port="$started_port"
 
 mkdir -p "$work/nginx"
 [[ $(id -u) -ne 0 ]] || chmod 755 "$work/nginx"
