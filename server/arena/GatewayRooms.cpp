@@ -238,7 +238,14 @@ void GatewayRooms::fromHost(const std::string& hostId, std::string_view text) {
     auto remote = h->second.sessions.find(key);
     Session* s = sessions_.find(key);
     if (remote == h->second.sessions.end() || !s) {
-        if (!frame->ended) { // a session that ended here while the host was opening it: end it there too
+        // A session that ended here while the host held it, or was opening it: end it there too. (An
+        // unnumbered refusal comes from no session there: nothing to end.)
+        bool held = !frame->ended && frame->seq > 0;
+        if (!frame->ended && frame->seq == 0) {
+            const auto answered = rooms::decodeServiceFrame("{" + std::string(frame->body));
+            held = answered && answered->code == code::Ok && !answered->session.empty();
+        }
+        if (held) {
             Request end;
             end.op = std::string(rooms::op::Disconnect);
             end.id = kLastRequest;
