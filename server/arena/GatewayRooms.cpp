@@ -30,12 +30,15 @@ constexpr std::size_t kAckBytes = std::size_t{256} << 10;
 GatewayRooms::GatewayRooms(boost::asio::io_context& io, directory::RoomDirectory& directory, server::Clock& wallClock,
                            SessionRegistry& sessions, const Settings& settings, std::string secret, std::string self)
     : io_(io), wall_(wallClock), sessions_(sessions), settings_(settings), secret_(std::move(secret)),
-      self_(std::move(self)),
-      directory_(directory, [&io](std::function<void()> job) { boost::asio::post(io, std::move(job)); }) {}
+      self_(std::move(self)) {
+    for (std::size_t i = 0; i < kDirectoryWorkers; ++i)
+        directory_.push_back(std::make_unique<directory::DirectoryLink>(
+            directory, [&io](std::function<void()> job) { boost::asio::post(io, std::move(job)); }));
+}
 
 GatewayRooms::~GatewayRooms() {
     *alive_ = false;
-    directory_.stop();
+    for (auto& worker : directory_) worker->stop();
 }
 
 std::size_t GatewayRooms::remoteSessions() const {
@@ -62,7 +65,8 @@ void GatewayRooms::pump(const std::string& sessionId) {
 void GatewayRooms::lookup(const std::string& sessionId, std::function<void(directory::RoomDirectory&)> work,
                           std::function<void(Session&, bool ok)> done) {
     queues_[sessionId].busy = true;
-    directory_.call(std::move(work), [this, alive = alive_, sessionId, done = std::move(done)](bool ok) {
+    directory::DirectoryLink& worker = *directory_[nextWorker_++ % directory_.size()];
+    worker.call(std::move(work), [this, alive = alive_, sessionId, done = std::move(done)](bool ok) {
         if (!*alive) return;
         auto q = queues_.find(sessionId);
         if (q == queues_.end()) return; // the session ended meanwhile

@@ -28,6 +28,7 @@ namespace talvine::arena {
 
 class GatewayRooms : public RoomOperations {
 public:
+    static constexpr std::size_t kDirectoryWorkers = 4;
     GatewayRooms(boost::asio::io_context& io, directory::RoomDirectory& directory, server::Clock& wallClock,
                  SessionRegistry& sessions, const Settings& settings, std::string secret, std::string self);
     ~GatewayRooms() override;
@@ -99,7 +100,10 @@ private:
     std::unordered_map<std::string, std::string> roomHosts_; // rooms sessions here have been sent to
     bool stopping_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    directory::DirectoryLink directory_; // last: its worker delivers into the members above
+    // The directory's workers, each with a connection of its own: a session's lookups go one at a time
+    // (Queue), different sessions' to whichever worker is next. Last: they deliver into the members above.
+    std::vector<std::unique_ptr<directory::DirectoryLink>> directory_;
+    std::size_t nextWorker_ = 0;
 };
 
 } // namespace talvine::arena
