@@ -7,6 +7,14 @@ namespace talvine::arena {
 RoomListing::RoomListing(directory::RoomDirectory& directory, server::Clock& wallClock, RoomService& service, Post post)
     : wall_(wallClock), service_(service), post_(post), directory_(directory, post) {
     service_.rooms().listed = [this](const Room& room) { changed(room); };
+    service_.rooms().announce = [this](const Room& room, std::function<void()> answer) {
+        listed_.insert(room.info.id);
+        const Millis now = wall_.millis();
+        directory_.call([id = room.info.id, type = room.type, fee = room.fee, seats = room.info.maxUsers,
+                         now](directory::RoomDirectory& d) { d.addRoom(id, type, fee, seats, now); },
+                        // Not listed (the directory failed): its creator and their gateway still reach it.
+                        [answer = std::move(answer)](bool) { answer(); });
+    };
     service_.rooms().unlisted = [this](const std::string& roomId) {
         due_.erase(roomId);
         if (!listed_.erase(roomId)) return;
@@ -21,6 +29,7 @@ RoomListing::~RoomListing() {
 void RoomListing::stop() {
     *alive_ = false;
     service_.rooms().listed = nullptr;
+    service_.rooms().announce = nullptr;
     service_.rooms().unlisted = nullptr;
     directory_.stop();
 }

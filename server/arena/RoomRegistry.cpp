@@ -84,8 +84,13 @@ void RoomRegistry::create(Session& s, Link& link, const Request& r) {
     f.room = room->info;
     Room& ref = *room;
     rooms_.emplace(room->info.id, std::move(room));
+    if (announce) {
+        announce(ref, [this, sessionId = s.id, body = shared(rooms::frameBody(f))] {
+            if (Session* creator = sessions_.find(sessionId)) sessions_.send(*creator, body);
+        });
+    }
     roomChanged(ref);
-    sessions_.reply(link, f);
+    if (!announce) sessions_.reply(link, f);
     armMatching();
 }
 
