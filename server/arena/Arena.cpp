@@ -83,9 +83,9 @@ struct Arena::Parts {
         const ClusterOptions& c = options.cluster;
         if (c.directoryUrl.empty()) return;
         wallClock = clock->manual() ? clock : std::make_shared<server::SystemClock>();
-        // A connection for each directory worker: the node's beat and, on a gateway, its lookups' workers.
-        directory = std::make_unique<directory::RoomDirectory>(c.directoryUrl, c.nodeId,
-                                                               c.gateway ? 1 + GatewayRooms::kDirectoryWorkers : 2);
+        // A connection for each directory worker: the node's beat, and a gateway's lookups or a host's listing.
+        directory = std::make_unique<directory::RoomDirectory>(
+            c.directoryUrl, c.nodeId, 1 + (c.gateway ? GatewayRooms::kDirectoryWorkers : RoomListing::kWorkers));
         auto post = [this](std::function<void()> job) { asio::post(io, std::move(job)); };
         ClusterNode::Hooks hooks;
         std::string address = options.host + ":" + std::to_string(acceptor.local_endpoint().port());

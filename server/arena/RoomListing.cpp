@@ -5,20 +5,23 @@
 namespace talvine::arena {
 
 RoomListing::RoomListing(directory::RoomDirectory& directory, server::Clock& wallClock, RoomService& service, Post post)
-    : wall_(wallClock), service_(service), post_(post), directory_(directory, post) {
+    : wall_(wallClock), service_(service), post_(post) {
+    for (std::size_t i = 0; i < kWorkers; ++i)
+        workers_.push_back(std::make_unique<directory::DirectoryLink>(directory, post));
     service_.rooms().listed = [this](const Room& room) { changed(room); };
     service_.rooms().announce = [this](const Room& room, std::function<void()> answer) {
         listed_.insert(room.info.id);
         const Millis now = wall_.millis();
-        directory_.call([id = room.info.id, type = room.type, fee = room.fee, seats = room.info.maxUsers,
-                         now](directory::RoomDirectory& d) { d.addRoom(id, type, fee, seats, now); },
-                        // Not listed (the directory failed): its creator and their gateway still reach it.
-                        [answer = std::move(answer)](bool) { answer(); });
+        worker(room.info.id)
+            .call([id = room.info.id, type = room.type, fee = room.fee, seats = room.info.maxUsers,
+                   now](directory::RoomDirectory& d) { d.addRoom(id, type, fee, seats, now); },
+                  // Not listed (the directory failed): its creator and their gateway still reach it.
+                  [answer = std::move(answer)](bool) { answer(); });
     };
     service_.rooms().unlisted = [this](const std::string& roomId) {
         due_.erase(roomId);
         if (!listed_.erase(roomId)) return;
-        directory_.call([roomId](directory::RoomDirectory& d) { d.removeRoom(roomId); }, [](bool) {});
+        worker(roomId).call([roomId](directory::RoomDirectory& d) { d.removeRoom(roomId); }, [](bool) {});
     };
 }
 
@@ -31,7 +34,11 @@ void RoomListing::stop() {
     service_.rooms().listed = nullptr;
     service_.rooms().announce = nullptr;
     service_.rooms().unlisted = nullptr;
-    directory_.stop();
+    for (auto& w : workers_) w->stop();
+}
+
+directory::DirectoryLink& RoomListing::worker(const std::string& roomId) {
+    return *workers_[std::hash<std::string>{}(roomId) % workers_.size()];
 }
 
 void RoomListing::changed(const Room& room) {
@@ -61,7 +68,7 @@ void RoomListing::changed(const Room& room) {
         for (auto& [id, entry] : due) {
             const bool add = listed_.insert(id).second;
             const Millis now = wall_.millis();
-            directory_.call(
+            worker(id).call(
                 [id, entry, add, now](directory::RoomDirectory& d) {
                     if (add) d.addRoom(id, entry.type, entry.fee, entry.seats, now);
                     d.updateRoom(id, entry.seatsFree, entry.state);
