@@ -264,7 +264,14 @@ Task<std::string> openRoom(Client& a, Client& b, const User& ua, const User& ub)
     if (!created.room) throw std::runtime_error("create refused: " + created.error);
     std::string room = created.room->id;
     for (Client* p : {&a, &b}) {
-        co_await p->reply(co_await p->send(request(rooms::op::Join, room)));
+        // On a cluster the room reaches the directory a moment after its creator hears of it: a player on
+        // another gateway may not find it at once.
+        for (int tries = 1;; ++tries) {
+            auto joined = co_await p->reply(co_await p->send(request(rooms::op::Join, room)));
+            if (joined.code == 0) break;
+            if (joined.code != rooms::code::NotFound || tries == 1000)
+                throw std::runtime_error("join refused: " + joined.error);
+        }
         co_await p->reply(co_await p->send(request(rooms::op::Subscribe, room)));
     }
     co_await sendChat(a, room, gameRequest(ua));
@@ -418,12 +425,33 @@ template <class Step> void spawnAll(Loops& loops, std::vector<Room>& all, Step s
     }
 }
 
+// A comma-separated list of numbers ("7070" or "7070,7071").
+std::vector<int> numbers(const std::string& list) {
+    std::vector<int> out;
+    std::istringstream in(list);
+    for (std::string one; std::getline(in, one, ',');) out.push_back(std::stoi(one));
+    return out;
+}
+
+// The CPU time of several processes (a cluster's nodes) together.
+CpuTime cpuSeconds(const std::vector<int>& pids) {
+    CpuTime sum{0, 0};
+    for (int pid : pids) {
+        const CpuTime one = cpuSeconds(pid);
+        sum.user += one.user;
+        sum.system += one.system;
+    }
+    return sum;
+}
+
 int run(const std::map<std::string, std::string>& o, bool raw) {
-    const auto port = static_cast<unsigned short>(std::stoi(get(o, "port")));
+    // Ports: a room's two players connect to the first and the second of the list (the same one when it has
+    // one: a cluster's two gateways, or one arena); pids: every server process whose CPU time counts.
+    const std::vector<int> ports = numbers(get(o, "port"));
     const int roomCount = std::stoi(get(o, "rooms", "1"));
     const int rounds = std::stoi(get(o, "rounds", "1000"));
     const std::string mode = raw ? "raw" : get(o, "mode", "chat");
-    const int pid = std::stoi(get(o, "pid"));
+    const std::vector<int> pid = numbers(get(o, "pid"));
     std::vector<User> users;
     if (!raw) {
         std::ifstream in(get(o, "users"));
@@ -437,8 +465,8 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
     std::vector<std::unique_ptr<Client>> links;
     std::vector<Room> all(static_cast<std::size_t>(roomCount));
     for (std::size_t r = 0; r < all.size(); ++r) {
-        links.push_back(std::make_unique<Client>(loops[r], port));
-        links.push_back(std::make_unique<Client>(loops[r], port));
+        links.push_back(std::make_unique<Client>(loops[r], static_cast<unsigned short>(ports.front())));
+        links.push_back(std::make_unique<Client>(loops[r], static_cast<unsigned short>(ports.back())));
         all[r].a = links[2 * r].get();
         all[r].b = links[2 * r + 1].get();
         all[r].rng.seed(static_cast<unsigned>(r));
@@ -484,9 +512,9 @@ int run(const std::map<std::string, std::string>& o, bool raw) {
                  "%.2f s); CPU per round: server %.1f us, generator %.1f us; %d rooms failed\n",
                  mode.c_str(), lat.size(), elapsed, loops.size(), cpu > 0 ? double(lat.size()) / cpu : 0.0,
                  cpu1.user - cpu0.user, cpu1.system - cpu0.system, perRound(cpu), perRound(loadCpu), errors);
-    json out = {{"mode", mode},         {"rooms", roomCount},    {"rounds", rounds},
-                {"elapsed_s", elapsed}, {"p50_us", pct(0.50)},   {"p99_us", pct(0.99)},
-                {"server_cpu_s", cpu},  {"load_cpu_s", loadCpu}, {"loops", loops.size()}};
+    json out = {{"mode", mode},          {"rooms", roomCount},  {"rounds", rounds},      {"elapsed_s", elapsed},
+                {"p50_us", pct(0.50)},   {"p99_us", pct(0.99)}, {"server_cpu_s", cpu},   {"load_cpu_s", loadCpu},
+                {"loops", loops.size()}, {"done", lat.size()},  {"failed_rooms", errors}};
     std::cout << out.dump() << std::endl;
     return errors ? 1 : 0;
 }

@@ -33,13 +33,20 @@ start_backend() {
     ${pin_server[@]+"${pin_server[@]}"} "$backend" --listen 127.0.0.1:0 "$@" >/dev/null 2>"$log" &
     started_pid=$!
     bench_pids+=("$started_pid")
+    wait_listening "$log" "$started_pid" "the backend"
+}
+
+# wait_listening LOG PID WHAT: waits until the server PID logs "listening on HOST:PORT" in LOG (10 s at most);
+# sets started_port.
+wait_listening() {
+    local log="$1" pid="$2" what="$3"
     for _ in $(seq 200); do
         grep -q "listening on" "$log" && break
-        kill -0 "$started_pid" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
     grep -q "listening on" "$log" || {
-        echo "the backend did not start:" >&2
+        echo "$what did not start:" >&2
         cat "$log" >&2
         return 1
     }

@@ -17,6 +17,10 @@
 #include "arena/BackendLink.h"
 #include "arena/ClusterNode.h"
 #include "arena/Connection.h"
+#include "arena/GatewayRooms.h"
+#include "arena/GatewaySessions.h"
+#include "arena/InternalListener.h"
+#include "arena/RoomListing.h"
 #include "arena/RoomService.h"
 #include "arena/Scheduler.h"
 #include "common/DescriptorLimit.h"
@@ -58,6 +62,10 @@ struct Arena::Parts {
     std::shared_ptr<server::Clock> wallClock;
     std::unique_ptr<directory::RoomDirectory> directory;
     std::unique_ptr<ClusterNode> node;
+    std::unique_ptr<RoomListing> listing;             // a host's rooms in the directory
+    std::unique_ptr<GatewaySessions> gatewaySessions; // a host's sessions of the gateways
+    std::unique_ptr<InternalListener> internalListener;
+    std::unique_ptr<GatewayRooms> gatewayRooms;                  // a gateway's way to the hosts
     std::unique_ptr<server::metrics::MetricsServer> metricsPage; // last: it reads the parts above
 
     explicit Parts(ArenaOptions o, std::shared_ptr<server::Clock> c)
@@ -68,19 +76,40 @@ struct Arena::Parts {
               options.settings, scheduler, backend,
               [this](std::function<void()> job) { asio::post(io, std::move(job)); }, options.cluster.nodeId) {}
 
-    // A room host of a cluster: in the directory, beating, cut off when it cannot beat.
+    // A node of a cluster: in the directory, beating. A room host takes the gateways' links on its internal
+    // listener, lists its rooms and is cut off when it cannot beat; a gateway sends its sessions' room
+    // requests to the hosts.
     void joinCluster() {
-        if (options.cluster.directoryUrl.empty()) return;
+        const ClusterOptions& c = options.cluster;
+        if (c.directoryUrl.empty()) return;
         wallClock = clock->manual() ? clock : std::make_shared<server::SystemClock>();
-        directory = std::make_unique<directory::RoomDirectory>(options.cluster.directoryUrl, options.cluster.nodeId);
+        // A connection for each directory worker: the node's beat, and a gateway's lookups or a host's listing.
+        directory = std::make_unique<directory::RoomDirectory>(
+            c.directoryUrl, c.nodeId, 1 + (c.gateway ? GatewayRooms::kDirectoryWorkers : RoomListing::kWorkers));
+        auto post = [this](std::function<void()> job) { asio::post(io, std::move(job)); };
         ClusterNode::Hooks hooks;
-        hooks.rooms = [this] { return static_cast<int>(service.roomCount()); };
-        hooks.cutOff = [this] { service.cutOff(true); };
-        hooks.back = [this] { service.cutOff(false); };
-        node = std::make_unique<ClusterNode>(
-            *directory, directory::Role::Host, options.host + ":" + std::to_string(acceptor.local_endpoint().port()),
-            *wallClock, scheduler, backend, [this](std::function<void()> job) { asio::post(io, std::move(job)); },
-            std::move(hooks));
+        std::string address = options.host + ":" + std::to_string(acceptor.local_endpoint().port());
+        if (c.gateway) {
+            hooks.rooms = [] { return 0; };
+            hooks.cutOff = [] {};
+            hooks.back = [] {};
+            gatewayRooms = std::make_unique<GatewayRooms>(io, *directory, *wallClock, service.sessions(),
+                                                          options.settings, options.internalSecret, c.nodeId);
+            service.routeRooms(*gatewayRooms);
+        } else {
+            hooks.rooms = [this] { return static_cast<int>(service.roomCount()); };
+            hooks.cutOff = [this] { service.cutOff(true); };
+            hooks.back = [this] { service.cutOff(false); };
+            gatewaySessions = std::make_unique<GatewaySessions>(service, scheduler, post);
+            internalListener = std::make_unique<InternalListener>(
+                io, c.internalHost, c.internalPort, options.internalSecret, InternalLimits{},
+                [this](std::shared_ptr<InternalLink> link) { gatewaySessions->accepted(std::move(link)); });
+            address = c.internalHost + ":" + std::to_string(internalListener->port());
+            spdlog::info("internal link on {}", address);
+            listing = std::make_unique<RoomListing>(*directory, *wallClock, service, post);
+        }
+        node = std::make_unique<ClusterNode>(*directory, c.gateway ? directory::Role::Gateway : directory::Role::Host,
+                                             address, *wallClock, scheduler, backend, post, std::move(hooks));
         node->joinNow();
         node->start();
     }
@@ -199,7 +228,11 @@ void Arena::stop() {
         p.acceptor.close(ignored);
         p.wake.cancel();
         p.backoff.cancel();
+        if (p.internalListener) p.internalListener->stop();
+        if (p.gatewaySessions) p.gatewaySessions->stop();
         p.service.shutdown();
+        if (p.gatewayRooms) p.gatewayRooms->stop();
+        if (p.listing) p.listing->stop();
         if (p.node) p.node->leave();
         // Let the last frames and close frames go out, then end the thread.
         auto done = std::make_shared<asio::steady_timer>(p.io, std::chrono::milliseconds(200));

@@ -19,6 +19,10 @@ class RoomService;
 struct ClusterOptions {
     std::string directoryUrl; // postgresql://...; empty: no cluster
     std::string nodeId;       // this node's, unique in the cluster
+    bool gateway = false;     // a gateway (its players' rooms are on the hosts); else a room host
+    // A room host's listener for the gateways' internal links (port 0 picks one): its address in the directory.
+    std::string internalHost = "127.0.0.1";
+    unsigned short internalPort = 0;
 };
 
 struct ArenaOptions {

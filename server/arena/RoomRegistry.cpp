@@ -84,8 +84,13 @@ void RoomRegistry::create(Session& s, Link& link, const Request& r) {
     f.room = room->info;
     Room& ref = *room;
     rooms_.emplace(room->info.id, std::move(room));
+    if (announce) {
+        announce(ref, [this, sessionId = s.id, body = shared(rooms::frameBody(f))] {
+            if (Session* creator = sessions_.find(sessionId)) sessions_.send(*creator, body);
+        });
+    }
     roomChanged(ref);
-    sessions_.reply(link, f);
+    if (!announce) sessions_.reply(link, f);
     armMatching();
 }
 
@@ -100,8 +105,10 @@ void RoomRegistry::join(Session& s, Link& link, const Request& r, Room* rm) {
     if (rm->has(s.user)) return sessions_.reply(link, f);
     if (s.rooms.size() >= static_cast<std::size_t>(settings_.maxRoomsPerSession))
         return sessions_.reply(link, answer(r.id, code::Limit, "in too many rooms; leave one first"));
-    if (rm->full(s.user) || rm->game->started())
+    if (rm->full(s.user) || rm->game->started()) {
+        if (listed) listed(*rm); // a cluster's claim of a seat here was wrong: the directory is told again
         return sessions_.reply(link, answer(r.id, code::Full, "the room is full"));
+    }
     rm->members.push_back(s.user);
     s.rooms.insert(rm->info.id);
     if (rm->members.size() == 1) rm->waitingSince = scheduler_.now();
@@ -286,6 +293,7 @@ void RoomRegistry::sessionEnded(Session& s) {
 
 void RoomRegistry::roomChanged(Room& rm) {
     if (rm.closing) return;
+    if (listed) listed(rm);
     scheduler_.cancel(rm.closer);
     const std::string id = rm.info.id;
     Millis after = -1;
@@ -336,6 +344,7 @@ void RoomRegistry::closeRoomNow(const std::string& roomId, const std::string& re
         if (Session* creator = sessions_.find(rm.creatorSession)) --creator->createdEmpty;
     scheduler_.cancel(rm.closer);
     scheduler_.cancel(rm.keptUntil);
+    if (unlisted) unlisted(roomId);
     rooms_.erase(it);
 }
 

@@ -76,6 +76,13 @@ public:
     // Membership or game phase changed: the room's closing timer.
     void roomChanged(Room& room);
     std::string newGameId();
+    // A cluster host's listing of its rooms in the directory: a room made or changed (members, game phase),
+    // and a room gone.
+    std::function<void(const Room& room)> listed;
+    // A room made is announced to its creator only once it is listed (others may look for it at once):
+    // announced runs answer then.
+    std::function<void(const Room& room, std::function<void()> answer)> announce;
+    std::function<void(const std::string& roomId)> unlisted;
     // Told how long a room's one member waited alone when a second one joins it (the metrics page).
     std::function<void(Millis waited)> matched;
 

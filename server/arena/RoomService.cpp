@@ -23,7 +23,7 @@ RoomService::RoomService(const Settings& settings, Scheduler& scheduler, Backend
                          const std::string& nodeId)
     : settings_(settings), links_(settings_, scheduler), settlements_(scheduler, backend),
       starts_(scheduler, backend, settlements_),
-      sessions_(settings_, scheduler, backend, links_, post, [this](Session& s) { rooms_.sessionEnded(s); }),
+      sessions_(settings_, scheduler, backend, links_, post, [this](Session& s) { ops_->sessionEnded(s); }),
       rooms_(settings_, scheduler, backend, sessions_, settlements_, starts_, post, nodeId) {}
 
 void RoomService::refused(Link& link, std::string_view why) {
@@ -80,16 +80,20 @@ void RoomService::handle(Link& link, const rooms::Request& r) {
     if (r.id <= s->lastRequest) return; // sent again after a recovery: it was carried out already
     s->lastRequest = r.id;
     if (r.op == rooms::op::Lobby) return sessions_.reply(link, answer(r.id, code::Ok));
+    if (r.op == rooms::op::Disconnect) return sessions_.disconnect(*s, link, r.id);
+    ops_->request(*s, link, r);
+}
+
+void RoomService::request(Session& s, Link& link, const rooms::Request& r) {
     if (cutOff_ && (r.op == rooms::op::Create || r.op == rooms::op::Join || r.op == rooms::op::JoinProperties))
         return sessions_.reply(link, answer(r.id, code::Refused, kCutOff));
-    if (r.op == rooms::op::Create) return rooms_.create(*s, link, r);
-    if (r.op == rooms::op::Join) return rooms_.join(*s, link, r);
-    if (r.op == rooms::op::JoinProperties) return rooms_.joinByProperties(*s, link, r);
-    if (r.op == rooms::op::Subscribe) return rooms_.subscribe(*s, link, r, true);
-    if (r.op == rooms::op::Unsubscribe) return rooms_.subscribe(*s, link, r, false);
-    if (r.op == rooms::op::Chat) return chat(*s, link, r);
-    if (r.op == rooms::op::Leave) return rooms_.leave(*s, link, r);
-    if (r.op == rooms::op::Disconnect) return sessions_.disconnect(*s, link, r.id);
+    if (r.op == rooms::op::Create) return rooms_.create(s, link, r);
+    if (r.op == rooms::op::Join) return rooms_.join(s, link, r);
+    if (r.op == rooms::op::JoinProperties) return rooms_.joinByProperties(s, link, r);
+    if (r.op == rooms::op::Subscribe) return rooms_.subscribe(s, link, r, true);
+    if (r.op == rooms::op::Unsubscribe) return rooms_.subscribe(s, link, r, false);
+    if (r.op == rooms::op::Chat) return chat(s, link, r);
+    if (r.op == rooms::op::Leave) return rooms_.leave(s, link, r);
 }
 
 void RoomService::chat(Session& s, Link& link, const rooms::Request& r) {

@@ -15,6 +15,7 @@
 #include "arena/GameStarts.h"
 #include "arena/Link.h"
 #include "arena/LinkAdmission.h"
+#include "arena/RoomOperations.h"
 #include "arena/RoomRegistry.h"
 #include "arena/Scheduler.h"
 #include "arena/SessionRegistry.h"
@@ -23,7 +24,8 @@
 
 namespace talvine::arena {
 
-class RoomService {
+// The local room operations are its own; a gateway routes them elsewhere (routeRooms).
+class RoomService : public RoomOperations {
 public:
     using Post = std::function<void(std::function<void()>)>;
     // post runs work on the arena's thread after the current event.
@@ -46,6 +48,15 @@ public:
     // A cluster host cut off from the cluster: every game in progress ends as abandoned and no room is made
     // or joined until it is back (false).
     void cutOff(bool on);
+
+    // A gateway's room operations go through ops (which outlives the service's sessions) instead of the
+    // rooms here.
+    void routeRooms(RoomOperations& ops) { ops_ = &ops; }
+    // The rooms of this process, a room's request on them, and a session leaving them.
+    void request(Session& session, Link& link, const protocol::rooms::Request& request) override;
+    void sessionEnded(Session& session) override { rooms_.sessionEnded(session); }
+    RoomRegistry& rooms() { return rooms_; }
+    SessionRegistry& sessions() { return sessions_; }
 
     // Counters for tests and the log.
     std::size_t sessionCount() const { return sessions_.count(); }
@@ -72,6 +83,7 @@ private:
     SessionRegistry sessions_;
     RoomRegistry rooms_;
     bool cutOff_ = false;
+    RoomOperations* ops_ = this;
 };
 
 } // namespace talvine::arena

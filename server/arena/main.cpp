@@ -20,7 +20,7 @@ namespace {
 const char* kUsage = R"(Usage:
   talvine-arena --listen HOST:PORT --backend-url URL --internal-secret-file FILE [--config FILE]
                 [--log-level LEVEL] [--log-format text|json] [--metrics-listen HOST:PORT]
-                [--role host --directory URL --node-id NAME]
+                [--role gateway|host --directory URL --node-id NAME [--internal-listen HOST:PORT]]
       Runs the room service and the game server. Logs "listening on HOST:PORT" when ready (port 0 picks a
       free port). SIGINT or SIGTERM stops it: games in progress end as abandoned and the stakes go back.
       --listen HOST:PORT          address the app's room client connects to (WebSocket)
@@ -34,10 +34,13 @@ const char* kUsage = R"(Usage:
                                   send as X-Request-Id
       --metrics-listen HOST:PORT  serves /metrics (Prometheus's text format) there, an internal address
                                   apart from --listen; logs "metrics on HOST:PORT" (port 0 picks one)
-      --role host                 a room host of a cluster (docs/scale.md): in the directory, beating every
-                                  5 s; cut off from it for 10 s, it ends its games as abandoned; it ends
-                                  the games of nodes dead past 15 s through the backend. Without --role the
-                                  arena is alone. (The gateway role is not built yet.)
+      --role gateway|host         a node of a cluster (docs/scale.md), in the directory, beating every 5 s;
+                                  it ends the games of nodes dead past 15 s through the backend. A gateway
+                                  takes the players' links and sends their room requests to the hosts; a
+                                  host runs the rooms, and ends its games as abandoned once cut off from
+                                  the directory for 10 s. Without --role the arena is alone.
+      --internal-listen HOST:PORT a host's listener for the gateways' internal links (default 127.0.0.1:0;
+                                  logged as "internal link on HOST:PORT")
       --directory URL             the cluster's directory, postgresql://... (a password goes in PGPASSFILE,
                                   never in the URL)
       --node-id NAME              this node's id, unique in the cluster: 1 to 32 of A-Z a-z 0-9 - _
@@ -58,10 +61,10 @@ std::string readFile(const std::string& path, const char* what) {
 int main(int argc, char** argv) {
     std::optional<server::ProgramOptions> options;
     try {
-        options.emplace(
-            argc, argv, 1,
-            server::ProgramOptions::Known{{"listen", "backend-url", "internal-secret-file", "config", "log-level",
-                                           "metrics-listen", "log-format", "role", "directory", "node-id"}});
+        options.emplace(argc, argv, 1,
+                        server::ProgramOptions::Known{{"listen", "backend-url", "internal-secret-file", "config",
+                                                       "log-level", "metrics-listen", "log-format", "role", "directory",
+                                                       "node-id", "internal-listen"}});
         if (options->has("help")) {
             std::cout << kUsage;
             return 0;
@@ -81,12 +84,18 @@ int main(int argc, char** argv) {
         o.internalSecret = server::requireSecretFile(secretFile, "internal secret");
         o.metricsListen = options->valueOr("metrics-listen", "");
         if (auto role = options->value("role")) {
-            if (*role == "gateway") throw std::runtime_error("the gateway role is not built yet (docs/scale.md)");
-            if (*role != "host") throw std::runtime_error("--role must be host");
+            if (*role != "host" && *role != "gateway") throw std::runtime_error("--role must be gateway or host");
+            o.cluster.gateway = *role == "gateway";
             o.cluster.directoryUrl = options->required("directory");
             o.cluster.nodeId = options->required("node-id");
-        } else if (options->has("directory") || options->has("node-id")) {
-            throw std::runtime_error("--directory and --node-id go with --role");
+            if (auto internal = options->value("internal-listen")) {
+                if (o.cluster.gateway) throw std::runtime_error("--internal-listen goes with --role host");
+                const auto at = server::listenAddress(*internal);
+                o.cluster.internalHost = at.host;
+                o.cluster.internalPort = at.port;
+            }
+        } else if (options->has("directory") || options->has("node-id") || options->has("internal-listen")) {
+            throw std::runtime_error("--directory, --node-id and --internal-listen go with --role");
         }
         if (auto config = options->value("config")) {
             auto json = nlohmann::json::parse(readFile(*config, "config"), nullptr, false);

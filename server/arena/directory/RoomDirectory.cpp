@@ -230,6 +230,13 @@ void RoomDirectory::setState(const std::string& roomId, RoomState state) {
             {roomId, std::string(stateName(state)), nodeId_});
 }
 
+void RoomDirectory::updateRoom(const std::string& roomId, int seatsFree, RoomState state) {
+    auto c = pool_.acquire();
+    c->exec("UPDATE arena.rooms SET seats_free = LEAST(GREATEST($2, 0), seats), state = $3 "
+            "WHERE room_id = $1 AND host = $4",
+            {roomId, seatsFree, std::string(stateName(state)), nodeId_});
+}
+
 void RoomDirectory::removeRoom(const std::string& roomId) {
     auto c = pool_.acquire();
     c->exec("DELETE FROM arena.rooms WHERE room_id = $1 AND host = $2", {roomId, nodeId_});

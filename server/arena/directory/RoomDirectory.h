@@ -85,6 +85,9 @@ public:
     // A seat taken and not used (the host refused the join), or a member gone.
     void giveSeat(const std::string& roomId);
     void setState(const std::string& roomId, RoomState state);
+    // The host's own word on its room: the seats it would still give and its state (the host's count of
+    // members is the final word over every claim).
+    void updateRoom(const std::string& roomId, int seatsFree, RoomState state);
     void removeRoom(const std::string& roomId);
     // The host that holds the room, if any.
     std::optional<std::string> hostOf(const std::string& roomId);
