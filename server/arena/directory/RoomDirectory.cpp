@@ -157,6 +157,7 @@ std::vector<std::string> RoomDirectory::collectDead(Millis now) {
     auto c = pool_.acquire();
     auto r = c->exec("DELETE FROM arena.nodes WHERE heartbeat_at <= $1 RETURNING node_id", {now - deadAfter_});
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i) out.push_back(r.row(i).text(0));
     return out;
 }

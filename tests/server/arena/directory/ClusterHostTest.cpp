@@ -79,7 +79,7 @@ TEST_F(ClusterHost, TheGamesOfAHostFoundDeadAreEndedByTheBackendWithinTheDeadHos
     for (int s = 1; s <= 14; ++s) {
         hall->advance(1000);
         if (s % 5 == 0) {
-            ASSERT_TRUE(eventually([&] { return view.node("h1")->heartbeatAt >= joined + s * 1000; }));
+            ASSERT_TRUE(eventually([&] { return view.node("h1")->heartbeatAt >= joined + server::Millis{s} * 1000; }));
         }
     }
     EXPECT_EQ(balance(a)["deposit_coin"], 60) << "alive until 15 s after its beat";
@@ -153,7 +153,7 @@ TEST_F(KilledHost, AHostKilledMidGameHasItsStakesReturnedOnceWithinTheDeadHostTi
     for (int s = 1; s <= 20 && balance(a)["deposit_coin"] != 100; ++s) {
         hall->advance(1000);
         if (s % 5 == 0) {
-            ASSERT_TRUE(eventually([&] { return view.node("h1")->heartbeatAt >= start + s * 1000; }));
+            ASSERT_TRUE(eventually([&] { return view.node("h1")->heartbeatAt >= start + server::Millis{s} * 1000; }));
         }
         if (!view.node("h2")) { // collected: the backend is asked at once
             ASSERT_TRUE(eventually([&] { return balance(a)["deposit_coin"] == 100; }));

@@ -38,6 +38,7 @@ public:
 
 TEST_F(Directory, NodesStartingAtOnceEachApplyTheSchemaWithoutError) {
     std::vector<std::thread> nodes;
+    nodes.reserve(4);
     std::atomic<int> failed{0};
     for (int i = 0; i < 4; ++i)
         nodes.emplace_back([&, i] {
@@ -182,6 +183,7 @@ TEST_F(Directory, OfJoinersRacingForTheLastSeatAcrossHostsExactlyOneGetsIt) {
         std::atomic<int> ready{0}, won{0}, failed{0};
         std::vector<std::string> winners(8);
         std::vector<std::thread> joiners;
+        joiners.reserve(8);
         for (int j = 0; j < 8; ++j)
             joiners.emplace_back([&, j] {
                 RoomDirectory& gate = *gateways[j % 2];

@@ -25,6 +25,7 @@ public:
     void SetUp() override { RoomDirectory(db.url(), "setup").migrate(); }
     static std::vector<std::uint64_t> seqs(const std::vector<StoredFrame>& frames) {
         std::vector<std::uint64_t> out;
+        out.reserve(frames.size());
         for (const auto& f : frames) out.push_back(f.seq);
         return out;
     }
@@ -69,6 +70,7 @@ TEST_F(Sessions, ADeadGatewaysSessionIsTakenOverByExactlyOneGatewayAndTheDeadOne
     for (const char* id : {"g2", "g3", "g4", "g5"}) others.push_back(std::make_unique<SessionStore>(db.url(), id));
     std::atomic<int> won{0}, ready{0};
     std::vector<std::thread> racing;
+    racing.reserve(others.size());
     for (auto& g : others)
         racing.emplace_back([&, store = g.get()] {
             ++ready;
