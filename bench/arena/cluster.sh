@@ -19,6 +19,8 @@ for program in "$backend" "$arena" "$load"; do
 done
 # shellcheck source=../backend/lib.sh
 source "$root/bench/backend/lib.sh"
+# shellcheck source=bench/arena/lib.sh
+source "$root/bench/arena/lib.sh"
 pin_server=() pin_load=()
 [[ -n ${SERVER_CPUS:-} ]] && pin_server=(taskset -c "$SERVER_CPUS")
 [[ -n ${LOAD_CPUS:-} ]] && pin_load=(taskset -c "$LOAD_CPUS")
@@ -35,17 +37,7 @@ stop_nodes() {
 }
 trap 'stop_nodes; bench_cleanup; rm -rf "$work"' EXIT
 
-head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/api.key"
-head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/internal.secret"
-cat >"$work/backend.json" <<JSON
-{
-  "password_hash": { "opslimit": 2, "memlimit_kib": 19456 },
-  "otp": { "max_per_device_per_hour": 1000000000, "max_per_address_per_hour": 1000000000,
-           "max_total_per_hour": 1000000000 },
-  "rate": { "user_exist_per_device": 1000000000, "user_exist_per_address": 1000000000 },
-  "wallet": { "video_reward_coins": 1000000 }
-}
-JSON
+write_backend_files "$work"
 start_backend "$work/backend.log" --data "$work/data" --api-key-file "$work/api.key" \
     --internal-secret-file "$work/internal.secret" --config "$work/backend.json"
 backend_port="$started_port"

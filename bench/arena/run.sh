@@ -81,19 +81,9 @@ JSON
     exit
 fi
 
-head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/api.key"
-head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$work/internal.secret"
-# One generator on one address registers every player: the sign-up limits are lifted, and one video
-# reward funds a player for every game of the run.
-cat > "$work/backend.json" <<JSON
-{
-  "password_hash": { "opslimit": 2, "memlimit_kib": 19456 },
-  "otp": { "max_per_device_per_hour": 1000000000, "max_per_address_per_hour": 1000000000,
-           "max_total_per_hour": 1000000000 },
-  "rate": { "user_exist_per_device": 1000000000, "user_exist_per_address": 1000000000 },
-  "wallet": { "video_reward_coins": 1000000 }
-}
-JSON
+# shellcheck source=bench/arena/lib.sh
+source "$root/bench/arena/lib.sh"
+write_backend_files "$work"
 "$build/bin/talvine-backend" --listen 127.0.0.1:0 --data "$work/data" --api-key-file "$work/api.key" \
     --internal-secret-file "$work/internal.secret" --config "$work/backend.json" 2> "$work/backend.log" &
 pids+=($!)
