@@ -174,8 +174,9 @@ Arena::Arena(ArenaOptions options, std::shared_ptr<server::Clock> clock) {
         auto held = std::make_shared<std::promise<ArenaMetrics::Held>>();
         auto answer = held->get_future();
         asio::post(p.io, [&p, held] {
-            held->set_value({p.service.linkCount(), p.service.sessionCount(), p.service.roomCount(),
-                             p.service.pendingSettlements(), p.service.framesKept()});
+            const auto rooms = p.service.roomStates();
+            held->set_value({p.service.linkCount(), p.service.sessionCount(), p.service.pendingSettlements(),
+                             p.service.framesKept(), rooms.waiting, rooms.playing, rooms.finished});
         });
         if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready) p.metrics.held(answer.get());
     });

@@ -20,11 +20,13 @@ ArenaMetrics::ArenaMetrics()
           registry_.counter("talvine_arena_games_started_total", "Games whose stakes the backend took.").with()),
       links_(gauge(registry_, "talvine_arena_links", "Connections open now.")),
       sessions_(gauge(registry_, "talvine_arena_sessions", "Sessions now, with their link up or down.")),
-      rooms_(gauge(registry_, "talvine_arena_rooms", "Rooms open now.")),
       settlements_(
           gauge(registry_, "talvine_arena_settlements_waiting", "Finished games the backend has yet to settle.")),
       framesKept_(
           gauge(registry_, "talvine_arena_frames_kept", "Frames kept for clients until they acknowledge them.")),
+      rooms_(registry_.gauge("talvine_arena_rooms", "Rooms open now, by the state of their game.", {"state"})),
+      roomsWaiting_(rooms_.with({"waiting"})), roomsPlaying_(rooms_.with({"playing"})),
+      roomsFinished_(rooms_.with({"finished"})),
       // From a quarter of a second to about 17 minutes.
       matchWait_(registry_
                      .histogram("talvine_arena_match_wait_seconds",
@@ -61,7 +63,9 @@ void ArenaMetrics::matched(std::int64_t waitedMs) {
 void ArenaMetrics::held(const Held& now) {
     links_.set(static_cast<double>(now.links));
     sessions_.set(static_cast<double>(now.sessions));
-    rooms_.set(static_cast<double>(now.rooms));
+    roomsWaiting_.set(static_cast<double>(now.roomsWaiting));
+    roomsPlaying_.set(static_cast<double>(now.roomsPlaying));
+    roomsFinished_.set(static_cast<double>(now.roomsFinished));
     settlements_.set(static_cast<double>(now.settlements));
     framesKept_.set(static_cast<double>(now.framesKept));
 }

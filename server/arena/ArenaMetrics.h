@@ -1,7 +1,7 @@
 #pragma once
 // The arena's figures on its metrics page: its calls to the backend by operation and result (a game
 // started is a stake taken; a game finished, by outcome, is one the backend settled), and what it holds
-// now (links, sessions, rooms, settlements waiting, frames kept), read on the arena's thread at a scrape.
+// now (links, sessions, rooms by state, settlements waiting, frames kept), read on the arena's thread at a scrape.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,8 @@ public:
     // A backend call answered or given up (any thread). result is the game's result for "game/finish".
     void called(std::string_view operation, std::string_view result, const BackendAnswer& answer);
     struct Held {
-        std::size_t links = 0, sessions = 0, rooms = 0, settlements = 0, framesKept = 0;
+        std::size_t links = 0, sessions = 0, settlements = 0, framesKept = 0;
+        std::size_t roomsWaiting = 0, roomsPlaying = 0, roomsFinished = 0;
     };
     void held(const Held& now);
     // A player who waited alone got an opponent after waited milliseconds.
@@ -34,7 +35,9 @@ private:
     std::array<std::array<server::metrics::Counter*, kResults.size()>, kOperations.size()> calls_{};
     server::metrics::Counter& gamesStarted_;
     std::array<server::metrics::Counter*, kOutcomes.size()> gamesFinished_{};
-    server::metrics::Gauge &links_, &sessions_, &rooms_, &settlements_, &framesKept_;
+    server::metrics::Gauge &links_, &sessions_, &settlements_, &framesKept_;
+    server::metrics::Family<server::metrics::Gauge>& rooms_;
+    server::metrics::Gauge &roomsWaiting_, &roomsPlaying_, &roomsFinished_;
     server::metrics::Histogram& matchWait_;
 };
 

@@ -352,4 +352,17 @@ void RoomRegistry::abandonAll() {
     for (auto& [id, rm] : rooms_) rm->game->abandon();
 }
 
+RoomRegistry::States RoomRegistry::states() const {
+    States out;
+    for (const auto& [id, room] : rooms_) {
+        if (!room->game || !room->game->started())
+            ++out.waiting;
+        else if (room->game->finished())
+            ++out.finished;
+        else
+            ++out.playing;
+    }
+    return out;
+}
+
 } // namespace talvine::arena

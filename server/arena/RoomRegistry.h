@@ -58,6 +58,11 @@ public:
     // The arena stops: every game in progress ends as abandoned.
     void abandonAll();
     std::size_t count() const { return rooms_.size(); }
+    // Rooms whose game has not started (players gathering), is being played (from the stakes on), is over.
+    struct States {
+        std::size_t waiting = 0, playing = 0, finished = 0;
+    };
+    States states() const;
 
     // For the game tables.
     const Settings& settings() const { return settings_; }

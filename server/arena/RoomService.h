@@ -61,6 +61,7 @@ public:
     // Counters for tests and the log.
     std::size_t sessionCount() const { return sessions_.count(); }
     std::size_t roomCount() const { return rooms_.count(); }
+    RoomRegistry::States roomStates() const { return rooms_.states(); }
     std::size_t linkCount() const { return links_.count(); }
     std::size_t pendingSettlements() const { return settlements_.pending(); }
     std::size_t framesKept() const { return sessions_.framesKept(); }

@@ -53,6 +53,8 @@ TEST_F(ArenaFixture, AFinishedGameIsCountedOnBothMetricsPagesAndPrometheusScrape
     EXPECT_EQ(promtool(backendText), "") << backendText;
     EXPECT_NE(arenaText.find("talvine_arena_games_started_total 1\n"), std::string::npos) << arenaText;
     EXPECT_NE(arenaText.find("talvine_arena_sessions 2\n"), std::string::npos) << arenaText;
+    EXPECT_NE(arenaText.find("talvine_arena_rooms{state=\"finished\"} 1\n"), std::string::npos) << arenaText;
+    EXPECT_NE(arenaText.find("talvine_arena_rooms{state=\"playing\"} 0\n"), std::string::npos) << arenaText;
     EXPECT_NE(arenaText.find("talvine_arena_match_wait_seconds_count 1\n"), std::string::npos) << arenaText;
     EXPECT_NE(arenaText.find("talvine_arena_backend_calls_total{operation=\"token\",result=\"ok\"} 2\n"),
               std::string::npos)
