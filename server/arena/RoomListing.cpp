@@ -69,7 +69,7 @@ void RoomListing::changed(const Room& room) {
             const bool add = listed_.insert(id).second;
             const Millis now = wall_.millis();
             worker(id).call(
-                [id, entry, add, now](directory::RoomDirectory& d) {
+                [id = id, entry = entry, add, now](directory::RoomDirectory& d) {
                     if (add) d.addRoom(id, entry.type, entry.fee, entry.seats, now);
                     d.updateRoom(id, entry.seatsFree, entry.state);
                     d.setWaiting(id, entry.rating, entry.since);
