@@ -43,7 +43,7 @@ void GatewaySessions::frame(InternalLink* from, std::string_view text) {
     if (s == g->second.sessions.end()) {
         auto link = std::make_shared<RelayedLink>(g->second.link, key, g->second.link->peer() + "/" + key,
                                                   [this, from](RelayedLink& ended) {
-                                                      const std::string k = ended.key();
+                                                      const std::string& k = ended.key();
                                                       auto gw = gateways_.find(from);
                                                       if (gw == gateways_.end()) return;
                                                       auto it = gw->second.sessions.find(k);

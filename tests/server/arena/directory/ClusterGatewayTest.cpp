@@ -37,7 +37,7 @@ public:
     void TearDown() override { nodes.clear(); }
 
     arena::Arena& host(int i) { return *nodes[static_cast<std::size_t>(i)]; }
-    unsigned short gateway(int i) { return nodes[static_cast<std::size_t>(2 + i)]->port(); }
+    unsigned short gateway(int i) { return nodes[2 + static_cast<std::size_t>(i)]->port(); }
     int roomsOn(int i) {
         int n = 0;
         host(i).inside([&] { n = static_cast<int>(host(i).service().roomCount()); });
@@ -159,12 +159,14 @@ TEST_F(ClusterGateway, EightPlayersOnBothGatewaysRaceForOneLastSeatAndExactlyOne
     arena::directory::RoomDirectory view(db.url(), "test");
     ASSERT_TRUE(eventually([&] { return view.hostOf(room).has_value(); })) << "listed";
     std::vector<Player> racers;
+    racers.reserve(8);
     for (int i = 0; i < 8; ++i) racers.push_back(player(100, "Racer", gateway(i % 2)));
     rooms::Request r;
     r.op = std::string(rooms::op::JoinProperties);
     r.properties = {{"FEE", 20}, {"ROOM_TYPE", 1}};
     r.hasProperties = true;
     std::vector<std::uint64_t> asked;
+    asked.reserve(racers.size());
     for (auto& p : racers) asked.push_back(p->send(r)); // all at once, before any answer
     int seated = 0;
     for (std::size_t i = 0; i < racers.size(); ++i) {
