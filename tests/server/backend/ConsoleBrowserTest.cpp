@@ -2,12 +2,11 @@
 // clock, the console on its own loopback port, the operator made by the real `operator add` command.
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Eventually.h"
 #include "HeadlessChromium.h"
 #include "LiveService.h"
 #include "backend/Console.h"
@@ -76,8 +75,8 @@ protected:
     void submit(const std::string& css) {
         web->script("window.talvineOldPage = true;");
         web->click(css);
-        for (int i = 0; i < 200 && web->script("return window.talvineOldPage === true;") == true; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the browser's navigation, not a clock
+        // The browser's navigation, not a clock: the next page's checks say whether it came.
+        (void)talvine::test::eventually([&] { return web->script("return window.talvineOldPage === true;") != true; });
     }
     // Saved in build/screenshots/ for docs/console.md.
     void screenshot(const std::string& name) {
