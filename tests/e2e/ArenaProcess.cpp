@@ -15,11 +15,7 @@ ArenaProcess::ArenaProcess(unsigned short backendPort, const std::filesystem::pa
 }
 
 unsigned short ArenaProcess::metricsPort() {
-    // Logged before readiness, so it is there once the constructor returns.
-    static const std::string mark = "metrics on 127.0.0.1:";
-    const std::string text = output();
-    const auto at = text.rfind(mark);
-    return at == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(text.substr(at + mark.size())));
+    return child_.loggedPort("metrics on 127.0.0.1:"); // logged before readiness
 }
 
 ArenaProcess::~ArenaProcess() {

@@ -89,18 +89,11 @@ void BackendProcess::start() {
 }
 
 unsigned short BackendProcess::metricsPort() {
-    return loggedPort("metrics on 127.0.0.1:");
+    return child_.loggedPort("metrics on 127.0.0.1:");
 }
 
 unsigned short BackendProcess::consolePort() {
-    return loggedPort("console on 127.0.0.1:");
-}
-
-unsigned short BackendProcess::loggedPort(const std::string& mark) {
-    // Logged before the service listens, so it is there once start() returns.
-    const std::string text = log();
-    const auto at = text.rfind(mark);
-    return at == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(text.substr(at + mark.size())));
+    return child_.loggedPort("console on 127.0.0.1:");
 }
 
 std::vector<std::string> BackendProcess::withDatabase(std::vector<std::string> args) const {

@@ -85,8 +85,6 @@ public:
 
 private:
     server::LoopbackClient& client();
-    // The port after mark in the log ("metrics on 127.0.0.1:"); 0 when it is not there.
-    unsigned short loggedPort(const std::string& mark);
     // The program's arguments, and the test's PostgreSQL database when the tests run on one.
     std::vector<std::string> withDatabase(std::vector<std::string> args) const;
 

@@ -7,28 +7,9 @@
 
 #include "LoopbackPort.h"
 #include "common/LoopbackClient.h"
+#include "protocol/FormCodec.h"
 
 namespace talvine::test {
-namespace {
-
-std::string urlEscaped(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-            c == '-' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 PrometheusProcess::PrometheusProcess(const std::filesystem::path& dir, const std::vector<Target>& targets) : dir_(dir) {
     std::filesystem::create_directories(dir_);
     {
@@ -55,8 +36,8 @@ PrometheusProcess::~PrometheusProcess() {
 std::string PrometheusProcess::query(const std::string& expression) {
     if (!port_) return {};
     try {
-        auto reply =
-            server::LoopbackClient("127.0.0.1", port_).request("GET", "/api/v1/query?query=" + urlEscaped(expression));
+        auto reply = server::LoopbackClient("127.0.0.1", port_)
+                         .request("GET", "/api/v1/query?query=" + protocol::formEscape(expression));
         auto j = nlohmann::json::parse(reply.body, nullptr, false);
         const auto& result = j["data"]["result"];
         return result.is_array() && !result.empty() ? result[0]["value"][1].get<std::string>() : "";

@@ -74,4 +74,10 @@ std::string ServerChild::output() {
     return output_;
 }
 
+unsigned short ServerChild::loggedPort(const std::string& mark) {
+    const std::string text = output();
+    const auto at = text.rfind(mark);
+    return at == std::string::npos ? 0 : static_cast<unsigned short>(std::stoi(text.substr(at + mark.size())));
+}
+
 } // namespace talvine::test

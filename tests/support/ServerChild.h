@@ -25,6 +25,8 @@ public:
     void signal(int signal);
     bool running() const { return pid_ > 0; }
     std::string output();
+    // The port of the last "MARKPORT" line of its output (mark such as "metrics on 127.0.0.1:"); 0 without one.
+    unsigned short loggedPort(const std::string& mark);
 
 private:
     int pid_ = -1;
